@@ -1,0 +1,20 @@
+#include "QuillonStartup.h"
+
+#include "rtl/KLStartup.h"
+
+namespace {
+bool GStarted = false;
+}
+
+void QuillonStartup() {
+    if (GStarted) return;
+    GStarted = true;
+    // Modules add their steps here, each after the ones it depends on.
+    KLRunStartupSteps();
+}
+
+void QuillonShutdown() {
+    if (!GStarted) return;
+    KLRunShutdownSteps();
+    GStarted = false;
+}

@@ -1,0 +1,39 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# kl_add_folder_library(NAME DIR [DEPS ...])
+#   A static library of every .cpp in DIR (not recursive); an interface library while DIR has none.
+#   DEPS are linked publicly, so a library's users see what it is built on.
+function(kl_add_folder_library NAME DIR)
+  cmake_parse_arguments(ARG "" "" "DEPS;INCLUDES" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${DIR}/*.cpp)
+  if(_sources)
+    add_library(${NAME} STATIC ${_sources})
+    target_link_libraries(${NAME} PUBLIC ${ARG_DEPS})
+    target_include_directories(${NAME} PUBLIC ${ARG_INCLUDES})
+  else()
+    add_library(${NAME} INTERFACE)
+    target_link_libraries(${NAME} INTERFACE ${ARG_DEPS})
+    target_include_directories(${NAME} INTERFACE ${ARG_INCLUDES})
+  endif()
+endfunction()
+
+# kl_add_test_suite(NAME [STARTUP] [LIBS ...] [LABELS ...])
+#   One GoogleTest program, test_NAME, from every .cpp in tests/NAME, run through CTest.
+#   STARTUP runs the library's start-up routine (QuillonStartup) before the first test.
+function(kl_add_test_suite NAME)
+  cmake_parse_arguments(ARG "STARTUP" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(test_${NAME} ${_sources} ${CMAKE_CURRENT_SOURCE_DIR}/common/TestMain.cpp)
+  target_link_libraries(test_${NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  target_include_directories(test_${NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/common)
+  target_compile_definitions(test_${NAME} PRIVATE
+    KL_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/fixtures")
+  if(ARG_STARTUP)
+    target_compile_definitions(test_${NAME} PRIVATE KL_TEST_STARTUP=1)
+  endif()
+  set(_labels ${NAME} ${ARG_LABELS})
+  gtest_discover_tests(test_${NAME} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${_labels}")
+endfunction()
