@@ -1,0 +1,360 @@
+#include "db/KLSQLiteConnection.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <utility>
+
+#include "rtl/KLExceptions.h"
+
+namespace {
+
+[[noreturn]] void RaiseDatabaseError(const std::string& Text) {
+    throw EDatabaseError(UTF8ToUnicode(Text));
+}
+
+[[noreturn]] void RaiseSQLiteError(sqlite3* Db, const char* What) {
+    std::string Text = What;
+    if (Db) {
+        Text += ": ";
+        Text += sqlite3_errmsg(Db);
+    }
+    RaiseDatabaseError(Text);
+}
+
+char16_t AsciiLower(char16_t C) {
+    return C >= u'A' && C <= u'Z' ? C + 32 : C;
+}
+
+bool SameTextAscii(std::u16string_view A, std::u16string_view B) {
+    if (A.size() != B.size()) return false;
+    for (size_t I = 0; I < A.size(); ++I)
+        if (AsciiLower(A[I]) != AsciiLower(B[I])) return false;
+    return true;
+}
+
+// Pragmas that only describe the schema; they may be used as table-valued functions in queries.
+bool IsCataloguePragma(const char* Name) {
+    static const char* const Allowed[] = {"table_info", "table_xinfo", "foreign_key_list",
+                                          "index_list", "index_info",  "index_xinfo"};
+    if (!Name) return false;
+    for (const char* A : Allowed)
+        if (sqlite3_stricmp(Name, A) == 0) return true;
+    return false;
+}
+
+UnicodeString FromUtf16(const void* Text, int Bytes) {
+    if (!Text) return UnicodeString();
+    return UnicodeString(static_cast<const char16_t*>(Text), static_cast<size_t>(Bytes) / 2);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// TKLSQLiteStatement
+
+TKLSQLiteStatement::TKLSQLiteStatement(sqlite3* Db, sqlite3_stmt* Stmt) : FDb(Db), FStmt(Stmt) {}
+
+TKLSQLiteStatement::~TKLSQLiteStatement() {
+    sqlite3_finalize(FStmt);
+}
+
+void TKLSQLiteStatement::Check(int Code) const {
+    if (Code != SQLITE_OK) RaiseSQLiteError(FDb, "Cannot bind a query parameter");
+}
+
+bool TKLSQLiteStatement::Step() {
+    int Code = sqlite3_step(FStmt);
+    if (Code == SQLITE_ROW) return true;
+    if (Code == SQLITE_DONE) return false;
+    sqlite3_reset(FStmt);
+    if (Code == SQLITE_INTERRUPT) RaiseDatabaseError("The query was interrupted");
+    RaiseSQLiteError(FDb, "The query failed");
+}
+
+void TKLSQLiteStatement::Reset() {
+    sqlite3_reset(FStmt);
+}
+void TKLSQLiteStatement::ClearBindings() {
+    sqlite3_clear_bindings(FStmt);
+}
+
+int TKLSQLiteStatement::ColumnCount() const {
+    return sqlite3_column_count(FStmt);
+}
+
+UnicodeString TKLSQLiteStatement::ColumnName(int Index) const {
+    const void* Name = sqlite3_column_name16(FStmt, Index);
+    return Name ? UnicodeString(static_cast<const char16_t*>(Name)) : UnicodeString();
+}
+
+UnicodeString TKLSQLiteStatement::ColumnDeclType(int Index) const {
+    const void* Type = sqlite3_column_decltype16(FStmt, Index);
+    return Type ? UnicodeString(static_cast<const char16_t*>(Type)) : UnicodeString();
+}
+
+bool TKLSQLiteStatement::ColumnFromTable(int Index) const {
+    return sqlite3_column_table_name(FStmt, Index) != nullptr;
+}
+
+TKLSQLiteStorage TKLSQLiteStatement::ColumnStorage(int Index) const {
+    switch (sqlite3_column_type(FStmt, Index)) {
+        case SQLITE_INTEGER:
+            return klssInteger;
+        case SQLITE_FLOAT:
+            return klssFloat;
+        case SQLITE_TEXT:
+            return klssText;
+        case SQLITE_BLOB:
+            return klssBlob;
+        default:
+            return klssNull;
+    }
+}
+
+int64_t TKLSQLiteStatement::ColumnInt64(int Index) const {
+    return sqlite3_column_int64(FStmt, Index);
+}
+double TKLSQLiteStatement::ColumnDouble(int Index) const {
+    return sqlite3_column_double(FStmt, Index);
+}
+
+UnicodeString TKLSQLiteStatement::ColumnText(int Index) const {
+    const void* Text = sqlite3_column_text16(FStmt, Index);
+    return FromUtf16(Text, sqlite3_column_bytes16(FStmt, Index));
+}
+
+TKLBytes TKLSQLiteStatement::ColumnBlob(int Index) const {
+    const auto* Data = static_cast<const uint8_t*>(sqlite3_column_blob(FStmt, Index));
+    int Size = sqlite3_column_bytes(FStmt, Index);
+    return Data ? TKLBytes(Data, Data + Size) : TKLBytes();
+}
+
+int TKLSQLiteStatement::ParameterCount() const {
+    return sqlite3_bind_parameter_count(FStmt);
+}
+
+UnicodeString TKLSQLiteStatement::ParameterName(int Index) const {
+    const char* Name = sqlite3_bind_parameter_name(FStmt, Index);
+    if (!Name || !*Name) return UnicodeString();
+    return UTF8ToUnicode(Name + 1);
+}
+
+int TKLSQLiteStatement::ParameterIndex(const UnicodeString& Name) const {
+    std::u16string_view Wanted = Name;
+    if (!Wanted.empty() && (Wanted[0] == u':' || Wanted[0] == u'@' || Wanted[0] == u'$'))
+        Wanted.remove_prefix(1);
+    if (Wanted.empty()) return 0;
+    for (int I = 1, N = ParameterCount(); I <= N; ++I)
+        if (SameTextAscii(ParameterName(I), Wanted)) return I;
+    return 0;
+}
+
+void TKLSQLiteStatement::BindNull(int Index) {
+    Check(sqlite3_bind_null(FStmt, Index));
+}
+void TKLSQLiteStatement::BindInt64(int Index, int64_t Value) {
+    Check(sqlite3_bind_int64(FStmt, Index, Value));
+}
+void TKLSQLiteStatement::BindDouble(int Index, double Value) {
+    Check(sqlite3_bind_double(FStmt, Index, Value));
+}
+
+void TKLSQLiteStatement::BindText(int Index, const UnicodeString& Value) {
+    Check(sqlite3_bind_text16(FStmt, Index, Value.data(), static_cast<int>(Value.size() * 2),
+                              SQLITE_TRANSIENT));
+}
+
+void TKLSQLiteStatement::BindBlob(int Index, const TKLBytes& Value) {
+    static const uint8_t Empty = 0;
+    Check(sqlite3_bind_blob(FStmt, Index, Value.empty() ? &Empty : Value.data(),
+                            static_cast<int>(Value.size()), SQLITE_TRANSIENT));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKLSQLiteConnection
+
+TKLSQLiteConnection::TKLSQLiteConnection(sqlite3* Db) : FDb(Db) {}
+
+TKLSQLiteConnection::~TKLSQLiteConnection() {
+    sqlite3_close_v2(FDb);
+}
+
+std::unique_ptr<TKLSQLiteConnection> TKLSQLiteConnection::Open(const UnicodeString& FileName) {
+    std::string Path = UnicodeToUTF8(FileName);
+    if (Path.empty()) RaiseDatabaseError("No database file name was given");
+    // SQLite reads a name starting with "file:" as a URI with options; a plain file name stays a file name.
+    if (Path.rfind("file:", 0) == 0) Path = "./" + Path;
+    sqlite3* Db = nullptr;
+    int Code = sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::unique_ptr<TKLSQLiteConnection> Result(new TKLSQLiteConnection(Db));
+    if (Code != SQLITE_OK) RaiseSQLiteError(Db, "Cannot open the database");
+    Result->Configure();
+    // Reading the schema now reports a file that is not a database at once, not at the first query.
+    int Tables = sqlite3_exec(Db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (Tables != SQLITE_OK) RaiseSQLiteError(Db, "Cannot open the database");
+    return Result;
+}
+
+std::unique_ptr<TKLSQLiteConnection> TKLSQLiteConnection::CreateFromScript(const UnicodeString& Script) {
+    sqlite3* Work = nullptr;
+    int Code = sqlite3_open_v2(":memory:", &Work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> WorkOwner(Work, sqlite3_close_v2);
+    if (Code != SQLITE_OK) RaiseSQLiteError(Work, "Cannot create the database");
+    sqlite3_db_config(Work, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(Work, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    if (sqlite3_exec(Work, UnicodeToUTF8(Script).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        RaiseSQLiteError(Work, "The database script failed");
+
+    sqlite3_int64 Size = 0;
+    unsigned char* Image = sqlite3_serialize(Work, "main", &Size, 0);
+    sqlite3* Db = nullptr;
+    Code = sqlite3_open_v2(":memory:", &Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::unique_ptr<TKLSQLiteConnection> Result(new TKLSQLiteConnection(Db));
+    if (Code != SQLITE_OK) {
+        sqlite3_free(Image);
+        RaiseSQLiteError(Db, "Cannot create the database");
+    }
+    if (Image &&
+        sqlite3_deserialize(Db, "main", Image, Size, Size,
+                            SQLITE_DESERIALIZE_READONLY | SQLITE_DESERIALIZE_FREEONCLOSE) != SQLITE_OK)
+        RaiseSQLiteError(Db, "Cannot create the database");
+    Result->Configure();
+    return Result;
+}
+
+void TKLSQLiteConnection::Configure() {
+    sqlite3_extended_result_codes(FDb, 1);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // A double-quoted name is always an identifier: a misspelt column never turns into a string.
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_set_authorizer(FDb, &TKLSQLiteConnection::AuthorizerCallback, this);
+}
+
+int TKLSQLiteConnection::AuthorizerCallback(void* Self, int Action, const char* A1, const char*, const char*,
+                                            const char*) {
+    if (static_cast<TKLSQLiteConnection*>(Self)->FInternal) return SQLITE_OK;
+    switch (Action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_PRAGMA:
+            return IsCataloguePragma(A1) ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_UPDATE:
+            // SQLite reports loading its own schema as an update of the schema table.
+            return A1 && (std::strcmp(A1, "sqlite_master") == 0 || std::strcmp(A1, "sqlite_temp_master") == 0)
+                       ? SQLITE_OK
+                       : SQLITE_DENY;
+        default:
+            return SQLITE_DENY;
+    }
+}
+
+std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::Prepare(const UnicodeString& SQL, bool Internal) {
+    const char16_t* Begin = SQL.c_str();
+    const int Bytes = static_cast<int>(SQL.size() * 2);
+    sqlite3_stmt* Stmt = nullptr;
+    const void* Tail = nullptr;
+    FInternal = Internal;
+    int Code = sqlite3_prepare16_v3(FDb, Begin, Bytes, 0, &Stmt, &Tail);
+    FInternal = false;
+    if (Code != SQLITE_OK) RaiseSQLiteError(FDb, "The query cannot be prepared");
+    if (!Stmt) RaiseDatabaseError("The query holds no SQL statement");
+    auto Result = std::make_unique<TKLSQLiteStatement>(FDb, Stmt);
+
+    // Only blanks, comments and empty statements may follow the query.
+    const char16_t* End = Begin + SQL.size();
+    auto* Rest = static_cast<const char16_t*>(Tail);
+    while (Rest && Rest < End) {
+        sqlite3_stmt* Next = nullptr;
+        const void* NextTail = nullptr;
+        FInternal = Internal;
+        Code = sqlite3_prepare16_v3(FDb, Rest, static_cast<int>((End - Rest) * 2), 0, &Next, &NextTail);
+        FInternal = false;
+        sqlite3_finalize(Next);
+        if (Code != SQLITE_OK || Next) RaiseDatabaseError("Only one SQL statement is allowed in a query");
+        auto* NextRest = static_cast<const char16_t*>(NextTail);
+        if (!NextRest || NextRest <= Rest) break;
+        Rest = NextRest;
+    }
+    if (!sqlite3_stmt_readonly(Stmt) || sqlite3_column_count(Stmt) == 0)
+        RaiseDatabaseError("Only a read-only query that returns rows is allowed");
+    return Result;
+}
+
+std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::PrepareQuery(const UnicodeString& SQL) {
+    return Prepare(SQL, false);
+}
+
+UnicodeString TKLSQLiteConnection::QuoteIdentifier(const UnicodeString& Name) {
+    UnicodeString Result = u"\"";
+    for (char16_t C : Name) {
+        if (C == u'"') Result += u'"';
+        Result += C;
+    }
+    Result += u'"';
+    return Result;
+}
+
+int TKLSQLiteConnection::ProgressCallback(void* Self) {
+    auto* Connection = static_cast<TKLSQLiteConnection*>(Self);
+    try {
+        return Connection->FProgress && !Connection->FProgress() ? 1 : 0;
+    } catch (...) {
+        return 1;  // a failing handler stops the query rather than escaping through SQLite
+    }
+}
+
+void TKLSQLiteConnection::SetProgressHandler(std::function<bool()> Handler, int Steps) {
+    FProgress = std::move(Handler);
+    if (FProgress)
+        sqlite3_progress_handler(FDb, Steps > 0 ? Steps : 1000, &TKLSQLiteConnection::ProgressCallback, this);
+    else
+        sqlite3_progress_handler(FDb, 0, nullptr, nullptr);
+}
+
+std::vector<TKLSQLiteTableInfo> TKLSQLiteConnection::GetTables() {
+    auto Stmt = Prepare(
+        u"SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') "
+        u"AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+        true);
+    std::vector<TKLSQLiteTableInfo> Result;
+    while (Stmt->Step()) Result.push_back({Stmt->ColumnText(0), Stmt->ColumnText(1) == u"view"});
+    return Result;
+}
+
+bool TKLSQLiteConnection::FindTable(const UnicodeString& Name, TKLSQLiteTableInfo& Info) {
+    for (auto& Table : GetTables())
+        if (SameTextAscii(Table.Name, Name)) {
+            Info = std::move(Table);
+            return true;
+        }
+    return false;
+}
+
+std::vector<TKLSQLiteColumnInfo> TKLSQLiteConnection::GetColumns(const UnicodeString& TableName) {
+    auto Stmt = Prepare(u"SELECT * FROM " + QuoteIdentifier(TableName), false);
+    std::vector<TKLSQLiteColumnInfo> Result;
+    for (int I = 0, N = Stmt->ColumnCount(); I < N; ++I)
+        Result.push_back({Stmt->ColumnName(I), Stmt->ColumnDeclType(I), Stmt->ColumnFromTable(I)});
+    return Result;
+}
+
+std::vector<TKLSQLiteForeignKey> TKLSQLiteConnection::GetForeignKeys(const UnicodeString& TableName) {
+    auto Stmt = Prepare(
+        u"SELECT \"id\", \"seq\", \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1) "
+        u"ORDER BY \"id\", \"seq\"",
+        true);
+    Stmt->BindText(1, TableName);
+    std::vector<TKLSQLiteForeignKey> Result;
+    while (Stmt->Step())
+        Result.push_back({static_cast<int>(Stmt->ColumnInt64(0)), static_cast<int>(Stmt->ColumnInt64(1)),
+                          Stmt->ColumnText(2), Stmt->ColumnText(3),
+                          Stmt->ColumnStorage(4) == klssNull ? UnicodeString() : Stmt->ColumnText(4)});
+    return Result;
+}

@@ -1,0 +1,134 @@
+// KLSQLiteConnection.h — a read-only, defensive SQLite connection, its prepared statements and its catalogue.
+//
+// Every statement that reaches SQLite through this connection is one read-only query: text from outside is
+// never turned into SQL here, identifiers are quoted with doubled quotes, and values are bound as parameters.
+// The connection is opened read-only with SQLite's defensive mode, untrusted schema, no double-quoted string
+// literals and no extension loading; an authorizer admits reading and the catalogue pragmas only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rtl/KLUnicode.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+using TKLBytes = std::vector<uint8_t>;
+
+// SQLite's storage classes of one value.
+enum TKLSQLiteStorage { klssNull, klssInteger, klssFloat, klssText, klssBlob };
+
+// A prepared statement; owned by whoever prepared it, and used from one thread at a time.
+class TKLSQLiteStatement {
+public:
+    TKLSQLiteStatement(sqlite3* Db, sqlite3_stmt* Stmt);
+    ~TKLSQLiteStatement();
+    TKLSQLiteStatement(const TKLSQLiteStatement&) = delete;
+    TKLSQLiteStatement& operator=(const TKLSQLiteStatement&) = delete;
+
+    // Moves to the next row: true on a row, false at the end; an error or an interruption raises
+    // EDatabaseError.
+    bool Step();
+    // Rewinds the statement; the bound values stay.
+    void Reset();
+    void ClearBindings();
+
+    int ColumnCount() const;
+    UnicodeString ColumnName(int Index) const;
+    // The declared type of a column that comes straight from a table or view column; empty otherwise.
+    UnicodeString ColumnDeclType(int Index) const;
+    // True when the column is a table column (as opposed to an expression).
+    bool ColumnFromTable(int Index) const;
+
+    TKLSQLiteStorage ColumnStorage(int Index) const;
+    int64_t ColumnInt64(int Index) const;
+    double ColumnDouble(int Index) const;
+    UnicodeString ColumnText(int Index) const;
+    TKLBytes ColumnBlob(int Index) const;
+
+    int ParameterCount() const;
+    // A parameter's name without its prefix (":", "@", "$", "?"); empty for a nameless "?".
+    UnicodeString ParameterName(int Index) const;
+    // The 1-based index of the named parameter (ignoring ASCII case; the prefix may be left out); 0 if none.
+    int ParameterIndex(const UnicodeString& Name) const;
+
+    void BindNull(int Index);
+    void BindInt64(int Index, int64_t Value);
+    void BindDouble(int Index, double Value);
+    void BindText(int Index, const UnicodeString& Value);
+    void BindBlob(int Index, const TKLBytes& Value);
+
+private:
+    void Check(int Code) const;
+
+    sqlite3* FDb;
+    sqlite3_stmt* FStmt;
+};
+
+struct TKLSQLiteColumnInfo {
+    UnicodeString Name;
+    UnicodeString DeclType;  // empty when nothing is declared
+    bool FromTable = false;  // a table or view column, not an expression
+};
+
+// One column pair of a foreign key: the table's column From refers to Table's column To.
+struct TKLSQLiteForeignKey {
+    int Id = 0;  // the key's number; columns of one composite key share it
+    int Seq = 0;
+    UnicodeString Table;
+    UnicodeString From;
+    UnicodeString To;  // empty when the key names the referred table's primary key implicitly
+};
+
+struct TKLSQLiteTableInfo {
+    UnicodeString Name;
+    bool IsView = false;
+};
+
+class TKLSQLiteConnection {
+public:
+    // Opens an existing database file read-only. A missing or unreadable file raises EDatabaseError.
+    static std::unique_ptr<TKLSQLiteConnection> Open(const UnicodeString& FileName);
+    // Builds a private in-memory database from the application's own SQL script (never from outside
+    // text), then serves it read-only like a file.
+    static std::unique_ptr<TKLSQLiteConnection> CreateFromScript(const UnicodeString& Script);
+    ~TKLSQLiteConnection();
+    TKLSQLiteConnection(const TKLSQLiteConnection&) = delete;
+    TKLSQLiteConnection& operator=(const TKLSQLiteConnection&) = delete;
+
+    // Prepares SQL (as UTF-16) as exactly one read-only query that returns rows. A second statement after
+    // it, a statement that writes or changes the connection, or an SQL error raises EDatabaseError.
+    std::unique_ptr<TKLSQLiteStatement> PrepareQuery(const UnicodeString& SQL);
+
+    // Name in double quotes, an embedded double quote doubled: always an identifier, whatever it holds.
+    static UnicodeString QuoteIdentifier(const UnicodeString& Name);
+
+    // Called about every Steps steps of SQLite's engine while a query runs; answering false interrupts
+    // the query, which then raises EDatabaseError. An empty handler removes it.
+    void SetProgressHandler(std::function<bool()> Handler, int Steps = 1000);
+
+    // The catalogue, read from SQLite's own schema. SQLite's internal tables are left out.
+    std::vector<TKLSQLiteTableInfo> GetTables();
+    // The table or view whose name equals Name ignoring ASCII case; false when there is none.
+    bool FindTable(const UnicodeString& Name, TKLSQLiteTableInfo& Info);
+    // The columns of a table or view, from the prepared statement, without running it.
+    std::vector<TKLSQLiteColumnInfo> GetColumns(const UnicodeString& TableName);
+    std::vector<TKLSQLiteForeignKey> GetForeignKeys(const UnicodeString& TableName);
+
+    sqlite3* Handle() const { return FDb; }
+
+private:
+    explicit TKLSQLiteConnection(sqlite3* Db);
+    void Configure();
+    std::unique_ptr<TKLSQLiteStatement> Prepare(const UnicodeString& SQL, bool Internal);
+    static int ProgressCallback(void* Self);
+    static int AuthorizerCallback(void* Self, int Action, const char* A1, const char* A2, const char* A3,
+                                  const char* A4);
+
+    sqlite3* FDb;
+    std::function<bool()> FProgress;
+    bool FInternal = false;  // the connection's own catalogue statements are being prepared
+};

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+
+#include "db/KLSQLiteConnection.h"
+#include "rtl/KLExceptions.h"
+
+namespace {
+
+// A database file written with an ordinary writing connection, removed afterwards.
+class TempDatabase {
+public:
+    explicit TempDatabase(const char* Script) {
+        char Name[] = "/tmp/kl_db_test_XXXXXX";
+        int Fd = mkstemp(Name);
+        close(Fd);
+        FPath = Name;
+        sqlite3* Db = nullptr;
+        sqlite3_open(FPath.c_str(), &Db);
+        char* Error = nullptr;
+        if (sqlite3_exec(Db, Script, nullptr, nullptr, &Error) != SQLITE_OK) ADD_FAILURE() << Error;
+        sqlite3_free(Error);
+        sqlite3_close(Db);
+    }
+    ~TempDatabase() { std::remove(FPath.c_str()); }
+    UnicodeString Path() const { return UTF8ToUnicode(FPath); }
+    std::string Dump(const char* Query) const {
+        sqlite3* Db = nullptr;
+        sqlite3_open(FPath.c_str(), &Db);
+        std::string Out;
+        sqlite3_exec(
+            Db, Query,
+            [](void* P, int N, char** V, char**) {
+                auto* S = static_cast<std::string*>(P);
+                for (int I = 0; I < N; ++I) *S += (V[I] ? V[I] : "NULL") + std::string("|");
+                *S += "\n";
+                return 0;
+            },
+            &Out, nullptr);
+        sqlite3_close(Db);
+        return Out;
+    }
+
+private:
+    std::string FPath;
+};
+
+const char* const Schema =
+    "CREATE TABLE customer(id INTEGER PRIMARY KEY, name TEXT);"
+    "CREATE TABLE \"order\"(no INTEGER PRIMARY KEY, cust INTEGER REFERENCES customer(id), note TEXT);"
+    "CREATE VIEW big AS SELECT * FROM \"order\" WHERE no > 1;"
+    "INSERT INTO customer VALUES(1, 'Ann'), (2, 'Bob');"
+    "INSERT INTO \"order\" VALUES(1, 1, 'a'), (2, 1, 'b'), (3, 2, 'c');";
+
+}  // namespace
+
+TEST(KLSQLiteConnection, RefusesEverythingButOneReadOnlyQuery) {
+    TempDatabase File(Schema);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    const char16_t* Refused[] = {
+        u"DELETE FROM customer",
+        u"SELECT 1; DELETE FROM customer",
+        u"SELECT 1; SELECT 2",
+        u"SELECT 1; -- fine\n; garbage",
+        u"INSERT INTO customer VALUES(3, 'x') RETURNING id",
+        u"ATTACH '/tmp/other.db' AS other",
+        u"BEGIN",
+        u"PRAGMA query_only=0",
+        u"VACUUM INTO '/tmp/copy.db'",
+        u"",
+        u"  -- nothing\n",
+        u"SELECT \"nosuchcolumn\" FROM customer",
+    };
+    for (const char16_t* SQL : Refused)
+        EXPECT_THROW(Db->PrepareQuery(SQL), EDatabaseError) << UnicodeToUTF8(SQL);
+    // Pragmas other than the catalogue's are refused when the query runs.
+    EXPECT_THROW(Db->PrepareQuery(u"SELECT * FROM pragma_compile_options")->Step(), EDatabaseError);
+    EXPECT_NO_THROW(Db->PrepareQuery(u"SELECT * FROM customer; -- trailing comment\n /* and */ ;"));
+    EXPECT_NO_THROW(
+        Db->PrepareQuery(u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3) "
+                         u"SELECT * FROM n, pragma_table_info('customer')"));
+    EXPECT_EQ(File.Dump("SELECT count(*) FROM customer"), "2|\n");
+}
+
+TEST(KLSQLiteConnection, QuotedIdentifiersAndBoundValuesStayInert) {
+    TempDatabase File(Schema);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    EXPECT_EQ(TKLSQLiteConnection::QuoteIdentifier(u"a\"b"), u"\"a\"\"b\"");
+    const char16_t* HostileNames[] = {u"customer\"; DELETE FROM customer; --", u"x' OR '1'='1",
+                                      u"/* c */ customer"};
+    for (const char16_t* Name : HostileNames)
+        EXPECT_THROW(Db->PrepareQuery(u"SELECT * FROM " + TKLSQLiteConnection::QuoteIdentifier(Name)),
+                     EDatabaseError);
+    auto Stmt = Db->PrepareQuery(u"SELECT count(*) FROM customer WHERE name = :name");
+    Stmt->BindText(Stmt->ParameterIndex(u"NAME"), u"Ann' OR '1'='1'; DROP TABLE customer; --");
+    ASSERT_TRUE(Stmt->Step());
+    EXPECT_EQ(Stmt->ColumnInt64(0), 0);
+    EXPECT_EQ(File.Dump("SELECT id, name FROM customer ORDER BY id"), "1|Ann|\n2|Bob|\n");
+}
+
+TEST(KLSQLiteConnection, CatalogueComesFromTheSchema) {
+    TempDatabase File(Schema);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    auto Tables = Db->GetTables();
+    ASSERT_EQ(Tables.size(), 3u);
+    EXPECT_EQ(Tables[0].Name, u"big");
+    EXPECT_TRUE(Tables[0].IsView);
+    TKLSQLiteTableInfo Info;
+    EXPECT_TRUE(Db->FindTable(u"ORDER", Info));
+    EXPECT_EQ(Info.Name, u"order");
+    EXPECT_FALSE(Db->FindTable(u"sqlite_schema", Info));
+    auto Columns = Db->GetColumns(u"order");
+    ASSERT_EQ(Columns.size(), 3u);
+    EXPECT_EQ(Columns[1].Name, u"cust");
+    EXPECT_EQ(Columns[1].DeclType, u"INTEGER");
+    auto Keys = Db->GetForeignKeys(u"order");
+    ASSERT_EQ(Keys.size(), 1u);
+    EXPECT_EQ(Keys[0].Table, u"customer");
+    EXPECT_EQ(Keys[0].From, u"cust");
+    EXPECT_EQ(Keys[0].To, u"id");
+    EXPECT_TRUE(Db->GetForeignKeys(u"x'); DROP TABLE customer; --").empty());
+}
+
+TEST(KLSQLiteConnection, ProgressHandlerInterruptsALongQuery) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a); INSERT INTO t VALUES(1);");
+    int Calls = 0;
+    Db->SetProgressHandler([&] { return ++Calls < 5; }, 100);
+    auto Stmt = Db->PrepareQuery(
+        u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n");
+    EXPECT_THROW(Stmt->Step(), EDatabaseError);
+    EXPECT_EQ(Calls, 5);
+    Db->SetProgressHandler(nullptr);
+    EXPECT_TRUE(Db->PrepareQuery(u"SELECT * FROM t")->Step());
+}
+
+TEST(KLSQLiteConnection, OpeningFailuresRaise) {
+    EXPECT_THROW(TKLSQLiteConnection::Open(u"/nonexistent/dir/x.db"), EDatabaseError);
+    EXPECT_THROW(TKLSQLiteConnection::Open(u""), EDatabaseError);
+    EXPECT_THROW(TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE"), EDatabaseError);
+    auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a);");
+    EXPECT_THROW(Db->PrepareQuery(u"INSERT INTO t VALUES(1)"), EDatabaseError);
+}
