@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "rtl/KLExceptions.h"
+#include "rtl/KLStrings.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ namespace {
         Text += sqlite3_errmsg(Db);
     }
     RaiseDatabaseError(Text);
-}
-
-char16_t AsciiLower(char16_t C) {
-    return C >= u'A' && C <= u'Z' ? C + 32 : C;
-}
-
-bool SameTextAscii(std::u16string_view A, std::u16string_view B) {
-    if (A.size() != B.size()) return false;
-    for (size_t I = 0; I < A.size(); ++I)
-        if (AsciiLower(A[I]) != AsciiLower(B[I])) return false;
-    return true;
 }
 
 // Pragmas that only describe the schema; they may be used as table-valued functions in queries.
@@ -146,7 +136,7 @@ int TKLSQLiteStatement::ParameterIndex(const UnicodeString& Name) const {
         Wanted.remove_prefix(1);
     if (Wanted.empty()) return 0;
     for (int I = 1, N = ParameterCount(); I <= N; ++I)
-        if (SameTextAscii(ParameterName(I), Wanted)) return I;
+        if (SameText(ParameterName(I), UnicodeString(Wanted))) return I;
     return 0;
 }
 
@@ -330,7 +320,7 @@ std::vector<TKLSQLiteTableInfo> TKLSQLiteConnection::GetTables() {
 
 bool TKLSQLiteConnection::FindTable(const UnicodeString& Name, TKLSQLiteTableInfo& Info) {
     for (auto& Table : GetTables())
-        if (SameTextAscii(Table.Name, Name)) {
+        if (SameText(Table.Name, Name)) {
             Info = std::move(Table);
             return true;
         }

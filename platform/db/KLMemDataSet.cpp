@@ -1,0 +1,319 @@
+#include "db/KLMemDataSet.h"
+
+#include <utility>
+
+#include "rtl/KLStrings.h"
+
+namespace {
+
+// The records of one nested-dataset value, kept in a record's cell.
+class TKLMemRecords : public IVariantObject {
+public:
+    std::vector<TKLDataRow> Rows;
+};
+
+[[noreturn]] void RaiseValueError(const TFieldDef& Def) {
+    throw EConvertError(u"The value given for field '" + Def.Name + u"' does not suit its type");
+}
+
+Variant CoerceToFieldType(const Variant& Value, const TFieldDef& Def) {
+    if (VarIsNull(Value) || VarIsClear(Value)) return Null();
+    try {
+        if (Def.DataType == ftLargeint || Def.DataType == ftLongWord) return VarAsType(Value, varInt64);
+        if (IsIntegerFieldType(Def.DataType)) return VarAsType(Value, varInteger);
+        if (IsFloatFieldType(Def.DataType)) return VarAsType(Value, varDouble);
+        if (Def.DataType == ftBoolean) return VarAsType(Value, varBoolean);
+        if (IsDateTimeFieldType(Def.DataType)) return VarAsType(Value, varDate);
+        if (IsStringFieldType(Def.DataType) || IsMemoFieldType(Def.DataType))
+            return VarAsType(Value, varUString);
+    } catch (const EVariantError&) {
+        RaiseValueError(Def);
+    } catch (const EConvertError&) {
+        RaiseValueError(Def);
+    }
+    return Value;
+}
+
+std::vector<UnicodeString> SplitNames(const UnicodeString& Text) {
+    std::vector<UnicodeString> Names;
+    size_t Start = 0;
+    while (Start <= Text.size()) {
+        size_t End = Text.find(u';', Start);
+        if (End == UnicodeString::npos) End = Text.size();
+        UnicodeString Name = Trim(Text.substr(Start, End - Start));
+        if (!Name.empty()) Names.push_back(Name);
+        Start = End + 1;
+    }
+    return Names;
+}
+
+// Converts one record given by the application into the stored form (cells in depth-first order).
+void Flatten(const TFieldDefs& Defs, const TKLMemRecord& Values, TKLDataRow& Out);
+
+}  // namespace
+
+TKLMemValue TKLMemValue::Bytes(TBytes Value) {
+    TKLMemValue Result;
+    Result.FKind = mvBytes;
+    Result.FBytes = std::move(Value);
+    return Result;
+}
+
+TKLMemValue TKLMemValue::Parts(std::vector<TKLMemValue> Values) {
+    TKLMemValue Result;
+    Result.FKind = mvParts;
+    Result.FParts = std::move(Values);
+    return Result;
+}
+
+TKLMemValue TKLMemValue::Records(std::vector<std::vector<TKLMemValue>> Records) {
+    TKLMemValue Result;
+    Result.FKind = mvRecords;
+    Result.FRecords = std::move(Records);
+    return Result;
+}
+
+// The stored form needs the value's private parts; the helpers reach them through this bridge.
+struct TKLMemValueAccess {
+    static void FlattenOne(const TFieldDef& Def, const TKLMemValue& Value, TKLDataRow& Out);
+};
+
+namespace {
+
+void Flatten(const TFieldDefs& Defs, const TKLMemRecord& Values, TKLDataRow& Out) {
+    if (Values.size() > Defs.size())
+        throw EArgumentException(u"A record was given more values than it has fields");
+    for (size_t I = 0; I < Defs.size(); ++I)
+        TKLMemValueAccess::FlattenOne(Defs[I], I < Values.size() ? Values[I] : TKLMemValue(), Out);
+}
+
+}  // namespace
+
+void TKLMemValueAccess::FlattenOne(const TFieldDef& Def, const TKLMemValue& Value, TKLDataRow& Out) {
+    const bool IsNullValue =
+        Value.FKind == TKLMemValue::mvValue && (VarIsNull(Value.FValue) || VarIsClear(Value.FValue));
+    TKLDataCell Cell;
+    if (Def.DataType == ftADT || Def.DataType == ftArray) {
+        if (!IsNullValue && Value.FKind != TKLMemValue::mvParts) RaiseValueError(Def);
+        if (!IsNullValue) Cell.Value = Unassigned();
+        Out.push_back(std::move(Cell));
+        Flatten(Def.ChildDefs, IsNullValue ? TKLMemRecord() : Value.FParts, Out);
+        return;
+    }
+    if (Def.DataType == ftDataSet) {
+        if (!IsNullValue) {
+            if (Value.FKind != TKLMemValue::mvRecords) RaiseValueError(Def);
+            auto Records = std::make_shared<TKLMemRecords>();
+            for (const TKLMemRecord& Record : Value.FRecords) {
+                TKLDataRow Row;
+                Flatten(Def.ChildDefs, Record, Row);
+                Records->Rows.push_back(std::move(Row));
+            }
+            Cell.Value = Variant(std::shared_ptr<IVariantObject>(std::move(Records)));
+        }
+        Out.push_back(std::move(Cell));
+        return;
+    }
+    if (IsBlobFieldType(Def.DataType) && !IsMemoFieldType(Def.DataType)) {
+        if (Value.FKind == TKLMemValue::mvBytes) {
+            Cell.Value = Unassigned();
+            Cell.Bytes = Value.FBytes;
+        } else if (Value.FKind == TKLMemValue::mvValue && VarIsStr(Value.FValue)) {
+            const std::string Utf8 = UnicodeToUTF8(Value.FValue.AsStringRaw());
+            Cell.Value = Unassigned();
+            Cell.Bytes.assign(Utf8.begin(), Utf8.end());
+        } else if (!IsNullValue) {
+            RaiseValueError(Def);
+        }
+        Out.push_back(std::move(Cell));
+        return;
+    }
+    if (Value.FKind != TKLMemValue::mvValue) RaiseValueError(Def);
+    Cell.Value = CoerceToFieldType(Value.FValue, Def);
+    Out.push_back(std::move(Cell));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKLMemDataSet
+
+KL_IMPLEMENT_CLASS(TKLMemDataSet, TDataSet) {}
+
+TKLMemDataSet::TKLMemDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
+
+TKLMemDataSet::~TKLMemDataSet() = default;
+
+void TKLMemDataSet::AddFieldDef(const TFieldDef& Def) {
+    if (Active()) throw EDatabaseError(u"The structure of an open dataset cannot change");
+    FStructure.push_back(Def);
+    ClearRecords();
+}
+
+void TKLMemDataSet::AddFieldDef(const UnicodeString& Name, TFieldType Type, int Size) {
+    AddFieldDef(TFieldDef{Name, Type, Size, {}});
+}
+
+void TKLMemDataSet::AppendRecord(const TKLMemRecord& Values) {
+    TKLDataRow Row;
+    Flatten(FStructure, Values, Row);
+    FData.push_back(std::move(Row));
+    if (Active()) RefreshRecords(VisibleRecords());
+}
+
+void TKLMemDataSet::ClearRecords() {
+    FData.clear();
+    if (Active()) RefreshRecords({});
+}
+
+void TKLMemDataSet::SetStoredRecords(const TFieldDefs& Structure, std::vector<TKLDataRow> Records) {
+    if (Active()) Close();
+    FStructure = Structure;
+    FData = std::move(Records);
+}
+
+void TKLMemDataSet::SetMasterSource(TDataSource* Value) {
+    SetMasterLink(Value);
+    if (Active()) RefreshRecords(VisibleRecords());
+}
+
+int TKLMemDataSet::TopLevelCell(const UnicodeString& Name) const {
+    int Cell = 0;
+    for (const TFieldDef& Def : FStructure) {
+        if (AnsiSameText(Def.Name, Name)) return Cell;
+        Cell += CellCount(TFieldDefs{Def});
+    }
+    return -1;
+}
+
+std::vector<TKLDataRow> TKLMemDataSet::VisibleRecords() const {
+    TDataSource* Source = MasterLink();
+    const std::vector<UnicodeString> MasterNames = SplitNames(MasterFields);
+    if (!Source || MasterNames.empty()) return FData;
+    std::vector<UnicodeString> DetailNames = SplitNames(DetailFields);
+    if (DetailNames.empty()) DetailNames = MasterNames;
+    TDataSet* Master = Source->DataSet();
+    if (!Master || !Master->Active() || Master->IsEmpty() || Master->RecNo() == 0) return {};
+
+    std::vector<std::pair<int, Variant>> Keys;
+    for (size_t I = 0; I < MasterNames.size() && I < DetailNames.size(); ++I) {
+        TField* MasterField = Master->FindField(MasterNames[I]);
+        const int Cell = TopLevelCell(DetailNames[I]);
+        if (!MasterField || Cell < 0) return {};
+        Keys.emplace_back(Cell, MasterField->AsVariant());
+    }
+    std::vector<TKLDataRow> Result;
+    for (const TKLDataRow& Row : FData) {
+        bool Match = true;
+        for (const auto& [Cell, Key] : Keys) {
+            const Variant& Value = Row[Cell].Value;
+            try {
+                Match = !VarIsNull(Key) && !VarIsNull(Value) && VarCompareValue(Value, Key) == 0;
+            } catch (const Exception&) {
+                Match = false;
+            }
+            if (!Match) break;
+        }
+        if (Match) Result.push_back(Row);
+    }
+    return Result;
+}
+
+void TKLMemDataSet::InternalOpen() {
+    if (MasterLink()) {
+        std::vector<UnicodeString> Names = SplitNames(DetailFields);
+        if (Names.empty()) Names = SplitNames(MasterFields);
+        for (const UnicodeString& Name : Names)
+            if (TopLevelCell(Name) < 0) throw EDatabaseError(u"Field '" + Name + u"' not found");
+    }
+    FieldDefsForUpdate() = FStructure;
+    Rows() = VisibleRecords();
+}
+
+void TKLMemDataSet::MasterChanged() {
+    if (Active()) RefreshRecords(VisibleRecords());
+}
+
+std::unique_ptr<TDataSet> TKLMemDataSet::CreateNestedDataSet(TDataSetField& Field) {
+    if (Field.ParentField()) return nullptr;
+    return std::make_unique<TKLMemDataSet>(nullptr);
+}
+
+void TKLMemDataSet::BindNestedDataSet(TDataSetField& Field, TDataSet& Nested) {
+    const TFieldDef& Def = FieldDefs()[Field.Index()];
+    std::vector<TKLDataRow> Records;
+    if (const TKLDataCell* Cell = CurrentCellOf(Field); Cell && Cell->Value.VarType() == varUnknown)
+        if (auto* Stored = dynamic_cast<const TKLMemRecords*>(Cell->Value.AsObjectRaw().get()))
+            Records = Stored->Rows;
+    static_cast<TKLMemDataSet&>(Nested).SetStoredRecords(Def.ChildDefs, std::move(Records));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKLScriptedDataSet
+
+KL_IMPLEMENT_CLASS(TKLScriptedDataSet, TKLMemDataSet) {}
+
+TKLScriptedDataSet::TKLScriptedDataSet(TComponent* AOwner) : TKLMemDataSet(AOwner) {
+    ClearScript();
+}
+
+void TKLScriptedDataSet::RaiseOn(TKLDataSetCall Call, int After) {
+    FRaiseAfter[Call] = After < 0 ? 0 : After;
+}
+
+void TKLScriptedDataSet::ClearScript() {
+    FRaiseAfter.fill(-1);
+}
+
+void TKLScriptedDataSet::Enter(TKLDataSetCall Call) const {
+    static const char16_t* const Names[CallKinds] = {
+        u"Open",  u"Close",  u"First",       u"Last",      u"Next",
+        u"Prior", u"MoveBy", u"RecordCount", u"FindField", u"CreateBlobStream"};
+    ++FCalls[Call];
+    if (FRaiseAfter[Call] >= 0 && FCalls[Call] > FRaiseAfter[Call])
+        throw EDatabaseError(UnicodeString(u"Scripted failure of ") + Names[Call]);
+}
+
+void TKLScriptedDataSet::SetActive(bool Value) {
+    if (Value != Active()) Enter(Value ? dscOpen : dscClose);
+    TKLMemDataSet::SetActive(Value);
+}
+
+void TKLScriptedDataSet::First() {
+    Enter(dscFirst);
+    TKLMemDataSet::First();
+}
+
+void TKLScriptedDataSet::Last() {
+    Enter(dscLast);
+    TKLMemDataSet::Last();
+}
+
+void TKLScriptedDataSet::Next() {
+    Enter(dscNext);
+    TKLMemDataSet::Next();
+}
+
+void TKLScriptedDataSet::Prior() {
+    Enter(dscPrior);
+    TKLMemDataSet::Prior();
+}
+
+int TKLScriptedDataSet::MoveBy(int Distance) {
+    Enter(dscMoveBy);
+    return TKLMemDataSet::MoveBy(Distance);
+}
+
+int TKLScriptedDataSet::RecordCount() const {
+    Enter(dscRecordCount);
+    const int Real = TKLMemDataSet::RecordCount();
+    return FReportedCount ? *FReportedCount : Real;
+}
+
+TField* TKLScriptedDataSet::FindField(const UnicodeString& FieldName) {
+    Enter(dscFindField);
+    return TKLMemDataSet::FindField(FieldName);
+}
+
+std::unique_ptr<TStream> TKLScriptedDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
+    Enter(dscCreateBlobStream);
+    return TKLMemDataSet::CreateBlobStream(Field, Mode);
+}
