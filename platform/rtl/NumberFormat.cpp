@@ -23,15 +23,14 @@ void StripTrailingZeros(TDecimal& D) {
     if (D.Digits.empty()) D.Point = 0;
 }
 
-// The digits of |Value| with the given number of significant digits (at most 17, which is exact
-// enough for every double), rounded to nearest by the conversion itself.
-TDecimal ToDecimal(double Value, int Significant) {
+// The digits of |Value|: 17 significant digits, which is exact enough for every double. Callers
+// round further with RoundDigits (half away from zero, on these digits).
+TDecimal ToDecimal(double Value) {
     TDecimal D;
     Value = std::fabs(Value);
     if (Value == 0.0) return D;
     char Buf[64];
-    const auto R =
-        std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, Significant - 1);
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, 16);
     const std::string_view S(Buf, static_cast<size_t>(R.ptr - Buf));
     const size_t E = S.find('e');
     for (size_t I = 0; I < E; ++I)
@@ -196,7 +195,7 @@ std::vector<UnicodeString> SplitSections(const UnicodeString& Format) {
 
 // Rounds |Value| as the section shows it; sets Exponent for the scientific form.
 TDecimal RoundForSection(double Value, const TSection& S, int& Exponent) {
-    TDecimal D = ToDecimal(Value, 17);
+    TDecimal D = ToDecimal(Value);
     Exponent = 0;
     if (S.Scientific) {
         const int Lead = std::max(1, S.MinIntDigits);
@@ -387,7 +386,8 @@ UnicodeString FloatToStrF(double Value, TFloatFormat Format, int Precision, int 
     if (!std::isfinite(Value)) return SpecialText(Value);
     Precision = std::clamp(Precision, 1, 17);
     Digits = std::clamp(Digits, 0, 18);
-    TDecimal D = ToDecimal(Value, Precision);
+    TDecimal D = ToDecimal(Value);
+    RoundDigits(D, Precision);
     const bool Negative = std::signbit(Value) && !D.IsZero();
     UnicodeString Out;
     if (Negative) Out.push_back(u'-');

@@ -14,10 +14,10 @@ TEST(KLUnicode, MalformedInputBecomesReplacementCharacters) {
         UnicodeString Out;
     } Cases[] = {
         {"\xFF", u"\uFFFD"},
-        {"a\xC3", u"a\uFFFD"},              // truncated sequence
-        {"\xC0\xAF", u"\uFFFD"},            // overlong
-        {"\xED\xA0\x80", u"\uFFFD"},        // encoded surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD"},    // above U+10FFFF
+        {"a\xC3", u"a\uFFFD"},            // truncated sequence
+        {"\xC0\xAF", u"\uFFFD"},          // overlong
+        {"\xED\xA0\x80", u"\uFFFD"},      // encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"},  // above U+10FFFF
     };
     for (const auto& C : Cases) EXPECT_EQ(UTF8ToUnicode(C.In), C.Out);
     EXPECT_EQ(UnicodeToUTF8(UnicodeString{0xD800, u'x'}), "\xEF\xBF\xBDx");
