@@ -7,6 +7,7 @@
 #include "graphics/KLGraphic.h"
 
 class TBitmap : public TGraphic {
+    KL_DECLARE_CLASS(TBitmap, TGraphic)
 public:
     TBitmap();
     // A bitmap of Width x Height, white and opaque.
@@ -43,13 +44,15 @@ public:
     std::vector<uint8_t> SaveToPNG() const;
 
     std::unique_ptr<TGraphic> Clone() const override;
-    void Assign(const TGraphic& Source) override;
     const TBitmap* GetPixels() const override { return this; }
 
     // The Cairo image surface (ARGB32, premultiplied); a bitmap of size 0 has a surface of size 0.
     cairo_surface_t* Surface() const { return FSurface; }
     // Takes over an ARGB32 image surface (the bitmap's reference).
     void AdoptSurface(cairo_surface_t* Surface);
+
+protected:
+    void AssignGraphic(const TGraphic& Source) override;
 
 private:
     int FWidth = 0;

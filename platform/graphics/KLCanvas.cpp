@@ -106,6 +106,15 @@ TCanvas::~TCanvas() {
     cairo_surface_destroy(FSurface);
 }
 
+void TCanvas::SetSurface(cairo_surface_t* Surface) {
+    if (Surface == FSurface) return;
+    cairo_t* Cr = cairo_create(Surface);
+    cairo_destroy(FCairo);
+    cairo_surface_destroy(FSurface);
+    FSurface = cairo_surface_reference(Surface);
+    FCairo = Cr;
+}
+
 int TCanvas::Width() const {
     return cairo_surface_get_type(FSurface) == CAIRO_SURFACE_TYPE_IMAGE
                ? cairo_image_surface_get_width(FSurface)

@@ -71,6 +71,8 @@ public:
     // The Cairo context of the canvas; drawing through it is allowed, with cairo_save/cairo_restore.
     cairo_t* Handle() const { return FCairo; }
     cairo_surface_t* Surface() const { return FSurface; }
+    // Draws on another surface from now on; pen, brush and font stay.
+    void SetSurface(cairo_surface_t* Surface);
     // Size of the surface in pixels (0 for surfaces without a fixed size).
     int Width() const;
     int Height() const;

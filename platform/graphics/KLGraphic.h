@@ -10,6 +10,7 @@
 #include "graphics/KLGraphics.h"
 #include "graphics/KLPictureHeader.h"
 #include "rtl/KLExceptions.h"
+#include "rtl/KLPersistent.h"
 
 class TCanvas;
 class TBitmap;
@@ -18,10 +19,9 @@ class TStream;
 // A picture's data cannot be read, or an operation does not apply to its kind.
 KL_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 
-class TGraphic {
+class TGraphic : public TPersistent {
+    KL_DECLARE_CLASS(TGraphic, TPersistent)
 public:
-    virtual ~TGraphic() = default;
-
     virtual TKLGraphicType GraphicType() const = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
@@ -39,9 +39,10 @@ public:
     void SaveToStream(TStream& Stream) const;
 
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
-    // Takes over Source's picture; a picture of another kind is converted through its pixels where
-    // this kind can be written from pixels, else EInvalidGraphic.
-    virtual void Assign(const TGraphic& Source) = 0;
+    // From another picture: takes over its picture; one of another kind is converted through its
+    // pixels where this kind can be written from pixels, else EInvalidGraphic. Any other source
+    // raises the platform's assignment error.
+    void Assign(const TPersistent& Source) override;
 
     // The picture's pixels, decoded on first use; nullptr when this kind is not decoded here or the
     // data cannot be decoded.
@@ -53,5 +54,6 @@ public:
     std::string DefaultExtension() const;
 
 protected:
+    virtual void AssignGraphic(const TGraphic& Source) = 0;
     bool FTransparent = false;
 };

@@ -7,6 +7,7 @@
 #include "graphics/KLBitmap.h"
 
 class TPicture : public TGraphic {
+    KL_DECLARE_CLASS(TPicture, TGraphic)
 public:
     // An empty picture of the kind (klgrtIcon .. klgrtTiff); other kinds raise EInvalidGraphic.
     explicit TPicture(TKLGraphicType Type);
@@ -22,10 +23,12 @@ public:
     std::vector<uint8_t> SaveToBytes() const override { return FBytes; }
 
     std::unique_ptr<TGraphic> Clone() const override;
+    const TBitmap* GetPixels() const override;
+
+protected:
     // From a picture of the same kind: its bytes. From any other picture with pixels: encoded anew,
     // for PNG and JPEG pictures; other kinds raise EInvalidGraphic.
-    void Assign(const TGraphic& Source) override;
-    const TBitmap* GetPixels() const override;
+    void AssignGraphic(const TGraphic& Source) override;
 
 private:
     TKLGraphicType FType;
