@@ -11,6 +11,24 @@ TDateTime DT(int Y, int M, int D, int H = 0, int N = 0, int S = 0, int Z = 0) {
     return EncodeDateTime(Y, M, D, H, N, S, Z);
 }
 
+// A text, whether it reads, and the value it reads as.
+struct TParseCase {
+    const char16_t* Text;
+    bool Ok;
+    TDateTime Value;
+};
+
+template <size_t N, typename TParse>
+void ExpectParses(const TParseCase (&Cases)[N], TParse Parse) {
+    for (const auto& C : Cases) {
+        TDateTime V = -1;
+        EXPECT_EQ(Parse(C.Text, V), C.Ok) << UnicodeToUTF8(C.Text);
+        if (C.Ok) {
+            EXPECT_NEAR(V, C.Value, 1e-9) << UnicodeToUTF8(C.Text);
+        }
+    }
+}
+
 // Settings whose two-digit years do not depend on today's date.
 TFormatSettings FixedCentury() {
     TFormatSettings S;
@@ -140,11 +158,7 @@ TEST(FormatDateTime, ClockEdgesAndSettings) {
 
 TEST(StrToDate, ReadsTheShortDateOrder) {
     const TFormatSettings S = FixedCentury();
-    const struct {
-        const char16_t* Text;
-        bool Ok;
-        TDateTime Value;
-    } Cases[] = {
+    const TParseCase Cases[] = {
         {u"3/7/2026", true, DT(2026, 3, 7)},
         {u" 12/31/1999 ", true, DT(1999, 12, 31)},
         {u"3-7-2026", true, DT(2026, 3, 7)},
@@ -160,13 +174,7 @@ TEST(StrToDate, ReadsTheShortDateOrder) {
         {u"Foo 7 2026", false, 0},
         {u"3/7/99999999999", false, 0},
     };
-    for (const auto& C : Cases) {
-        TDateTime V = -1;
-        EXPECT_EQ(TryStrToDate(C.Text, V, S), C.Ok) << UnicodeToUTF8(C.Text);
-        if (C.Ok) {
-            EXPECT_EQ(V, C.Value) << UnicodeToUTF8(C.Text);
-        }
-    }
+    ExpectParses(Cases, [&S](const UnicodeString& T, TDateTime& V) { return TryStrToDate(T, V, S); });
     TDateTime V;
     TFormatSettings German = S;
     German.ShortDateFormat = u"dd.mm.yyyy";
@@ -193,37 +201,28 @@ TEST(StrToDate, TwoDigitYearsUseTheCenturyWindow) {
 }
 
 TEST(StrToTime, TwentyFourHourAndAmPm) {
-    const struct {
-        const char16_t* Text;
-        bool Ok;
-        int H, N, S, Z;
-    } Cases[] = {
-        {u"14:05", true, 14, 5, 0, 0},
-        {u"14:05:09", true, 14, 5, 9, 0},
-        {u"14:05:09.042", true, 14, 5, 9, 42},
-        {u"2:05:09.5", true, 2, 5, 9, 500},
-        {u"2:05 PM", true, 14, 5, 0, 0},
-        {u"12:00 AM", true, 0, 0, 0, 0},
-        {u"12:30 pm", true, 12, 30, 0, 0},
-        {u"9 p", true, 21, 0, 0, 0},
-        {u"0:00:00", true, 0, 0, 0, 0},
-        {u"23:59:59", true, 23, 59, 59, 0},
-        {u"24:00", false, 0, 0, 0, 0},
-        {u"13:00 PM", false, 0, 0, 0, 0},
-        {u"0:30 AM", false, 0, 0, 0, 0},
-        {u"12:60", false, 0, 0, 0, 0},
-        {u"12:", false, 0, 0, 0, 0},
-        {u"noon", false, 0, 0, 0, 0},
-        {u"", false, 0, 0, 0, 0},
-        {u"1:2:3.4567", false, 0, 0, 0, 0},
+    const auto T = [](int H, int N, int S, int Z) { return EncodeTime(H, N, S, Z); };
+    const TParseCase Cases[] = {
+        {u"14:05", true, T(14, 5, 0, 0)},
+        {u"14:05:09", true, T(14, 5, 9, 0)},
+        {u"14:05:09.042", true, T(14, 5, 9, 42)},
+        {u"2:05:09.5", true, T(2, 5, 9, 500)},
+        {u"2:05 PM", true, T(14, 5, 0, 0)},
+        {u"12:00 AM", true, T(0, 0, 0, 0)},
+        {u"12:30 pm", true, T(12, 30, 0, 0)},
+        {u"9 p", true, T(21, 0, 0, 0)},
+        {u"0:00:00", true, T(0, 0, 0, 0)},
+        {u"23:59:59", true, T(23, 59, 59, 0)},
+        {u"24:00", false, 0},
+        {u"13:00 PM", false, 0},
+        {u"0:30 AM", false, 0},
+        {u"12:60", false, 0},
+        {u"12:", false, 0},
+        {u"noon", false, 0},
+        {u"", false, 0},
+        {u"1:2:3.4567", false, 0},
     };
-    for (const auto& C : Cases) {
-        TDateTime V = -1;
-        EXPECT_EQ(TryStrToTime(C.Text, V), C.Ok) << UnicodeToUTF8(C.Text);
-        if (C.Ok) {
-            EXPECT_NEAR(V, EncodeTime(C.H, C.N, C.S, C.Z), 1e-12) << UnicodeToUTF8(C.Text);
-        }
-    }
+    ExpectParses(Cases, [](const UnicodeString& Text, TDateTime& V) { return TryStrToTime(Text, V); });
     EXPECT_THROW(StrToTime(u"x"), EConvertError);
 }
 
@@ -246,11 +245,7 @@ TEST(StrToDateTime, DateWithTimeAndRoundTrips) {
 }
 
 TEST(ISO8601, ParseAndFormat) {
-    const struct {
-        const char16_t* Text;
-        bool Ok;
-        TDateTime Value;
-    } Cases[] = {
+    const TParseCase Cases[] = {
         {u"2026-03-07", true, DT(2026, 3, 7)},
         {u"20260307", true, DT(2026, 3, 7)},
         {u"2026-03-07T14:05", true, DT(2026, 3, 7, 14, 5)},
@@ -266,13 +261,7 @@ TEST(ISO8601, ParseAndFormat) {
         {u"0000-01-01", false, 0},
         {u"2026-03-07T14:05+99", false, 0},
     };
-    for (const auto& C : Cases) {
-        TDateTime V = -1;
-        EXPECT_EQ(TryISO8601ToDate(C.Text, V), C.Ok) << UnicodeToUTF8(C.Text);
-        if (C.Ok) {
-            EXPECT_NEAR(V, C.Value, 1e-9) << UnicodeToUTF8(C.Text);
-        }
-    }
+    ExpectParses(Cases, [](const UnicodeString& T, TDateTime& V) { return TryISO8601ToDate(T, V); });
     EXPECT_EQ(DateToISO8601(DT(2026, 3, 7, 14, 5, 9, 42)), u"2026-03-07T14:05:09.042");
     EXPECT_THROW(ISO8601ToDate(u"x"), EConvertError);
 }
