@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -30,6 +31,7 @@
 
 #include "rtl/KLExceptions.h"
 #include "rtl/KLUnicode.h"
+#include "rtl/Variant.h"
 
 class TObject;
 class TPersistent;
@@ -71,16 +73,14 @@ struct TKLPropInfo {
     std::function<UnicodeString(const TObject&)> GetString;
     std::function<void(TObject&, const UnicodeString&)> SetString;
     std::function<TPersistent*(TObject&)> GetObject;  // nested objects, collections, string lists
-    // Variants go through the filer, so that class information does not depend on the variant type.
-    std::function<void(const TObject&, TWriter&)> WriteVariant;
-    std::function<void(TObject&, TReader&)> ReadVariant;
-    std::function<bool(const TObject&)> VariantAssigned;  // false for an empty variant (not written)
+    std::function<Variant(const TObject&)> GetVariant;
+    std::function<void(TObject&, const Variant&)> SetVariant;
 
     std::optional<int64_t> Default;              // ordinals: not written when equal; none = always written
     std::optional<long double> FloatDefault;     // floats: not written when equal (0 unless set)
     std::function<bool(const TObject&)> Stored;  // empty = stored
 
-    bool HasSetter() const { return SetOrdinal || SetFloat || SetString || ReadVariant; }
+    bool HasSetter() const { return SetOrdinal || SetFloat || SetString || SetVariant; }
 };
 
 // Class information: what the platform's metaclass offers.
@@ -151,7 +151,7 @@ constexpr TKLPropKind ValueKind() {
     else if constexpr (std::is_enum_v<V>)
         return pkEnum;
     else if constexpr (std::is_integral_v<V>)
-        return sizeof(V) > 4 ? pkInt64 : pkInteger;
+        return (sizeof(V) > 4 || (sizeof(V) == 4 && std::is_unsigned_v<V>)) ? pkInt64 : pkInteger;
     else if constexpr (std::is_same_v<V, float>)
         return pkSingle;
     else if constexpr (std::is_same_v<V, double>)
@@ -174,9 +174,13 @@ constexpr TKLPropKind ObjectKind() {
         return pkObject;
 }
 
-// Variant accessors are bound where the variant type is known (KLComponentStream.h).
-template <class T, class V, class G, class S>
-void BindVariant(TKLPropInfo& Info, G Getter, S Setter);
+// Narrows a float read from a stream; out-of-range values become infinities instead of undefined.
+template <class V>
+V NarrowFloat(long double Value) {
+    if (Value > std::numeric_limits<V>::max()) return std::numeric_limits<V>::infinity();
+    if (Value < std::numeric_limits<V>::lowest()) return -std::numeric_limits<V>::infinity();
+    return static_cast<V>(Value);
+}
 }  // namespace KLClassDetail
 
 // A declared property, to add its default and stored rule: P.Prop(...).Default(1).Stored(...).
@@ -242,7 +246,7 @@ public:
                 return static_cast<long double>(std::invoke(Getter, static_cast<const T&>(O)));
             };
             Info.SetFloat = [Setter](TObject& O, long double Value) {
-                std::invoke(Setter, static_cast<T&>(O), static_cast<V>(Value));
+                std::invoke(Setter, static_cast<T&>(O), KLClassDetail::NarrowFloat<V>(Value));
             };
         } else if constexpr (std::is_same_v<V, UnicodeString>) {
             Info.GetString = [Getter](const TObject& O) {
@@ -252,7 +256,13 @@ public:
                 std::invoke(Setter, static_cast<T&>(O), Value);
             };
         } else {
-            KLClassDetail::BindVariant<T, V>(Info, Getter, Setter);
+            static_assert(std::is_same_v<V, Variant>, "unsupported published property type");
+            Info.GetVariant = [Getter](const TObject& O) {
+                return Variant(std::invoke(Getter, static_cast<const T&>(O)));
+            };
+            Info.SetVariant = [Setter](TObject& O, const Variant& Value) {
+                std::invoke(Setter, static_cast<T&>(O), Value);
+            };
         }
         return TKLPropRef<T>(Info);
     }
@@ -262,9 +272,9 @@ public:
     template <class M, class B, class = std::enable_if_t<std::is_base_of_v<B, T> && !std::is_function_v<M>>>
     TKLPropRef<T> Prop(const char* Name, M B::*Member) {
         if constexpr (std::is_base_of_v<TPersistent, M>) {
-            return Object(Name, [Member](T& O) -> TPersistent* { return &(O.*Member); });
+            return Object(Name, [Member](T& O) -> M* { return &(O.*Member); });
         } else if constexpr (IsUniquePtr<M>::value) {
-            return Object(Name, [Member](T& O) -> TPersistent* { return (O.*Member).get(); });
+            return Object(Name, [Member](T& O) { return (O.*Member).get(); });
         } else {
             return Prop(
                 Name, [Member](const T& O) -> const M& { return O.*Member; },

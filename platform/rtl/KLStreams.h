@@ -77,6 +77,7 @@ class TKLReadOnlyStream : public TStream {
 public:
     TKLReadOnlyStream(const void* Data, int64_t Size);
     explicit TKLReadOnlyStream(const TBytes& Data) : TKLReadOnlyStream(Data.data(), Data.size()) {}
+    explicit TKLReadOnlyStream(TBytes&&) = delete;  // would outlive the bytes
 
     int64_t Read(void* Buffer, int64_t Count) override;
     int64_t Write(const void* Buffer, int64_t Count) override;

@@ -3,19 +3,17 @@
 #include <algorithm>
 #include <string>
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
+#include "rtl/KLComponentStream.h"
+#include "rtl/KLStrings.h"
 
 KL_IMPLEMENT_CLASS(TStrings, TPersistent) {}
 KL_IMPLEMENT_CLASS(TStringList, TStrings) {}
 KL_IMPLEMENT_CLASS(TKLStringList, TStringList) {}
 
 namespace {
+// The locale's comparison, ignoring case.
 int CompareIgnoringCase(std::u16string_view A, std::u16string_view B) {
-    UErrorCode Status = U_ZERO_ERROR;
-    int R = u_strCaseCompare(reinterpret_cast<const UChar*>(A.data()), static_cast<int32_t>(A.size()),
-                             reinterpret_cast<const UChar*>(B.data()), static_cast<int32_t>(B.size()),
-                             U_FOLD_CASE_DEFAULT, &Status);
+    int R = AnsiCompareText(UnicodeString(A), UnicodeString(B));
     return R < 0 ? -1 : R > 0 ? 1 : 0;
 }
 
@@ -198,6 +196,25 @@ void TStrings::Assign(const TPersistent& Source) {
     NameValueSeparator = Other->NameValueSeparator;
     AddStrings(*Other);
     EndUpdate();
+}
+
+void TStrings::DefineProperties(TFiler& Filer) {
+    Filer.DefineProperty(
+        u"Strings",
+        [this](TReader& Reader) {
+            BeginUpdate();
+            Clear();
+            Reader.ReadListBegin();
+            while (!Reader.EndOfList()) Add(Reader.ReadString());
+            Reader.ReadListEnd();
+            EndUpdate();
+        },
+        [this](TWriter& Writer) {
+            Writer.WriteListBegin();
+            for (int I = 0; I < Count(); ++I) Writer.WriteString(Get(I));
+            Writer.WriteListEnd();
+        },
+        Count() > 0);
 }
 
 bool TStrings::Equals(const TStrings& Other) const {

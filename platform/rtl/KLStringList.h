@@ -70,6 +70,8 @@ public:
     // Copies the lines and the object references of another TStrings.
     void Assign(const TPersistent& Source) override;
     bool Equals(const TStrings& Other) const;
+    // Streams the lines as the key "Strings", a list of strings.
+    void DefineProperties(TFiler& Filer) override;
 
     // How two lines compare (case rules of the list); < 0, 0, > 0.
     virtual int CompareStrings(std::u16string_view S1, std::u16string_view S2) const;

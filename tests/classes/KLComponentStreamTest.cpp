@@ -1,0 +1,381 @@
+// Component streaming: value round trips, defaults, nested objects, defined keys, mixed collections,
+// and refusal of malformed input.
+#include <gtest/gtest.h>
+
+#include "rtl/KLComponentStream.h"
+#include "rtl/KLStringList.h"
+
+namespace {
+enum TKind { kSquare, kCircle, kStar };
+
+class TSubProps : public TPersistent {
+    KL_DECLARE_CLASS(TSubProps, TPersistent)
+public:
+    int Depth = 0;
+};
+
+class TItem : public TCollectionItem {
+    KL_DECLARE_CLASS(TItem, TCollectionItem)
+public:
+    using TCollectionItem::TCollectionItem;
+    int Size = 1;
+};
+
+class TRoundItem : public TItem {
+    KL_DECLARE_CLASS(TRoundItem, TItem)
+public:
+    using TItem::TItem;
+    double Radius = 0;
+};
+
+class TForeignItem : public TCollectionItem {
+    KL_DECLARE_CLASS(TForeignItem, TCollectionItem)
+public:
+    using TCollectionItem::TCollectionItem;
+};
+
+class TSample : public TPersistent {
+    KL_DECLARE_CLASS(TSample, TPersistent)
+public:
+    TSample() : Items(this, TItem::StaticClass()) {}
+    int Count = 5;
+    int AlwaysWritten = 0;  // no default: always written
+    int64_t Big = 0;
+    TKind Kind = kSquare;
+    bool Visible = true;
+    float Angle = 0;
+    bool AngleStored = false;
+    double Ratio = 0;
+    long double Precise = 0;
+    UnicodeString Caption;
+    Variant Value;
+    TSubProps Sub;
+    TStringList Lines;
+    TOwnedCollection Items;
+    int Legacy = 0;  // what an old key would have set; it is read and dropped
+    int GetClamped() const { return FClamped; }
+    void SetClamped(int V) { FClamped = V > 100 ? 100 : V; }
+    void DefineProperties(TFiler& Filer) override {
+        Filer.DefineProperty(
+            u"OldOpacity", [](TReader& R) { R.ReadInteger(); }, nullptr, false);
+        Filer.DefineBinaryProperty(
+            u"Blob", [this](TStream& S) { Blob = S.ReadRest(); },
+            [this](TStream& S) { S.WriteBuffer(Blob.data(), Blob.size()); }, !Blob.empty());
+    }
+    TBytes Blob;
+
+private:
+    int FClamped = 0;
+};
+
+KL_IMPLEMENT_CLASS(TSubProps, TPersistent) {
+    P.Prop("Depth", &TSubProps::Depth).Default(0);
+}
+KL_IMPLEMENT_CLASS(TItem, TCollectionItem) {
+    P.Prop("Size", &TItem::Size).Default(1);
+}
+KL_IMPLEMENT_CLASS(TRoundItem, TItem) {
+    P.Prop("Radius", &TRoundItem::Radius);
+}
+KL_IMPLEMENT_CLASS(TForeignItem, TCollectionItem) {}
+KL_IMPLEMENT_CLASS(TSample, TPersistent) {
+    P.Prop("Count", &TSample::Count).Default(5);
+    P.Prop("AlwaysWritten", &TSample::AlwaysWritten);
+    P.Prop("Big", &TSample::Big).Default(0);
+    P.Prop("Kind", &TSample::Kind).Names({"kSquare", "kCircle", "kStar"}).Default(kSquare);
+    P.Prop("Visible", &TSample::Visible).Default(true);
+    P.Prop("Angle", &TSample::Angle).Stored([](const TSample& S) { return S.AngleStored; });
+    P.Prop("Ratio", &TSample::Ratio);
+    P.Prop("Precise", &TSample::Precise);
+    P.Prop("Caption", &TSample::Caption);
+    P.Prop("Value", &TSample::Value);
+    P.Prop("Sub", &TSample::Sub);
+    P.Prop("Lines", &TSample::Lines);
+    P.Prop("Items", &TSample::Items);
+    P.Prop("Clamped", &TSample::GetClamped, &TSample::SetClamped).Default(0);
+}
+
+TBytes Write(const TPersistent& Obj) {
+    TMemoryStream S;
+    TWriter W(S);
+    W.WriteObject(Obj);
+    return S.Bytes();
+}
+
+void Read(const TBytes& Bytes, TPersistent& Obj, bool IgnoreUnknown = false) {
+    TKLReadOnlyStream S(Bytes);
+    TReader R(S);
+    R.IgnoreUnknownProperties = IgnoreUnknown;
+    R.ReadProperties(Obj);
+}
+
+// A stream written by hand: property pairs of one value each.
+struct TRawStream {
+    TMemoryStream S;
+    TWriter W{S};
+};
+}  // namespace
+
+TEST(ComponentStream, DefaultsAreNotWritten) {
+    TSample Plain;
+    EXPECT_EQ(DumpComponentStream(Write(Plain)), u"AlwaysWritten=0\nItems=<\n>\n");
+    TSample Changed;
+    Changed.Count = 6;
+    Changed.Visible = false;
+    Changed.Kind = kStar;
+    Changed.Sub.Depth = 2;
+    Changed.Lines.Add(u"x");
+    EXPECT_EQ(DumpComponentStream(Write(Changed)),
+              u"Count=6\nAlwaysWritten=0\nKind=kStar\nVisible=False\nSub.Depth=2\nLines.Strings=(\n  'x'\n)\n"
+              u"Items=<\n>\n");
+}
+
+TEST(ComponentStream, EveryPropertyKindRoundTrips) {
+    TSample A;
+    A.Count = -70000;
+    A.AlwaysWritten = 3;
+    A.Big = INT64_MIN;
+    A.Kind = kCircle;
+    A.Visible = false;
+    A.Angle = 0;  // written because its stored rule says so
+    A.AngleStored = true;
+    A.Ratio = -0.1;
+    A.Precise = 1.0L / 3;
+    A.Caption = u"it's \u00e9\U0001F600";
+    A.Value = Null();
+    A.Sub.Depth = 9;
+    A.Lines.SetText(u"one\ntwo");
+    A.Items.Add();
+    static_cast<TItem*>(A.Items.Items(0))->Size = 4;
+    A.SetClamped(80);
+    A.Blob = {0, 1, 255};
+
+    TSample B;
+    B.Value = 1;  // must become null, not stay or become empty
+    B.Items.Add();
+    B.Items.Add();
+    Read(Write(A), B);
+    EXPECT_EQ(B.Count, -70000);
+    EXPECT_EQ(B.AlwaysWritten, 3);
+    EXPECT_EQ(B.Big, INT64_MIN);
+    EXPECT_EQ(B.Kind, kCircle);
+    EXPECT_FALSE(B.Visible);
+    EXPECT_EQ(B.Ratio, -0.1);
+    EXPECT_EQ(B.Precise, 1.0L / 3);
+    EXPECT_EQ(B.Caption, A.Caption);
+    EXPECT_EQ(B.Value.VarType(), varNull);
+    EXPECT_EQ(B.Sub.Depth, 9);
+    EXPECT_EQ(B.Lines.Text(), u"one\r\ntwo\r\n");
+    ASSERT_EQ(B.Items.Count(), 1);
+    EXPECT_EQ(static_cast<TItem*>(B.Items.Items(0))->Size, 4);
+    EXPECT_EQ(B.GetClamped(), 80);
+    EXPECT_EQ(B.Blob, A.Blob);
+    EXPECT_NE(DumpComponentStream(Write(A)).find(u"Angle=Single 0\n"), UnicodeString::npos);
+}
+
+TEST(ComponentStream, VariantsKeepTheirExactType) {
+    const Variant Values[] = {Variant(),
+                              Null(),
+                              Variant(true),
+                              Variant(int32_t(-5)),
+                              Variant(int64_t(5)),
+                              Variant(5.0),
+                              VarFromDateTime(45000.25),
+                              Variant(u""),
+                              Variant(u"x")};
+    TMemoryStream S;
+    {
+        TWriter W(S);
+        W.WriteListBegin();
+        for (const Variant& V : Values) W.WriteVariant(V);
+        W.WriteListEnd();
+    }
+    S.SetPosition(0);
+    TReader R(S);
+    R.ReadListBegin();
+    for (const Variant& Expected : Values) {
+        Variant Got = R.ReadVariant();
+        ASSERT_EQ(Got.VarType(), Expected.VarType());
+        if (!VarIsClear(Expected) && !VarIsNull(Expected)) {
+            EXPECT_TRUE(Got == Expected);
+        }
+    }
+    R.ReadListEnd();
+}
+
+TEST(ComponentStream, IntegersTakeTheSmallestTagAndReadIntegerRefusesOtherKinds) {
+    struct {
+        int64_t Value;
+        TValueType Tag;
+    } Cases[] = {{0, vaInt8},       {-128, vaInt8},       {128, vaInt16},
+                 {-32769, vaInt32}, {INT32_MAX, vaInt32}, {int64_t(INT32_MAX) + 1, vaInt64}};
+    for (const auto& C : Cases) {
+        TRawStream Raw;
+        Raw.W.WriteInteger(C.Value);
+        Raw.S.SetPosition(0);
+        TReader R(Raw.S);
+        EXPECT_EQ(R.NextValue(), C.Tag) << C.Value;
+        EXPECT_EQ(R.ReadInt64(), C.Value);
+    }
+    TRawStream Raw;
+    Raw.W.WriteInteger(int64_t(INT32_MAX) + 1);
+    Raw.W.WriteString(u"5");
+    Raw.S.SetPosition(0);
+    TReader R(Raw.S);
+    EXPECT_THROW(R.ReadInteger(), EReadError);  // does not fit 32 bits
+    EXPECT_THROW(R.ReadInteger(), EReadError);  // a string
+}
+
+TEST(ComponentStream, UnknownAndOldKeys) {
+    TRawStream Raw;
+    Raw.W.WritePropName(u"OldOpacity");  // an old key: read and dropped
+    Raw.W.WriteInteger(20000);
+    Raw.W.WritePropName(u"NoSuchKey");
+    Raw.W.WriteListBegin();
+    Raw.W.WriteString(u"dropped");
+    Raw.W.WriteListEnd();
+    Raw.W.WritePropName(u"Sub.Nothing");
+    Raw.W.WriteInteger(1);
+    Raw.W.WritePropName(u"Count");
+    Raw.W.WriteInteger(7);
+    Raw.W.WriteListEnd();
+    TSample Strict, Lenient;
+    EXPECT_THROW(Read(Raw.S.Bytes(), Strict), EReadError);
+    Read(Raw.S.Bytes(), Lenient, true);
+    EXPECT_EQ(Lenient.Count, 7);
+
+    TRawStream WrongKind;  // the old key holds a string: refused
+    WrongKind.W.WritePropName(u"OldOpacity");
+    WrongKind.W.WriteString(u"20000");
+    WrongKind.W.WriteListEnd();
+    EXPECT_THROW(Read(WrongKind.S.Bytes(), Strict), EReadError);
+}
+
+TEST(ComponentStream, ValuesGoThroughTheSetters) {
+    TRawStream Raw;
+    Raw.W.WritePropName(u"Clamped");
+    Raw.W.WriteInteger(1000);
+    Raw.W.WritePropName(u"Kind");
+    Raw.W.WriteIdent(u"KCIRCLE");  // identifiers match ignoring case
+    Raw.W.WriteListEnd();
+    TSample S;
+    Read(Raw.S.Bytes(), S);
+    EXPECT_EQ(S.GetClamped(), 100);
+    EXPECT_EQ(S.Kind, kCircle);
+
+    TRawStream Bad;
+    Bad.W.WritePropName(u"Kind");
+    Bad.W.WriteIdent(u"kTriangle");
+    Bad.W.WriteListEnd();
+    EXPECT_THROW(Read(Bad.S.Bytes(), S), EReadError);
+}
+
+class MixedCollection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterClasses({TItem::StaticClass(), TRoundItem::StaticClass(), TForeignItem::StaticClass()});
+    }
+    void TearDown() override {
+        UnRegisterClasses({TItem::StaticClass(), TRoundItem::StaticClass(), TForeignItem::StaticClass()});
+    }
+
+    // A mixed collection value whose second item names ClassName.
+    static TBytes WithSecondClass(const UnicodeString& ClassName) {
+        TRawStream Raw;
+        Raw.W.WriteValue(vaCollection);
+        Raw.W.WriteListBegin();
+        Raw.W.WritePropName(u"ClassName");
+        Raw.W.WriteString(u"TItem");
+        Raw.W.WriteListEnd();
+        Raw.W.WriteListBegin();
+        Raw.W.WritePropName(u"ClassName");
+        Raw.W.WriteString(ClassName);
+        Raw.W.WriteListEnd();
+        Raw.W.WriteListEnd();
+        return Raw.S.Bytes();
+    }
+};
+
+TEST_F(MixedCollection, ItemsComeBackWithTheirClasses) {
+    TCollection Source(TItem::StaticClass());
+    Source.Add(TItem::StaticClass());
+    static_cast<TRoundItem*>(Source.Add(TRoundItem::StaticClass()))->Radius = 2.5;
+    TMemoryStream S;
+    TWriter(S).WriteMixedCollection(Source);
+
+    TCollection Target(TItem::StaticClass());
+    S.SetPosition(0);
+    TReader R(S);
+    TKLCollectionBuilder Builder(Target, nullptr);
+    Builder.ReadFrom(R);
+    EXPECT_EQ(Target.Count(), 0);  // untouched until built
+    Builder.BuildCollection();
+    ASSERT_EQ(Target.Count(), 2);
+    EXPECT_EQ(Target.Items(0)->ClassType(), TItem::StaticClass());
+    ASSERT_EQ(Target.Items(1)->ClassType(), TRoundItem::StaticClass());
+    EXPECT_EQ(static_cast<TRoundItem*>(Target.Items(1))->Radius, 2.5);
+    EXPECT_EQ(Target.Items(1)->Collection(), &Target);
+}
+
+TEST_F(MixedCollection, ForeignOrUnregisteredClassesAreRefused) {
+    for (const char16_t* Name : {u"TForeignItem", u"TSample", u"TNotRegistered", u""}) {
+        TCollection Target(TItem::StaticClass());
+        Target.Add();
+        const TBytes Bytes = WithSecondClass(Name);
+        TKLReadOnlyStream S(Bytes);
+        TReader R(S);
+        TKLCollectionBuilder Builder(Target, nullptr);
+        EXPECT_THROW(Builder.ReadFrom(R), EReadError) << UnicodeToUTF8(Name);
+        Builder.BuildCollection();
+        EXPECT_EQ(Target.Count(), 1);  // the collection keeps what it had
+    }
+    UnRegisterClass(TRoundItem::StaticClass());
+    TCollection Target(TItem::StaticClass());
+    const TBytes Bytes = WithSecondClass(u"TRoundItem");
+    TKLReadOnlyStream S(Bytes);
+    TReader R(S);
+    EXPECT_THROW(R.ReadMixedCollection(Target), EReadError);
+}
+
+TEST(ComponentStream, TruncatedAndCorruptedStreamsRaiseReadError) {
+    TSample A;
+    A.Count = 1;
+    A.Caption = u"caption";
+    A.Value = int64_t(77);
+    A.Lines.Add(u"line");
+    A.Items.Add();
+    A.Blob = {1, 2, 3};
+    const TBytes Good = Write(A);
+    for (size_t Len = 0; Len < Good.size(); ++Len) {
+        TBytes Cut(Good.begin(), Good.begin() + Len);
+        TSample B;
+        EXPECT_THROW(Read(Cut, B), EReadError) << Len;
+        EXPECT_THROW(DumpComponentStream(Cut), EReadError) << Len;
+    }
+    for (size_t I = 0; I < Good.size(); ++I)
+        for (uint8_t Flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+            TBytes Bad = Good;
+            Bad[I] ^= Flip;
+            TSample B;
+            try {
+                Read(Bad, B, true);
+            } catch (const EReadError&) {
+            }
+        }
+}
+
+TEST(ComponentStream, HostileCountsAndNestingAreRefused) {
+    // a string claiming four billion code units, in a stream of a few bytes
+    TBytes HugeString = {5, 'N', 0, 'a', 0, 'm', 0, 'e', 0, 'X', 0, vaString, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 0};
+    TSample S;
+    EXPECT_THROW(Read(HugeString, S, true), EReadError);
+    TBytes HugeBinary = {1, 'B', 0, vaBinary, 0xFF, 0xFF, 0xFF, 0x7F, 0};
+    EXPECT_THROW(Read(HugeBinary, S, true), EReadError);
+    // lists nested far deeper than any object
+    TBytes Deep = {1, 'X', 0};
+    Deep.insert(Deep.end(), 100000, vaList);
+    EXPECT_THROW(Read(Deep, S, true), EReadError);
+    EXPECT_THROW(DumpComponentStream(Deep), EReadError);
+    TBytes BadTag = {1, 'X', 0, 0xEE};
+    EXPECT_THROW(Read(BadTag, S, true), EReadError);
+}
