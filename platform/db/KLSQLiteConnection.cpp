@@ -164,7 +164,9 @@ void TKLSQLiteStatement::BindBlob(int Index, const TKLBytes& Value) {
 // ---------------------------------------------------------------------------------------------------------
 // TKLSQLiteConnection
 
-TKLSQLiteConnection::TKLSQLiteConnection(sqlite3* Db) : FDb(Db) {}
+KL_IMPLEMENT_CLASS(TKLSQLiteConnection, TComponent) {}
+
+TKLSQLiteConnection::TKLSQLiteConnection(sqlite3* Db) : TComponent(nullptr), FDb(Db) {}
 
 TKLSQLiteConnection::~TKLSQLiteConnection() {
     sqlite3_close_v2(FDb);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/KLComponent.h"
 #include "rtl/KLUnicode.h"
 
 struct sqlite3;
@@ -88,16 +89,17 @@ struct TKLSQLiteTableInfo {
     bool IsView = false;
 };
 
-class TKLSQLiteConnection {
+// A connection is a component without owner, held by the application (the factories give it in a
+// unique_ptr); datasets that use it watch it with free notification and let go of it when it is freed.
+class TKLSQLiteConnection : public TComponent {
+    KL_DECLARE_CLASS(TKLSQLiteConnection, TComponent)
 public:
     // Opens an existing database file read-only. A missing or unreadable file raises EDatabaseError.
     static std::unique_ptr<TKLSQLiteConnection> Open(const UnicodeString& FileName);
     // Builds a private in-memory database from the application's own SQL script (never from outside
     // text), then serves it read-only like a file.
     static std::unique_ptr<TKLSQLiteConnection> CreateFromScript(const UnicodeString& Script);
-    ~TKLSQLiteConnection();
-    TKLSQLiteConnection(const TKLSQLiteConnection&) = delete;
-    TKLSQLiteConnection& operator=(const TKLSQLiteConnection&) = delete;
+    ~TKLSQLiteConnection() override;
 
     // Prepares SQL (as UTF-16) as exactly one read-only query that returns rows. A second statement after
     // it, a statement that writes or changes the connection, or an SQL error raises EDatabaseError.

@@ -1,51 +1,9 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <cstdio>
-#include <string>
-
+#include "KLDbTestSupport.h"
 #include "db/KLSQLiteConnection.h"
 #include "rtl/KLExceptions.h"
 
 namespace {
-
-// A database file written with an ordinary writing connection, removed afterwards.
-class TempDatabase {
-public:
-    explicit TempDatabase(const char* Script) {
-        char Name[] = "/tmp/kl_db_test_XXXXXX";
-        int Fd = mkstemp(Name);
-        close(Fd);
-        FPath = Name;
-        sqlite3* Db = nullptr;
-        sqlite3_open(FPath.c_str(), &Db);
-        char* Error = nullptr;
-        if (sqlite3_exec(Db, Script, nullptr, nullptr, &Error) != SQLITE_OK) ADD_FAILURE() << Error;
-        sqlite3_free(Error);
-        sqlite3_close(Db);
-    }
-    ~TempDatabase() { std::remove(FPath.c_str()); }
-    UnicodeString Path() const { return UTF8ToUnicode(FPath); }
-    std::string Dump(const char* Query) const {
-        sqlite3* Db = nullptr;
-        sqlite3_open(FPath.c_str(), &Db);
-        std::string Out;
-        sqlite3_exec(
-            Db, Query,
-            [](void* P, int N, char** V, char**) {
-                auto* S = static_cast<std::string*>(P);
-                for (int I = 0; I < N; ++I) *S += (V[I] ? V[I] : "NULL") + std::string("|");
-                *S += "\n";
-                return 0;
-            },
-            &Out, nullptr);
-        sqlite3_close(Db);
-        return Out;
-    }
-
-private:
-    std::string FPath;
-};
 
 const char* const Schema =
     "CREATE TABLE customer(id INTEGER PRIMARY KEY, name TEXT);"

@@ -1,0 +1,102 @@
+// KLSQLiteDataSet.h — a dataset over one read-only SQLite query.
+//
+// The dataset shows one SQL query written by the application, or a table or view named by TableName
+// (quoted as an identifier, so any name stays a name). Values go to the query only as bound parameters.
+// Opening runs the query and buffers every row (up to MaxRows), so the record count is exact.
+//
+// Field types follow the declared column types:
+//   INT -> ftLargeint; BOOL -> ftBoolean; DATETIME, TIMESTAMP -> ftDateTime; DATE -> ftDate;
+//   TIME -> ftTime; CHAR, TEXT -> ftWideString; CLOB, MEMO -> ftWideMemo; BLOB, or nothing declared on a
+//   table column -> ftBlob; REAL, FLOA, DOUB, NUMERIC, DECIMAL -> ftFloat; an expression column takes
+//   the kind of its first non-null value. SetFieldType overrides a column (pictures, documents).
+// Date and time columns read ISO-8601 text, Julian day numbers (REAL) and Unix seconds (INTEGER).
+// A value that does not fit its column's type is kept as it is stored, and its typed readers raise.
+//
+// Detail queries appear as nested-dataset fields: for each record, the nested dataset runs the
+// detail query with its parameters bound from the record's values.
+#pragma once
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "db/KLDataSet.h"
+#include "db/KLSQLiteConnection.h"
+#include "rtl/KLStrings.h"
+
+// The field type of a column from its declared type; FromTable tells a table column from an expression,
+// FirstValue is the storage class of the column's first non-null value.
+TFieldType KLSQLiteFieldType(const UnicodeString& DeclType, bool FromTable, TKLSQLiteStorage FirstValue);
+
+class TKLSQLiteDataSet : public TDataSet {
+    KL_DECLARE_CLASS(TKLSQLiteDataSet, TDataSet)
+public:
+    explicit TKLSQLiteDataSet(TComponent* AOwner = nullptr);
+    ~TKLSQLiteDataSet() override;
+
+    // The connection read through; not owned. Changing it closes the dataset.
+    TKLSQLiteConnection* Connection() const { return FConnection; }
+    void SetConnection(TKLSQLiteConnection* Value);
+
+    // What the dataset shows: the application's own query, or a table or view by name. Setting one
+    // clears the other and closes the dataset.
+    const UnicodeString& SQL() const { return FSQL; }
+    void SetSQL(const UnicodeString& Value);
+    const UnicodeString& TableName() const { return FTableName; }
+    void SetTableName(const UnicodeString& Value);
+
+    // Parameter values, bound when the dataset opens: by name (":name", "@name" or "$name" in the query,
+    // the name given with or without its prefix) or by 1-based position. Empty and null bind NULL,
+    // Booleans 1 or 0, dates ISO-8601 text. A parameter the query does not have raises when opening.
+    void SetParam(const UnicodeString& Name, const Variant& Value);
+    void SetParam(int Index, const Variant& Value);
+    void ClearParams();
+
+    // The field type of the column ColumnName (ignoring case), in place of the declared one; a column of a
+    // nested dataset is named "Field.Column".
+    void SetFieldType(const UnicodeString& ColumnName, TFieldType Type);
+
+    // The most rows read when opening; 0 reads all.
+    int MaxRows = 0;
+
+    // A nested-dataset field FieldName whose records are the rows of DetailTable whose DetailColumns
+    // equal this record's MasterColumns (names separated by ";", paired in order).
+    void AddDetailTable(const UnicodeString& FieldName, const UnicodeString& DetailTable,
+                        const UnicodeString& DetailColumns, const UnicodeString& MasterColumns);
+    // A nested-dataset field FieldName over the application's query DetailSQL, whose named parameters
+    // are bound from this record's columns: ParamColumns pairs them as "param=column;..."; a parameter
+    // not listed takes the column of its own name.
+    void AddDetailQuery(const UnicodeString& FieldName, const UnicodeString& DetailSQL,
+                        const UnicodeString& ParamColumns = UnicodeString());
+    // Nested-dataset fields for the tables whose foreign keys refer to this dataset's table, each named
+    // as its table. Returns the number added.
+    int AddDetailsFromForeignKeys();
+
+protected:
+    void InternalOpen() override;
+    std::unique_ptr<TDataSet> CreateNestedDataSet(TDataSetField& Field) override;
+    void BindNestedDataSet(TDataSetField& Field, TDataSet& Nested) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    struct TDetail {
+        UnicodeString FieldName;
+        UnicodeString TableName;  // the table form, or
+        UnicodeString SQL;        // the query form
+        std::vector<std::pair<UnicodeString, UnicodeString>>
+            Links;  // (detail column or parameter, master column)
+    };
+
+    UnicodeString QueryText() const;
+    void BindParams(TKLSQLiteStatement& Stmt) const;
+    const TDetail* FindDetail(const UnicodeString& FieldName) const;
+    void Reconfigure();
+
+    TKLSQLiteConnection* FConnection = nullptr;
+    UnicodeString FSQL;
+    UnicodeString FTableName;
+    std::vector<std::pair<UnicodeString, Variant>> FNamedParams;
+    std::map<int, Variant> FIndexedParams;
+    std::map<UnicodeString, TFieldType, TKLTextLess> FTypeOverrides;
+    std::vector<TDetail> FDetails;
+    std::unique_ptr<TKLSQLiteStatement> FStatement;  // kept between opens of the same query
+};

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "KLDbTestSupport.h"
+#include "db/KLSQLiteDataSet.h"
+#include "rtl/DateUtils.h"
+#include "rtl/KLExceptions.h"
+
+namespace {
+
+const char* const Shop =
+    "CREATE TABLE customer(id INTEGER PRIMARY KEY, name TEXT, city TEXT);"
+    "CREATE TABLE \"order\"(no INTEGER PRIMARY KEY, cust INTEGER REFERENCES customer(id), total REAL);"
+    "CREATE TABLE line(ord INTEGER REFERENCES \"order\"(no), item TEXT, qty INT);"
+    "CREATE VIEW big_order AS SELECT * FROM \"order\" WHERE total > 10;"
+    "INSERT INTO customer VALUES(1, 'Ann', 'Oslo'), (2, 'O''Brien', 'Cork'), (3, 'Cy', NULL);"
+    "INSERT INTO \"order\" VALUES(10, 1, 5.5), (11, 1, 20), (12, 2, 12.25);"
+    "INSERT INTO line VALUES(10, 'pen', 2), (10, 'ink', 1), (11, 'pad', 4), (12, 'cap', 1);";
+
+const char* const Kinds =
+    "CREATE TABLE kinds(id INTEGER, qty SMALLINT, flag BOOLEAN, made DATETIME, stamp TIMESTAMP, day DATE,"
+    " at TIME, name VARCHAR(20), note TEXT, memo CLOB, data BLOB, raw, price REAL, rate DOUBLE PRECISION,"
+    " amount NUMERIC(10,2), picture BLOB);"
+    "INSERT INTO kinds VALUES(1, 3, 1, '2024-03-05T13:30:15.250', '2024-03-05 01:02:03', '2024-03-05', "
+    "'13:30',"
+    " 'pen', 'blue', 'long \xE2\x82\xAC', x'0102', 5, 2.5, 0.25, 10.5, x'89504E47');"
+    "INSERT INTO kinds VALUES(2, 'many', 'true', 2460374.5, 1709596800, 2460374.5, '07:05:09', 42, 7, NULL,"
+    " 'text', NULL, '1.5', 3, 'n/a', NULL);"
+    "INSERT INTO kinds(id) VALUES(3);";
+
+std::unique_ptr<TKLSQLiteDataSet> Query(TKLSQLiteConnection& Db, const UnicodeString& SQL) {
+    auto Data = std::make_unique<TKLSQLiteDataSet>();
+    Data->SetConnection(&Db);
+    Data->SetSQL(SQL);
+    return Data;
+}
+
+}  // namespace
+
+TEST(KLSQLiteDataSet, FieldTypesFollowDeclaredTypes) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(UTF8ToUnicode(Kinds));
+    auto Data =
+        Query(*Db, u"SELECT *, 1 + 1 AS two, 'x' AS t, 2.5 * 2 AS f, x'00' AS b, NULL AS n FROM kinds");
+    Data->SetFieldType(u"PICTURE", ftGraphic);
+    Data->Open();
+    struct Case {
+        const char16_t* Name;
+        TFieldType Type;
+    } Cases[] = {
+        {u"id", ftLargeint},     {u"qty", ftLargeint},  {u"flag", ftBoolean}, {u"made", ftDateTime},
+        {u"stamp", ftDateTime},  {u"day", ftDate},      {u"at", ftTime},      {u"name", ftWideString},
+        {u"note", ftWideString}, {u"memo", ftWideMemo}, {u"data", ftBlob},    {u"raw", ftBlob},
+        {u"price", ftFloat},     {u"rate", ftFloat},    {u"amount", ftFloat}, {u"picture", ftGraphic},
+        {u"two", ftLargeint},    {u"t", ftWideString},  {u"f", ftFloat},      {u"b", ftBlob},
+        {u"n", ftWideString},
+    };
+    ASSERT_EQ(Data->FieldCount(), static_cast<int>(std::size(Cases)));
+    for (const Case& C : Cases) {
+        TField* Field = Data->FindField(C.Name);
+        ASSERT_TRUE(Field) << UnicodeToUTF8(C.Name);
+        EXPECT_EQ(Field->DataType(), C.Type) << UnicodeToUTF8(C.Name);
+    }
+    EXPECT_TRUE(dynamic_cast<TMemoField*>(Data->FindField(u"memo")));
+    EXPECT_TRUE(dynamic_cast<TGraphicField*>(Data->FindField(u"picture")));
+}
+
+TEST(KLSQLiteDataSet, ReadsEveryKindTypedWithNullsBlobsAndMemos) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(UTF8ToUnicode(Kinds));
+    auto Data = std::make_unique<TKLSQLiteDataSet>();
+    Data->SetConnection(Db.get());
+    Data->SetTableName(u"kinds");
+    Data->Open();
+    auto F = [&](const char16_t* Name) -> TField& { return Data->FieldByName(Name); };
+    const TDateTime Day = EncodeDate(2024, 3, 5);
+    EXPECT_EQ(F(u"qty").AsLargeInt(), 3);
+    EXPECT_TRUE(F(u"flag").AsBoolean());
+    EXPECT_TRUE(SameDateTime(F(u"made").AsDateTime(), Day + EncodeTime(13, 30, 15, 250)));
+    EXPECT_TRUE(SameDateTime(F(u"stamp").AsDateTime(), Day + EncodeTime(1, 2, 3, 0)));
+    EXPECT_EQ(F(u"day").AsDateTime(), Day);
+    EXPECT_TRUE(SameDateTime(F(u"at").AsDateTime(), EncodeTime(13, 30, 0, 0)));
+    EXPECT_EQ(F(u"memo").AsString(), u"long \u20AC");
+    EXPECT_EQ(Data->CreateBlobStream(&F(u"memo"), bmRead)->ReadRest(),
+              (TBytes{'l', 0, 'o', 0, 'n', 0, 'g', 0, ' ', 0, 0xAC, 0x20}));
+    EXPECT_EQ(Data->CreateBlobStream(&F(u"data"), bmRead)->ReadRest(), (TBytes{1, 2}));
+    EXPECT_EQ(Data->CreateBlobStream(&F(u"raw"), bmRead)->ReadRest(), (TBytes{'5'}));
+    EXPECT_EQ(F(u"price").AsFloat(), 2.5);
+    EXPECT_THROW(Data->CreateBlobStream(&F(u"name"), bmRead), EDatabaseError);
+
+    Data->Next();  // Julian days and Unix seconds; values that do not fit stay as stored
+    EXPECT_EQ(F(u"made").AsDateTime(), Day);
+    EXPECT_EQ(F(u"stamp").AsDateTime(), Day);
+    EXPECT_EQ(F(u"day").AsDateTime(), Day);
+    EXPECT_TRUE(SameDateTime(F(u"at").AsDateTime(), EncodeTime(7, 5, 9, 0)));
+    EXPECT_EQ(F(u"qty").AsString(), u"many");
+    EXPECT_THROW(F(u"qty").AsInteger(), EConvertError);
+    EXPECT_TRUE(F(u"flag").AsBoolean());
+    EXPECT_EQ(F(u"name").AsString(), u"42");
+    EXPECT_EQ(F(u"price").AsFloat(), 1.5);
+    EXPECT_EQ(F(u"rate").AsFloat(), 3.0);
+    EXPECT_EQ(F(u"amount").AsString(), u"n/a");
+    EXPECT_THROW(F(u"amount").AsFloat(), EConvertError);
+    EXPECT_EQ(Data->CreateBlobStream(&F(u"data"), bmRead)->ReadRest(), (TBytes{'t', 'e', 'x', 't'}));
+
+    Data->Next();  // all null
+    for (int I = 1; I < Data->FieldCount(); ++I) {
+        EXPECT_TRUE(Data->Fields()[I].IsNull()) << I;
+        EXPECT_EQ(Data->Fields()[I].AsString(), u"");
+    }
+    EXPECT_EQ(Data->CreateBlobStream(&F(u"picture"), bmRead)->Size(), 0);
+}
+
+TEST(KLSQLiteDataSet, CountsAreExactAndReopeningRereads) {
+    TempDatabase File(Shop);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    auto Data = Query(*Db, u"SELECT * FROM line ORDER BY qty");
+    Data->Open();
+    EXPECT_EQ(Data->RecordCount(), 4);
+    Data->Last();
+    EXPECT_EQ(Data->FieldByName(u"item").AsString(), u"pad");
+    File.Execute(
+        "INSERT INTO line VALUES(12, 'hat', 9)");  // the open dataset keeps its rows; no lock is held
+    EXPECT_EQ(Data->RecordCount(), 4);
+    Data->Close();
+    Data->Open();
+    EXPECT_EQ(Data->RecordCount(), 5);
+    Data->Close();
+    Data->MaxRows = 2;
+    Data->Open();
+    EXPECT_EQ(Data->RecordCount(), 2);
+
+    auto Empty = Query(*Db, u"SELECT * FROM line WHERE qty > 100");
+    Empty->Open();
+    EXPECT_EQ(Empty->RecordCount(), 0);
+    EXPECT_TRUE(Empty->Eof());
+    EXPECT_EQ(Empty->FieldCount(), 3);
+}
+
+TEST(KLSQLiteDataSet, ParametersAreBoundNeverPasted) {
+    TempDatabase File(Shop);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    auto Data = Query(*Db, u"SELECT * FROM customer WHERE name = :name OR id = ?2");
+    const char16_t* Hostile[] = {u"x' OR '1'='1", u"x'; DELETE FROM customer; --", u"/* */ 1 OR 1",
+                                 u"\"id\""};
+    for (const char16_t* Value : Hostile) {
+        Data->Close();
+        Data->SetParam(u":NAME", Variant(Value));
+        Data->SetParam(2, Null());
+        Data->Open();
+        EXPECT_EQ(Data->RecordCount(), 0) << UnicodeToUTF8(Value);
+    }
+    Data->Close();
+    Data->SetParam(u"name", Variant(u"O'Brien"));
+    Data->SetParam(2, Variant(true));  // a Boolean binds as 1
+    Data->Open();
+    EXPECT_EQ(Data->RecordCount(), 2);
+
+    Data->Close();
+    Data->SetParam(u"nosuch", Variant(1));
+    EXPECT_THROW(Data->Open(), EDatabaseError);
+    EXPECT_FALSE(Data->Active());
+    EXPECT_EQ(File.Dump("SELECT count(*) FROM customer"), "3|\n");
+}
+
+TEST(KLSQLiteDataSet, WritingSecondAndHostileStatementsAreRefused) {
+    TempDatabase File(Shop);
+    const std::string Before = File.Dump("SELECT * FROM customer; SELECT * FROM line");
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    const char16_t* Refused[] = {
+        u"DELETE FROM customer",
+        u"SELECT * FROM customer; DELETE FROM customer",
+        u"SELECT 1; SELECT 2",
+        u"UPDATE customer SET name = 'x' RETURNING *",
+        u"DROP TABLE line",
+        u"CREATE TEMP TABLE t AS SELECT 1",
+        u"PRAGMA writable_schema = 1",
+    };
+    for (const char16_t* SQL : Refused) {
+        auto Data = Query(*Db, SQL);
+        EXPECT_THROW(Data->Open(), EDatabaseError) << UnicodeToUTF8(SQL);
+        EXPECT_FALSE(Data->Active());
+    }
+    const char16_t* HostileNames[] = {u"customer\"; DELETE FROM customer; --", u"customer' --",
+                                      u"customer /*", u"x\" UNION SELECT * FROM line --"};
+    for (const char16_t* Name : HostileNames) {
+        TKLSQLiteDataSet Data;
+        Data.SetConnection(Db.get());
+        Data.SetTableName(Name);
+        EXPECT_THROW(Data.Open(), EDatabaseError) << UnicodeToUTF8(Name);
+    }
+    TKLSQLiteDataSet Odd;  // an odd but real name is read as that name
+    Odd.SetConnection(Db.get());
+    Odd.SetTableName(u"order");
+    Odd.Open();
+    EXPECT_EQ(Odd.RecordCount(), 3);
+    EXPECT_EQ(File.Dump("SELECT * FROM customer; SELECT * FROM line"), Before);
+}
+
+TEST(KLSQLiteDataSet, NestedDetailsAreReboundPerMasterRecord) {
+    TempDatabase File(Shop);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    TKLSQLiteDataSet Customers;
+    Customers.SetConnection(Db.get());
+    Customers.SetTableName(u"customer");
+    Customers.AddDetailTable(u"Orders", u"order", u"cust", u"id");
+    Customers.AddDetailQuery(
+        u"Lines", u"SELECT l.* FROM line l JOIN \"order\" o ON o.no = l.ord WHERE o.cust = :who", u"who=id");
+    Customers.Open();
+    auto* Orders = dynamic_cast<TDataSetField*>(Customers.FindField(u"Orders"));
+    auto* Lines = dynamic_cast<TDataSetField*>(Customers.FindField(u"Lines"));
+    ASSERT_TRUE(Orders && Lines);
+    const int OrderCounts[] = {2, 1, 0}, LineCounts[] = {3, 1, 0};
+    int Record = 0;
+    for (Customers.First(); !Customers.Eof(); Customers.Next(), ++Record) {
+        TDataSet* Detail = Orders->NestedDataSet();
+        ASSERT_TRUE(Detail);
+        EXPECT_EQ(Detail->RecordCount(), OrderCounts[Record]) << Record;
+        EXPECT_EQ(Lines->NestedDataSet()->RecordCount(), LineCounts[Record]) << Record;
+    }
+    Customers.First();
+    EXPECT_EQ(Orders->NestedDataSet()->FieldByName(u"no").AsInteger(), 10);
+
+    // Relations read from the foreign keys; a value with a quote is bound like any other.
+    TKLSQLiteDataSet FromKeys;
+    FromKeys.SetConnection(Db.get());
+    FromKeys.SetTableName(u"order");
+    EXPECT_EQ(FromKeys.AddDetailsFromForeignKeys(), 1);
+    FromKeys.Open();
+    FromKeys.Last();
+    auto* LineField = dynamic_cast<TDataSetField*>(FromKeys.FindField(u"line"));
+    ASSERT_TRUE(LineField);
+    EXPECT_EQ(LineField->NestedDataSet()->FieldByName(u"item").AsString(), u"cap");
+
+    EXPECT_THROW(Customers.AddDetailQuery(u"Bad", u"DELETE FROM line"), EDatabaseError);
+    TKLSQLiteDataSet Broken;
+    Broken.SetConnection(Db.get());
+    Broken.SetTableName(u"customer");
+    Broken.AddDetailTable(u"Orders", u"order", u"cust", u"nosuch");
+    EXPECT_THROW(Broken.Open(), EDatabaseError);
+}
+
+TEST(KLSQLiteDataSet, LongQueryIsInterruptedAndDatasetStaysClosed) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a INT); INSERT INTO t VALUES(1);");
+    bool Stop = false;
+    Db->SetProgressHandler([&] { return !Stop; }, 100);
+    auto Data =
+        Query(*Db, u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n");
+    Stop = true;
+    EXPECT_THROW(Data->Open(), EDatabaseError);
+    EXPECT_FALSE(Data->Active());
+    Stop = false;
+    Data->MaxRows = 10;
+    Data->Open();
+    EXPECT_EQ(Data->RecordCount(), 10);
+}
+
+TEST(KLSQLiteDataSet, ForgetsAFreedConnection) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a INT); INSERT INTO t VALUES(1);");
+    auto Data = Query(*Db, u"SELECT * FROM t");
+    Data->Open();
+    Db.reset();
+    EXPECT_FALSE(Data->Active());
+    EXPECT_EQ(Data->Connection(), nullptr);
+    EXPECT_THROW(Data->Open(), EDatabaseError);
+}
