@@ -87,6 +87,19 @@ bool IsDateTimeFieldType(TFieldType Type) {
     }
 }
 
+std::vector<UnicodeString> SplitFieldNames(const UnicodeString& Names) {
+    std::vector<UnicodeString> Result;
+    size_t Start = 0;
+    while (Start <= Names.size()) {
+        size_t End = Names.find(u';', Start);
+        if (End == UnicodeString::npos) End = Names.size();
+        UnicodeString Name = Trim(Names.substr(Start, End - Start));
+        if (!Name.empty()) Result.push_back(Name);
+        Start = End + 1;
+    }
+    return Result;
+}
+
 namespace {
 
 [[noreturn]] void RaiseDatabaseError(const UnicodeString& Text) {

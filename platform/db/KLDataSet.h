@@ -91,6 +91,9 @@ bool IsFloatFieldType(TFieldType Type);     // every fractional-number kind
 bool IsStringFieldType(TFieldType Type);    // short text kinds (not memos)
 bool IsDateTimeFieldType(TFieldType Type);  // dates, times and time stamps
 
+// The names of a list such as "Id; Name", separated by ";" and trimmed; empty names are left out.
+std::vector<UnicodeString> SplitFieldNames(const UnicodeString& Names);
+
 // The definition of one field: its name, type, and the parts of a structured or nested field.
 struct TFieldDef {
     UnicodeString Name;

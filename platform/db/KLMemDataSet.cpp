@@ -34,19 +34,6 @@ Variant CoerceToFieldType(const Variant& Value, const TFieldDef& Def) {
     return Value;
 }
 
-std::vector<UnicodeString> SplitNames(const UnicodeString& Text) {
-    std::vector<UnicodeString> Names;
-    size_t Start = 0;
-    while (Start <= Text.size()) {
-        size_t End = Text.find(u';', Start);
-        if (End == UnicodeString::npos) End = Text.size();
-        UnicodeString Name = Trim(Text.substr(Start, End - Start));
-        if (!Name.empty()) Names.push_back(Name);
-        Start = End + 1;
-    }
-    return Names;
-}
-
 // Converts one record given by the application into the stored form (cells in depth-first order).
 void Flatten(const TFieldDefs& Defs, const TKLMemRecord& Values, TKLDataRow& Out);
 
@@ -186,9 +173,9 @@ int TKLMemDataSet::TopLevelCell(const UnicodeString& Name) const {
 
 std::vector<TKLDataRow> TKLMemDataSet::VisibleRecords() const {
     TDataSource* Source = MasterLink();
-    const std::vector<UnicodeString> MasterNames = SplitNames(MasterFields);
+    const std::vector<UnicodeString> MasterNames = SplitFieldNames(MasterFields);
     if (!Source || MasterNames.empty()) return FData;
-    std::vector<UnicodeString> DetailNames = SplitNames(DetailFields);
+    std::vector<UnicodeString> DetailNames = SplitFieldNames(DetailFields);
     if (DetailNames.empty()) DetailNames = MasterNames;
     TDataSet* Master = Source->DataSet();
     if (!Master || !Master->Active() || Master->IsEmpty() || Master->RecNo() == 0) return {};
@@ -219,8 +206,8 @@ std::vector<TKLDataRow> TKLMemDataSet::VisibleRecords() const {
 
 void TKLMemDataSet::InternalOpen() {
     if (MasterLink()) {
-        std::vector<UnicodeString> Names = SplitNames(DetailFields);
-        if (Names.empty()) Names = SplitNames(MasterFields);
+        std::vector<UnicodeString> Names = SplitFieldNames(DetailFields);
+        if (Names.empty()) Names = SplitFieldNames(MasterFields);
         for (const UnicodeString& Name : Names)
             if (TopLevelCell(Name) < 0) throw EDatabaseError(u"Field '" + Name + u"' not found");
     }

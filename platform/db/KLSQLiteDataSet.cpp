@@ -17,19 +17,6 @@ bool Contains(const UnicodeString& Upper, const char16_t* Part) {
     return Upper.find(Part) != UnicodeString::npos;
 }
 
-std::vector<UnicodeString> SplitList(const UnicodeString& Text) {
-    std::vector<UnicodeString> Items;
-    size_t Start = 0;
-    while (Start <= Text.size()) {
-        size_t End = Text.find(u';', Start);
-        if (End == UnicodeString::npos) End = Text.size();
-        UnicodeString Item = Trim(Text.substr(Start, End - Start));
-        if (!Item.empty()) Items.push_back(Item);
-        Start = End + 1;
-    }
-    return Items;
-}
-
 bool InDateRange(double Serial) {
     return std::isfinite(Serial) && Serial >= MinDateTime && Serial <= MaxDateTime;
 }
@@ -368,7 +355,8 @@ void TKLSQLiteDataSet::InternalOpen() {
 void TKLSQLiteDataSet::AddDetailTable(const UnicodeString& FieldName, const UnicodeString& DetailTable,
                                       const UnicodeString& DetailColumns,
                                       const UnicodeString& MasterColumns) {
-    const std::vector<UnicodeString> Detail = SplitList(DetailColumns), Master = SplitList(MasterColumns);
+    const std::vector<UnicodeString> Detail = SplitFieldNames(DetailColumns),
+                                     Master = SplitFieldNames(MasterColumns);
     if (FieldName.empty() || DetailTable.empty() || Detail.empty() || Detail.size() != Master.size())
         throw EArgumentException(u"A detail table needs a field name and pairs of detail and master columns");
     Reconfigure();
@@ -385,7 +373,7 @@ void TKLSQLiteDataSet::AddDetailQuery(const UnicodeString& FieldName, const Unic
     // The query is checked, and its parameters listed, now.
     auto Stmt = FConnection->PrepareQuery(DetailSQL);
     std::vector<std::pair<UnicodeString, UnicodeString>> Pairs;
-    for (const UnicodeString& Pair : SplitList(ParamColumns)) {
+    for (const UnicodeString& Pair : SplitFieldNames(ParamColumns)) {
         const size_t Eq = Pair.find(u'=');
         if (Eq == UnicodeString::npos) throw EArgumentException(u"Expected param=column in '" + Pair + u"'");
         Pairs.emplace_back(Trim(Pair.substr(0, Eq)), Trim(Pair.substr(Eq + 1)));
