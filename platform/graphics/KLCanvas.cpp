@@ -35,6 +35,12 @@ struct TLayoutDeleter {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig, under Pango, keeps its font caches for the life of the process and drops the last
+// pointers to some of them in its loader thread; the leak checker would report those caches.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 void KLSetCairoColor(cairo_t* Cr, TColor Color, int Alpha) {
     Color = ColorToRGB(Color);
     cairo_set_source_rgba(Cr, GetRValue(Color) / 255.0, GetGValue(Color) / 255.0, GetBValue(Color) / 255.0,
