@@ -66,8 +66,8 @@ using PKLReportGeneratorErrorStr = TKLReportGeneratorErrorStr*;
 using PKLReportParserErrorStr = TKLReportParserErrorStr*;
 using PKLReportExprEvalErrorStr = TKLReportExprEvalErrorStr*;
 
-// The global text tables, initialised with the default English texts. A generator text holds "%s"
-// where the related text goes; texts 41 and 42 hold "%s", "%s" and "%d".
+// The global text tables, holding the default English texts once the library has started. A generator text
+// holds "%s" where the related text goes; texts 41 and 42 hold "%s", "%s" and "%d".
 extern TKLReportGeneratorErrorTypeStr KLReportGeneratorErrorTypeStr;
 extern TKLReportGeneratorErrorStr KLReportGeneratorErrorStr;
 extern TKLReportParserErrorStr KLReportParserErrorStr;
@@ -75,6 +75,9 @@ extern TKLReportExprEvalErrorStr KLReportExprEvalErrorStr;
 
 // Puts the default English texts back into the four global tables.
 void KLReportResetErrorTexts();
+// Library start-up fills the tables with the default texts; shut-down releases them.
+void InitializeKLReportErrors();
+void FinalizeKLReportErrors();
 
 // The texts for a reported code. ErrorTypeText gets the text of the code's type. ErrorText gets the
 // code's text; for the expression codes (41, 42) with the failed expression calculator as Obj, the

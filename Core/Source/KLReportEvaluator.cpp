@@ -1,0 +1,902 @@
+#include "KLReportEvaluator.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "rtl/DateUtils.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/KLExceptions.h"
+#include "rtl/KLMath.h"
+#include "rtl/KLStrings.h"
+#include "KLReportTypes.h"
+
+// ---- value stack --------------------------------------------------------------------------------
+
+namespace {
+constexpr int StackGrowth = 20;
+}
+
+TKLValueStack::TKLValueStack() : FData(StackGrowth) {}
+
+void TKLValueStack::Push(const Variant& Value) {
+    ++FCount;
+    if (FCount == static_cast<int>(FData.size())) FData.resize(FData.size() + StackGrowth);
+    FData[FCount - 1] = Value;
+}
+
+bool TKLValueStack::Pop(Variant& Value) {
+    if (FCount == 0) {
+        Value = Unassigned();
+        return false;
+    }
+    Value = std::move(FData[--FCount]);
+    return true;
+}
+
+namespace {
+
+using TCode = TKLReportEvaluatorErrorCode;
+
+// ---- argument conversions -------------------------------------------------------------------------
+
+bool IsNumberKind(const Variant& V) {
+    const TVarType T = V.VarType();
+    return T == varInteger || T == varInt64 || T == varDouble;
+}
+
+// A number: unassigned and null count as 0, Booleans as 1 and 0, numeric texts as numbers.
+bool ToNumberArg(const Variant& V, Variant& Number) {
+    Number = V;
+    return VarToNumber(Number, false);
+}
+
+// A whole number, as a 64-bit integer.
+bool ToWholeArg(const Variant& V, int64_t& Whole) {
+    Variant Number = V;
+    if (!VarToNumber(Number, true)) return false;
+    Whole = Number.ToInt64();  // a digit text gives a 32-bit integer
+    return true;
+}
+
+double NumberToDouble(const Variant& Number) {
+    return Number.ToDouble();
+}
+
+// A double result: a fault (infinite or not a number) out of finite operands is reported as Fault.
+TCode DoubleResult(double Result, TCode Fault, Variant& Res) {
+    if (!std::isfinite(Result)) return Fault;
+    Res = Result;
+    return klreeOK;
+}
+
+constexpr double Int64Limit = 9223372036854775808.0;  // 2^63
+
+bool FitsInt64(double D) {
+    return D >= -Int64Limit && D < Int64Limit;
+}
+
+// A whole double as the narrowest integer kind that holds it (32-bit first).
+bool WholeDoubleToInteger(double D, Variant& Res) {
+    if (D >= std::numeric_limits<int32_t>::min() && D <= std::numeric_limits<int32_t>::max()) {
+        Res = static_cast<int32_t>(D);
+        return true;
+    }
+    if (!FitsInt64(D)) return false;
+    Res = static_cast<int64_t>(D);
+    return true;
+}
+
+// ---- comparison -----------------------------------------------------------------------------------
+
+enum TValueKind { vkUnknown, vkText, vkInteger, vkFloat, vkDateTime };
+
+TValueKind KindOf(const Variant& V) {
+    switch (V.VarType()) {
+        case varBoolean:
+        case varInteger:
+        case varInt64:
+            return vkInteger;
+        case varDouble:
+            return vkFloat;
+        case varDate:
+            return vkDateTime;
+        case varUString:
+            return vkText;
+        default:
+            return vkUnknown;
+    }
+}
+
+int Sign(int Value) {
+    return (Value > 0) - (Value < 0);
+}
+
+// The order of A against B read as values of Kind; may throw when a value has no such reading.
+int CompareAs(TValueKind Kind, const Variant& A, const Variant& B) {
+    switch (Kind) {
+        case vkText:
+            return AnsiCompareText(VarToUStr(A), VarToUStr(B));
+        case vkInteger:
+            return Sign(VarCompareValue(A, B));
+        case vkFloat: {
+            const double Da = A.ToDouble(), Db = B.ToDouble();
+            if (std::fabs(Da - Db) < 1e-8) return 0;
+            return Da > Db ? 1 : -1;
+        }
+        case vkDateTime:
+            return CompareDateTime(A.ToDateTime(), B.ToDateTime());
+        case vkUnknown:
+            break;
+    }
+    return 0;
+}
+
+// The library's general order of two values, ignoring case: false when they cannot be ordered.
+bool CompareValues(const Variant& A, const Variant& B, int& Order) {
+    const bool NullA = VarIsClearOrNull(A), NullB = VarIsClearOrNull(B);
+    if (NullA || NullB) {
+        Order = NullA ? (NullB ? 0 : -1) : 1;
+        return true;
+    }
+    TValueKind Ka = KindOf(A), Kb = KindOf(B);
+    if ((Ka == vkInteger && Kb == vkFloat) || (Ka == vkFloat && Kb == vkInteger)) Ka = Kb = vkFloat;
+    try {
+        if (Ka == Kb && Ka != vkUnknown)
+            Order = CompareAs(Ka, A, B);
+        else if (Ka == vkText)
+            Order = CompareAs(Kb, A, B);  // a text is read as the other kind
+        else if (Kb == vkText)
+            Order = CompareAs(Ka, A, B);
+        else
+            return false;
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+TCode TruthValue(const IKLReportTruthRule& Rule, const Variant& V, int& Truth) {
+    bool Value = false;
+    if (!Rule.EvaluateVariant(V, Value)) return klreeCompareMismatchedOperands;
+    Truth = Value ? 1 : 0;
+    return klreeOK;
+}
+
+// The order of A against B as expressions compare values.
+TCode CompareOrder(const Variant& A, const Variant& B, const IKLReportTruthRule& Rule, int& Order) {
+    const bool NullA = VarIsClearOrNull(A), NullB = VarIsClearOrNull(B);
+    if (NullA || NullB) {
+        Order = NullA ? (NullB ? 0 : -1) : 1;
+        return klreeOK;
+    }
+    const bool BoolA = A.VarType() == varBoolean, BoolB = B.VarType() == varBoolean;
+    if (BoolA || BoolB) {
+        // Booleans compare by truth value; the other side goes through the truth rule.
+        int Ta = 0, Tb = 0;
+        if (TCode Code = TruthValue(Rule, A, Ta); Code != klreeOK) return Code;
+        if (TCode Code = TruthValue(Rule, B, Tb); Code != klreeOK) return Code;
+        Order = Ta - Tb;
+        return klreeOK;
+    }
+    Variant Left = A, Right = B;
+    if (VarIsStr(A) && IsNumberKind(B)) {
+        if (!VarToNumber(Left, false)) return klreeWrongArgumentType;
+    } else if (VarIsStr(B) && IsNumberKind(A)) {
+        if (!VarToNumber(Right, false)) return klreeWrongArgumentType;
+    }
+    return CompareValues(Left, Right, Order) ? klreeOK : klreeCompareMismatchedOperands;
+}
+
+bool OrderMatches(TKLCompareOperation Op, int Order) {
+    switch (Op) {
+        case klcpEqual:
+            return Order == 0;
+        case klcpNotEqual:
+            return Order != 0;
+        case klcpLess:
+            return Order < 0;
+        case klcpLessOrEqual:
+            return Order <= 0;
+        case klcpGreater:
+            return Order > 0;
+        case klcpGreaterOrEqual:
+            return Order >= 0;
+    }
+    return false;
+}
+
+TKLCompareOperation CompareOperationOf(TKLParserItemType Item) {
+    switch (Item) {
+        case klpitNotEqual:
+        case klpitNotEqualStrict:
+            return klcpNotEqual;
+        case klpitGreater:
+            return klcpGreater;
+        case klpitLess:
+            return klcpLess;
+        case klpitGreaterOrEqual:
+            return klcpGreaterOrEqual;
+        case klpitLessOrEqual:
+            return klcpLessOrEqual;
+        default:
+            return klcpEqual;
+    }
+}
+
+// ---- operators --------------------------------------------------------------------------------------
+
+// +, - and * on two numbers, with the platform's integer promotion and overflow report.
+TCode Arithmetic(TKLParserItemType Item, const Variant& A, const Variant& B, Variant& Res) {
+    Variant Na, Nb;
+    if (!ToNumberArg(A, Na) || !ToNumberArg(B, Nb)) return klreeWrongOperandType;
+    try {
+        Variant R = Item == klpitAddition ? Na + Nb : Item == klpitSubtraction ? Na - Nb : Na * Nb;
+        if (R.VarType() == varDouble && !std::isfinite(R.AsDoubleRaw()) && std::isfinite(Na.ToDouble()) &&
+            std::isfinite(Nb.ToDouble()))
+            return klreeNumOverflow;
+        Res = std::move(R);
+    } catch (...) {
+        return klreeNumOverflow;
+    }
+    return klreeOK;
+}
+
+TCode Addition(const Variant& A, const Variant& B, Variant& Res) {
+    if (VarIsStr(A) || VarIsStr(B)) {
+        try {
+            Res = VarToUStr(A) + VarToUStr(B);
+        } catch (...) {
+            return klreeWrongOperandType;
+        }
+        return klreeOK;
+    }
+    return Arithmetic(klpitAddition, A, B, Res);
+}
+
+TCode Division(const Variant& A, const Variant& B, Variant& Res) {
+    Variant Na, Nb;
+    if (!ToNumberArg(A, Na) || !ToNumberArg(B, Nb)) return klreeWrongOperandType;
+    const double Divisor = NumberToDouble(Nb);
+    if (!(std::fabs(Divisor) > 1e-8)) return klreeDivisionByZero;
+    const double Dividend = NumberToDouble(Na);
+    const double Result = Dividend / Divisor;
+    if (!std::isfinite(Result) && std::isfinite(Dividend)) return klreeDivisionByZero;
+    Res = Result;
+    return klreeOK;
+}
+
+TCode Logical(TKLParserItemType Item, const Variant& A, const Variant& B, const IKLReportTruthRule& Rule,
+              Variant& Res) {
+    bool Ta = false, Tb = false;
+    if (!Rule.EvaluateVariant(A, Ta) || !Rule.EvaluateVariant(B, Tb)) return klreeWrongOperandType;
+    Res = Item == klpitAnd ? (Ta && Tb) : (Ta || Tb);
+    return klreeOK;
+}
+
+TCode UnaryOperator(TKLParserItemType Item, const Variant& A, const IKLReportTruthRule& Rule, Variant& Res) {
+    if (Item == klpitNot) {
+        bool Truth = false;
+        if (!Rule.EvaluateVariant(A, Truth)) return klreeWrongOperandType;
+        Res = !Truth;
+        return klreeOK;
+    }
+    Variant N;
+    if (!ToNumberArg(A, N)) return klreeWrongOperandType;
+    if (Item == klpitPlus) {
+        Res = std::move(N);
+        return klreeOK;
+    }
+    try {
+        Res = -N;
+    } catch (...) {
+        return klreeNumOverflow;
+    }
+    return klreeOK;
+}
+
+}  // namespace
+
+// ---- built-in functions -------------------------------------------------------------------------------
+
+namespace {
+
+TCode CalcNoArgFunction(TKLParserItemType Item, Variant& Res) {
+    switch (Item) {
+        case klpitPi:
+            Res = std::numbers::pi;
+            break;
+        case klpitNow:
+            Res = VarFromDateTime(Now());
+            break;
+        case klpitCurDate:
+            Res = VarFromDateTime(Date());
+            break;
+        case klpitCurTime:
+            Res = VarFromDateTime(Time());
+            break;
+        case klpitTrue:
+            Res = true;
+            break;
+        case klpitFalse:
+            Res = false;
+            break;
+        default:
+            return klreeUnknownOperation;
+    }
+    return klreeOK;
+}
+
+TCode CalcUnaryMath(TKLParserItemType Item, Variant& A) {
+    Variant N;
+    if (!ToNumberArg(A, N)) return klreeWrongOperandType;
+    const double X = NumberToDouble(N);
+    switch (Item) {
+        case klpitSin:
+            return DoubleResult(std::sin(X), klreeNumOverflow, A);
+        case klpitCos:
+            return DoubleResult(std::cos(X), klreeNumOverflow, A);
+        case klpitTan:
+            return DoubleResult(std::tan(X), klreeArgumentOutOfRange, A);
+        case klpitCotan:
+            return DoubleResult(1.0 / std::tan(X), klreeArgumentOutOfRange, A);
+        case klpitRadians:
+            return DoubleResult(X * 0.017453292519943295, klreeNumOverflow, A);
+        case klpitDegrees:
+            return DoubleResult(X * 57.29577951308232, klreeNumOverflow, A);
+        case klpitFloor:
+        case klpitCeil: {
+            if (N.VarType() != varDouble) {
+                A = std::move(N);  // already whole
+                return klreeOK;
+            }
+            const double R = Item == klpitFloor ? std::floor(X) : std::ceil(X);
+            return WholeDoubleToInteger(R, A) ? klreeOK : klreeNumOverflow;
+        }
+        case klpitTrunc:
+            if (N.VarType() != varDouble) {
+                A = N.ToInt64();
+                return klreeOK;
+            }
+            if (!FitsInt64(std::trunc(X))) return klreeNumOverflow;
+            A = static_cast<int64_t>(std::trunc(X));
+            return klreeOK;
+        case klpitAbs:
+            return DoubleResult(std::fabs(X), klreeNumOverflow, A);
+        case klpitSign:
+            A = static_cast<int32_t>((X > 0) - (X < 0));
+            return klreeOK;
+        case klpitExp:
+            return DoubleResult(std::exp(X), klreeNumOverflow, A);
+        case klpitLn:
+        case klpitLog10:
+            if (!(X > 0)) return klreeArgumentOutOfRange;
+            return DoubleResult(Item == klpitLn ? std::log(X) : std::log10(X), klreeNumOverflow, A);
+        case klpitSqrt:
+            // The root of 0 is 0; only negative values are outside the domain.
+            if (!(X >= 0)) return klreeArgumentOutOfRange;
+            return DoubleResult(std::sqrt(X), klreeNumOverflow, A);
+        default:
+            return klreeUnknownOperation;
+    }
+}
+
+TCode CalcUnaryText(TKLParserItemType Item, Variant& A) {
+    const UnicodeString S = VarToUStr(A);
+    switch (Item) {
+        case klpitUpper:
+            A = KLUpperCaseW(S);
+            break;
+        case klpitLower:
+            A = KLLowerCaseW(S);
+            break;
+        case klpitUpperFirst:
+            A = KLUpperFirstW(S);
+            break;
+        case klpitTrim:
+            A = Trim(S);
+            break;
+        case klpitLTrim:
+            A = TrimLeft(S);
+            break;
+        case klpitRTrim:
+            A = TrimRight(S);
+            break;
+        case klpitLen:
+            A = static_cast<int32_t>(std::min<size_t>(S.size(), std::numeric_limits<int32_t>::max()));
+            break;
+        case klpitToText:
+            A = S;
+            break;
+        default:
+            return klreeUnknownOperation;
+    }
+    return klreeOK;
+}
+
+TCode ToNumber(Variant& A) {
+    return VarToNumber(A, false) ? klreeOK : klreeWrongArgumentType;
+}
+
+// The date-time a value stands for; false when it has none or lies outside the calendar.
+bool ToDecodedDateTime(const Variant& V, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec) {
+    TDateTime D = 0;
+    try {
+        D = V.ToDateTime();
+    } catch (const Exception&) {
+        return false;
+    }
+    int MSec = 0;
+    return TryDecodeDateTime(D, Year, Month, Day, Hour, Min, Sec, MSec);
+}
+
+int WeekOfMonth(int Year, int Month, int Day) {
+    const int First = DayOfTheWeek(EncodeDate(Year, Month, 1));  // 1 = Monday .. 7 = Sunday
+    if (Day <= 8 - First) return 1;
+    return (Day + First - 9) / 7 + 2;
+}
+
+TCode ExtractFromDateTime(TKLParserItemType Item, Variant& A) {
+    if (VarIsClearOrNull(A)) return klreeOK;
+    int Year, Month, Day, Hour, Min, Sec;
+    if (!ToDecodedDateTime(A, Year, Month, Day, Hour, Min, Sec)) return klreeWrongArgumentType;
+    int Result = 0;
+    switch (Item) {
+        case klpitGetDay:
+            Result = Day;
+            break;
+        case klpitGetMonth:
+            Result = Month;
+            break;
+        case klpitGetYear:
+            Result = Year;
+            break;
+        case klpitGetHour:
+            Result = Hour;
+            break;
+        case klpitGetMinute:
+            Result = Min;
+            break;
+        case klpitGetSecond:
+            Result = Sec;
+            break;
+        case klpitGetDayOfWeek:
+            Result = DayOfTheWeek(EncodeDate(Year, Month, Day));
+            break;
+        case klpitGetWeekOfMonth:
+            Result = WeekOfMonth(Year, Month, Day);
+            break;
+        default:
+            return klreeUnknownOperation;
+    }
+    A = static_cast<int32_t>(Result);
+    return klreeOK;
+}
+
+TCode GetCalendarNames(TKLParserItemType Item, Variant& A) {
+    if (VarIsClearOrNull(A)) return klreeOK;
+    int64_t N = 0;
+    if (!ToWholeArg(A, N)) return klreeWrongArgumentType;
+    const TFormatSettings& Settings = FormatSettings();
+    const bool Months = Item == klpitMonthName || Item == klpitMonthShortName;
+    if (N < 1 || N > (Months ? 12 : 7)) return klreeArgumentOutOfRange;
+    switch (Item) {
+        case klpitMonthName:
+            A = Settings.LongMonthNames[N - 1];
+            break;
+        case klpitMonthShortName:
+            A = Settings.ShortMonthNames[N - 1];
+            break;
+        // 1 = Monday .. 7 = Sunday; the locale's tables start at Sunday.
+        case klpitDayOfWeekName:
+            A = Settings.LongDayNames[N % 7];
+            break;
+        case klpitDayOfWeekShortName:
+            A = Settings.ShortDayNames[N % 7];
+            break;
+        default:
+            return klreeUnknownOperation;
+    }
+    return klreeOK;
+}
+
+TCode CalcUnaryFunction(TKLParserItemType Item, Variant& A) {
+    switch (Item) {
+        case klpitSin:
+        case klpitCos:
+        case klpitTan:
+        case klpitCotan:
+        case klpitRadians:
+        case klpitDegrees:
+        case klpitFloor:
+        case klpitCeil:
+        case klpitTrunc:
+        case klpitAbs:
+        case klpitSign:
+        case klpitLog10:
+        case klpitLn:
+        case klpitExp:
+        case klpitSqrt:
+            return CalcUnaryMath(Item, A);
+        case klpitUpper:
+        case klpitLower:
+        case klpitUpperFirst:
+        case klpitToText:
+        case klpitTrim:
+        case klpitLTrim:
+        case klpitRTrim:
+        case klpitLen:
+            return CalcUnaryText(Item, A);
+        case klpitToNumber:
+            return ToNumber(A);
+        case klpitGetDay:
+        case klpitGetMonth:
+        case klpitGetYear:
+        case klpitGetHour:
+        case klpitGetMinute:
+        case klpitGetSecond:
+        case klpitGetDayOfWeek:
+        case klpitGetWeekOfMonth:
+            return ExtractFromDateTime(Item, A);
+        case klpitMonthName:
+        case klpitMonthShortName:
+        case klpitDayOfWeekName:
+        case klpitDayOfWeekShortName:
+            return GetCalendarNames(Item, A);
+        default:
+            return klreeUnknownOperation;
+    }
+}
+
+// "round": to an int64 with digits 0 (halves away from zero), else to a double.
+TCode CalcRound(const Variant& X, const Variant& Digits, Variant& Res) {
+    Variant N;
+    int64_t D = 0;
+    if (!ToNumberArg(X, N) || !ToWholeArg(Digits, D)) return klreeWrongOperandType;
+    const double V = NumberToDouble(N);
+    if (D == 0) {
+        if (N.VarType() != varDouble) {
+            Res = N.ToInt64();
+            return klreeOK;
+        }
+        const double R = RoundHalfAway(V);
+        if (!FitsInt64(R)) return klreeNumOverflow;
+        Res = static_cast<int64_t>(R);
+        return klreeOK;
+    }
+    if (!std::isfinite(V)) return klreeNumOverflow;
+    // Scale so that the kept digits are whole, drop the rest with a half added, scale back.
+    const double Factor = std::pow(10.0, static_cast<double>(-std::clamp<int64_t>(D, -400, 400)));
+    if (!std::isfinite(Factor)) {
+        Res = 0.0;  // rounding to more places left of the point than a double has
+        return klreeOK;
+    }
+    const double Scaled = V / Factor;
+    if (!std::isfinite(Scaled) || std::fabs(Scaled) >= 4503599627370496.0) {
+        Res = V;  // every kept digit is already whole
+        return klreeOK;
+    }
+    return DoubleResult(std::trunc(Scaled + (V < 0 ? -0.5 : 0.5)) * Factor, klreeNumOverflow, Res);
+}
+
+TCode CalcModDiv(TKLParserItemType Item, const Variant& A, const Variant& B, Variant& Res) {
+    int64_t Ia = 0, Ib = 0;
+    if (!ToWholeArg(A, Ia) || !ToWholeArg(B, Ib)) return klreeWrongOperandType;
+    if (Ib == 0) return klreeDivisionByZero;
+    if (Ib == -1) {
+        // The one quotient that leaves the 64-bit range.
+        if (Item == klpitMod)
+            Res = int64_t(0);
+        else if (Ia == std::numeric_limits<int64_t>::min())
+            return klreeNumOverflow;
+        else
+            Res = -Ia;
+        return klreeOK;
+    }
+    Res = Item == klpitMod ? Ia % Ib : Ia / Ib;
+    return klreeOK;
+}
+
+TCode CalcLog(const Variant& X, const Variant& Base, Variant& Res) {
+    int64_t Ix = 0, Ib = 0;
+    if (!ToWholeArg(X, Ix) || !ToWholeArg(Base, Ib)) return klreeWrongOperandType;
+    if (Ib < 1 || Ib == 1 || Ix < 1) return klreeArgumentOutOfRange;
+    return DoubleResult(std::log(static_cast<double>(Ix)) / std::log(static_cast<double>(Ib)),
+                        klreeArgumentOutOfRange, Res);
+}
+
+TCode CalcPower(const Variant& Base, const Variant& Exponent, Variant& Res) {
+    int64_t Ib = 0, Ie = 0;
+    if (!ToWholeArg(Base, Ib) || !ToWholeArg(Exponent, Ie)) return klreeWrongOperandType;
+    return DoubleResult(std::pow(static_cast<double>(Ib), static_cast<double>(Ie)), klreeArgumentOutOfRange,
+                        Res);
+}
+
+// A count argument of the text functions: whole and not negative.
+TCode CountArg(const Variant& V, TCode NotWhole, int64_t& Count) {
+    if (!ToWholeArg(V, Count)) return NotWhole;
+    return Count < 0 ? klreeArgumentOutOfRange : klreeOK;
+}
+
+TCode CalcBinaryTextInt(TKLParserItemType Item, const Variant& S, const Variant& Count, Variant& Res) {
+    int64_t N = 0;
+    if (TCode Code = CountArg(Count, klreeWrongArgumentType, N); Code != klreeOK) return Code;
+    const UnicodeString Text = VarToUStr(S);
+    const size_t Len = Text.size();
+    const size_t Take = static_cast<uint64_t>(N) < Len ? static_cast<size_t>(N) : Len;
+    switch (Item) {
+        case klpitLeft:
+            Res = Text.substr(0, Take);
+            break;
+        case klpitRight:
+            Res = Text.substr(Len - Take);
+            break;
+        case klpitRepeat: {
+            if (Len > 0 && static_cast<uint64_t>(N) > KLMaxExpressionTextLength / Len)
+                return klreeArgumentOutOfRange;
+            UnicodeString Result;
+            Result.reserve(Len * static_cast<size_t>(N));
+            for (int64_t I = 0; I < N && Len > 0; ++I) Result += Text;
+            Res = std::move(Result);
+            break;
+        }
+        default:
+            return klreeUnknownOperation;
+    }
+    return klreeOK;
+}
+
+TCode CalcSubstring(const Variant& S, const Variant& Start, const Variant& Count, Variant& Res) {
+    int64_t First = 0, N = 0;
+    if (!ToWholeArg(Start, First)) return klreeWrongOperandType;
+    if (TCode Code = CountArg(Count, klreeWrongOperandType, N); Code != klreeOK) return Code;
+    const UnicodeString Text = VarToUStr(S);
+    const int64_t Len = static_cast<int64_t>(Text.size());
+    // The characters First .. First + N - 1 that exist; a start below 1 shortens the count.
+    const int64_t Last =
+        (N > 0 && First > std::numeric_limits<int64_t>::max() - N) ? Len : std::min(Len, First + N - 1);
+    const int64_t From = std::max<int64_t>(First, 1);
+    Res = From > Last ? UnicodeString() : Text.substr(From - 1, Last - From + 1);
+    return klreeOK;
+}
+
+TCode MakeDate(const Variant& Year, const Variant& Day, Variant& Res) {
+    int64_t Y = 0, D = 0;
+    if (!ToWholeArg(Year, Y) || !ToWholeArg(Day, D)) return klreeWrongOperandType;
+    if (Y < 1 || Y > 9999 || D < 1 || D > 366) return klreeArgumentOutOfRange;
+    const double Serial = EncodeDate(static_cast<int>(Y), 1, 1) + static_cast<double>(D - 1);
+    // Day 366 of 9999 would be past the last date of the calendar.
+    if (Serial > std::floor(MaxDateTime)) return klreeArgumentOutOfRange;
+    Res = Serial;
+    return klreeOK;
+}
+
+TCode DateFromParts(const Variant& Year, const Variant& Month, const Variant& Day, Variant& Res) {
+    int64_t Y = 0, M = 0, D = 0;
+    if (!ToWholeArg(Year, Y) || !ToWholeArg(Month, M) || !ToWholeArg(Day, D)) return klreeWrongOperandType;
+    if (Y < 1 || Y > 9999 || M < 1 || M > 12 || D < 1 || D > DaysInAMonth(int(Y), int(M)))
+        return klreeArgumentOutOfRange;
+    Res = VarFromDateTime(EncodeDate(int(Y), int(M), int(D)));
+    return klreeOK;
+}
+
+TCode MakeTime(const Variant& Hour, const Variant& Minute, const Variant& Second, Variant& Res) {
+    int64_t H = 0, M = 0, S = 0;
+    if (!ToWholeArg(Hour, H) || !ToWholeArg(Minute, M) || !ToWholeArg(Second, S))
+        return klreeWrongOperandType;
+    if (H < 0 || H > 23 || M < 0 || M > 59 || S < 0 || S > 59) return klreeArgumentOutOfRange;
+    Res = VarFromDateTime(EncodeTime(int(H), int(M), int(S), 0));
+    return klreeOK;
+}
+
+TCode CalcMinMax(TKLParserItemType Item, const Variant& A, Variant& B, const IKLReportTruthRule& Rule) {
+    int Order = 0;
+    if (TCode Code = CompareOrder(A, B, Rule, Order); Code != klreeOK) return Code;
+    // minval keeps the first argument when they are equal, maxval the second; neither is converted.
+    if ((Item == klpitMin) == (Order <= 0)) B = A;
+    return klreeOK;
+}
+
+TCode CalcBinaryFunction(TKLParserItemType Item, const Variant& A, Variant& B,
+                         const IKLReportTruthRule& Rule) {
+    switch (Item) {
+        case klpitRound:
+            return CalcRound(A, B, B);
+        case klpitMod:
+        case klpitDiv:
+            return CalcModDiv(Item, A, B, B);
+        case klpitLog:
+            return CalcLog(A, B, B);
+        case klpitPower:
+            return CalcPower(A, B, B);
+        case klpitMin:
+        case klpitMax:
+            return CalcMinMax(Item, A, B, Rule);
+        case klpitLeft:
+        case klpitRight:
+        case klpitRepeat:
+            return CalcBinaryTextInt(Item, A, B, B);
+        case klpitMakeDate:
+            return MakeDate(A, B, B);
+        default:
+            return klreeUnknownOperation;
+    }
+}
+
+TCode CalcIf(const Variant& Condition, const Variant& A, Variant& B, const IKLReportTruthRule& Rule) {
+    bool Truth = false;
+    if (!Rule.EvaluateVariant(Condition, Truth)) return klreeWrongArgumentType;
+    if (Truth) B = A;
+    return klreeOK;
+}
+
+TCode CalcTernaryFunction(TKLParserItemType Item, const Variant& A, const Variant& B, Variant& C,
+                          const IKLReportTruthRule& Rule) {
+    switch (Item) {
+        case klpitSubstring:
+            return CalcSubstring(A, B, C, C);
+        case klpitMakeTime:
+            return MakeTime(A, B, C, C);
+        case klpitDateFromParts:
+            return DateFromParts(A, B, C, C);
+        case klpitIf:
+            return CalcIf(A, B, C, Rule);
+        default:
+            return klreeUnknownOperation;
+    }
+}
+
+TCode CalcBinary(TKLParserItemType Item, const Variant& A, Variant& B, const IKLReportTruthRule& Rule) {
+    switch (Item) {
+        case klpitAddition:
+            return Addition(A, B, B);
+        case klpitSubtraction:
+        case klpitMultiplication:
+            return Arithmetic(Item, A, B, B);
+        case klpitDivision:
+            return Division(A, B, B);
+        case klpitAnd:
+        case klpitOr:
+            return Logical(Item, A, B, Rule, B);
+        case klpitEqual:
+        case klpitEqualStrict:
+        case klpitNotEqual:
+        case klpitNotEqualStrict:
+        case klpitGreater:
+        case klpitLess:
+        case klpitGreaterOrEqual:
+        case klpitLessOrEqual: {
+            int Order = 0;
+            if (TCode Code = CompareOrder(A, B, Rule, Order); Code != klreeOK) return Code;
+            B = OrderMatches(CompareOperationOf(Item), Order);
+            return klreeOK;
+        }
+        default:
+            return CalcBinaryFunction(Item, A, B, Rule);
+    }
+}
+
+TCode CalcUnary(TKLParserItemType Item, Variant& A, const IKLReportTruthRule& Rule) {
+    if (Item == klpitMinus || Item == klpitPlus || Item == klpitNot) return UnaryOperator(Item, A, Rule, A);
+    return CalcUnaryFunction(Item, A);
+}
+
+}  // namespace
+
+// ---- the evaluator ------------------------------------------------------------------------------------
+
+TKLExpressionEvaluator::TKLExpressionEvaluator(TObject* AReportSession,
+                                               const IKLReportTruthRule* AReportGenerator)
+    : FReportGenerator(AReportGenerator ? AReportGenerator : &KLReportDefaultTruthRule()),
+      FReportSession(AReportSession) {}
+
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteVariable(const UnicodeString& Name) {
+    // Quoted and bracketed names reach the callback without their quotes.
+    FLastIdentifier =
+        (!Name.empty() && Name[0] == u'\'') ? Name.substr(1, Name.size() >= 2 ? Name.size() - 2 : 0) : Name;
+    Variant V;
+    if (!OnGetIdentifierValue ||
+        !OnGetIdentifierValue(FLastIdentifier, FReportSession, V, FIdentifierErrorCode))
+        return klreeUnknownVariableOrFunctionError;
+    FStack.Push(V);
+    return klreeOK;
+}
+
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteFunction(const Variant& Item) {
+    // The value is the argument count as one digit, then the name as written.
+    const UnicodeString Text = VarIsStr(Item) ? Item.AsStringRaw() : UnicodeString();
+    FLastIdentifier = Text;
+    if (Text.size() < 2 || Text[0] < u'0' || Text[0] > u'9') return klreeUnknownFunction;
+    const int Count = Text[0] - u'0';
+    FLastIdentifier = Text.substr(1);
+    TKLFunctionArguments Args(Count);
+    for (int I = Count - 1; I >= 0; --I)
+        if (!FStack.Pop(Args[I])) return klreeOperandNeeded;
+    Variant Res;
+    if (!OnCalculateFunction ||
+        !OnCalculateFunction(FLastIdentifier, Args, Res, FReportSession, FIdentifierErrorCode))
+        return klreeUnknownVariableOrFunctionError;
+    FStack.Push(Res);
+    return klreeOK;
+}
+
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteOperation(TKLParserItemType Item) {
+    const IKLReportTruthRule& Rule = *FReportGenerator;
+    Variant A, B, C;
+    TCode Code = klreeOK;
+    try {
+        switch (OpInfo[Item].Operands) {
+            case 0:
+                Code = CalcNoArgFunction(Item, A);
+                break;
+            case 1:
+                if (!FStack.Pop(A)) return klreeOperandNeeded;
+                Code = CalcUnary(Item, A, Rule);
+                break;
+            case 2:
+                if (!FStack.Pop(B) || !FStack.Pop(A)) return klreeOperandNeeded;
+                Code = CalcBinary(Item, A, B, Rule);
+                A = std::move(B);
+                break;
+            case 3:
+                if (!FStack.Pop(C) || !FStack.Pop(B) || !FStack.Pop(A)) return klreeOperandNeeded;
+                Code = CalcTernaryFunction(Item, A, B, C, Rule);
+                A = std::move(C);
+                break;
+            default:
+                return klreeUnknownOperation;
+        }
+    } catch (const EVariantTypeCastError&) {
+        return klreeWrongArgumentType;  // a value of a kind the operation cannot read (an object)
+    } catch (const EConvertError&) {
+        return klreeWrongArgumentType;
+    } catch (const std::bad_alloc&) {
+        return klreeArgumentOutOfRange;
+    } catch (const std::exception&) {
+        return klreeNumOverflow;  // any other fault inside a computation
+    }
+    if (Code == klreeOK) FStack.Push(A);
+    return Code;
+}
+
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::Execute(const TKLExpressionItemList& Expression,
+                                                            Variant& Value, int& ErrorIndex) {
+    Value = Unassigned();
+    FStack.Clear();
+    for (int I = 0; I < Expression.Count(); ++I) {
+        const TKLParserItemType Item = Expression.GetItemTypes(I);
+        TCode Code = klreeOK;
+        switch (Item) {
+            case klpitVariable: {
+                const Variant& Name = Expression.GetItemValues(I);
+                Code = ExecuteVariable(VarIsStr(Name) ? Name.AsStringRaw() : UnicodeString());
+                break;
+            }
+            case klpitValue:
+                FStack.Push(Expression.GetItemValues(I));
+                break;
+            case klpitArgSep:
+                break;
+            case klpitFunction:
+                Code = ExecuteFunction(Expression.GetItemValues(I));
+                break;
+            case klpitOpeningBracket:
+                Code = klreeUnknownOperation;
+                break;
+            default:
+                Code = Item >= klpitAddition && Item < klpitFunction ? ExecuteOperation(Item)
+                                                                     : klreeUnknownOperation;
+                break;
+        }
+        if (Code != klreeOK) {
+            ErrorIndex = I;
+            return Code;
+        }
+    }
+    if (FStack.Count() != 1) {
+        ErrorIndex = 0;
+        return klreeTooManyOperands;
+    }
+    FStack.Pop(Value);
+    return klreeOK;
+}

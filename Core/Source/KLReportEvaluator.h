@@ -1,0 +1,93 @@
+// KLReportEvaluator.h — the expression evaluator: runs a postfix program on a stack of values.
+//
+// Operators and the built-in functions are computed here; identifiers and functions the engine does
+// not know are resolved through two callbacks. Truth values come from the truth rule the evaluator
+// was given. Evaluation never throws for bad data: every failure is a code with the index of the
+// program item that failed. An exception raised inside a callback passes to the caller.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "rtl/KLObject.h"
+#include "rtl/Variant.h"
+#include "KLReportParser.h"
+#include "KLReportTruthRule.h"
+
+enum TKLReportEvaluatorErrorCode : int {
+    klreeOK,
+    klreeWrongOperandType,                // an operand is not a number or has no truth value
+    klreeWrongArgumentType,               // a function argument has the wrong kind
+    klreeUnknownVariableOrFunctionError,  // a callback answered false
+    klreeDivisionByZero,
+    klreeCompareMismatchedOperands,  // two values that cannot be ordered
+    klreeNumOverflow,                // an arithmetic or mathematical fault
+    klreeArgumentOutOfRange,         // a function argument outside its domain
+    klreeOperandNeeded,              // from here on: only a faulty program gives these
+    klreeTooManyOperands,
+    klreeUnknownOperation,
+    klreeUnknownFunction
+};
+
+// The evaluator's value stack. It starts with 20 slots and grows by 20; one slot is always free.
+class TKLValueStack : public TObject {
+public:
+    TKLValueStack();
+    void Push(const Variant& Value);
+    // False, with Value unassigned, when the stack is empty.
+    bool Pop(Variant& Value);
+    void Clear() { FCount = 0; }
+    int Count() const { return FCount; }
+
+private:
+    std::vector<Variant> FData;
+    int FCount = 0;
+};
+
+// The arguments of a callback function, the first at index 0.
+using TKLFunctionArguments = std::vector<Variant>;
+
+// True with V when the identifier is known; otherwise false, optionally with a generator error code
+// (TKLReportGeneratorError) in Error that says why.
+using TKLGetIdentifierValueEvent =
+    std::function<bool(const UnicodeString& S, TObject* Session, Variant& V, int& Error)>;
+// True with Res when the function could be calculated; otherwise false with an optional error code.
+using TKLCalculateFunctionEvent =
+    std::function<bool(const UnicodeString& FunName, const TKLFunctionArguments& Args, Variant& Res,
+                       TObject* Session, int& Error)>;
+
+// Texts longer than this (in UTF-16 code units) are not built by the text functions ("repeat"); the
+// call fails with klreeArgumentOutOfRange instead of exhausting memory.
+constexpr size_t KLMaxExpressionTextLength = size_t(1) << 24;
+
+class TKLExpressionEvaluator : public TObject {
+public:
+    // ReportSession is passed unchanged to the callbacks. TruthRule decides truth values; nil means
+    // the default rule (texts "true" and "false"). Neither is owned.
+    TKLExpressionEvaluator(TObject* AReportSession, const IKLReportTruthRule* AReportGenerator);
+
+    // Runs the program. On klreeOK Value holds the result; otherwise ErrorIndex is the 0-based index of
+    // the item that failed (0 when the program leaves other than one value).
+    TKLReportEvaluatorErrorCode Execute(const TKLExpressionItemList& Expression, Variant& Value,
+                                        int& ErrorIndex);
+
+    TKLGetIdentifierValueEvent OnGetIdentifierValue;
+    TKLCalculateFunctionEvent OnCalculateFunction;
+
+    // The error code and the name of the last callback call; meaningful after
+    // klreeUnknownVariableOrFunctionError, never reset.
+    int IdentifierErrorCode() const { return FIdentifierErrorCode; }
+    const UnicodeString& LastIdentifier() const { return FLastIdentifier; }
+
+    const IKLReportTruthRule& TruthRule() const { return *FReportGenerator; }
+
+private:
+    const IKLReportTruthRule* FReportGenerator;
+    TObject* FReportSession;
+    TKLValueStack FStack;
+    int FIdentifierErrorCode = 0;
+    UnicodeString FLastIdentifier;
+
+    TKLReportEvaluatorErrorCode ExecuteVariable(const UnicodeString& Name);
+    TKLReportEvaluatorErrorCode ExecuteFunction(const Variant& Item);
+    TKLReportEvaluatorErrorCode ExecuteOperation(TKLParserItemType Item);
+};

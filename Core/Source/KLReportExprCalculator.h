@@ -1,0 +1,84 @@
+// KLReportExprCalculator.h — the expression calculator, the single entry of the expression engine.
+//
+// It parses each distinct text once and keeps the program, or the parse error, in a cache keyed by the
+// exact text; runs programs with one reused evaluator; and keeps the details of the last failure for
+// the error messages. One calculator serves one report run, on that run's thread.
+#pragma once
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "rtl/KLObject.h"
+#include "rtl/Variant.h"
+#include "KLReportEvaluator.h"
+#include "KLReportLexer.h"
+#include "KLReportParser.h"
+
+// A cached parse failure.
+class TKLExpressionErrorRes : public TObject {
+public:
+    TKLExpressionErrorRes(TKLParserErrorCode AErrorCode, int ACharIndex)
+        : ErrorCode(AErrorCode), CharIndex(ACharIndex) {}
+    TKLParserErrorCode ErrorCode;
+    int CharIndex;  // 1-based
+};
+
+class TKLExpressionCalculator : public TObject {
+public:
+    // Session and generator are handed to the evaluator (the generator as its truth rule; nil means the
+    // default rule); neither is owned.
+    TKLExpressionCalculator(TObject* AReportSession, const IKLReportTruthRule* AReportGenerator,
+                            TKLGetIdentifierValueEvent AOnGetIdentifierValue,
+                            TKLIsFunctionNameEvent AOnGetFunctionInfo,
+                            TKLCalculateFunctionEvent AOnCalculateFunction);
+    ~TKLExpressionCalculator() override;
+
+    // True with the value of S in Res; false when S cannot be parsed (ParserErrorCode is then not
+    // klpecOK and CharIndex the error position) or evaluated (EvaluatorErrorCode holds the failure,
+    // CharIndex the position of the failing item's token or -1). Exceptions of callbacks pass through.
+    bool Execute(const UnicodeString& S, Variant& Res);
+
+    // Frees every cached program and error; the next call starts a new, empty cache.
+    void FreeExpressionsCache();
+    // The index of S in the cache, -1 when absent.
+    int FindExpressionInCache(const UnicodeString& S);
+    void AddErrorToExpressionsCache(const UnicodeString& S, TKLParserErrorCode ErrorCode, int CharIndex);
+
+    TKLParserErrorCode ParserErrorCode() const { return FParserErrorCode; }
+    TKLReportEvaluatorErrorCode EvaluatorErrorCode() const { return FEvaluatorErrorCode; }
+    int IdentifierErrorCode() const { return FIdentifierErrorCode; }
+    int CharIndex() const { return FCharIndex; }
+    const UnicodeString& LastIdentifier() const { return FLastIdentifier; }
+    // The program last parsed or found (owned by the cache); nil after a cached parse failure.
+    const TKLExpressionItemList* LastExpression() const { return FLastExpression; }
+    // The number of texts in the cache.
+    int CacheCount() const { return static_cast<int>(FExpressions.size()); }
+
+private:
+    // One cache line: the text and either its program or its parse error.
+    struct TCacheEntry {
+        UnicodeString Text;
+        std::unique_ptr<TKLExpressionItemList> Program;
+        std::unique_ptr<TKLExpressionErrorRes> Error;
+    };
+
+    std::vector<TCacheEntry> FExpressions;  // sorted by text, case-sensitive
+    TKLGetIdentifierValueEvent FOnGetIdentifierValue;
+    TKLIsFunctionNameEvent FOnGetFunctionInfo;
+    TKLCalculateFunctionEvent FOnCalculateFunction;
+    const IKLReportTruthRule* FReportGenerator;
+    TObject* FReportSession;
+    TKLParserErrorCode FParserErrorCode = klpecOK;
+    TKLReportEvaluatorErrorCode FEvaluatorErrorCode = klreeOK;
+    int FIdentifierErrorCode = 0;
+    int FCharIndex = -1;
+    std::unique_ptr<TKLOperationStack> FOpStack;
+    std::unique_ptr<TKLExpressionEvaluator> FEvaluator;
+    const TKLExpressionItemList* FLastExpression = nullptr;
+    UnicodeString FLastIdentifier;
+
+    // Where S is or would be inserted.
+    std::vector<TCacheEntry>::iterator LowerBound(const UnicodeString& S);
+    void AddToCache(const UnicodeString& S, std::unique_ptr<TKLExpressionItemList> Program,
+                    std::unique_ptr<TKLExpressionErrorRes> Error);
+};
