@@ -1,6 +1,7 @@
 #include "QuillonStartup.h"
 
 #include "rtl/KLStartup.h"
+#include "KLReportErrors.h"
 
 namespace {
 bool GStarted = false;
@@ -10,6 +11,7 @@ void QuillonStartup() {
     if (GStarted) return;
     GStarted = true;
     // Modules add their steps here, each after the ones it depends on.
+    KLAddStartupStep({"KLReportErrors", InitializeKLReportErrors, FinalizeKLReportErrors});
     KLRunStartupSteps();
 }
 
