@@ -118,6 +118,7 @@ void FormatInto(UnicodeString& Out, const UnicodeString& F, const TParts& P, con
                 I += 1;
                 continue;
             case u'd':
+                AfterHour = false;
                 if (Count == 1 || Count == 2)
                     AppendNumber(Out, P.Day, static_cast<int>(Count));
                 else if (Count == 3)
@@ -143,6 +144,7 @@ void FormatInto(UnicodeString& Out, const UnicodeString& F, const TParts& P, con
                 I += std::min<size_t>(Count, 4);
                 continue;
             case u'y':
+                AfterHour = false;
                 if (Count <= 2)
                     AppendNumber(Out, P.Year % 100, 2);
                 else
@@ -208,8 +210,9 @@ struct TToken {
     bool Number;
 };
 
-// Splits a date text into numbers and words; any other character separates them.
-bool Tokenize(const UnicodeString& Text, std::vector<TToken>& Tokens) {
+// Splits a date text into numbers and words, separated by the date separator, blanks, "/", "-",
+// "." or ","; any other character makes the text no date.
+bool Tokenize(const UnicodeString& Text, WideChar DateSeparator, std::vector<TToken>& Tokens) {
     for (size_t I = 0; I < Text.size();) {
         const char16_t C = Text[I];
         if (IsDigit(C) || IsLetter(C)) {
@@ -219,7 +222,8 @@ bool Tokenize(const UnicodeString& Text, std::vector<TToken>& Tokens) {
             Tokens.push_back({Text.substr(I, J - I), Number});
             if (Tokens.size() > 3) return false;
             I = J;
-        } else if (C == u' ' || C == u'/' || C == u'-' || C == u'.' || C == u',' || C == u'\t') {
+        } else if (C == DateSeparator || C == u' ' || C == u'/' || C == u'-' || C == u'.' || C == u',' ||
+                   C == u'\t') {
             ++I;
         } else {
             return false;
@@ -320,7 +324,7 @@ UnicodeString DateTimeToStr(TDateTime Value, const TFormatSettings& Settings) {
 
 bool TryStrToDate(const UnicodeString& Text, TDateTime& Value, const TFormatSettings& Settings) {
     std::vector<TToken> Tokens;
-    if (!Tokenize(Trim(Text), Tokens) || Tokens.size() < 2) return false;
+    if (!Tokenize(Trim(Text), Settings.DateSeparator, Tokens) || Tokens.size() < 2) return false;
     std::u16string Order = DateOrder(Settings);
     int Day = 0, Month = 0, Year = 0;
     bool YearGiven = false, ShortYear = false;

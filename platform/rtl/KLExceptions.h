@@ -19,15 +19,15 @@ private:
     std::string FUtf8;
 };
 
-#define KL_DECLARE_EXCEPTION(Name, Base)  \
-    class Name : public Base {            \
-    public:                               \
-        using Base::Base;                 \
+#define KL_DECLARE_EXCEPTION(Name, Base) \
+    class Name : public Base {           \
+    public:                              \
+        using Base::Base;                \
     }
 
-KL_DECLARE_EXCEPTION(EKalamosError, Exception);        // faults and misuse in the document layer and the system
-KL_DECLARE_EXCEPTION(EConvertError, Exception);        // text that is not a number, date, ...
-KL_DECLARE_EXCEPTION(EVariantError, Exception);        // variant operations
+KL_DECLARE_EXCEPTION(EKalamosError, Exception);  // faults and misuse in the document layer and the system
+KL_DECLARE_EXCEPTION(EConvertError, Exception);  // text that is not a number, date, ...
+KL_DECLARE_EXCEPTION(EVariantError, Exception);  // variant operations
 KL_DECLARE_EXCEPTION(EVariantTypeCastError, EVariantError);
 KL_DECLARE_EXCEPTION(EVariantOverflowError, EVariantError);
 KL_DECLARE_EXCEPTION(EIntOverflow, Exception);
@@ -36,11 +36,11 @@ KL_DECLARE_EXCEPTION(EInvalidCast, Exception);
 KL_DECLARE_EXCEPTION(EInvalidOperation, Exception);
 KL_DECLARE_EXCEPTION(EArgumentException, Exception);
 KL_DECLARE_EXCEPTION(EArgumentOutOfRangeException, EArgumentException);
-KL_DECLARE_EXCEPTION(EListError, Exception);           // index out of range in lists and collections
+KL_DECLARE_EXCEPTION(EListError, Exception);  // index out of range in lists and collections
 KL_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 KL_DECLARE_EXCEPTION(EStreamError, Exception);
 KL_DECLARE_EXCEPTION(EFilerError, EStreamError);
-KL_DECLARE_EXCEPTION(EReadError, EFilerError);         // malformed or truncated component streams
+KL_DECLARE_EXCEPTION(EReadError, EFilerError);  // malformed or truncated component streams
 KL_DECLARE_EXCEPTION(EWriteError, EFilerError);
 KL_DECLARE_EXCEPTION(EClassNotFound, EFilerError);
 KL_DECLARE_EXCEPTION(EFOpenError, EStreamError);

@@ -91,8 +91,11 @@ std::optional<UnicodeString> Render(const TSpec& Spec, const Variant& V) {
         case u's': {
             if (V.VarType() == varUnknown) return std::nullopt;
             UnicodeString S = VarToUStr(V);
-            if (Spec.Precision >= 0 && S.size() > static_cast<size_t>(Spec.Precision))
-                S.resize(static_cast<size_t>(Spec.Precision));
+            if (Spec.Precision >= 0 && S.size() > static_cast<size_t>(Spec.Precision)) {
+                size_t Keep = static_cast<size_t>(Spec.Precision);
+                if (Keep > 0 && S[Keep - 1] >= 0xD800 && S[Keep - 1] <= 0xDBFF) --Keep;  // keep pairs whole
+                S.resize(Keep);
+            }
             return S;
         }
         case u'd': {

@@ -3,7 +3,9 @@
 namespace {
 constexpr char16_t ReplacementChar = 0xFFFD;
 
-bool IsContinuation(unsigned char C) { return (C & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char C) {
+    return (C & 0xC0) == 0x80;
+}
 }  // namespace
 
 bool AppendCodePoint(UnicodeString& Text, char32_t CodePoint) {

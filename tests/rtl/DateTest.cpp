@@ -180,6 +180,9 @@ TEST(StrToDate, ReadsTheShortDateOrder) {
     German.ShortDateFormat = u"dd.mm.yyyy";
     EXPECT_TRUE(TryStrToDate(u"07.03.2026", V, German));
     EXPECT_EQ(V, DT(2026, 3, 7));
+    German.DateSeparator = u'|';
+    EXPECT_TRUE(TryStrToDate(u"07|03|2026", V, German));
+    EXPECT_EQ(V, DT(2026, 3, 7));
     EXPECT_THROW(StrToDate(u"x"), EConvertError);
 }
 
