@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/KLCanvas.h"
 #include "graphics/KLGraphicInterface.h"
 #include "rtl/KLMath.h"
 
@@ -590,4 +591,46 @@ void DrawShape(TKLGraphicInterface* GraphicInterface, TKLGraphicContext* Context
     if (!KLRIsValidShape(Shape) || !InRange) return;
     TShapeTarget Out(GI, Context);
     DrawKind(Out, MakeFrame(Rect, MiddlePercent, BoundedAngle(StartAngle)), Shape, PointCount);
+}
+
+void DrawShapeItem(TCanvas& Canvas, TKLReportShape Shape, const UnicodeString& Caption, const TRect& Rect,
+                   int MiddlePercent, int PointCount, double StartAngle, TColor LineColor, TColor FillColor,
+                   bool Selected, int PixelsPerInch) {
+    Canvas.Brush.Color = Selected ? clHighlight : clWindow;
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Font.Color = Selected ? clHighlightText : clWindowText;
+    Canvas.Pen.Style = psClear;
+    Canvas.FillRect(Rect);
+
+    // A square icon, centred on the entry's longer axis.
+    TRect Icon(Rect.Left + 2, Rect.Top + 2, Rect.Right - 2, Rect.Bottom - 2);
+    const int W = Icon.Right - Icon.Left, H = Icon.Bottom - Icon.Top;
+    if (W > H) {
+        Icon.Left = (Icon.Left + Icon.Right - H) / 2;
+        Icon.Right = Icon.Left + H;
+    } else {
+        Icon.Top = (Icon.Top + Icon.Bottom - W) / 2;
+        Icon.Bottom = Icon.Top + W;
+    }
+    if (!Caption.empty()) {
+        // The icon moves to the left edge and the caption follows it.
+        const int Size = Icon.Right - Icon.Left;
+        Icon.Left = Rect.Left + 2;
+        Icon.Right = Icon.Left + Size;
+        TRect Text(Icon.Right + 2, Rect.Top + 2, Rect.Right - 2, Rect.Bottom - 2);
+        Canvas.Brush.Style = bsClear;
+        Canvas.DrawText(Caption, Text, tfSingleLine | tfVCenter | tfLeft);
+    }
+
+    std::unique_ptr<TKLGraphicInterface> GI = KLGraphicInterfaceFactory().CreateDrawingGraphicInterface();
+    TKLGraphicContext* Context = GI->OpenContext(Canvas, false);
+    struct TClose {
+        TKLGraphicInterface& GI;
+        TKLGraphicContext* Context;
+        ~TClose() { GI.CloseContext(Context, false); }
+    } Close{*GI, Context};
+    GI->SetPen(Context, LineColor, MulDiv(1, PixelsPerInch, 96), psSolid);
+    GI->SetFill(Context, FillColor, 255);
+    DrawShape(GI.get(), Context, Shape, Icon, MiddlePercent, PointCount, StartAngle);
+    Canvas.Brush.Style = bsClear;
 }

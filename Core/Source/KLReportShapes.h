@@ -9,6 +9,7 @@
 #include "graphics/KLGraphics.h"
 #include "rtl/KLPersistent.h"
 
+class TCanvas;
 class TKLGraphicInterface;
 class TKLGraphicContext;
 
@@ -61,6 +62,13 @@ int KLRRnd(double X);
 // StartAngle the rotation in degrees clockwise from twelve o'clock.
 void DrawShape(TKLGraphicInterface* GraphicInterface, TKLGraphicContext* Context, TKLReportShape Shape,
                const TRect& Rect, int MiddlePercent, int PointCount, double StartAngle);
+
+// Paints one owner-drawn list entry of a shape palette or a shape list: the background (highlighted
+// when Selected), a square icon of the shape and, when Caption is not empty, the caption to its right.
+// PixelsPerInch is the list control's resolution; the icon's pen is one standard pixel at it.
+void DrawShapeItem(TCanvas& Canvas, TKLReportShape Shape, const UnicodeString& Caption, const TRect& Rect,
+                   int MiddlePercent, int PointCount, double StartAngle, TColor LineColor, TColor FillColor,
+                   bool Selected, int PixelsPerInch);
 
 // The settings of one shape. The setters store any value (a negative or huge middle percent, a point
 // count below 3, any angle); the renderer copes with them.

@@ -383,3 +383,43 @@ TEST(ShapeProperties, StartAngleIsStoredOnlyBeyondTheTolerance) {
 }
 
 }  // namespace
+
+// ---- list entries ----------------------------------------------------------------------------------
+
+namespace {
+
+TEST(DrawShapeItem, IconIsCentredWithoutCaptionAndAtTheLeftWithOne) {
+    struct {
+        const char16_t* Caption;
+        bool Selected;
+        int Ppi;
+        std::vector<int64_t> Box;  // the circle's ellipse
+        int PenWidth;
+    } Cases[] = {{u"", false, 96, {90, 2, 109, 21}, 1}, {u"Star", true, 192, {2, 2, 21, 21}, 2}};
+    for (auto& C : Cases) {
+        TTestBitmap Bitmap(200, 24);
+        TKLGraphicRecorderScope Recorder;
+        DrawShapeItem(Bitmap.Canvas(), klrshCircle, C.Caption, TRect(0, 0, 200, 24), 50, 5, 0, clBlack, clRed,
+                      C.Selected, C.Ppi);
+        auto Ellipses = Recorder.Log().CallsOf("Ellipse");
+        ASSERT_EQ(Ellipses.size(), 1u);
+        EXPECT_EQ(Ellipses[0].Ints, C.Box);
+        auto Pens = Recorder.Log().CallsOf("SetPen");
+        ASSERT_EQ(Pens.size(), 1u);
+        EXPECT_EQ(Pens[0].Ints, (std::vector<int64_t>{clBlack, C.PenWidth, psSolid}));
+        EXPECT_EQ(Bitmap.Pixel(150, 12), ColorToRGB(C.Selected ? clHighlight : clWindow));
+        EXPECT_EQ(Bitmap.Pixel(C.Box[0] + 9, 12), clRed);
+        const auto& Texts = Bitmap.Canvas().DrawnTexts();
+        if (C.Caption[0]) {
+            ASSERT_EQ(Texts.size(), 1u);
+            EXPECT_EQ(Texts[0].Text, C.Caption);
+            EXPECT_GE(Texts[0].Bounds.Left, 24);
+            EXPECT_EQ(ColorToRGB(Texts[0].Color), ColorToRGB(clHighlightText));
+        } else {
+            EXPECT_TRUE(Texts.empty());
+        }
+        EXPECT_EQ(Bitmap.Canvas().Brush.Style, bsClear);
+    }
+}
+
+}  // namespace
