@@ -1,0 +1,169 @@
+// KLData.h — a Kalamos document data: the item list of a control's document or of a table cell.
+//
+// Invariants (checked by CheckInvariants, and after loads and insertions in debug builds):
+//   - item 0 is a paragraph start;
+//   - a full-line item (a table, a break) starts a paragraph, and so does the item after it;
+//   - a list marker is the first item of its paragraph and is followed by an item of that paragraph;
+//   - all items of a paragraph share ParaNo.
+// A data may have no items at all.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KLDocObject.h"
+#include "KLItem.h"
+#include "KLStyle.h"
+
+class TCustomKalamos;
+class TKLTableCellData;
+
+// Flag of GetFlags: the main document of a control.
+constexpr int kldfRootDocument = 0x400;
+
+// Bits of the native-format option word.
+enum : uint32_t {
+    klfoSaveTags = 0x100,            // item tags and hints travel with the items
+    klfoSaveBack = 0x200,            // background and layout settings
+    klfoSaveTextStyles = 0x800,      // the text style sheet travels with the content
+    klfoSaveParaStyles = 0x1000,     // the paragraph and list style sheets travel with the content
+    klfoSaveDocProperties = 0x2000,  // the document objects
+    klfoDefault =
+        klfoSaveTags | klfoSaveBack | klfoSaveTextStyles | klfoSaveParaStyles | klfoSaveDocProperties,
+};
+
+struct TKLRTFReaderProperties {
+    int TextStyleMode = 0;
+    int ParStyleMode = 0;
+    bool IgnorePictures = false;
+    void Assign(const TKLRTFReaderProperties& Source) { *this = Source; }
+};
+
+struct TKLDataRootProperties {
+    uint32_t KLFOptions = klfoDefault;
+    uint32_t RTFOptions = 0;
+    TKLRTFReaderProperties RTFReadProperties;
+    bool UseStyleTemplates = false;
+    int DocumentPixelsPerInch = 96;
+};
+
+// The traversal callback. The callback may change the document; see EnumItemsEx.
+using TKLEnumItemsProcEx = std::function<void(TCustomKLData* KLData, int& ItemNo, void*& UserData,
+                                              bool& EnterSubItems, bool& Continue, bool& ItemDeleted)>;
+
+class TCustomKLData {
+public:
+    // A document data using Style (owned elsewhere, by the control); null for a cell, whose style is
+    // its table's.
+    explicit TCustomKLData(TKLStyle* Style = nullptr);
+    virtual ~TCustomKLData();
+    TCustomKLData(const TCustomKLData&) = delete;
+    TCustomKLData& operator=(const TCustomKLData&) = delete;
+
+    // --- items
+    int ItemCount() const { return int(FItems.size()); }
+    int GetItemCount() const { return ItemCount(); }
+    TCustomKLItemInfo* GetItem(int ItemNo) const;  // raises EKalamosError when out of range
+    int GetItemStyle(int ItemNo) const { return GetItem(ItemNo)->StyleNo; }
+    int GetActualStyle(const TCustomKLItemInfo* Item) const { return Item->StyleNo; }
+    const UnicodeString& GetItemTextW(int ItemNo) const;  // empty for non-text items
+    void SetItemTextW(int ItemNo, const UnicodeString& Text);
+    int GetItemNo(const TCustomKLItemInfo* Item) const;  // -1 when not here
+
+    // --- paragraphs
+    bool GetSameAsPrev(int ItemNo) const { return GetItem(ItemNo)->SameAsPrev; }
+    void SetSameAsPrev(int ItemNo, bool Value);
+    bool GetBR(int ItemNo) const { return GetItem(ItemNo)->BR; }
+    void SetBR(int ItemNo, bool Value);
+    bool GetPageBreakBefore(int ItemNo) const { return GetItem(ItemNo)->PageBreakBefore; }
+    bool IsParaStart(int ItemNo) const { return GetItem(ItemNo)->IsParaStart(); }
+    int GetFirstParaItem(int ItemNo) const;
+    int GetLastParaItem(int ItemNo) const;
+    int GetItemPara(int ItemNo) const { return GetItem(ItemNo)->ParaNo; }
+    // Sets the paragraph style of the whole paragraph of ItemNo.
+    void SetItemPara(int ItemNo, int ParaNo);
+    // Page break before the paragraph that starts at or contains ItemNo.
+    void SetPageBreaksBeforeItems(int ItemNo, bool Value);
+    int GetOffsAfterItem(int ItemNo) const;
+
+    // --- adding and removing
+    // Appends an item that the data then owns.
+    void AddItem(const UnicodeString& Name, TKLItemPtr Item);
+    // Inserts at Index (0..count); the item keeps its flags as they are. Answers the item.
+    TCustomKLItemInfo* InsertItemAt(int Index, TKLItemPtr Item);
+    // Removes and answers the item without freeing it.
+    TKLItemPtr ExtractItem(int ItemNo);
+    // Removes and frees Count items from First; when a paragraph start goes and the next remaining
+    // item continued that paragraph, the next item becomes the start (and keeps the page break).
+    void DeleteItems(int First, int Count);
+    // Appends text as a new paragraph (ParaNo -1: continues the last paragraph).
+    void AddNL(const UnicodeString& Text, int StyleNo, int ParaNo);
+    void AddNLW(const UnicodeString& Text, int StyleNo, int ParaNo) { AddNL(Text, StyleNo, ParaNo); }
+    // Appends text split at line breaks (CR LF, CR, LF), each line a paragraph; the first line in
+    // FirstParaNo (-1: continues the last paragraph).
+    void AddTextNLW(const UnicodeString& Text, int StyleNo, int FirstParaNo, int ParaNo,
+                    bool DefStyle = false);
+    // Removes and frees all items (afterwards the data has none).
+    virtual void Clear();
+
+    // --- styles and links
+    virtual TKLStyle* GetKLStyle() const;
+    TKLStyle* GetStyle() const { return GetKLStyle(); }
+    int GetFirstTextStyleNo(bool SkipSpecial = true) const;
+    int GetFirstParaStyleNo() const { return 0; }
+    // The control that owns this data or, for a cell, the control of the document holding the table.
+    virtual TCustomKalamos* GetParentControl() const;
+    void SetParentControl(TCustomKalamos* Control) { FParentControl = Control; }
+    // The top document: for a cell, that of the table's document, recursively.
+    virtual TCustomKLData* GetRootData();
+    virtual TCustomKLData* GetSourceKLData() { return this; }
+    int GetFlags() const { return FFlags; }
+    void SetFlags(int Flags) { FFlags = Flags; }
+    // The root properties and document objects live on the root data.
+    TKLDataRootProperties& GetRootProperties();
+    TKLDocObjectCollection& GetDocObjects();
+
+    // --- list markers
+    void LockRecalcMarkers() { ++FMarkerLock; }
+    void UnlockRecalcMarkers();
+    bool MarkersLocked() const { return FMarkerLock > 0; }
+    // Numbers the list markers (per list and level); done at unlock and on demand.
+    void RecalcMarkers();
+    bool GetListMarkerInfo(int ItemNo, int& ListNo, int& Level, int& StartFrom, bool& UseStartFrom) const;
+    void SetListMarkerInfo(int ItemNo, int ListNo, int Level, int StartFrom, int ParaNo, bool UseStartFrom);
+
+    // --- traversal: see KLTraversal.h
+    bool EnumItemsEx(const TKLEnumItemsProcEx& Proc, void* UserData, int StartItemNo = 0);
+
+    // --- text
+    // The whole text; paragraphs joined by CR LF, line breaks too; tabs as tab characters.
+    UnicodeString GetAllText() const;
+
+    // --- native format: see KLFWriter.h and KLFReader.h
+    std::string SaveKLFToString(bool SelectionOnly = false) const;
+    std::string SaveKLFItemRangeToString(int First, int Last) const;
+    // Inserts native content before Index; answers false (inserting nothing) when it is malformed.
+    bool InsertKLFFromString(std::string_view Data, int Index, TColor& Color);
+    // Replaces the whole content; raises EKalamosError when it is malformed (the data is then unchanged).
+    void LoadKLFFromString(std::string_view Data);
+
+    // A description of the first broken invariant, or empty.
+    std::string CheckInvariants() const;
+
+    // Called after items were changed (editors repaint, tables re-measure).
+    virtual void Changed() {}
+
+protected:
+    std::vector<TKLItemPtr> FItems;
+
+private:
+    TKLStyle* FStyle;
+    TCustomKalamos* FParentControl = nullptr;
+    int FFlags = 0;
+    int FMarkerLock = 0;
+    std::unique_ptr<TKLDataRootProperties> FRootProperties;
+    std::unique_ptr<TKLDocObjectCollection> FDocObjects;
+    friend class TKLFReaderAccess;
+};

@@ -1,0 +1,201 @@
+// KLItem.h — the items of a Kalamos document: the item base and the built-in item kinds.
+//
+// An item belongs to one document data (TCustomKLData). Its style number tells its kind: 0 and above is
+// a text item whose value is the index of its text style; negative numbers are the other kinds
+// (klsnListMarker, klsnTab, klsnBreak, klsnPicture, klsnTable, and kinds registered by applications).
+// Paragraph flags: an item continues the previous item's paragraph (SameAsPrev), starts a new line in
+// it (BR), or, with neither, starts a paragraph. All items of a paragraph carry the same ParaNo.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/KLUnicode.h"
+
+class TCustomKLData;
+class TKLStyle;
+struct TKLFReadContext;  // KLFReader.h
+
+// Lines of the native format being read (views into the reader's buffer).
+using TKLFLines = std::vector<std::string_view>;
+
+// Style numbers of the built-in kinds.
+enum : int {
+    klsnBreak = -1,        // horizontal line
+    klsnPicture = -3,      // picture
+    klsnListMarker = -11,  // list marker (first item of its paragraph)
+    klsnTab = -12,         // tab
+    klsnTable = -60,       // plain table
+};
+
+// The item's boolean queries.
+enum TKLItemBoolProperty {
+    klbpFullLine,  // the item is a paragraph of its own (tables, breaks): it keeps its paragraph settings
+    klbpCanHaveSubDocuments,
+};
+
+// Standard integer properties of items addressed by ordinal (pictures and rectangle items).
+enum TKLExtraItemProperty {
+    kleipNone,
+    kleipVShift,
+    kleipVAlign,
+    kleipImageWidth,   // 3
+    kleipImageHeight,  // 4
+    kleipSpacing,
+    kleipBorderWidth,
+    kleipHSpacing,
+    kleipVSpacing,
+    kleipBackgroundColor,
+};
+// Standard string properties.
+enum TKLExtraItemStrProperty { klesipNone, klesipHint, klesipAlt };
+
+// A named place in the document that applications can jump to; two strings for the application.
+struct TKLCheckpointData {
+    UnicodeString Name;
+    UnicodeString Tag;
+    bool operator==(const TKLCheckpointData&) const = default;
+};
+
+// One extra-property line of the native format: "name=value", UTF-8.
+using TKLFExtraLines = std::vector<std::string>;
+
+class TCustomKLItemInfo {
+public:
+    explicit TCustomKLItemInfo(int AStyleNo) : StyleNo(AStyleNo) {}
+    virtual ~TCustomKLItemInfo() = default;
+    TCustomKLItemInfo(const TCustomKLItemInfo&) = default;
+    TCustomKLItemInfo& operator=(const TCustomKLItemInfo&) = delete;
+
+    int StyleNo;
+    int ParaNo = 0;
+    bool SameAsPrev = false;
+    bool BR = false;
+    bool PageBreakBefore = false;
+    UnicodeString Name;  // the name given when the item was added
+    UnicodeString Tag;   // application strings
+    UnicodeString Hint;
+    std::optional<TKLCheckpointData> Checkpoint;
+
+    bool IsText() const { return StyleNo >= 0; }
+    bool IsParaStart() const { return !SameAsPrev && !BR; }
+
+    // A deep copy, for the document data Owner (may be null).
+    virtual std::unique_ptr<TCustomKLItemInfo> CreateCopy(TCustomKLData* Owner) const = 0;
+    virtual bool GetBoolValue(TKLItemBoolProperty Prop) const;
+
+    // The document that holds the item (set when it is inserted).
+    TCustomKLData* GetOwnerData() const { return FOwnerData; }
+    virtual void SetOwnerData(TCustomKLData* Data) { FOwnerData = Data; }
+
+    // Standard and application-defined properties by id. Answer false for an id the item does not have.
+    virtual bool GetExtraIntProperty(TKLExtraItemProperty Prop, int& Value) const;
+    virtual bool SetExtraIntProperty(TKLExtraItemProperty Prop, int Value);
+    virtual bool GetExtraStrProperty(TKLExtraItemStrProperty Prop, UnicodeString& Value) const;
+    virtual bool SetExtraStrProperty(TKLExtraItemStrProperty Prop, const UnicodeString& Value);
+    virtual bool GetExtraIntPropertyEx(int Id, int& Value) const;
+    virtual bool SetExtraIntPropertyEx(int Id, int Value);
+    virtual bool GetExtraStrPropertyEx(int Id, UnicodeString& Value) const;
+    virtual bool SetExtraStrPropertyEx(int Id, const UnicodeString& Value);
+    virtual bool GetExtraExtendedPropertyEx(int Id, long double& Value) const;
+    virtual bool SetExtraExtendedPropertyEx(int Id, long double Value);
+    // A property line of the native format whose name the item does not know ("name=value").
+    virtual bool SetExtraCustomProperty(const std::string& Name, const std::string& Value);
+
+    // Native format hooks. The extra lines are "name=value"; the payload is the item's own content,
+    // as whole lines (counted by the writer, so a reader can skip an item it does not know).
+    virtual void SaveKLFExtraProperties(TKLFExtraLines& Lines) const;
+    virtual void SaveKLFPayload(std::vector<std::string>& Lines) const;
+    // Reads what SaveKLFPayload wrote; raises EKalamosError on malformed content. The context carries
+    // the nesting depth and the style mapping of the content being read.
+    virtual void LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context);
+
+    // The item as plain text (tabs as a tab character, tables cell by cell); empty for pictures.
+    virtual UnicodeString GetAsText() const { return UnicodeString(); }
+
+    // Sub-documents (table cells), for traversal and style bookkeeping; empty for most items.
+    virtual void GetSubDocuments(std::vector<TCustomKLData*>& Docs) const;
+
+protected:
+    // Copies what every item has (styles, flags, strings), not the owner.
+    void AssignBase(const TCustomKLItemInfo& Source);
+
+private:
+    TCustomKLData* FOwnerData = nullptr;
+};
+
+using TKLItemPtr = std::unique_ptr<TCustomKLItemInfo>;
+
+// A run of text in one text style (StyleNo = the style index).
+class TKLTextItemInfo : public TCustomKLItemInfo {
+public:
+    TKLTextItemInfo(int AStyleNo, UnicodeString AText)
+        : TCustomKLItemInfo(AStyleNo), Text(std::move(AText)) {}
+    UnicodeString Text;
+    TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
+    UnicodeString GetAsText() const override { return Text; }
+    void SaveKLFPayload(std::vector<std::string>& Lines) const override;
+    void LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context) override;
+};
+
+// A tab; it keeps the text style it is drawn in.
+class TKLTabItemInfo : public TCustomKLItemInfo {
+public:
+    explicit TKLTabItemInfo(int ATextStyleNo = 0) : TCustomKLItemInfo(klsnTab), TextStyleNo(ATextStyleNo) {}
+    int TextStyleNo;
+    TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
+    UnicodeString GetAsText() const override { return u"\t"; }
+    void SaveKLFExtraProperties(TKLFExtraLines& Lines) const override;
+    bool SetExtraCustomProperty(const std::string& Name, const std::string& Value) override;
+};
+
+// A list marker: the first item of a list paragraph.
+class TKLListMarkerItemInfo : public TCustomKLItemInfo {
+public:
+    TKLListMarkerItemInfo() : TCustomKLItemInfo(klsnListMarker) {}
+    int ListNo = 0;
+    int Level = 0;
+    int StartFrom = 1;
+    bool UseStartFrom = false;
+    int Counter = 0;  // the number shown, recalculated by the document
+    TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
+    void SaveKLFExtraProperties(TKLFExtraLines& Lines) const override;
+    bool SetExtraCustomProperty(const std::string& Name, const std::string& Value) override;
+};
+
+// A horizontal line; a paragraph of its own.
+class TKLBreakItemInfo : public TCustomKLItemInfo {
+public:
+    TKLBreakItemInfo() : TCustomKLItemInfo(klsnBreak) {}
+    int Width = 1;
+    int Color = 0x1FFFFFFF;  // TColor; none = the text colour
+    TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
+    bool GetBoolValue(TKLItemBoolProperty Prop) const override;
+    void SaveKLFExtraProperties(TKLFExtraLines& Lines) const override;
+    bool SetExtraCustomProperty(const std::string& Name, const std::string& Value) override;
+};
+
+// A picture: the encoded bytes of the graphic and the picture settings (lengths in style units).
+class TKLGraphicItemInfo : public TCustomKLItemInfo {
+public:
+    TKLGraphicItemInfo() : TCustomKLItemInfo(klsnPicture) {}
+    std::string Data;                         // the picture file as stored (PNG, JPEG, ...)
+    std::string Extension;                    // "png", "jpg", ... (used when the picture is saved as a file)
+    int GraphicWidth = 0, GraphicHeight = 0;  // own size in pixels, when known
+    int VAlign = 0;
+    int BackgroundColor = 0x1FFFFFFF;
+    int Spacing = 0, BorderWidth = 0, HSpacing = 0, VSpacing = 0;
+    int ImageWidth = 0, ImageHeight = 0;  // 0: own size
+    UnicodeString Alt;
+    TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
+    bool GetExtraIntProperty(TKLExtraItemProperty Prop, int& Value) const override;
+    bool SetExtraIntProperty(TKLExtraItemProperty Prop, int Value) override;
+    bool GetExtraStrProperty(TKLExtraItemStrProperty Prop, UnicodeString& Value) const override;
+    bool SetExtraStrProperty(TKLExtraItemStrProperty Prop, const UnicodeString& Value) override;
+    void SaveKLFExtraProperties(TKLFExtraLines& Lines) const override;
+    bool SetExtraCustomProperty(const std::string& Name, const std::string& Value) override;
+    void SaveKLFPayload(std::vector<std::string>& Lines) const override;
+    void LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context) override;
+};

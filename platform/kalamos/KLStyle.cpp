@@ -1,0 +1,163 @@
+// KLStyle.cpp — style sheet, coloured copies and units.
+#include "KLStyle.h"
+
+#include <cstdlib>
+
+bool TFontInfo::SameButColors(const TFontInfo& Other) const {
+    TFontInfo A = *this, B = Other;
+    A.Color = B.Color = 0;
+    A.BackColor = B.BackColor = 0;
+    return A == B;
+}
+
+std::string TFontInfos::Key(const TFontInfo& F, TColor Color, TColor BackColor) {
+    std::string K = UnicodeToUTF8(F.FontName);
+    K += '\x1F';
+    K += UnicodeToUTF8(F.StyleName);
+    K += '\x1F';
+    for (int V : {F.Size, F.Style, F.CharSet, int(F.IsHypertext), int(F.Standard), F.EmptyWidth, int(Color),
+                  int(BackColor)}) {
+        K += std::to_string(V);
+        K += ',';
+    }
+    return K;
+}
+
+void TFontInfos::BuildIndex() const {
+    FIndex.clear();
+    for (int i = 0; i < int(FItems.size()); ++i)
+        FIndex.emplace(Key(FItems[i], FItems[i].Color, FItems[i].BackColor), i);
+    FIndexValid = true;
+}
+
+int TFontInfos::Add(const TFontInfo& Base) {
+    FItems.push_back(Base);
+    int i = int(FItems.size()) - 1;
+    if (FIndexValid) FIndex.emplace(Key(FItems[i], FItems[i].Color, FItems[i].BackColor), i);
+    return i;
+}
+
+int TFontInfos::FindStyleWithColor(int BaseStyleNo, TColor Color, TColor BackColor) const {
+    if (BaseStyleNo < 0 || BaseStyleNo >= Count()) return -1;
+    if (!FIndexValid) BuildIndex();
+    const TFontInfo& Base = FItems[BaseStyleNo];
+    if (Base.Color == Color && Base.BackColor == BackColor) return BaseStyleNo;
+    // A copy may differ from its base in the standard flag only; look for both.
+    for (bool Standard : {Base.Standard, !Base.Standard}) {
+        TFontInfo Probe = Base;
+        Probe.Standard = Standard;
+        auto It = FIndex.find(Key(Probe, Color, BackColor));
+        if (It != FIndex.end()) return It->second;
+    }
+    return -1;
+}
+
+int TFontInfos::FindOrAddStyleWithColor(int BaseStyleNo, TColor Color, TColor BackColor) {
+    int i = FindStyleWithColor(BaseStyleNo, Color, BackColor);
+    if (i >= 0) return i;
+    TFontInfo Copy = FItems.at(BaseStyleNo);
+    Copy.Color = Color;
+    Copy.BackColor = BackColor;
+    Copy.Standard = false;
+    return Add(Copy);
+}
+
+void TFontInfos::Clear() {
+    FItems.clear();
+    FIndex.clear();
+    FIndexValid = false;
+}
+
+std::vector<int> TFontInfos::DeleteStyles(const std::vector<bool>& Remove) {
+    std::vector<int> Map(FItems.size(), -1);
+    std::vector<TFontInfo> Kept;
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        if (i < Remove.size() && Remove[i]) continue;
+        Map[i] = int(Kept.size());
+        Kept.push_back(std::move(FItems[i]));
+    }
+    FItems = std::move(Kept);
+    FIndexValid = false;
+    return Map;
+}
+
+TKLStyle::TKLStyle() {
+    TextStyles.Add(TFontInfo());
+    ParaStyles.push_back(TParaInfo());
+}
+
+void TKLStyle::AssignStyles(const TKLStyle& Source) {
+    TextStyles.Assign(Source.TextStyles);
+    ParaStyles = Source.ParaStyles;
+    ListStyles = Source.ListStyles;
+    FUnits = Source.FUnits;
+    SpacesInTab = Source.SpacesInTab;
+}
+
+int TKLStyle::GetUnitsPixelsPerInch(TKLStyleUnits Units) {
+    switch (Units) {
+        case klstuTwips:
+            return 1440;
+        case klstuEMU:
+            return 914400;
+        default:
+            return 96;
+    }
+}
+
+namespace {
+// Value * Num / Den rounded half away from zero, in 64 bits, saturated to int.
+int ScaleRound(int64_t Value, int64_t Num, int64_t Den) {
+    if (Den == 0) return 0;
+    __int128 P = static_cast<__int128>(Value) * Num;
+    __int128 Q = P / Den, R = P % Den;
+    if (R != 0 && 2 * (R < 0 ? -R : R) >= (Den < 0 ? -Den : Den)) Q += ((P < 0) != (Den < 0)) ? -1 : 1;
+    if (Q > INT32_MAX) return INT32_MAX;
+    if (Q < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(Q);
+}
+int KeepNonZero(int Result, int64_t Source) {
+    if (Result == 0 && Source != 0) return Source > 0 ? 1 : -1;
+    return Result;
+}
+}  // namespace
+
+TKLStyleLength TKLStyle::StandardPixelsToUnits(int Value) const {
+    switch (FUnits) {
+        case klstuTwips:
+            return ScaleRound(Value, 15, 1);
+        case klstuEMU:
+            return ScaleRound(Value, 9525, 1);
+        default:
+            return Value;
+    }
+}
+
+TKLStyleLength TKLStyle::GetAsDifferentUnitsEx(TKLStyleLength Value, TKLStyleUnits Old, TKLStyleUnits New) {
+    if (Old == New) return Value;
+    return KeepNonZero(ScaleRound(Value, GetUnitsPixelsPerInch(New), GetUnitsPixelsPerInch(Old)), Value);
+}
+
+int TKLStyle::GetAsPixels(TKLStyleLength Value, int Ppi) const {
+    return KeepNonZero(ScaleRound(Value, Ppi, GetUnitsPixelsPerInch(FUnits)),
+                       FUnits == klstuPixels ? 0 : Value);
+}
+
+TKLStyleLength TKLStyle::PixelsToUnits(int Pixels, int Ppi) const {
+    return ScaleRound(Pixels, GetUnitsPixelsPerInch(FUnits), Ppi <= 0 ? 96 : Ppi);
+}
+
+void TKLStyle::SetUnits(TKLStyleUnits Value) {
+    if (Value == FUnits) return;
+    auto Conv = [&](TKLStyleLength& L) { L = GetAsDifferentUnitsEx(L, FUnits, Value); };
+    for (TParaInfo& P : ParaStyles) {
+        Conv(P.FirstIndent);
+        Conv(P.LeftIndent);
+        Conv(P.RightIndent);
+        Conv(P.SpaceBefore);
+        Conv(P.SpaceAfter);
+    }
+    for (TKLListInfo& L : ListStyles)
+        for (TKLListLevel& Lev : L.Levels) Conv(Lev.LeftIndent);
+    FUnits = Value;
+}

@@ -1,0 +1,129 @@
+// KLStyle.h — the style sheet of a Kalamos control: text styles, paragraph styles, list styles and
+// the units of lengths. A control and all its sub-documents (table cells at any depth) share one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "graphics/KLColors.h"
+#include "rtl/KLUnicode.h"
+
+enum TKLStyleUnits { klstuPixels, klstuTwips, klstuEMU };
+using TKLStyleLength = int;  // a length in the style's units
+
+enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+constexpr int SYMBOL_CHARSET = 2;
+
+// A text style.
+struct TFontInfo {
+    UnicodeString FontName = u"Arial";
+    int Size = 10;  // points
+    int Style = 0;  // TFontStyle bits
+    TColor Color = clBlack;
+    TColor BackColor = clNone;
+    int CharSet = 1;
+    bool IsHypertext = false;
+    bool Standard = true;  // false: a copy made for inserted values, removed when unused
+    int EmptyWidth = 0;    // non-zero: an empty item of this style counts as one character
+    UnicodeString StyleName;
+    bool operator==(const TFontInfo&) const = default;
+    // Equal in everything except the two colours.
+    bool SameButColors(const TFontInfo& Other) const;
+};
+
+enum TKLAlignment { klaLeft, klaRight, klaCenter, klaJustify };
+
+struct TParaInfo {
+    TKLAlignment Alignment = klaLeft;
+    TKLStyleLength FirstIndent = 0, LeftIndent = 0, RightIndent = 0;
+    TKLStyleLength SpaceBefore = 0, SpaceAfter = 0;
+    int LineSpacing = 100;  // per cent
+    bool Standard = true;
+    UnicodeString StyleName;
+    bool operator==(const TParaInfo&) const = default;
+};
+
+enum TKLListType { kllBullet, kllDecimal, kllLowerAlpha, kllUpperAlpha, kllLowerRoman, kllUpperRoman };
+
+struct TKLListLevel {
+    TKLListType ListType = kllBullet;
+    UnicodeString FormatString = u"\u2022";  // "%0:s." style pattern or the bullet character
+    bool UsesFont = true;
+    TFontInfo Font;
+    TKLStyleLength LeftIndent = 24;
+    bool operator==(const TKLListLevel&) const = default;
+};
+
+struct TKLListInfo {
+    std::vector<TKLListLevel> Levels;
+    bool Standard = true;
+    UnicodeString StyleName;
+    bool operator==(const TKLListInfo&) const = default;
+};
+
+// The text styles, with a constant-time lookup of coloured copies.
+class TFontInfos {
+public:
+    int Count() const { return int(FItems.size()); }
+    const TFontInfo& operator[](int i) const { return FItems.at(i); }
+    TFontInfo& operator[](int i) { return FItems.at(i); }
+    // Appends a style (a copy of Base when given) and answers its index.
+    int Add(const TFontInfo& Base = TFontInfo());
+    // The index of a style equal to that of BaseStyleNo except for the two colours, or -1.
+    int FindStyleWithColor(int BaseStyleNo, TColor Color, TColor BackColor) const;
+    // Finds such a style or adds a non-standard copy of the base with the two colours.
+    int FindOrAddStyleWithColor(int BaseStyleNo, TColor Color, TColor BackColor);
+    void Clear();
+    void Assign(const TFontInfos& Source) { *this = Source; }
+    // Deletes the styles for which Remove[i] is true; answers the old-to-new index map (-1 removed).
+    std::vector<int> DeleteStyles(const std::vector<bool>& Remove);
+    // Call after changing a style in place through operator[], so that lookups see it.
+    void Changed() { FIndexValid = false; }
+    const std::vector<TFontInfo>& Items() const { return FItems; }
+
+private:
+    std::vector<TFontInfo> FItems;
+    // Key: everything but the colours, plus the colours; value: the first index with that key.
+    mutable std::unordered_map<std::string, int> FIndex;
+    mutable bool FIndexValid = false;
+    static std::string Key(const TFontInfo& F, TColor Color, TColor BackColor);
+    void BuildIndex() const;
+};
+
+class TKLStyle {
+public:
+    TKLStyle();
+
+    TFontInfos TextStyles;
+    std::vector<TParaInfo> ParaStyles;
+    std::vector<TKLListInfo> ListStyles;
+    int SpacesInTab = 0;  // 0: tabs stay tabs
+    TColor SelColor = 0xD77800;
+    TKLOpacity SelOpacity = 50000;
+
+    TKLStyleUnits GetUnits() const { return FUnits; }
+    // Changes the units; lengths in the style sheet are converted.
+    void SetUnits(TKLStyleUnits Value);
+    int GetSpacesInTab() const { return SpacesInTab; }
+    // Copies the text, paragraph and list styles and the units.
+    void AssignStyles(const TKLStyle& Source);
+
+    static int GetUnitsPixelsPerInch(TKLStyleUnits Units);  // 96, 1440, 914400
+    static int StandardPixelsToTwips(int Value) { return Value * 15; }
+    static int StandardPixelsToEMU(int Value) { return Value * 9525; }
+    // From 96-dpi pixels to this style's units.
+    TKLStyleLength StandardPixelsToUnits(int Value) const;
+    // A length from one unit to another, rounded to nearest; a non-zero length never becomes 0.
+    static TKLStyleLength GetAsDifferentUnitsEx(TKLStyleLength Value, TKLStyleUnits Old, TKLStyleUnits New);
+    TKLStyleLength GetAsTwipsEx(TKLStyleLength Value) const {
+        return GetAsDifferentUnitsEx(Value, FUnits, klstuTwips);
+    }
+    // A length in this style's units as pixels at Ppi (rounded; non-zero stays at least 1 in magnitude).
+    int GetAsPixels(TKLStyleLength Value, int Ppi) const;
+    // Pixels at Ppi to this style's units.
+    TKLStyleLength PixelsToUnits(int Pixels, int Ppi) const;
+
+private:
+    TKLStyleUnits FUnits = klstuPixels;
+};

@@ -1,0 +1,797 @@
+// KLTable.cpp — the grid, its merges, row and column operations, and blocks of cells.
+#include "KLTable.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "KLFCommon.h"
+#include "KLFReader.h"
+#include "KLFWriter.h"
+#include "rtl/KLExceptions.h"
+#include "rtl/KLStreams.h"
+
+namespace {
+// Keeps a table's cell count within what a document can sensibly hold.
+constexpr int64_t KLMaxTableCells = int64_t(1) << 28;
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------- cell
+
+TKLTableCellData::TKLTableCellData(TKLTableItemInfo* Table) : TCustomKLData(nullptr), FTable(Table) {}
+TKLTableCellData::~TKLTableCellData() = default;
+
+TKLStyle* TKLTableCellData::GetKLStyle() const {
+    TCustomKLData* D = FTable ? FTable->GetOwnerData() : nullptr;
+    return D ? D->GetKLStyle() : nullptr;
+}
+TCustomKalamos* TKLTableCellData::GetParentControl() const {
+    TCustomKLData* D = FTable ? FTable->GetOwnerData() : nullptr;
+    return D ? D->GetParentControl() : nullptr;
+}
+TCustomKLData* TKLTableCellData::GetRootData() {
+    TCustomKLData* D = FTable ? FTable->GetOwnerData() : nullptr;
+    return D ? D->GetRootData() : this;
+}
+void TKLTableCellData::Changed() {
+    if (FTable) FTable->Changed();
+}
+
+void TKLTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool IncludeSize, int, int) {
+    Color = Source.Color;
+    Opacity = Source.Opacity;
+    Hint = Source.Hint;
+    VAlign = Source.VAlign;
+    if (IncludeSize) {
+        BestWidth = Source.BestWidth;
+        BestHeight = Source.BestHeight;
+    }
+}
+
+void TKLTableCellData::ResetProperties() {
+    Color = clNone;
+    Opacity = 100000;
+    Hint.clear();
+    BestWidth = BestHeight = 0;
+    VAlign = 0;
+}
+
+void TKLTableCellData::AssignContent(const TKLTableCellData& Source) {
+    if (&Source == this) return;
+    Clear();
+    for (int i = 0; i < Source.ItemCount(); ++i) InsertItemAt(i, Source.GetItem(i)->CreateCopy(this));
+}
+
+namespace {
+struct TCellIntProp {
+    const char* Name;
+    int TKLTableCellData::*Field;
+};
+const TCellIntProp CellIntProps[] = {{"Color", &TKLTableCellData::Color},
+                                     {"Opacity", &TKLTableCellData::Opacity},
+                                     {"BestWidth", &TKLTableCellData::BestWidth},
+                                     {"BestHeight", &TKLTableCellData::BestHeight},
+                                     {"VAlign", &TKLTableCellData::VAlign}};
+const int CellIntDefaults[] = {clNone, 100000, 0, 0, 0};
+}  // namespace
+
+bool TKLTableCellData::GetStrProperty(const std::string& Name, UnicodeString& Value) const {
+    if (Name != "Hint") return false;
+    Value = Hint;
+    return true;
+}
+bool TKLTableCellData::SetStrProperty(const std::string& Name, const UnicodeString& Value) {
+    if (Name != "Hint") return false;
+    Hint = Value;
+    return true;
+}
+bool TKLTableCellData::GetIntProperty(const std::string& Name, int& Value) const {
+    for (const auto& P : CellIntProps)
+        if (Name == P.Name) {
+            Value = this->*P.Field;
+            return true;
+        }
+    return false;
+}
+bool TKLTableCellData::SetIntProperty(const std::string& Name, int Value) {
+    for (const auto& P : CellIntProps)
+        if (Name == P.Name) {
+            this->*P.Field = Value;
+            return true;
+        }
+    return false;
+}
+
+void TKLTableCellData::SaveKLFProperties(TKLFExtraLines& Lines) const {
+    for (size_t i = 0; i < std::size(CellIntProps); ++i)
+        if (this->*CellIntProps[i].Field != CellIntDefaults[i])
+            Lines.push_back(KLFExtraLine(CellIntProps[i].Name, this->*CellIntProps[i].Field));
+    if (!Hint.empty()) Lines.push_back(KLFExtraLineStr("Hint", Hint));
+}
+bool TKLTableCellData::SetKLFProperty(const std::string& Name, const std::string& Value) {
+    if (Name == "Hint") {
+        Hint = KLFDecodeToken(Value);
+        return true;
+    }
+    for (const auto& P : CellIntProps)
+        if (Name == P.Name) {
+            this->*P.Field = KLFParseInt(Value);
+            return true;
+        }
+    return false;
+}
+
+// --------------------------------------------------------------------------------------------- table
+
+TKLTableItemInfo::TKLTableItemInfo(int Rows, int Cols, TCustomKLData* Data) : TCustomKLItemInfo(klsnTable) {
+    TCustomKLItemInfo::SetOwnerData(Data);
+    SetSize(Rows, Cols);
+}
+
+TKLTableItemInfo::TKLTableItemInfo(int AStyleNo, TCustomKLData* Data, bool) : TCustomKLItemInfo(AStyleNo) {
+    TCustomKLItemInfo::SetOwnerData(Data);
+}
+
+TKLTableItemInfo::~TKLTableItemInfo() = default;
+
+TKLCellPtr TKLTableItemInfo::CreateCell() {
+    return std::make_unique<TKLTableCellData>(this);
+}
+
+TKLCellPtr TKLTableItemInfo::NewCell() {
+    TKLCellPtr C = CreateCell();
+    if (!C) throw EKalamosError(u"The table made no cell");
+    C->FTable = this;
+    C->FRowSpan = C->FColSpan = 1;
+    return C;
+}
+
+void TKLTableItemInfo::SetSize(int Rows, int Cols) {
+    if (Rows < 0 || Cols < 0 || int64_t(Rows) * Cols > KLMaxTableCells)
+        throw EKalamosError(u"Bad table size");
+    FRows.clear();
+    FColCount = Cols;
+    ColWidths.assign(Cols, 0);
+    RowHeights.assign(Rows, 0);
+    for (int r = 0; r < Rows; ++r) FRows.push_back(NewRow(-1));
+}
+
+std::unique_ptr<TKLTableItemInfo::TRow> TKLTableItemInfo::NewRow(int CopyRow) {
+    auto Row = std::make_unique<TRow>();
+    Row->Slots.resize(FColCount);
+    for (int c = 0; c < FColCount; ++c) {
+        Row->Slots[c].Cell = NewCell();
+        if (CopyRow >= 0)
+            if (TKLTableCellData* Src = GetCells(CopyRow, c))
+                Row->Slots[c].Cell->AssignAttributesFrom(*Src, false, 1, 1);
+    }
+    return Row;
+}
+
+TKLTableCellData* TKLTableItemInfo::GetCells(int Row, int Col) const {
+    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return nullptr;
+    return SlotAt(Row, Col).Cell.get();
+}
+
+TKLTableCellData* TKLTableItemInfo::GetMainCell(int Row, int Col, int& MainRow, int& MainCol) const {
+    MainRow = MainCol = -1;
+    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return nullptr;
+    const TSlot& S = SlotAt(Row, Col);
+    MainRow = Row - S.MainDR;
+    MainCol = Col - S.MainDC;
+    return SlotAt(MainRow, MainCol).Cell.get();
+}
+
+bool TKLTableItemInfo::GetCellPosition(const TKLTableCellData* Cell, int& Row, int& Col) const {
+    for (int r = 0; r < GetRowCount(); ++r)
+        for (int c = 0; c < FColCount; ++c)
+            if (SlotAt(r, c).Cell.get() == Cell) {
+                Row = r;
+                Col = c;
+                return true;
+            }
+    return false;
+}
+
+int TKLTableItemInfo::GetMyItemNo() const {
+    return GetOwnerData() ? GetOwnerData()->GetItemNo(this) : -1;
+}
+
+void TKLTableItemInfo::StampMerge(int Row, int Col, int FromRow, int FromCol) {
+    TKLTableCellData* Main = SlotAt(Row, Col).Cell.get();
+    int R1 = std::min(Row + Main->FRowSpan, GetRowCount()), C1 = std::min(Col + Main->FColSpan, FColCount);
+    for (int r = std::max(Row, FromRow); r < R1; ++r)
+        for (int c = std::max(Col, FromCol); c < C1; ++c) {
+            if (r == Row && c == Col) continue;
+            TSlot& S = SlotAt(r, c);
+            S.Cell.reset();
+            S.MainDR = r - Row;
+            S.MainDC = c - Col;
+        }
+}
+
+void TKLTableItemInfo::CheckRange(bool ByCols, int Index, int Count, bool Insert) const {
+    int Size = ByCols ? FColCount : GetRowCount();
+    int Other = ByCols ? GetRowCount() : FColCount;
+    bool Bad = Index < 0 || Count < 0 || Index > Size || (!Insert && int64_t(Index) + Count > Size);
+    if (Insert && !Bad) Bad = (int64_t(Size) + Count) * std::max(Other, 1) > KLMaxTableCells;
+    if (Bad) throw EKalamosError(ByCols ? u"Column index out of range" : u"Row index out of range");
+}
+
+void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIndex) {
+    CheckRange(ByCols, Index, Count, true);
+    if (Count == 0) return;
+    int Size = ByCols ? FColCount : GetRowCount();
+    int Cross = ByCols ? GetRowCount() : FColCount;
+    // Merged cells covering both Index - 1 and Index grow: found at the covered slots of line Index
+    // whose main cell lies before it, once per merged cell.
+    std::vector<TMerge> Grow;
+    if (Index > 0 && Index < Size)
+        for (int k = 0; k < Cross; ++k) {
+            int r = ByCols ? k : Index, c = ByCols ? Index : k;
+            const TSlot& S = SlotAt(r, c);
+            int Along = ByCols ? S.MainDC : S.MainDR, Across = ByCols ? S.MainDR : S.MainDC;
+            if (!S.Cell && Along > 0 && Across == 0) Grow.push_back({r - S.MainDR, c - S.MainDC, 0, 0});
+        }
+    if (CopyIndex >= Size) CopyIndex = -1;
+    if (ByCols) {
+        int W = CopyIndex >= 0 ? ColWidths[CopyIndex] : 0;
+        ColWidths.insert(ColWidths.begin() + Index, Count, W);
+        FColCount += Count;
+        for (auto& Row : FRows) {
+            std::vector<TSlot> New(Count);
+            for (auto& S : New) S.Cell = NewCell();
+            Row->Slots.insert(Row->Slots.begin() + Index, std::make_move_iterator(New.begin()),
+                              std::make_move_iterator(New.end()));
+        }
+    } else {
+        int H = CopyIndex >= 0 ? RowHeights[CopyIndex] : 0;
+        std::vector<std::unique_ptr<TRow>> New;
+        New.reserve(Count);
+        for (int i = 0; i < Count; ++i) New.push_back(NewRow(CopyIndex));
+        FRows.insert(FRows.begin() + Index, std::make_move_iterator(New.begin()),
+                     std::make_move_iterator(New.end()));
+        RowHeights.insert(RowHeights.begin() + Index, Count, H);
+    }
+    for (const TMerge& M : Grow) {
+        TKLTableCellData* Main = SlotAt(M.Row, M.Col).Cell.get();
+        (ByCols ? Main->FColSpan : Main->FRowSpan) += Count;
+        StampMerge(M.Row, M.Col, ByCols ? M.Row : Index, ByCols ? Index : M.Col);
+    }
+    Changed();
+}
+
+void TKLTableItemInfo::DeleteLines(bool ByCols, int Index, int Count) {
+    CheckRange(ByCols, Index, Count, false);
+    if (Count == 0) return;
+    int Cross = ByCols ? GetRowCount() : FColCount;
+    int End = Index + Count;
+    // Merged cells spanning along the axis into the deleted lines, once per main position.
+    struct TAffected {
+        int Row, Col;        // main position before the deletion
+        int NewRow, NewCol;  // after it
+        bool Vanishes = false;
+        TKLCellPtr Moved;  // the cell, when its main line is deleted and the cell survives
+    };
+    std::vector<TAffected> Affected;
+    for (int k = 0; k < Cross; ++k)
+        for (int l = Index; l < End; ++l) {
+            int r = ByCols ? k : l, c = ByCols ? l : k;
+            const TSlot& S = SlotAt(r, c);
+            int mr = r - S.MainDR, mc = c - S.MainDC;
+            const TKLTableCellData* Main = SlotAt(mr, mc).Cell.get();
+            if ((ByCols ? Main->FColSpan : Main->FRowSpan) < 2) continue;
+            bool Known = false;
+            for (const auto& A : Affected) Known = Known || (A.Row == mr && A.Col == mc);
+            if (!Known) Affected.push_back({mr, mc, mr, mc, false, nullptr});
+        }
+    for (auto& A : Affected) {
+        TKLTableCellData* Main = SlotAt(A.Row, A.Col).Cell.get();
+        int Start = ByCols ? A.Col : A.Row;
+        int& Span = ByCols ? Main->FColSpan : Main->FRowSpan;
+        int NewSpan = Span - (std::min(Start + Span, End) - std::max(Start, Index));
+        A.Vanishes = NewSpan <= 0;
+        if (A.Vanishes) continue;
+        Span = NewSpan;
+        if (Start >= Index) {
+            A.Moved = std::move(SlotAt(A.Row, A.Col).Cell);
+            (ByCols ? A.NewCol : A.NewRow) = Index;
+        }
+    }
+    if (ByCols) {
+        for (auto& Row : FRows) Row->Slots.erase(Row->Slots.begin() + Index, Row->Slots.begin() + End);
+        ColWidths.erase(ColWidths.begin() + Index, ColWidths.begin() + End);
+        FColCount -= Count;
+    } else {
+        FRows.erase(FRows.begin() + Index, FRows.begin() + End);
+        RowHeights.erase(RowHeights.begin() + Index, RowHeights.begin() + End);
+    }
+    for (auto& A : Affected) {
+        if (A.Vanishes) continue;
+        if (A.Moved) {
+            TSlot& Dest = SlotAt(A.NewRow, A.NewCol);
+            Dest.Cell = std::move(A.Moved);
+            Dest.MainDR = Dest.MainDC = 0;
+        }
+        StampMerge(A.NewRow, A.NewCol, ByCols ? A.NewRow : Index, ByCols ? Index : A.NewCol);
+    }
+    Changed();
+}
+
+void TKLTableItemInfo::InsertRows(int Index, int Count, int CopyIndex, bool) {
+    InsertLines(false, Index, Count, CopyIndex);
+}
+void TKLTableItemInfo::DeleteRows(int Index, int Count, bool, bool) {
+    DeleteLines(false, Index, Count);
+}
+void TKLTableItemInfo::InsertCols(int Index, int Count, int CopyIndex, bool) {
+    InsertLines(true, Index, Count, CopyIndex);
+}
+void TKLTableItemInfo::DeleteCols(int Index, int Count, bool, bool) {
+    DeleteLines(true, Index, Count);
+}
+
+bool TKLTableItemInfo::MergeCells(int TopRow, int LeftCol, int ColSpan, int RowSpan, bool AppendContent) {
+    if (TopRow < 0 || LeftCol < 0 || ColSpan < 1 || RowSpan < 1 ||
+        int64_t(TopRow) + RowSpan > GetRowCount() || int64_t(LeftCol) + ColSpan > FColCount)
+        return false;
+    int R0 = TopRow, C0 = LeftCol, R1 = TopRow + RowSpan, C1 = LeftCol + ColSpan;
+    // Grow the rectangle until no merged cell sticks out of it.
+    for (bool Grown = true; Grown;) {
+        Grown = false;
+        for (int r = R0; r < R1; ++r)
+            for (int c = C0; c < C1; ++c) {
+                int mr, mc;
+                TKLTableCellData* M = GetMainCell(r, c, mr, mc);
+                int er = mr + M->FRowSpan, ec = mc + M->FColSpan;
+                if (mr < R0 || mc < C0 || er > R1 || ec > C1) {
+                    R0 = std::min(R0, mr);
+                    C0 = std::min(C0, mc);
+                    R1 = std::max(R1, er);
+                    C1 = std::max(C1, ec);
+                    Grown = true;
+                }
+            }
+    }
+    TKLTableCellData* Main = SlotAt(R0, C0).Cell.get();
+    for (int r = R0; r < R1; ++r)
+        for (int c = C0; c < C1; ++c) {
+            TSlot& S = SlotAt(r, c);
+            if (!S.Cell || S.Cell.get() == Main) continue;
+            if (AppendContent)
+                for (int i = 0; i < S.Cell->ItemCount(); ++i) {
+                    const TCustomKLItemInfo* Item = S.Cell->GetItem(i);
+                    if (i == 0 && S.Cell->ItemCount() == 1 && Item->IsText() &&
+                        S.Cell->GetItemTextW(0).empty())
+                        break;
+                    auto Copy = Item->CreateCopy(Main);
+                    if (i == 0) Copy->SameAsPrev = Copy->BR = false;
+                    Main->InsertItemAt(Main->ItemCount(), std::move(Copy));
+                }
+        }
+    Main->FRowSpan = R1 - R0;
+    Main->FColSpan = C1 - C0;
+    StampMerge(R0, C0, R0, C0);
+    Changed();
+    return true;
+}
+
+void TKLTableItemInfo::UnmergeCell(int Row, int Col) {
+    TKLTableCellData* Main = GetCells(Row, Col);
+    if (!Main || (Main->FRowSpan == 1 && Main->FColSpan == 1)) return;
+    int R1 = Row + Main->FRowSpan, C1 = Col + Main->FColSpan;
+    Main->FRowSpan = Main->FColSpan = 1;
+    for (int r = Row; r < R1; ++r)
+        for (int c = Col; c < C1; ++c) {
+            TSlot& S = SlotAt(r, c);
+            if (S.Cell) continue;
+            S.Cell = NewCell();
+            S.MainDR = S.MainDC = 0;
+        }
+    Changed();
+}
+
+bool TKLTableItemInfo::CanSplitAboveRow(int Row, int FirstCol, int LastCol) const {
+    if (Row <= 0 || Row >= GetRowCount()) return true;
+    if (LastCol < 0 || LastCol >= FColCount) LastCol = FColCount - 1;
+    for (int c = std::max(FirstCol, 0); c <= LastCol; ++c) {
+        const TSlot& S = SlotAt(Row, c);
+        if (!S.Cell && S.MainDR > 0) return false;
+    }
+    return true;
+}
+bool TKLTableItemInfo::CanSplitBelowRow(int Row, int FirstCol, int LastCol) const {
+    return CanSplitAboveRow(Row + 1, FirstCol, LastCol);
+}
+bool TKLTableItemInfo::CanSplitToTheLeftFromCol(int Col, int FirstRow, int LastRow) const {
+    if (Col <= 0 || Col >= FColCount) return true;
+    if (LastRow < 0 || LastRow >= GetRowCount()) LastRow = GetRowCount() - 1;
+    for (int r = std::max(FirstRow, 0); r <= LastRow; ++r) {
+        const TSlot& S = SlotAt(r, Col);
+        if (!S.Cell && S.MainDC > 0) return false;
+    }
+    return true;
+}
+bool TKLTableItemInfo::CanSplitToTheRightFromCol(int Col, int FirstRow, int LastRow) const {
+    return CanSplitToTheLeftFromCol(Col + 1, FirstRow, LastRow);
+}
+
+// ------------------------------------------------------------------------------- native format parts
+
+namespace {
+std::string NumbersLine(const char* Keyword, const std::vector<int>& V, size_t From, size_t Count) {
+    std::string L = Keyword;
+    for (size_t i = From; i < From + Count; ++i) {
+        L += ' ';
+        L += std::to_string(V[i]);
+    }
+    return L;
+}
+std::vector<int> ReadNumbersLine(std::string_view Line, std::string_view Keyword, size_t Count) {
+    auto T = KLFSplitTokens(Line);
+    if (T.empty() || T[0] != Keyword || T.size() != Count + 1) KLFError("bad number list");
+    std::vector<int> V;
+    V.reserve(Count);
+    for (size_t i = 1; i < T.size(); ++i) V.push_back(KLFParseInt(T[i]));
+    return V;
+}
+}  // namespace
+
+// A cell record: "covered", or "cell <rowspan> <colspan> <property count> <body line count>", the
+// property lines, then the cell's document body.
+void TKLTableItemInfo::SaveCellRecords(std::vector<std::string>& Lines, int TopRow, int LeftCol, int RowCount,
+                                       int ColCount) const {
+    std::vector<std::string> Props, Body;
+    for (int r = TopRow; r < TopRow + RowCount; ++r)
+        for (int c = LeftCol; c < LeftCol + ColCount; ++c) {
+            const TSlot& S = SlotAt(r, c);
+            int mr = r - S.MainDR, mc = c - S.MainDC;
+            if (!S.Cell && mr >= TopRow && mc >= LeftCol) {
+                Lines.push_back("covered");
+                continue;
+            }
+            Props.clear();
+            Body.clear();
+            int rs = 1, cs = 1;
+            if (S.Cell) {
+                S.Cell->SaveKLFProperties(Props);
+                KLFWriteBody(*S.Cell, 0, S.Cell->ItemCount() - 1, Body);
+                rs = std::min(S.Cell->FRowSpan, TopRow + RowCount - r);
+                cs = std::min(S.Cell->FColSpan, LeftCol + ColCount - c);
+            } else {
+                KLFWriteBody(TKLTableCellData(nullptr), 0, -1, Body);  // covered from outside the block
+            }
+            Lines.push_back("cell " + std::to_string(rs) + " " + std::to_string(cs) + " " +
+                            std::to_string(Props.size()) + " " + std::to_string(Body.size()));
+            Lines.insert(Lines.end(), Props.begin(), Props.end());
+            Lines.insert(Lines.end(), Body.begin(), Body.end());
+        }
+}
+
+void TKLTableItemInfo::ReadCellRecords(const TKLFLines& Lines, size_t& Pos, int RowCount, int ColCount,
+                                       TKLFReadContext& Context, std::vector<TKLCellPtr>& Cells) const {
+    if (int64_t(RowCount) * ColCount > int64_t(Lines.size() - Pos)) KLFError("more cells than lines");
+    Cells.clear();
+    Cells.resize(size_t(RowCount) * ColCount);
+    std::vector<char> Covered(Cells.size(), 0);  // 1: covered by a cell read before
+    auto* Self = const_cast<TKLTableItemInfo*>(this);
+    for (int r = 0; r < RowCount; ++r)
+        for (int c = 0; c < ColCount; ++c) {
+            size_t At = size_t(r) * ColCount + c;
+            if (Pos >= Lines.size()) KLFError("truncated table");
+            std::string_view Head = Lines[Pos++];
+            if (Head == "covered") {
+                if (!Covered[At]) KLFError("a covered cell outside any merged cell");
+                continue;
+            }
+            if (Covered[At]) KLFError("a cell inside a merged cell");
+            auto T = KLFSplitTokens(Head);
+            if (T.size() != 5 || T[0] != "cell") KLFError("bad cell record");
+            int rs = KLFParseInt(T[1]), cs = KLFParseInt(T[2]);
+            int64_t NProps = KLFParseInt(T[3]), NBody = KLFParseInt(T[4]);
+            if (rs < 1 || cs < 1 || r + int64_t(rs) > RowCount || c + int64_t(cs) > ColCount)
+                KLFError("cell span outside the table");
+            TKLCellPtr Cell = Self->NewCell();
+            std::string Name, Value;
+            for (std::string_view L : KLFTakeLines(Lines, Pos, NProps)) {
+                KLFSplitExtraLine(L, Name, Value);
+                Cell->SetKLFProperty(Name, Value);  // unknown attributes of other versions are dropped
+            }
+            TKLFLines Body = KLFTakeLines(Lines, Pos, NBody);
+            size_t BodyPos = 0;
+            std::vector<TKLItemPtr> Items;
+            ++Context.Depth;
+            KLFReadBody(Cell.get(), Body, BodyPos, Context, Items);
+            --Context.Depth;
+            if (BodyPos != Body.size()) KLFError("extra lines in a cell");
+            for (auto& I : Items) Cell->InsertItemAt(Cell->ItemCount(), std::move(I));
+            Cell->FRowSpan = rs;
+            Cell->FColSpan = cs;
+            for (int rr = r; rr < r + rs; ++rr)
+                for (int cc = c; cc < c + cs; ++cc)
+                    if (rr != r || cc != c) {
+                        size_t A = size_t(rr) * ColCount + cc;
+                        if (Covered[A]) KLFError("overlapping cells");
+                        Covered[A] = 1;
+                    }
+            Cells[At] = std::move(Cell);
+        }
+}
+
+std::string TKLTableItemInfo::SaveRectangleToString(int TopRow, int LeftCol, int RowCount,
+                                                    int ColCount) const {
+    if (TopRow < 0 || LeftCol < 0 || RowCount < 0 || ColCount < 0 ||
+        int64_t(TopRow) + RowCount > GetRowCount() || int64_t(LeftCol) + ColCount > FColCount)
+        throw EKalamosError(u"Block outside the table");
+    std::vector<std::string> Lines;
+    Lines.push_back("KLF block " + std::to_string(RowCount) + " " + std::to_string(ColCount));
+    Lines.push_back(NumbersLine("heights", RowHeights, TopRow, RowCount));
+    Lines.push_back(NumbersLine("widths", ColWidths, LeftCol, ColCount));
+    SaveCellRecords(Lines, TopRow, LeftCol, RowCount, ColCount);
+    Lines.push_back("end");
+    return KLFJoinLines(Lines);
+}
+
+std::string TKLTableItemInfo::SaveRowsToString(int Row, int RowCount) const {
+    return SaveRectangleToString(Row, 0, RowCount, FColCount);
+}
+
+void TKLTableItemInfo::SaveRectangleToStream(TStream& Stream, int TopRow, int LeftCol, int RowCount,
+                                             int ColCount, bool, bool) const {
+    std::string S = SaveRectangleToString(TopRow, LeftCol, RowCount, ColCount);
+    Stream.WriteBuffer(S.data(), int64_t(S.size()));
+}
+
+void TKLTableItemInfo::SaveRowsToStream(TStream& Stream, int Row, int RowCount, bool) const {
+    SaveRectangleToStream(Stream, Row, 0, RowCount, FColCount);
+}
+
+void TKLTableItemInfo::LoadFromStringEx(std::string_view Block, int Row, int Col, bool WithRowAttributes) {
+    // Read everything first, so that a bad block changes nothing.
+    TKLFLines Lines = KLFSplitLines(Block);
+    size_t Pos = 0;
+    if (Lines.empty()) KLFError("empty block");
+    auto T = KLFSplitTokens(Lines[Pos++]);
+    if (T.size() != 4 || T[0] != "KLF" || T[1] != "block") KLFError("not a block of cells");
+    int RowCount = KLFParseInt(T[2]), ColCount = KLFParseInt(T[3]);
+    if (RowCount < 0 || ColCount < 0 || Row < 0 || Col < 0 || int64_t(Row) + RowCount > GetRowCount() ||
+        int64_t(Col) + ColCount > FColCount)
+        throw EKalamosError(u"The block does not fit the table");
+    if (Pos + 2 > Lines.size()) KLFError("truncated block");
+    std::vector<int> Heights = ReadNumbersLine(Lines[Pos++], "heights", RowCount);
+    ReadNumbersLine(Lines[Pos++], "widths", ColCount);
+    TKLFReadContext Context;
+    Context.Style = GetOwnerData() ? GetOwnerData()->GetKLStyle() : nullptr;
+    std::vector<TKLCellPtr> Cells;
+    ReadCellRecords(Lines, Pos, RowCount, ColCount, Context, Cells);
+    if (Pos >= Lines.size() || Lines[Pos] != "end") KLFError("block without its end");
+
+    // Dissolve merged cells reaching into the target rectangle.
+    for (int r = Row; r < Row + RowCount; ++r)
+        for (int c = Col; c < Col + ColCount; ++c) {
+            int mr, mc;
+            if (TKLTableCellData* M = GetMainCell(r, c, mr, mc))
+                if (M->FRowSpan > 1 || M->FColSpan > 1) UnmergeCell(mr, mc);
+        }
+    int ItemNo = GetMyItemNo();
+    for (int r = 0; r < RowCount; ++r)
+        for (int c = 0; c < ColCount; ++c) {
+            TKLCellPtr& Src = Cells[size_t(r) * ColCount + c];
+            if (!Src) continue;
+            TKLTableCellData* Dest = SlotAt(Row + r, Col + c).Cell.get();
+            Dest->ResetProperties();
+            DoAssignCellAttributes(ItemNo, Row + r, Col + c, *Src, true, 1, 1);
+            Dest->Clear();
+            for (int i = 0; i < Src->ItemCount(); ++i)
+                Dest->InsertItemAt(i, Src->GetItem(i)->CreateCopy(Dest));
+            Dest->FRowSpan = Src->FRowSpan;
+            Dest->FColSpan = Src->FColSpan;
+            if (Dest->FRowSpan > 1 || Dest->FColSpan > 1) StampMerge(Row + r, Col + c, Row + r, Col + c);
+        }
+    if (WithRowAttributes)
+        for (int r = 0; r < RowCount; ++r) RowHeights[Row + r] = Heights[r];
+    Changed();
+}
+
+void TKLTableItemInfo::LoadFromStreamEx(TStream& Stream, int Row, int Col, bool Flag) {
+    TBytes Bytes = Stream.ReadRest();
+    LoadFromStringEx(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()), Row, Col,
+                     Flag);
+}
+
+void TKLTableItemInfo::AfterLoadingEx(int, int, int) {
+    ++AfterLoadingCount;
+}
+
+// The table payload: "table <rows> <cols> <property count>", the property lines, the heights and
+// widths lines, then the cell records.
+void TKLTableItemInfo::SaveKLFPayload(std::vector<std::string>& Lines) const {
+    std::vector<std::string> Props;
+    SaveKLFTableProperties(Props);
+    Lines.push_back("table " + std::to_string(GetRowCount()) + " " + std::to_string(FColCount) + " " +
+                    std::to_string(Props.size()));
+    Lines.insert(Lines.end(), Props.begin(), Props.end());
+    Lines.push_back(NumbersLine("heights", RowHeights, 0, RowHeights.size()));
+    Lines.push_back(NumbersLine("widths", ColWidths, 0, ColWidths.size()));
+    SaveCellRecords(Lines, 0, 0, GetRowCount(), FColCount);
+}
+
+void TKLTableItemInfo::LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context) {
+    size_t Pos = 0;
+    if (Lines.empty()) KLFError("table without content");
+    auto T = KLFSplitTokens(Lines[Pos++]);
+    if (T.size() != 4 || T[0] != "table") KLFError("bad table header");
+    int Rows = KLFParseInt(T[1]), Cols = KLFParseInt(T[2]);
+    int64_t NProps = KLFParseInt(T[3]);
+    if (Rows < 0 || Cols < 0 || int64_t(Rows) * Cols > KLMaxTableCells) KLFError("bad table size");
+    std::string Name, Value;
+    for (std::string_view L : KLFTakeLines(Lines, Pos, NProps)) {
+        KLFSplitExtraLine(L, Name, Value);
+        SetKLFTableProperty(Name, Value);  // settings of other versions are dropped
+    }
+    if (Pos + 2 > Lines.size()) KLFError("truncated table");
+    std::vector<int> Heights = ReadNumbersLine(Lines[Pos++], "heights", Rows);
+    std::vector<int> Widths = ReadNumbersLine(Lines[Pos++], "widths", Cols);
+    std::vector<TKLCellPtr> Cells;
+    ReadCellRecords(Lines, Pos, Rows, Cols, Context, Cells);
+    if (Pos != Lines.size()) KLFError("extra lines in a table");
+    FRows.clear();
+    FColCount = Cols;
+    RowHeights = std::move(Heights);
+    ColWidths = std::move(Widths);
+    for (int r = 0; r < Rows; ++r) {
+        auto Row = std::make_unique<TRow>();
+        Row->Slots.resize(Cols);
+        for (int c = 0; c < Cols; ++c) Row->Slots[c].Cell = std::move(Cells[size_t(r) * Cols + c]);
+        FRows.push_back(std::move(Row));
+    }
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            if (TKLTableCellData* C = SlotAt(r, c).Cell.get())
+                if (C->FRowSpan > 1 || C->FColSpan > 1) StampMerge(r, c, r, c);
+}
+
+namespace {
+struct TTableIntProp {
+    const char* Name;
+    int TKLTableItemInfo::*Field;
+    int Default;
+};
+const TTableIntProp TableIntProps[] = {{"BorderWidth", &TKLTableItemInfo::BorderWidth, 1},
+                                       {"CellBorderWidth", &TKLTableItemInfo::CellBorderWidth, 1},
+                                       {"CellPadding", &TKLTableItemInfo::CellPadding, 2},
+                                       {"CellHSpacing", &TKLTableItemInfo::CellHSpacing, 0},
+                                       {"CellVSpacing", &TKLTableItemInfo::CellVSpacing, 0},
+                                       {"Color", &TKLTableItemInfo::Color, clNone},
+                                       {"BorderColor", &TKLTableItemInfo::BorderColor, clBlack},
+                                       {"BestWidth", &TKLTableItemInfo::BestWidth, 0},
+                                       {"HeadingRowCount", &TKLTableItemInfo::HeadingRowCount, 0}};
+}  // namespace
+
+void TKLTableItemInfo::SaveKLFTableProperties(TKLFExtraLines& Lines) const {
+    for (const auto& P : TableIntProps)
+        if (this->*P.Field != P.Default) Lines.push_back(KLFExtraLine(P.Name, this->*P.Field));
+}
+
+bool TKLTableItemInfo::SetKLFTableProperty(const std::string& Name, const std::string& Value) {
+    for (const auto& P : TableIntProps)
+        if (Name == P.Name) {
+            this->*P.Field = KLFParseInt(Value);
+            return true;
+        }
+    return false;
+}
+
+bool TKLTableItemInfo::SetIntegerProperty(int Id, int Value) {
+    switch (Id) {
+        case 1:
+            BorderWidth = Value;
+            break;
+        case 2:
+            HeadingRowCount = Value;
+            break;
+        case 3:
+            CellPadding = Value;
+            break;
+        default:
+            return false;
+    }
+    Changed();
+    return true;
+}
+
+bool TKLTableItemInfo::SetColorProperty(int Id, TColor Value) {
+    switch (Id) {
+        case 1:
+            Color = Value;
+            break;
+        case 2:
+            BorderColor = Value;
+            break;
+        default:
+            return false;
+    }
+    Changed();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- item and hooks
+
+void TKLTableItemInfo::AssignProperties(const TKLTableItemInfo& Source) {
+    for (const auto& P : TableIntProps) this->*P.Field = Source.*P.Field;
+    State = Source.State;
+}
+
+void TKLTableItemInfo::DoAssignCellAttributes(int, int Row, int Col, const TKLTableCellData& Source,
+                                              bool IncludeSize, int DivColSpan, int DivRowSpan) {
+    if (TKLTableCellData* Dest = GetCells(Row, Col))
+        Dest->AssignAttributesFrom(Source, IncludeSize, DivColSpan, DivRowSpan);
+}
+
+void TKLTableItemInfo::AssignTable(const TKLTableItemInfo& Source) {
+    AssignBase(Source);
+    AssignProperties(Source);
+    FRows.clear();
+    FColCount = Source.FColCount;
+    RowHeights = Source.RowHeights;
+    ColWidths = Source.ColWidths;
+    for (int r = 0; r < Source.GetRowCount(); ++r) {
+        auto Row = std::make_unique<TRow>();
+        Row->Slots.resize(FColCount);
+        for (int c = 0; c < FColCount; ++c) {
+            const TSlot& S = Source.SlotAt(r, c);
+            TSlot& D = Row->Slots[c];
+            D.MainDR = S.MainDR;
+            D.MainDC = S.MainDC;
+            if (!S.Cell) continue;
+            D.Cell = NewCell();
+            D.Cell->AssignAttributesFrom(*S.Cell, true, 1, 1);
+            D.Cell->AssignContent(*S.Cell);
+            D.Cell->FRowSpan = S.Cell->FRowSpan;
+            D.Cell->FColSpan = S.Cell->FColSpan;
+        }
+        FRows.push_back(std::move(Row));
+    }
+}
+
+TKLItemPtr TKLTableItemInfo::CreateCopy(TCustomKLData* Owner) const {
+    auto T = std::make_unique<TKLTableItemInfo>(0, 0, Owner);
+    T->AssignTable(*this);
+    return T;
+}
+
+bool TKLTableItemInfo::GetBoolValue(TKLItemBoolProperty Prop) const {
+    return Prop == klbpFullLine || Prop == klbpCanHaveSubDocuments;
+}
+
+void TKLTableItemInfo::SetOwnerData(TCustomKLData* Data) {
+    TCustomKLItemInfo::SetOwnerData(Data);
+}
+
+void TKLTableItemInfo::GetSubDocuments(std::vector<TCustomKLData*>& Docs) const {
+    for (const auto& Row : FRows)
+        for (const auto& S : Row->Slots)
+            if (S.Cell) Docs.push_back(S.Cell.get());
+}
+
+UnicodeString TKLTableItemInfo::GetAsText() const {
+    UnicodeString Out;
+    for (int r = 0; r < GetRowCount(); ++r) {
+        if (r > 0) Out += u"\r\n";
+        for (int c = 0; c < FColCount; ++c) {
+            if (c > 0) Out += u'\t';
+            if (const TKLTableCellData* Cell = GetCells(r, c)) Out += Cell->GetAllText();
+        }
+    }
+    return Out;
+}
+
+void TKLTableItemInfo::ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool) {
+    for (int* L : {&BorderWidth, &CellBorderWidth, &CellPadding, &CellHSpacing, &CellVSpacing, &BestWidth})
+        *L = TKLStyle::GetAsDifferentUnitsEx(*L, Old, New);
+    for (int& W : ColWidths) W = TKLStyle::GetAsDifferentUnitsEx(W, Old, New);
+    for (int& H : RowHeights) H = TKLStyle::GetAsDifferentUnitsEx(H, Old, New);
+}
+
+void TKLTableItemInfo::Changed() {
+    if (GetOwnerData()) GetOwnerData()->Changed();
+}

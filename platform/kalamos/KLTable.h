@@ -1,0 +1,193 @@
+// KLTable.h — tables: the table item and its cells, which are documents of their own.
+//
+// The grid keeps a slot per position. A main cell holds its cell and its spans; a position covered
+// by a merged cell holds no cell, only the offset to the main cell, so that GetCells and GetMainCell
+// are constant-time and inserting or deleting rows touches only the rows and merges concerned.
+// Applications derive their own table and cell classes: the table's CreateCell is the cell-class
+// hook, and the Assign/Do... hooks let them carry their own settings through copies and pastes.
+#pragma once
+#include <bitset>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KLData.h"
+
+class TKLTableItemInfo;
+class TStream;
+
+class TKLTableCellData : public TCustomKLData {
+public:
+    explicit TKLTableCellData(TKLTableItemInfo* Table);
+    ~TKLTableCellData() override;
+
+    int RowSpan() const { return FRowSpan; }
+    int ColSpan() const { return FColSpan; }
+    TColor Color = clNone;
+    TKLOpacity Opacity = 100000;
+    UnicodeString Hint;  // the cell's text attribute for applications
+    int BestWidth = 0, BestHeight = 0;
+    int VAlign = 0;
+
+    void SetColor(TColor Value) { Color = Value; }
+    void SetOpacity(TKLOpacity Value) { Opacity = Value; }
+    TKLTableItemInfo* GetTable() const { return FTable; }
+
+    TKLStyle* GetKLStyle() const override;
+    TCustomKalamos* GetParentControl() const override;
+    TCustomKLData* GetRootData() override;
+    TCustomKLData* GetSourceKLData() override { return this; }
+    void Changed() override;
+
+    // Copies the attributes (not the content) of Source; subclasses add theirs.
+    virtual void AssignAttributesFrom(const TKLTableCellData& Source, bool IncludeSize, int DivColSpan,
+                                      int DivRowSpan);
+    // Resets the attributes to those of a new cell.
+    virtual void ResetProperties();
+    // Replaces the content with deep copies of Source's items.
+    void AssignContent(const TKLTableCellData& Source);
+
+    // Properties by name, for the undoable setters. False: no such property.
+    virtual bool GetStrProperty(const std::string& Name, UnicodeString& Value) const;
+    virtual bool SetStrProperty(const std::string& Name, const UnicodeString& Value);
+    virtual bool GetIntProperty(const std::string& Name, int& Value) const;
+    virtual bool SetIntProperty(const std::string& Name, int Value);
+
+    // Native format: the cell's attributes as "name=value" lines, and one line back (false: unknown).
+    virtual void SaveKLFProperties(TKLFExtraLines& Lines) const;
+    virtual bool SetKLFProperty(const std::string& Name, const std::string& Value);
+
+private:
+    friend class TKLTableItemInfo;
+    TKLTableItemInfo* FTable;
+    int FRowSpan = 1, FColSpan = 1;
+};
+
+using TKLCellPtr = std::unique_ptr<TKLTableCellData>;
+
+class TKLTableItemInfo : public TCustomKLItemInfo {
+public:
+    // A plain table of Rows x Cols empty cells, for the document data Data.
+    TKLTableItemInfo(int Rows, int Cols, TCustomKLData* Data);
+    ~TKLTableItemInfo() override;
+
+    // --- size and cells
+    int GetRowCount() const { return int(FRows.size()); }
+    int GetColCount() const { return FColCount; }
+    // The cell at a main position; null where a merged cell covers it or outside the table.
+    TKLTableCellData* GetCells(int Row, int Col) const;
+    // The cell covering (Row, Col) and its main position; null outside the table.
+    TKLTableCellData* GetMainCell(int Row, int Col, int& MainRow, int& MainCol) const;
+    // The position of a cell of this table; false when it is not here.
+    bool GetCellPosition(const TKLTableCellData* Cell, int& Row, int& Col) const;
+    int GetMyItemNo() const;
+
+    // --- structure
+    // Count empty rows before Index (Index = row count appends). A merged cell covering both
+    // Index - 1 and Index grows. CopyIndex >= 0: the new rows take that row's height and cell attributes.
+    void InsertRows(int Index, int Count, int CopyIndex = -1, bool Flag = false);
+    // A merged cell losing its main row keeps its content in its first remaining row.
+    void DeleteRows(int Index, int Count, bool Flag1 = false, bool Flag2 = false);
+    // As InsertRows, column-wise; CopyIndex >= 0: the new columns take that column's width only.
+    void InsertCols(int Index, int Count, int CopyIndex = -1, bool Flag = false);
+    void DeleteCols(int Index, int Count, bool Flag1 = false, bool Flag2 = false);
+    // Merges the rectangle; a merged cell sticking out of it extends the rectangle. With
+    // AppendContent, the non-empty content of absorbed cells is appended to the main cell.
+    // Answers false when the rectangle is outside the table.
+    bool MergeCells(int TopRow, int LeftCol, int ColSpan, int RowSpan, bool AppendContent = true);
+    // Splits a merged cell into single cells (the covered ones new and empty).
+    void UnmergeCell(int Row, int Col);
+    bool CanSplitAboveRow(int Row, int FirstCol = 0, int LastCol = -1) const;
+    bool CanSplitBelowRow(int Row, int FirstCol = 0, int LastCol = -1) const;
+    bool CanSplitToTheLeftFromCol(int Col, int FirstRow = 0, int LastRow = -1) const;
+    bool CanSplitToTheRightFromCol(int Col, int FirstRow = 0, int LastRow = -1) const;
+
+    // --- blocks of cells (native format)
+    std::string SaveRectangleToString(int TopRow, int LeftCol, int RowCount, int ColCount) const;
+    std::string SaveRowsToString(int Row, int RowCount) const;
+    void SaveRectangleToStream(TStream& Stream, int TopRow, int LeftCol, int RowCount, int ColCount,
+                               bool Flag1 = false, bool Flag2 = true) const;
+    void SaveRowsToStream(TStream& Stream, int Row, int RowCount, bool Flag = true) const;
+    // Pastes a saved block with its top-left cell at (Row, Col): merges inside (or reaching into) the
+    // target rectangle are dissolved, every target cell takes the block cell's content and attributes,
+    // and the block's merges are made again. WithRowAttributes: rows take the block's heights.
+    // Raises EKalamosError (changing nothing) when the block is malformed or does not fit.
+    void LoadFromStringEx(std::string_view Block, int Row, int Col, bool WithRowAttributes);
+    void LoadFromStreamEx(TStream& Stream, int Row, int Col, bool Flag);
+    // Told after rows were pasted; Kind 3: rows pasted by generation.
+    virtual void AfterLoadingEx(int Kind, int Row, int RowCount);
+    int AfterLoadingCount = 0;
+
+    // --- table settings
+    int BorderWidth = 1, CellBorderWidth = 1;
+    int CellPadding = 2, CellHSpacing = 0, CellVSpacing = 0;
+    TColor Color = clNone, BorderColor = clBlack;
+    int BestWidth = 0;
+    int HeadingRowCount = 0;
+    std::vector<int> ColWidths;                   // best widths, 0 = automatic
+    std::vector<int> RowHeights;                  // heights, 0 = automatic (parallel to the rows)
+    std::bitset<16> State;                        // 0: just inserted; 9: applications' settings not saved
+    bool SetIntegerProperty(int Id, int Value);   // 1 border width, 2 heading rows, 3 cell padding
+    bool SetColorProperty(int Id, TColor Value);  // 1 colour, 2 border colour
+
+    // --- item
+    TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
+    bool GetBoolValue(TKLItemBoolProperty Prop) const override;
+    void SetOwnerData(TCustomKLData* Data) override;
+    void GetSubDocuments(std::vector<TCustomKLData*>& Docs) const override;
+    UnicodeString GetAsText() const override;
+    void SaveKLFPayload(std::vector<std::string>& Lines) const override;
+    void LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context) override;
+
+    // --- hooks for derived tables
+    // A new cell of the table's class.
+    virtual TKLCellPtr CreateCell();
+    // Copies the table settings of Source (not the cells); derived tables add theirs.
+    virtual void AssignProperties(const TKLTableItemInfo& Source);
+    // Copies a cell's attributes in a paste or copy.
+    virtual void DoAssignCellAttributes(int ItemNo, int Row, int Col, const TKLTableCellData& Source,
+                                        bool IncludeSize, int DivColSpan, int DivRowSpan);
+    // The table's own settings as "name=value" lines, and back (false: unknown name).
+    virtual void SaveKLFTableProperties(TKLFExtraLines& Lines) const;
+    virtual bool SetKLFTableProperty(const std::string& Name, const std::string& Value);
+    virtual void ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive);
+    // Called after a change of structure or settings.
+    virtual void Changed();
+
+protected:
+    // For derived tables: an empty table of another style number; the derived constructor then
+    // calls SetSize, so that CreateCell makes cells of its class.
+    TKLTableItemInfo(int AStyleNo, TCustomKLData* Data, bool);
+    void SetSize(int Rows, int Cols);
+    // Copies cells and settings of Source into this table (same size as Source afterwards).
+    void AssignTable(const TKLTableItemInfo& Source);
+
+private:
+    struct TSlot {
+        TKLCellPtr Cell;             // null where covered
+        int MainDR = 0, MainDC = 0;  // offset back to the main cell when covered
+    };
+    struct TRow {
+        std::vector<TSlot> Slots;
+    };
+    std::vector<std::unique_ptr<TRow>> FRows;
+    int FColCount = 0;
+
+    struct TMerge {
+        int Row, Col, RowSpan, ColSpan;
+    };
+    TSlot& SlotAt(int Row, int Col) const { return FRows[Row]->Slots[Col]; }
+    TKLCellPtr NewCell();
+    std::unique_ptr<TRow> NewRow(int CopyRow);
+    // Marks the region of the main cell at (Row, Col) with its spans, from (FromRow, FromCol) on.
+    void StampMerge(int Row, int Col, int FromRow, int FromCol);
+    // Rows (ByCols false) or columns (true): the shared logic of insertion and deletion.
+    void InsertLines(bool ByCols, int Index, int Count, int CopyIndex);
+    void DeleteLines(bool ByCols, int Index, int Count);
+    void CheckRange(bool ByCols, int Index, int Count, bool Insert) const;
+    void SaveCellRecords(std::vector<std::string>& Lines, int TopRow, int LeftCol, int RowCount,
+                         int ColCount) const;
+    // Reads cell records into a grid of RowCount x ColCount (null where covered), checking the merges.
+    void ReadCellRecords(const TKLFLines& Lines, size_t& Pos, int RowCount, int ColCount,
+                         TKLFReadContext& Context, std::vector<TKLCellPtr>& Cells) const;
+};
