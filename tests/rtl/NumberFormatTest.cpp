@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "rtl/KLExceptions.h"
 #include "rtl/NumberFormat.h"
@@ -189,4 +190,28 @@ TEST(StrToNumber, IntegerParsing) {
     EXPECT_THROW(StrToInt64(u"9223372036854775808"), EConvertError);
     EXPECT_THROW(StrToInt(u"x"), EConvertError);
     EXPECT_EQ(IntToStr(std::numeric_limits<int64_t>::min()), u"-9223372036854775808");
+}
+
+TEST(FormatSettings, DefaultsAndReplacementWhileRead) {
+    const TFormatSettings& D = FormatSettings();
+    EXPECT_EQ(D.DecimalSeparator, u'.');
+    EXPECT_EQ(D.ThousandSeparator, u',');
+    EXPECT_EQ(D.ShortDateFormat, u"M/d/yyyy");
+    EXPECT_EQ(D.LongTimeFormat, u"h:nn:ss AMPM");
+    EXPECT_EQ(D.LongDayNames[0], u"Sunday");
+    EXPECT_EQ(D.ShortMonthNames[11], u"Dec");
+
+    // A reader on another thread sees either record whole while the default is replaced.
+    std::thread Reader([] {
+        for (int I = 0; I < 2000; ++I) {
+            const UnicodeString T = FloatToStr(2.5);
+            ASSERT_TRUE(T == u"2.5" || T == u"2,5");
+        }
+    });
+    for (int I = 0; I < 50; ++I) {
+        SetFormatSettings(CommaDecimal());
+        ResetFormatSettings();
+    }
+    Reader.join();
+    EXPECT_EQ(FloatToStr(2.5), u"2.5");
 }
