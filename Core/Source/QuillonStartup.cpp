@@ -2,6 +2,9 @@
 
 #include "rtl/KLStartup.h"
 #include "KLReportErrors.h"
+#include "KLReportCharCodeCalculator.h"
+#include "KLReportMedianCalculator.h"
+#include "KLReportPlugins.h"
 
 namespace {
 bool GStarted = false;
@@ -12,6 +15,11 @@ void QuillonStartup() {
     GStarted = true;
     // Modules add their steps here, each after the ones it depends on.
     KLAddStartupStep({"KLReportErrors", InitializeKLReportErrors, FinalizeKLReportErrors});
+    KLAddStartupStep({"KLReportPlugins", InitializeKLReportPlugins, FinalizeKLReportPlugins});
+    KLAddStartupStep({"KLReportMedianCalculator", InitializeKLReportMedianCalculator,
+                      FinalizeKLReportMedianCalculator});
+    KLAddStartupStep({"KLReportCharCodeCalculator", InitializeKLReportCharCodeCalculator,
+                      FinalizeKLReportCharCodeCalculator});
     KLRunStartupSteps();
 }
 
