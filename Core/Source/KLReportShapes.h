@@ -15,7 +15,7 @@ class TKLGraphicContext;
 
 // The shape kinds. Names and order are stored data: properties stream the kind by name, the shape item
 // stores its ordinal, and palettes list the kinds in this order.
-enum TKLReportShape {
+enum TKLReportShape : int {
     klrshCircle,
     klrshPolygon,
     klrshStar,

@@ -7,6 +7,7 @@
 
 #include "KLReportShapes.h"
 #include "ShapeTestSupport.h"
+#include "rtl/KLComponentStream.h"
 
 namespace {
 
@@ -372,6 +373,39 @@ TEST(ShapeProperties, AssignFromAnotherClassRaisesTheConversionError) {
     class TOther : public TPersistent {};
     TKLReportShapeProperties P;
     EXPECT_THROW(P.Assign(TOther()), EConvertError);
+}
+
+TEST(ShapeProperties, StreamsTheKindByNameWithoutDefaultsAndReadsThroughTheSetters) {
+    TKLReportShapeProperties Source;
+    Source.SetShape(klrshStarInCircle);
+    Source.SetMiddlePercent(30);
+    Source.SetStartAngle(1e-9);
+    TMemoryStream Stream;
+    {
+        TWriter Writer(Stream);
+        Writer.WriteObject(Source);
+    }
+    Stream.SetPosition(0);
+    const UnicodeString Dump = DumpComponentStream(Stream);
+    EXPECT_NE(Dump.find(u"klrshStarInCircle"), UnicodeString::npos);
+    EXPECT_NE(Dump.find(u"MiddlePercent"), UnicodeString::npos);
+    EXPECT_EQ(Dump.find(u"PointCount"), UnicodeString::npos);
+    EXPECT_EQ(Dump.find(u"StartAngle"), UnicodeString::npos);
+
+    Stream.SetPosition(0);
+    TCountingShapeProperties Read;
+    TReader Reader(Stream);
+    Reader.ReadProperties(Read);
+    EXPECT_EQ(Read.Shape(), klrshStarInCircle);
+    EXPECT_EQ(Read.MiddlePercent(), 30);
+    EXPECT_EQ(Read.Changes, 2);
+
+    // A kind out of range (as a damaged document may hold) is written without indexing the names.
+    TKLReportShapeProperties Odd;
+    Odd.SetShape(TKLReportShape(99));
+    TMemoryStream OddStream;
+    TWriter Writer(OddStream);
+    EXPECT_NO_THROW(Writer.WriteObject(Odd));
 }
 
 TEST(ShapeProperties, StartAngleIsStoredOnlyBeyondTheTolerance) {
