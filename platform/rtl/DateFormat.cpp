@@ -54,18 +54,6 @@ bool TwelveHourAhead(const UnicodeString& F, size_t I) {
     return false;
 }
 
-// Whether the next field letter after I (skipping literals) is a seconds field.
-bool SecondsAhead(const UnicodeString& F, size_t I) {
-    for (; I < F.size(); ++I) {
-        const char16_t C = Lower(F[I]);
-        if (C == u's') return true;
-        if (C == u'd' || C == u'm' || C == u'y' || C == u'h' || C == u'n' || C == u'z' || C == u'c' ||
-            C == u't' || C == u'a' || C == u'\'' || C == u'"')
-            return false;
-    }
-    return false;
-}
-
 void FormatInto(UnicodeString& Out, const UnicodeString& F, const TParts& P, const TFormatSettings& S,
                 int Depth);
 
@@ -77,10 +65,14 @@ void AppendFormat(UnicodeString& Out, const UnicodeString& F, const TParts& P, c
 
 void FormatInto(UnicodeString& Out, const UnicodeString& F, const TParts& P, const TFormatSettings& S,
                 int Depth) {
-    bool AfterHour = false;
+    // "m" and "mm" are minutes right after an hour field; only letters count as fields here, so
+    // separators and quoted text between them do not matter.
+    bool LastWasHour = false;
     for (size_t I = 0; I < F.size();) {
         const char16_t Raw = F[I];
         const char16_t C = Lower(Raw);
+        const bool AfterHour = LastWasHour;
+        if (C >= u'a' && C <= u'z') LastWasHour = C == u'h';
         if (Raw == u'\'' || Raw == u'"') {
             const size_t Close = F.find(Raw, I + 1);
             const size_t End = Close == UnicodeString::npos ? F.size() : Close;
@@ -90,13 +82,12 @@ void FormatInto(UnicodeString& Out, const UnicodeString& F, const TParts& P, con
         }
         if (C == u'a') {
             const int Hour = P.Hour;
+            // The marker is written with the letters of the pattern itself: "am/pm", "AM/PM", "a/p".
             if (StartsWithNoCase(F, I, u"am/pm")) {
-                const bool Upper = F[I] == u'A';
-                Out += Hour < 12 ? (Upper ? u"AM" : u"am") : (Upper ? u"PM" : u"pm");
+                Out.append(F, Hour < 12 ? I : I + 3, 2);
                 I += 5;
             } else if (StartsWithNoCase(F, I, u"a/p")) {
-                const bool Upper = F[I] == u'A';
-                Out += Hour < 12 ? (Upper ? u"A" : u"a") : (Upper ? u"P" : u"p");
+                Out.push_back(F[Hour < 12 ? I : I + 2]);
                 I += 3;
             } else if (StartsWithNoCase(F, I, u"ampm")) {
                 Out += Hour < 12 ? S.TimeAMString : S.TimePMString;
@@ -118,7 +109,6 @@ void FormatInto(UnicodeString& Out, const UnicodeString& F, const TParts& P, con
                 I += 1;
                 continue;
             case u'd':
-                AfterHour = false;
                 if (Count == 1 || Count == 2)
                     AppendNumber(Out, P.Day, static_cast<int>(Count));
                 else if (Count == 3)
@@ -132,7 +122,7 @@ void FormatInto(UnicodeString& Out, const UnicodeString& F, const TParts& P, con
                 I += std::min<size_t>(Count, 6);
                 continue;
             case u'm':
-                if (Count <= 2 && (AfterHour || SecondsAhead(F, I + Count)))
+                if (Count <= 2 && AfterHour)
                     AppendNumber(Out, P.Min, static_cast<int>(Count));
                 else if (Count <= 2)
                     AppendNumber(Out, P.Month, static_cast<int>(Count));
@@ -140,11 +130,9 @@ void FormatInto(UnicodeString& Out, const UnicodeString& F, const TParts& P, con
                     Out += S.ShortMonthNames[static_cast<size_t>(P.Month - 1)];
                 else
                     Out += S.LongMonthNames[static_cast<size_t>(P.Month - 1)];
-                AfterHour = false;
                 I += std::min<size_t>(Count, 4);
                 continue;
             case u'y':
-                AfterHour = false;
                 if (Count <= 2)
                     AppendNumber(Out, P.Year % 100, 2);
                 else
@@ -158,18 +146,15 @@ void FormatInto(UnicodeString& Out, const UnicodeString& F, const TParts& P, con
                     if (Hour == 0) Hour = 12;
                 }
                 AppendNumber(Out, Hour, Count >= 2 ? 2 : 1);
-                AfterHour = true;
                 I += std::min<size_t>(Count, 2);
                 continue;
             }
             case u'n':
                 AppendNumber(Out, P.Min, Count >= 2 ? 2 : 1);
-                AfterHour = false;
                 I += std::min<size_t>(Count, 2);
                 continue;
             case u's':
                 AppendNumber(Out, P.Sec, Count >= 2 ? 2 : 1);
-                AfterHour = false;
                 I += std::min<size_t>(Count, 2);
                 continue;
             case u'z':

@@ -121,11 +121,14 @@ TEST(FormatDateTime, Specifiers) {
         {u"yy yyyy", u"26 2026"},
         {u"h:n:s", u"14:5:9"},
         {u"hh:nn:ss.zzz", u"14:05:09.042"},
-        {u"hh:mm", u"14:05"},  // m after h is minutes
-        {u"mm:ss", u"05:09"},  // m before s is minutes too
+        {u"hh:mm", u"14:05"},        // m after h is minutes
+        {u"hh 'h' mm", u"14 h 05"},  // literals between do not matter
+        {u"mm:ss", u"03:09"},        // without an hour before it, m is the month
+        {u"h d m", u"14 7 3"},
         {u"h am/pm", u"2 pm"},
         {u"h AM/PM", u"2 PM"},
         {u"hh a/p", u"02 p"},
+        {u"h Am/pM", u"2 pM"},
         {u"h ampm", u"2 PM"},
         {u"t", u"2:05 PM"},
         {u"tt", u"2:05:09 PM"},
