@@ -130,16 +130,17 @@ UnicodeString MaskDoFormatText(const UnicodeString& EditMask, const UnicodeStrin
 
 UnicodeString PadInputLiterals(const UnicodeString& EditMask, const UnicodeString& Value, WideChar Blank,
                                const TFormatSettings& Settings) {
-    (void)Blank;
     const size_t Length = MaskLength(EditMask);
     UnicodeString Result = Value;
     size_t J = 0;
-    for (size_t I = 0; I < Length && J < Result.size(); ++I) {
+    for (size_t I = 0; I < Length; ++I) {
         const TMaskCharType T = CharType(EditMask, I);
         if (T == mcDirective) continue;
         if (T == mcLiteral || T == mcIntlLiteral) {
             const WideChar L = LiteralChar(EditMask, I, T, Settings);
-            if (Result[J] != L) Result.insert(J, 1, L);
+            if (J >= Result.size() || Result[J] != L) Result.insert(J, 1, L);
+        } else if (J >= Result.size()) {
+            Result.push_back(Blank);  // a position the text does not reach
         }
         ++J;
     }

@@ -18,7 +18,8 @@ WideChar MaskGetMaskBlank(const UnicodeString& EditMask);
 // Lays a text without literals out in the mask: literals are put in, missing positions become Blank.
 UnicodeString MaskDoFormatText(const UnicodeString& EditMask, const UnicodeString& Value, WideChar Blank,
                                const TFormatSettings& Settings = FormatSettings());
-// Puts back the literals a text holding literals lacks at their places; nothing else changes.
+// Puts back the literals a text holding literals lacks at their places, and fills positions past
+// its end with Blank.
 UnicodeString PadInputLiterals(const UnicodeString& EditMask, const UnicodeString& Value, WideChar Blank,
                                const TFormatSettings& Settings = FormatSettings());
 // PadInputLiterals or MaskDoFormatText, by the mask's save flag, with a blank as the blank character.

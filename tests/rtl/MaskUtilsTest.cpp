@@ -50,8 +50,9 @@ TEST(MaskUtils, FormatText) {
 TEST(MaskUtils, PadInputLiteralsAndFormatMaskText) {
     EXPECT_EQ(PadInputLiterals(u"(999)000-0000;1;_", u"(555)123-4567", u'_'), u"(555)123-4567");
     EXPECT_EQ(PadInputLiterals(u"(999)000-0000;1;_", u"5551234567", u'_'), u"(555)123-4567");
-    EXPECT_EQ(PadInputLiterals(u"(999)000-0000;1;_", u"555", u'_'), u"(555");
-    EXPECT_EQ(PadInputLiterals(u"00/00;1;_", u"", u'_'), u"");
+    EXPECT_EQ(PadInputLiterals(u"(999)000-0000;1;_", u"555", u'_'), u"(555)___-____");
+    EXPECT_EQ(PadInputLiterals(u"00/00;1;_", u"", u'*'), u"**/**");
+    EXPECT_EQ(PadInputLiterals(u"000;1;_", u"12345", u'_'), u"12345");
     EXPECT_EQ(FormatMaskText(u"(999)000-0000;0;_", u"555123"), u"(555)123-    ");
     EXPECT_EQ(FormatMaskText(u"(999)000-0000;1;_", u"5551234567"), u"(555)123-4567");
 }
