@@ -17,8 +17,9 @@ int CompareIgnoringCase(std::u16string_view A, std::u16string_view B) {
     return R < 0 ? -1 : R > 0 ? 1 : 0;
 }
 
-int CompareOrdinal(std::u16string_view A, std::u16string_view B) {
-    int R = A.compare(B);
+// The locale's comparison, minding case.
+int CompareMindingCase(std::u16string_view A, std::u16string_view B) {
+    int R = AnsiCompareStr(UnicodeString(A), UnicodeString(B));
     return R < 0 ? -1 : R > 0 ? 1 : 0;
 }
 
@@ -325,7 +326,7 @@ void TStringList::Move(int CurIndex, int NewIndex) {
 }
 
 int TStringList::CompareStrings(std::u16string_view S1, std::u16string_view S2) const {
-    return FCaseSensitive ? CompareOrdinal(S1, S2) : CompareIgnoringCase(S1, S2);
+    return FCaseSensitive ? CompareMindingCase(S1, S2) : CompareIgnoringCase(S1, S2);
 }
 
 int TStringList::IndexOf(std::u16string_view S) const {

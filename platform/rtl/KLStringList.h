@@ -115,7 +115,7 @@ public:
 
     bool Sorted() const { return FSorted; }
     void SetSorted(bool Value);
-    // false (the default): lines compare by the locale, ignoring case.
+    // Lines compare by the locale; false (the default) ignores case.
     bool CaseSensitive() const { return FCaseSensitive; }
     void SetCaseSensitive(bool Value);
     TDuplicates Duplicates = dupIgnore;  // what Add does with a line a sorted list already has
