@@ -7,10 +7,13 @@
 #include "KLFWriter.h"
 #include "KLTraversal.h"
 #include "rtl/KLExceptions.h"
+#include "rtl/KLStreams.h"
 
 namespace {
 const UnicodeString EmptyText;
 }
+
+KL_IMPLEMENT_CLASS(TCustomKLData, TPersistent) {}
 
 TCustomKLData::TCustomKLData(TKLStyle* Style) : FStyle(Style) {}
 TCustomKLData::~TCustomKLData() = default;
@@ -266,6 +269,37 @@ bool TCustomKLData::InsertKLFFromString(std::string_view Data, int Index, TColor
 
 void TCustomKLData::LoadKLFFromString(std::string_view Data) {
     KLFLoadDocument(*this, Data);
+}
+
+namespace {
+void WriteString(TStream& Stream, const std::string& S) {
+    Stream.WriteBuffer(S.data(), int64_t(S.size()));
+}
+std::string ReadRest(TStream& Stream) {
+    TBytes B = Stream.ReadRest();
+    return std::string(B.begin(), B.end());
+}
+}  // namespace
+
+void TCustomKLData::SaveKLFToStream(TStream& Stream, bool SelectionOnly, TColor, void*, void*) const {
+    WriteString(Stream, SaveKLFToString(SelectionOnly));
+}
+
+void TCustomKLData::SaveKLFItemRangeToStream(TStream& Stream, int First, int Last) const {
+    WriteString(Stream, SaveKLFItemRangeToString(First, Last));
+}
+
+bool TCustomKLData::InsertKLFFromStream(TStream& Stream, int Index, TColor& Color) {
+    return InsertKLFFromString(ReadRest(Stream), Index, Color);
+}
+
+bool TCustomKLData::LoadKLFFromStream(TStream& Stream) {
+    try {
+        LoadKLFFromString(ReadRest(Stream));
+        return true;
+    } catch (const EKalamosError&) {
+        return false;
+    }
 }
 
 std::string TCustomKLData::CheckInvariants() const {

@@ -18,6 +18,7 @@
 #include "KLStyle.h"
 
 class TCustomKalamos;
+class TStream;
 class TKLTableCellData;
 
 // Flag of GetFlags: the main document of a control.
@@ -53,7 +54,8 @@ struct TKLDataRootProperties {
 using TKLEnumItemsProcEx = std::function<void(TCustomKLData* KLData, int& ItemNo, void*& UserData,
                                               bool& EnterSubItems, bool& Continue, bool& ItemDeleted)>;
 
-class TCustomKLData {
+class TCustomKLData : public TPersistent {
+    KL_DECLARE_CLASS(TCustomKLData, TPersistent)
 public:
     // A document data using Style (owned elsewhere, by the control); null for a cell, whose style is
     // its table's.
@@ -148,6 +150,14 @@ public:
     bool InsertKLFFromString(std::string_view Data, int Index, TColor& Color);
     // Replaces the whole content; raises EKalamosError when it is malformed (the data is then unchanged).
     void LoadKLFFromString(std::string_view Data);
+
+    // The same through streams: saving writes at the stream's position; inserting and loading read
+    // from the position to the end.
+    void SaveKLFToStream(TStream& Stream, bool SelectionOnly = false, TColor Color = clNone, void* = nullptr,
+                         void* = nullptr) const;
+    void SaveKLFItemRangeToStream(TStream& Stream, int First, int Last) const;
+    bool InsertKLFFromStream(TStream& Stream, int Index, TColor& Color);
+    bool LoadKLFFromStream(TStream& Stream);  // false (unchanged) when malformed
 
     // A description of the first broken invariant, or empty.
     std::string CheckInvariants() const;

@@ -2,6 +2,7 @@
 #include "KLDump.h"
 
 #include "KLFCommon.h"
+#include "KLFProperties.h"
 #include "KLFWriter.h"
 #include "KLTable.h"
 
@@ -63,9 +64,8 @@ void DumpItem(const TCustomKLData& Data, int i, const std::string& Indent, std::
     if (!T) return;
     Out +=
         Indent + "  size " + std::to_string(T->GetRowCount()) + "x" + std::to_string(T->GetColCount()) + "\n";
-    TKLFExtraLines Props;
-    T->SaveKLFTableProperties(Props);
-    for (const auto& P : Props) Out += Indent + "  " + P + "\n";
+    std::string Props = KLDescribePublished(*T);
+    if (!Props.empty()) Out += Indent + "  settings" + Props + "\n";
     for (int r = 0; r < T->GetRowCount(); ++r)
         for (int c = 0; c < T->GetColCount(); ++c) {
             std::string At = std::to_string(r) + "," + std::to_string(c);
@@ -79,10 +79,7 @@ void DumpItem(const TCustomKLData& Data, int i, const std::string& Indent, std::
             }
             Out += Indent + "  cell " + At + " span " + std::to_string(Cell->RowSpan()) + "x" +
                    std::to_string(Cell->ColSpan());
-            TKLFExtraLines CP;
-            Cell->SaveKLFProperties(CP);
-            for (const auto& P : CP) Out += " " + P;
-            Out += "\n";
+            Out += KLDescribePublished(*Cell) + "\n";
             DumpItems(*Cell, Indent + "    ", Out);
         }
 }

@@ -4,6 +4,8 @@
 #include "KLFCommon.h"
 #include "rtl/KLExceptions.h"
 
+KL_IMPLEMENT_CLASS(TCustomKLItemInfo, TPersistent) {}
+
 bool TCustomKLItemInfo::GetBoolValue(TKLItemBoolProperty) const {
     return false;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rtl/KLPersistent.h"
 #include "rtl/KLUnicode.h"
 
 class TCustomKLData;
@@ -62,7 +63,8 @@ struct TKLCheckpointData {
 // One extra-property line of the native format: "name=value", UTF-8.
 using TKLFExtraLines = std::vector<std::string>;
 
-class TCustomKLItemInfo {
+class TCustomKLItemInfo : public TPersistent {
+    KL_DECLARE_CLASS(TCustomKLItemInfo, TPersistent)
 public:
     explicit TCustomKLItemInfo(int AStyleNo) : StyleNo(AStyleNo) {}
     virtual ~TCustomKLItemInfo() = default;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "KLFCommon.h"
+#include "KLFProperties.h"
 #include "KLFReader.h"
 #include "KLFWriter.h"
 #include "rtl/KLExceptions.h"
@@ -61,63 +62,36 @@ void TKLTableCellData::AssignContent(const TKLTableCellData& Source) {
     for (int i = 0; i < Source.ItemCount(); ++i) InsertItemAt(i, Source.GetItem(i)->CreateCopy(this));
 }
 
-namespace {
-struct TCellIntProp {
-    const char* Name;
-    int TKLTableCellData::*Field;
-};
-const TCellIntProp CellIntProps[] = {{"Color", &TKLTableCellData::Color},
-                                     {"Opacity", &TKLTableCellData::Opacity},
-                                     {"BestWidth", &TKLTableCellData::BestWidth},
-                                     {"BestHeight", &TKLTableCellData::BestHeight},
-                                     {"VAlign", &TKLTableCellData::VAlign}};
-const int CellIntDefaults[] = {clNone, 100000, 0, 0, 0};
-}  // namespace
+KL_IMPLEMENT_CLASS(TKLTableCellData, TCustomKLData) {
+    P.Prop("Color", &TKLTableCellData::Color).Default(clNone);
+    P.Prop("Opacity", &TKLTableCellData::Opacity).Default(100000);
+    P.Prop("Hint", &TKLTableCellData::Hint);
+    P.Prop("BestWidth", &TKLTableCellData::BestWidth).Default(0);
+    P.Prop("BestHeight", &TKLTableCellData::BestHeight).Default(0);
+    P.Prop("VAlign", &TKLTableCellData::VAlign).Default(0);
+}
 
 bool TKLTableCellData::GetStrProperty(const std::string& Name, UnicodeString& Value) const {
-    if (Name != "Hint") return false;
-    Value = Hint;
-    return true;
+    return KLGetPublishedStr(*this, Name, Value);
 }
 bool TKLTableCellData::SetStrProperty(const std::string& Name, const UnicodeString& Value) {
-    if (Name != "Hint") return false;
-    Hint = Value;
-    return true;
+    return KLSetPublishedStr(*this, Name, Value);
 }
 bool TKLTableCellData::GetIntProperty(const std::string& Name, int& Value) const {
-    for (const auto& P : CellIntProps)
-        if (Name == P.Name) {
-            Value = this->*P.Field;
-            return true;
-        }
-    return false;
+    return KLGetPublishedInt(*this, Name, Value);
 }
 bool TKLTableCellData::SetIntProperty(const std::string& Name, int Value) {
-    for (const auto& P : CellIntProps)
-        if (Name == P.Name) {
-            this->*P.Field = Value;
-            return true;
-        }
-    return false;
+    return KLSetPublishedInt(*this, Name, Value);
 }
 
 void TKLTableCellData::SaveKLFProperties(TKLFExtraLines& Lines) const {
-    for (size_t i = 0; i < std::size(CellIntProps); ++i)
-        if (this->*CellIntProps[i].Field != CellIntDefaults[i])
-            Lines.push_back(KLFExtraLine(CellIntProps[i].Name, this->*CellIntProps[i].Field));
-    if (!Hint.empty()) Lines.push_back(KLFExtraLineStr("Hint", Hint));
+    std::string Props = KLFSavePublished(*this);
+    if (!Props.empty()) Lines.push_back("props=" + Props);
 }
 bool TKLTableCellData::SetKLFProperty(const std::string& Name, const std::string& Value) {
-    if (Name == "Hint") {
-        Hint = KLFDecodeToken(Value);
-        return true;
-    }
-    for (const auto& P : CellIntProps)
-        if (Name == P.Name) {
-            this->*P.Field = KLFParseInt(Value);
-            return true;
-        }
-    return false;
+    if (Name != "props") return false;
+    KLFLoadPublished(*this, Value);
+    return true;
 }
 
 // --------------------------------------------------------------------------------------------- table
@@ -650,35 +624,27 @@ void TKLTableItemInfo::LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& C
                 if (C->FRowSpan > 1 || C->FColSpan > 1) StampMerge(r, c, r, c);
 }
 
-namespace {
-struct TTableIntProp {
-    const char* Name;
-    int TKLTableItemInfo::*Field;
-    int Default;
-};
-const TTableIntProp TableIntProps[] = {{"BorderWidth", &TKLTableItemInfo::BorderWidth, 1},
-                                       {"CellBorderWidth", &TKLTableItemInfo::CellBorderWidth, 1},
-                                       {"CellPadding", &TKLTableItemInfo::CellPadding, 2},
-                                       {"CellHSpacing", &TKLTableItemInfo::CellHSpacing, 0},
-                                       {"CellVSpacing", &TKLTableItemInfo::CellVSpacing, 0},
-                                       {"Color", &TKLTableItemInfo::Color, clNone},
-                                       {"BorderColor", &TKLTableItemInfo::BorderColor, clBlack},
-                                       {"BestWidth", &TKLTableItemInfo::BestWidth, 0},
-                                       {"HeadingRowCount", &TKLTableItemInfo::HeadingRowCount, 0}};
-}  // namespace
+KL_IMPLEMENT_CLASS(TKLTableItemInfo, TCustomKLItemInfo) {
+    P.Prop("BorderWidth", &TKLTableItemInfo::BorderWidth).Default(1);
+    P.Prop("CellBorderWidth", &TKLTableItemInfo::CellBorderWidth).Default(1);
+    P.Prop("CellPadding", &TKLTableItemInfo::CellPadding).Default(2);
+    P.Prop("CellHSpacing", &TKLTableItemInfo::CellHSpacing).Default(0);
+    P.Prop("CellVSpacing", &TKLTableItemInfo::CellVSpacing).Default(0);
+    P.Prop("Color", &TKLTableItemInfo::Color).Default(clNone);
+    P.Prop("BorderColor", &TKLTableItemInfo::BorderColor).Default(clBlack);
+    P.Prop("BestWidth", &TKLTableItemInfo::BestWidth).Default(0);
+    P.Prop("HeadingRowCount", &TKLTableItemInfo::HeadingRowCount).Default(0);
+}
 
 void TKLTableItemInfo::SaveKLFTableProperties(TKLFExtraLines& Lines) const {
-    for (const auto& P : TableIntProps)
-        if (this->*P.Field != P.Default) Lines.push_back(KLFExtraLine(P.Name, this->*P.Field));
+    std::string Props = KLFSavePublished(*this);
+    if (!Props.empty()) Lines.push_back("props=" + Props);
 }
 
 bool TKLTableItemInfo::SetKLFTableProperty(const std::string& Name, const std::string& Value) {
-    for (const auto& P : TableIntProps)
-        if (Name == P.Name) {
-            this->*P.Field = KLFParseInt(Value);
-            return true;
-        }
-    return false;
+    if (Name != "props") return false;
+    KLFLoadPublished(*this, Value);
+    return true;
 }
 
 bool TKLTableItemInfo::SetIntegerProperty(int Id, int Value) {
@@ -717,7 +683,15 @@ bool TKLTableItemInfo::SetColorProperty(int Id, TColor Value) {
 // ---------------------------------------------------------------------------------- item and hooks
 
 void TKLTableItemInfo::AssignProperties(const TKLTableItemInfo& Source) {
-    for (const auto& P : TableIntProps) this->*P.Field = Source.*P.Field;
+    BorderWidth = Source.BorderWidth;
+    CellBorderWidth = Source.CellBorderWidth;
+    CellPadding = Source.CellPadding;
+    CellHSpacing = Source.CellHSpacing;
+    CellVSpacing = Source.CellVSpacing;
+    Color = Source.Color;
+    BorderColor = Source.BorderColor;
+    BestWidth = Source.BestWidth;
+    HeadingRowCount = Source.HeadingRowCount;
     State = Source.State;
 }
 

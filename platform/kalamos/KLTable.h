@@ -16,7 +16,10 @@
 class TKLTableItemInfo;
 class TStream;
 
+// The cell's attributes are published properties (derived cells publish theirs): the native format
+// stores them through component streaming, and the undoable setters reach them by name.
 class TKLTableCellData : public TCustomKLData {
+    KL_DECLARE_CLASS(TKLTableCellData, TCustomKLData)
 public:
     explicit TKLTableCellData(TKLTableItemInfo* Table);
     ~TKLTableCellData() override;
@@ -53,7 +56,8 @@ public:
     virtual bool GetIntProperty(const std::string& Name, int& Value) const;
     virtual bool SetIntProperty(const std::string& Name, int Value);
 
-    // Native format: the cell's attributes as "name=value" lines, and one line back (false: unknown).
+    // Native format: the cell's attributes as "name=value" lines (the published properties as one
+    // component stream), and one line back (false: unknown name).
     virtual void SaveKLFProperties(TKLFExtraLines& Lines) const;
     virtual bool SetKLFProperty(const std::string& Name, const std::string& Value);
 
@@ -65,7 +69,10 @@ private:
 
 using TKLCellPtr = std::unique_ptr<TKLTableCellData>;
 
+// The table's settings are published properties, stored like the cells' (derived tables add theirs,
+// and keys of their own through DefineProperties).
 class TKLTableItemInfo : public TCustomKLItemInfo {
+    KL_DECLARE_CLASS(TKLTableItemInfo, TCustomKLItemInfo)
 public:
     // A plain table of Rows x Cols empty cells, for the document data Data.
     TKLTableItemInfo(int Rows, int Cols, TCustomKLData* Data);
