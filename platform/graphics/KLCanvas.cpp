@@ -29,6 +29,9 @@ double OutlineInset(const TPen& Pen) {
     return Pen.Style == psInsideFrame ? PenPixels(Pen.Width) / 2.0 : 0.5;
 }
 
+// The bits of TFontStyles.
+constexpr unsigned KBold = 1, KItalic = 2, KUnderline = 4, KStrikeOut = 8;
+
 struct TLayoutDeleter {
     void operator()(PangoLayout* Layout) const { g_object_unref(Layout); }
 };
@@ -38,7 +41,9 @@ struct TLayoutDeleter {
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig, under Pango, keeps its font caches for the life of the process and drops the last
 // pointers to some of them in its loader thread; the leak checker would report those caches.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
 
 void KLSetCairoColor(cairo_t* Cr, TColor Color, int Alpha) {
@@ -204,15 +209,15 @@ TSize TCanvas::LayoutText(const UnicodeString& Text, int WrapWidth, bool Draw, i
     pango_font_description_set_family(Desc, Family.c_str());
     double Px = std::clamp(Font.Size, 1, 1000) * std::clamp(PixelsPerInch, 1, 10000) / 72.0;
     pango_font_description_set_absolute_size(Desc, Px * PANGO_SCALE);
-    pango_font_description_set_weight(Desc, (Font.Style & fsBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(Desc, (Font.Style & fsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(Desc, (Font.Style & KBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(Desc, (Font.Style & KItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(Layout.get(), Desc);
     pango_font_description_free(Desc);
-    if (Font.Style & (fsUnderline | fsStrikeOut)) {
+    if (Font.Style & (KUnderline | KStrikeOut)) {
         PangoAttrList* Attrs = pango_attr_list_new();
-        if (Font.Style & fsUnderline)
+        if (Font.Style & KUnderline)
             pango_attr_list_insert(Attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (Font.Style & fsStrikeOut) pango_attr_list_insert(Attrs, pango_attr_strikethrough_new(TRUE));
+        if (Font.Style & KStrikeOut) pango_attr_list_insert(Attrs, pango_attr_strikethrough_new(TRUE));
         pango_layout_set_attributes(Layout.get(), Attrs);
         pango_attr_list_unref(Attrs);
     }

@@ -63,5 +63,6 @@ enum TPenStyle {
 
 enum TBrushStyle { bsSolid = 0, bsClear = 1 };
 
-enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = unsigned;  // a set of TFontStyle bits
+// A font's style: a set of bits, bold 1, italic 2, underline 4, strike-out 8 (the document layer's
+// TFontStyle values).
+using TFontStyles = unsigned;
