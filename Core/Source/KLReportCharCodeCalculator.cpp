@@ -42,7 +42,8 @@ bool TKLReportCharCodeCalculator::GetFunctionInfo(const UnicodeString&,
 
 void InitializeKLReportCharCodeCalculator() {
     GCharCodeCalculator = std::make_unique<TKLReportCharCodeCalculator>();
-    KLReportPluginManager()->RegisterExpressionFunctionCalculator(CharName, GCharCodeCalculator.get());
+    if (TKLReportPluginManager* Manager = KLReportPluginManager())
+        Manager->RegisterExpressionFunctionCalculator(CharName, GCharCodeCalculator.get());
 }
 
 void FinalizeKLReportCharCodeCalculator() {

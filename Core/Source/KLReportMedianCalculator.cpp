@@ -39,7 +39,8 @@ TKLReportFieldType TKLReportMedianCalculator::GetFunctionFieldType(const Unicode
 
 void InitializeKLReportMedianCalculator() {
     GMedianCalculator = std::make_unique<TKLReportMedianCalculator>();
-    KLReportPluginManager()->RegisterAggregateFunctionCalculator(MedianName, GMedianCalculator.get());
+    if (TKLReportPluginManager* Manager = KLReportPluginManager())
+        Manager->RegisterAggregateFunctionCalculator(MedianName, GMedianCalculator.get());
 }
 
 void FinalizeKLReportMedianCalculator() {

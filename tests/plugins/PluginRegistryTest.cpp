@@ -6,6 +6,7 @@
 #include "KLReportGeneratorErrors.h"
 #include "KLReportMedianCalculator.h"
 #include "KLReportPlugins.h"
+#include "QuillonStartup.h"
 
 namespace {
 
@@ -180,6 +181,19 @@ TEST(PluginRegistry, LibraryRegistersMedianAndChar) {
     TKLReportCharCodeCalculator Other;
     EXPECT_FALSE(M->RegisterExpressionFunctionCalculator(u"char", &Other));
     EXPECT_EQ(M->GetExpressionFunctionCalculator(u"char"), Char);
+}
+
+TEST(PluginRegistry, ShutdownUndoesAndStartupRedoesTheRegistrations) {
+    QuillonShutdown();
+    EXPECT_EQ(KLReportPluginManager(), nullptr);
+    TKLReportFunction Func;
+    TKLReportCustomAggregateFunctionCalculator* Calc;
+    EXPECT_FALSE(GetAggregateFunction(u"median", Func, Calc));  // no registry: built-ins only
+    EXPECT_TRUE(GetAggregateFunction(u"sum", Func, Calc));
+    QuillonStartup();
+    ASSERT_NE(KLReportPluginManager(), nullptr);
+    EXPECT_NE(KLReportPluginManager()->GetAggregateFunctionCalculator(u"median"), nullptr);
+    EXPECT_EQ(KLReportPluginManager()->GetExpressionFunctionArgCount(u"char"), 1);
 }
 
 TEST(CharCodeCalculator, CharacterOfCode) {
