@@ -87,6 +87,26 @@ bool IsDateTimeFieldType(TFieldType Type) {
     }
 }
 
+KL_IMPLEMENT_CLASS(TFieldOptions, TPersistent) {
+    P.Prop("AutoCreateMode", &TFieldOptions::AutoCreateMode)
+        .Default(acExclusive)
+        .Names({"acExclusive", "acCombineComputed", "acCombineAlways"});
+    P.Prop("PositionMode", &TFieldOptions::PositionMode)
+        .Default(poLast)
+        .Names({"poLast", "poFirst", "poFieldNo"});
+    P.Prop("UpdatePersistent", &TFieldOptions::UpdatePersistent).Default(false);
+}
+
+void TFieldOptions::Assign(const TPersistent& Source) {
+    if (const auto* Other = dynamic_cast<const TFieldOptions*>(&Source)) {
+        AutoCreateMode = Other->AutoCreateMode;
+        PositionMode = Other->PositionMode;
+        UpdatePersistent = Other->UpdatePersistent;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
 std::vector<UnicodeString> SplitFieldNames(const UnicodeString& Names) {
     std::vector<UnicodeString> Result;
     size_t Start = 0;

@@ -91,6 +91,20 @@ bool IsFloatFieldType(TFieldType Type);     // every fractional-number kind
 bool IsStringFieldType(TFieldType Type);    // short text kinds (not memos)
 bool IsDateTimeFieldType(TFieldType Type);  // dates, times and time stamps
 
+enum TFieldsAutoCreateMode { acExclusive, acCombineComputed, acCombineAlways };
+enum TFieldPositionMode { poLast, poFirst, poFieldNo };
+
+// How a dataset makes and places its fields: a settings object that data providers keep and hand on to
+// datasets that read it.
+class TFieldOptions : public TPersistent {
+    KL_DECLARE_CLASS(TFieldOptions, TPersistent)
+public:
+    TFieldsAutoCreateMode AutoCreateMode = acExclusive;
+    TFieldPositionMode PositionMode = poLast;
+    bool UpdatePersistent = false;
+    void Assign(const TPersistent& Source) override;
+};
+
 // The names of a list such as "Id; Name", separated by ";" and trimmed; empty names are left out.
 std::vector<UnicodeString> SplitFieldNames(const UnicodeString& Names);
 

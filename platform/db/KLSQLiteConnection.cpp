@@ -69,6 +69,11 @@ void TKLSQLiteStatement::ClearBindings() {
     sqlite3_clear_bindings(FStmt);
 }
 
+UnicodeString TKLSQLiteStatement::SQLText() const {
+    const char* Text = sqlite3_sql(FStmt);
+    return Text ? UTF8ToUnicode(Text) : UnicodeString();
+}
+
 int TKLSQLiteStatement::ColumnCount() const {
     return sqlite3_column_count(FStmt);
 }

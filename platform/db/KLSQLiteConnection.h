@@ -37,6 +37,9 @@ public:
     void Reset();
     void ClearBindings();
 
+    // The text of the statement as prepared (without what followed it).
+    UnicodeString SQLText() const;
+
     int ColumnCount() const;
     UnicodeString ColumnName(int Index) const;
     // The declared type of a column that comes straight from a table or view column; empty otherwise.

@@ -278,9 +278,51 @@ void TKLSQLiteDataSet::SetFieldType(const UnicodeString& ColumnName, TFieldType 
     FTypeOverrides[ColumnName] = Type;
 }
 
-UnicodeString TKLSQLiteDataSet::QueryText() const {
+void TKLSQLiteDataSet::AddCondition(const UnicodeString& ColumnName, const Variant& Value) {
+    Reconfigure();
+    FConditions.emplace_back(ColumnName, Value);
+}
+
+void TKLSQLiteDataSet::ClearConditions() {
+    Reconfigure();
+    FConditions.clear();
+}
+
+UnicodeString TKLSQLiteDataSet::BaseQueryText() const {
     if (!FTableName.empty()) return u"SELECT * FROM " + TKLSQLiteConnection::QuoteIdentifier(FTableName);
     return FSQL;
+}
+
+std::unique_ptr<TKLSQLiteStatement> TKLSQLiteDataSet::PrepareStatement() {
+    if (!FConnection) RaiseDatabaseError(u"The dataset has no connection");
+    if (FSQL.empty() && FTableName.empty()) RaiseDatabaseError(u"The dataset has no query");
+    auto Base = FConnection->PrepareQuery(BaseQueryText());
+    FBaseParamCount = Base->ParameterCount();
+    if (FConditions.empty()) return Base;
+
+    // The query's own text, without a closing ";", inside a subquery; a last line comment stays on its line.
+    UnicodeString Inner = TrimRight(Base->SQLText());
+    if (!Inner.empty() && Inner.back() == u';') Inner.pop_back();
+    UnicodeString Text =
+        FTableName.empty() ? u"SELECT * FROM (\n" + Inner + u"\n) WHERE " : BaseQueryText() + u" WHERE ";
+    for (size_t I = 0; I < FConditions.size(); ++I) {
+        UnicodeString Column;
+        for (int C = 0; C < Base->ColumnCount() && Column.empty(); ++C)
+            if (AnsiSameText(Base->ColumnName(C), FConditions[I].first)) Column = Base->ColumnName(C);
+        if (Column.empty()) RaiseDatabaseError(u"Field '" + FConditions[I].first + u"' not found");
+        Text += (I ? u" AND " : u"") + TKLSQLiteConnection::QuoteIdentifier(Column) + u" = ?" +
+                KLIntToStrW(FBaseParamCount + static_cast<int64_t>(I) + 1);
+    }
+    return FConnection->PrepareQuery(Text);
+}
+
+std::vector<TKLSQLiteColumnInfo> TKLSQLiteDataSet::DescribeColumns() {
+    if (!FStatement) FStatement = PrepareStatement();
+    std::vector<TKLSQLiteColumnInfo> Result;
+    for (int I = 0, N = FStatement->ColumnCount(); I < N; ++I)
+        Result.push_back(
+            {FStatement->ColumnName(I), FStatement->ColumnDeclType(I), FStatement->ColumnFromTable(I)});
+    return Result;
 }
 
 void TKLSQLiteDataSet::BindParams(TKLSQLiteStatement& Stmt) const {
@@ -291,16 +333,16 @@ void TKLSQLiteDataSet::BindParams(TKLSQLiteStatement& Stmt) const {
         BindVariant(Stmt, Index, Value);
     }
     for (const auto& [Index, Value] : FIndexedParams) {
-        if (Index > Stmt.ParameterCount())
-            RaiseDatabaseError(u"The query has no parameter " + KLIntToStrW(Index));
+        if (Index > FBaseParamCount) RaiseDatabaseError(u"The query has no parameter " + KLIntToStrW(Index));
         BindVariant(Stmt, Index, Value);
     }
+    for (size_t I = 0; I < FConditions.size(); ++I)
+        BindVariant(Stmt, FBaseParamCount + static_cast<int>(I) + 1, FConditions[I].second);
 }
 
 void TKLSQLiteDataSet::InternalOpen() {
     if (!FConnection) RaiseDatabaseError(u"The dataset has no connection");
-    if (FSQL.empty() && FTableName.empty()) RaiseDatabaseError(u"The dataset has no query");
-    if (!FStatement) FStatement = FConnection->PrepareQuery(QueryText());
+    if (!FStatement) FStatement = PrepareStatement();
     TKLSQLiteStatement& Stmt = *FStatement;
     Stmt.Reset();
     BindParams(Stmt);

@@ -55,6 +55,15 @@ public:
     // nested dataset is named "Field.Column".
     void SetFieldType(const UnicodeString& ColumnName, TFieldType Type);
 
+    // Restricts the rows to those whose column ColumnName equals Value (conditions are joined by AND).
+    // The column must be one of the query's columns (ignoring case), which opening checks; the value is
+    // bound, and a null value matches nothing.
+    void AddCondition(const UnicodeString& ColumnName, const Variant& Value);
+    void ClearConditions();
+
+    // The columns the query gives, from the prepared statement, without running it.
+    std::vector<TKLSQLiteColumnInfo> DescribeColumns();
+
     // The most rows read when opening; 0 reads all.
     int MaxRows = 0;
 
@@ -86,7 +95,8 @@ private:
             Links;  // (detail column or parameter, master column)
     };
 
-    UnicodeString QueryText() const;
+    UnicodeString BaseQueryText() const;
+    std::unique_ptr<TKLSQLiteStatement> PrepareStatement();
     void BindParams(TKLSQLiteStatement& Stmt) const;
     const TDetail* FindDetail(const UnicodeString& FieldName) const;
     void Reconfigure();
@@ -96,6 +106,8 @@ private:
     UnicodeString FTableName;
     std::vector<std::pair<UnicodeString, Variant>> FNamedParams;
     std::map<int, Variant> FIndexedParams;
+    std::vector<std::pair<UnicodeString, Variant>> FConditions;
+    int FBaseParamCount = 0;  // the parameters of the query itself, before those of the conditions
     std::map<UnicodeString, TFieldType, TKLTextLess> FTypeOverrides;
     std::vector<TDetail> FDetails;
     std::unique_ptr<TKLSQLiteStatement> FStatement;  // kept between opens of the same query

@@ -261,3 +261,53 @@ TEST(KLSQLiteDataSet, ForgetsAFreedConnection) {
     EXPECT_EQ(Data->Connection(), nullptr);
     EXPECT_THROW(Data->Open(), EDatabaseError);
 }
+
+TEST(KLSQLiteDataSet, ConditionsCheckColumnsAndBindValues) {
+    TempDatabase File(Shop);
+    File.Execute(
+        "CREATE TABLE \"we\"\"ird\"(\"a\"\"b\" TEXT, \"c d\" INT); INSERT INTO \"we\"\"ird\" VALUES('x', 1), "
+        "('y', 2);");
+    const std::string Before = File.Dump("SELECT * FROM customer");
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+
+    auto Orders = Query(*Db, u"SELECT * FROM \"order\" WHERE total > ?1 ORDER BY no; -- trailing\n");
+    Orders->SetParam(1, Variant(1.0));
+    Orders->AddCondition(u"CUST", Variant(u"1"));  // text matches the integer column by its affinity
+    Orders->Open();
+    EXPECT_EQ(Orders->RecordCount(), 2);
+    ASSERT_EQ(Orders->DescribeColumns().size(), 3u);
+
+    TKLSQLiteDataSet Weird;
+    Weird.SetConnection(Db.get());
+    Weird.SetTableName(u"we\"ird");
+    Weird.AddCondition(u"a\"b", Variant(u"y"));
+    Weird.AddCondition(u"C D", Variant(2));
+    Weird.Open();
+    EXPECT_EQ(Weird.RecordCount(), 1);
+
+    struct Case {
+        const char16_t* Column;
+        Variant Value;
+    } Hostile[] = {
+        {u"name", Variant(u"Ann' OR '1'='1")},
+        {u"name", Variant(u"x'); DELETE FROM customer; --")},
+        {u"name", Null()},
+    };
+    for (const Case& C : Hostile) {
+        TKLSQLiteDataSet Data;
+        Data.SetConnection(Db.get());
+        Data.SetTableName(u"customer");
+        Data.AddCondition(C.Column, C.Value);
+        Data.Open();
+        EXPECT_EQ(Data.RecordCount(), 0);
+    }
+    const char16_t* HostileColumns[] = {u"name\" OR 1=1 --", u"1=1 OR name", u"nosuch"};
+    for (const char16_t* Column : HostileColumns) {
+        TKLSQLiteDataSet Data;
+        Data.SetConnection(Db.get());
+        Data.SetTableName(u"customer");
+        Data.AddCondition(Column, Variant(1));
+        EXPECT_THROW(Data.Open(), EDatabaseError) << UnicodeToUTF8(Column);
+    }
+    EXPECT_EQ(File.Dump("SELECT * FROM customer"), Before);
+}
