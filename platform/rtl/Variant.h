@@ -47,6 +47,13 @@ public:
 };
 
 class Variant {
+    struct TDate {
+        double Value;
+    };
+    struct TOther {
+        std::shared_ptr<IVariantObject> Object;
+    };
+
 public:
     struct TNullTag {};
 
@@ -56,12 +63,7 @@ public:
     // Any integer type: up to 32 bits (signed, or unsigned up to 16) is varInteger, wider is varInt64.
     template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char16_t> && !std::same_as<T, char>) Variant(T Value)
-    noexcept {
-        if constexpr ((std::is_signed_v<T> && sizeof(T) <= 4) || (!std::is_signed_v<T> && sizeof(T) <= 2))
-            FValue = static_cast<int32_t>(Value);
-        else
-            FValue = static_cast<int64_t>(Value);
-    }
+    noexcept : FValue(Widen(Value)) {}
     Variant(double Value) noexcept : FValue(Value) {}
     Variant(float Value) noexcept : FValue(static_cast<double>(Value)) {}
     Variant(const UnicodeString& Value) : FValue(Value) {}
@@ -71,11 +73,7 @@ public:
     Variant(const char*) = delete;  // would silently become a Boolean; use a UTF-16 literal
     Variant(std::shared_ptr<IVariantObject> Value) noexcept : FValue(TOther{std::move(Value)}) {}
 
-    static Variant FromDateTime(TDateTime Value) noexcept {
-        Variant V;
-        V.FValue = TDate{Value};
-        return V;
-    }
+    static Variant FromDateTime(TDateTime Value) noexcept { return Variant(TDate{Value}); }
 
     TVarType VarType() const noexcept;
 
@@ -106,12 +104,16 @@ public:
     Variant& operator/=(const Variant& Other);
 
 private:
-    struct TDate {
-        double Value;
-    };
-    struct TOther {
-        std::shared_ptr<IVariantObject> Object;
-    };
+    explicit Variant(TDate Value) noexcept : FValue(Value) {}
+    // Integers of up to 32 bits (signed, or unsigned up to 16) are kept as int32, wider ones as int64.
+    template <typename T>
+    static constexpr auto Widen(T Value) noexcept {
+        if constexpr ((std::is_signed_v<T> && sizeof(T) <= 4) || (!std::is_signed_v<T> && sizeof(T) <= 2))
+            return static_cast<int32_t>(Value);
+        else
+            return static_cast<int64_t>(Value);
+    }
+
     std::variant<std::monostate, TNullTag, bool, int32_t, int64_t, double, TDate, UnicodeString, TOther>
         FValue;
 };
