@@ -52,15 +52,15 @@ TKLValueVisualizerId TKLReportCustomValueVisualizerBase::GetId() {
     if (FId >= 1) return FId;
     auto* Owner = dynamic_cast<TKLReportCustomValueVisualizerCollection*>(Collection());
     for (;;) {
-        // The candidate is stored before the siblings are asked: a sibling without an id draws its own
-        // and compares it with ours, instead of asking back.
         FId = KLIdRandom(2147483647);
         if (FId == 0) FId = 1;
         if (!Owner) return FId;
+        // Only siblings that already have an id are compared: one without draws its own later and
+        // compares it with ours. So no sibling is asked back, and a long collection needs no deep recursion.
         bool Duplicate = false;
         for (int I = 0; I < Owner->Count() && !Duplicate; I++) {
-            TKLReportCustomValueVisualizerBase* Other = Owner->Items(I);
-            Duplicate = Other != this && Other->GetId() == FId;
+            const TKLReportCustomValueVisualizerBase* Other = Owner->Items(I);
+            Duplicate = Other != this && Other->FId == FId;
         }
         if (!Duplicate) Duplicate = Owner->IsForbiddenId(FId);
         if (!Duplicate) return FId;

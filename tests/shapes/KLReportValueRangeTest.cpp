@@ -45,7 +45,7 @@ TEST(ValueRangeIds, DrawnOnFirstUseUniqueNeverForbiddenAndStable) {
     EXPECT_EQ(A->Id(), -1);
     C.GetForbiddenIds().Add(9);
     {
-        // 0 becomes 1; A asks B, which draws its own on the way: 1 repeats A's, 9 is forbidden, 11 is free.
+        // 0 becomes 1; then B's 1 repeats A's, 9 is forbidden, 11 is free.
         TScriptedIds Ids({0, 1, 9, 11});
         EXPECT_EQ(A->GetId(), 1);
         EXPECT_EQ(B->GetId(), 11);
@@ -66,20 +66,21 @@ TEST(ValueRangeIds, DrawnOnFirstUseUniqueNeverForbiddenAndStable) {
     EXPECT_EQ(C.FindItemById(77), nullptr);
 }
 
-TEST(ValueRangeIds, SiblingsWithoutIdsGetDistinctIdsWithoutRecursing) {
+TEST(ValueRangeIds, ManySiblingsWithoutIdsGetDistinctIds) {
     TRanges C;
-    for (int I = 0; I < 50; I++) C.New();
+    for (int I = 0; I < 500; I++) C.New();
     {
         // Every first draw collides with the asking sibling's candidate until the sequence runs out.
+        // Repeated draws collide until the script runs out.
         TScriptedIds Ids({5, 5, 5, 5, 6, 6, 7});
-        C.FindById(1);
+        EXPECT_EQ(C.FindById(1), -1);
     }
     std::set<int> Seen;
     for (int I = 0; I < C.Count(); I++) {
         EXPECT_GE(C.Items(I)->Id(), 1);
         Seen.insert(C.Items(I)->Id());
     }
-    EXPECT_EQ(Seen.size(), 50u);
+    EXPECT_EQ(Seen.size(), 500u);
 }
 
 TEST(ValueRangeIds, ItemWithoutCollectionTakesTheFirstDraw) {
