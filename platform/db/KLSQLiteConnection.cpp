@@ -38,6 +38,9 @@ UnicodeString FromUtf16(const void* Text, int Bytes) {
     return UnicodeString(static_cast<const char16_t*>(Text), static_cast<size_t>(Bytes) / 2);
 }
 
+// The connection whose own fixed statements (transaction control) the current thread is running.
+thread_local const TKLSQLiteConnection* TrustedCaller = nullptr;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -233,7 +236,7 @@ void TKLSQLiteConnection::Configure() {
 
 int TKLSQLiteConnection::AuthorizerCallback(void* Self, int Action, const char* A1, const char*, const char*,
                                             const char*) {
-    if (static_cast<TKLSQLiteConnection*>(Self)->FInternal) return SQLITE_OK;
+    if (TrustedCaller == Self) return SQLITE_OK;
     switch (Action) {
         case SQLITE_SELECT:
         case SQLITE_READ:
@@ -252,14 +255,12 @@ int TKLSQLiteConnection::AuthorizerCallback(void* Self, int Action, const char* 
     }
 }
 
-std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::Prepare(const UnicodeString& SQL, bool Internal) {
+std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::PrepareQuery(const UnicodeString& SQL) {
     const char16_t* Begin = SQL.c_str();
     const int Bytes = static_cast<int>(SQL.size() * 2);
     sqlite3_stmt* Stmt = nullptr;
     const void* Tail = nullptr;
-    FInternal = Internal;
     int Code = sqlite3_prepare16_v3(FDb, Begin, Bytes, 0, &Stmt, &Tail);
-    FInternal = false;
     if (Code != SQLITE_OK) RaiseSQLiteError(FDb, "The query cannot be prepared");
     if (!Stmt) RaiseDatabaseError("The query holds no SQL statement");
     auto Result = std::make_unique<TKLSQLiteStatement>(FDb, Stmt);
@@ -270,9 +271,7 @@ std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::Prepare(const UnicodeSt
     while (Rest && Rest < End) {
         sqlite3_stmt* Next = nullptr;
         const void* NextTail = nullptr;
-        FInternal = Internal;
         Code = sqlite3_prepare16_v3(FDb, Rest, static_cast<int>((End - Rest) * 2), 0, &Next, &NextTail);
-        FInternal = false;
         sqlite3_finalize(Next);
         if (Code != SQLITE_OK || Next) RaiseDatabaseError("Only one SQL statement is allowed in a query");
         auto* NextRest = static_cast<const char16_t*>(NextTail);
@@ -284,8 +283,31 @@ std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::Prepare(const UnicodeSt
     return Result;
 }
 
-std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::PrepareQuery(const UnicodeString& SQL) {
-    return Prepare(SQL, false);
+void TKLSQLiteConnection::RunTrusted(const char* SQL) {
+    TrustedCaller = this;
+    const int Code = sqlite3_exec(FDb, SQL, nullptr, nullptr, nullptr);
+    TrustedCaller = nullptr;
+    if (Code != SQLITE_OK) RaiseSQLiteError(FDb, "The read transaction failed");
+}
+
+void TKLSQLiteConnection::BeginRead() {
+    if (FReadDepth > 0) {
+        ++FReadDepth;
+        return;
+    }
+    RunTrusted("BEGIN");
+    try {
+        RunTrusted("SELECT count(*) FROM sqlite_schema");  // takes the snapshot now
+    } catch (...) {
+        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    FReadDepth = 1;
+}
+
+void TKLSQLiteConnection::EndRead() {
+    if (FReadDepth == 0 || --FReadDepth > 0) return;
+    RunTrusted("COMMIT");
 }
 
 UnicodeString TKLSQLiteConnection::QuoteIdentifier(const UnicodeString& Name) {
@@ -316,10 +338,9 @@ void TKLSQLiteConnection::SetProgressHandler(std::function<bool()> Handler, int 
 }
 
 std::vector<TKLSQLiteTableInfo> TKLSQLiteConnection::GetTables() {
-    auto Stmt = Prepare(
+    auto Stmt = PrepareQuery(
         u"SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') "
-        u"AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
-        true);
+        u"AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
     std::vector<TKLSQLiteTableInfo> Result;
     while (Stmt->Step()) Result.push_back({Stmt->ColumnText(0), Stmt->ColumnText(1) == u"view"});
     return Result;
@@ -335,7 +356,7 @@ bool TKLSQLiteConnection::FindTable(const UnicodeString& Name, TKLSQLiteTableInf
 }
 
 std::vector<TKLSQLiteColumnInfo> TKLSQLiteConnection::GetColumns(const UnicodeString& TableName) {
-    auto Stmt = Prepare(u"SELECT * FROM " + QuoteIdentifier(TableName), false);
+    auto Stmt = PrepareQuery(u"SELECT * FROM " + QuoteIdentifier(TableName));
     std::vector<TKLSQLiteColumnInfo> Result;
     for (int I = 0, N = Stmt->ColumnCount(); I < N; ++I)
         Result.push_back({Stmt->ColumnName(I), Stmt->ColumnDeclType(I), Stmt->ColumnFromTable(I)});
@@ -343,10 +364,9 @@ std::vector<TKLSQLiteColumnInfo> TKLSQLiteConnection::GetColumns(const UnicodeSt
 }
 
 std::vector<TKLSQLiteForeignKey> TKLSQLiteConnection::GetForeignKeys(const UnicodeString& TableName) {
-    auto Stmt = Prepare(
+    auto Stmt = PrepareQuery(
         u"SELECT \"id\", \"seq\", \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1) "
-        u"ORDER BY \"id\", \"seq\"",
-        true);
+        u"ORDER BY \"id\", \"seq\"");
     Stmt->BindText(1, TableName);
     std::vector<TKLSQLiteForeignKey> Result;
     while (Stmt->Step())

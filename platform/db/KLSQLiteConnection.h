@@ -115,6 +115,12 @@ public:
     // the query, which then raises EDatabaseError. An empty handler removes it.
     void SetProgressHandler(std::function<bool()> Handler, int Steps = 1000);
 
+    // A read transaction: between BeginRead and the matching EndRead every query sees the database as it
+    // was at BeginRead, so re-opened datasets count and walk the same rows. Calls nest; they are made from
+    // the thread that reads. Writers of the file wait while it lasts.
+    void BeginRead();
+    void EndRead();
+
     // The catalogue, read from SQLite's own schema. SQLite's internal tables are left out.
     std::vector<TKLSQLiteTableInfo> GetTables();
     // The table or view whose name equals Name ignoring ASCII case; false when there is none.
@@ -128,12 +134,12 @@ public:
 private:
     explicit TKLSQLiteConnection(sqlite3* Db);
     void Configure();
-    std::unique_ptr<TKLSQLiteStatement> Prepare(const UnicodeString& SQL, bool Internal);
+    void RunTrusted(const char* SQL);
     static int ProgressCallback(void* Self);
     static int AuthorizerCallback(void* Self, int Action, const char* A1, const char* A2, const char* A3,
                                   const char* A4);
 
     sqlite3* FDb;
     std::function<bool()> FProgress;
-    bool FInternal = false;  // the connection's own catalogue statements are being prepared
+    int FReadDepth = 0;
 };

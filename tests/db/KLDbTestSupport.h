@@ -29,14 +29,15 @@ public:
     }
     ~TempDatabase() { std::remove(FPath.c_str()); }
     UnicodeString Path() const { return UTF8ToUnicode(FPath); }
-    void Execute(const char* SQL) const {
+    // Runs SQL with a writing connection; false (with no wait) when the database is locked or SQL fails.
+    bool TryExecute(const char* SQL) const {
         sqlite3* Db = nullptr;
         sqlite3_open(FPath.c_str(), &Db);
-        char* Error = nullptr;
-        if (sqlite3_exec(Db, SQL, nullptr, nullptr, &Error) != SQLITE_OK) ADD_FAILURE() << Error;
-        sqlite3_free(Error);
+        const bool Done = sqlite3_exec(Db, SQL, nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(Db);
+        return Done;
     }
+    void Execute(const char* SQL) const { EXPECT_TRUE(TryExecute(SQL)) << SQL; }
     std::string Dump(const char* Query) const {
         sqlite3* Db = nullptr;
         sqlite3_open(FPath.c_str(), &Db);

@@ -100,3 +100,24 @@ TEST(KLSQLiteConnection, OpeningFailuresRaise) {
     auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a);");
     EXPECT_THROW(Db->PrepareQuery(u"INSERT INTO t VALUES(1)"), EDatabaseError);
 }
+
+TEST(KLSQLiteConnection, ReadTransactionKeepsOneSnapshot) {
+    TempDatabase File(Schema);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    auto Count = [&] {
+        auto Stmt = Db->PrepareQuery(u"SELECT count(*) FROM customer");
+        Stmt->Step();
+        return Stmt->ColumnInt64(0);
+    };
+    Db->BeginRead();
+    Db->BeginRead();
+    EXPECT_EQ(Count(), 2);
+    EXPECT_FALSE(File.TryExecute("INSERT INTO customer VALUES(3, 'Cy')"));  // the writer waits its turn
+    Db->EndRead();
+    EXPECT_EQ(Count(), 2);
+    Db->EndRead();
+    EXPECT_TRUE(File.TryExecute("INSERT INTO customer VALUES(3, 'Cy')"));
+    EXPECT_EQ(Count(), 3);
+    Db->EndRead();  // unmatched: nothing happens
+    EXPECT_THROW(Db->PrepareQuery(u"COMMIT"), EDatabaseError);
+}
