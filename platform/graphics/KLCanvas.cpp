@@ -1,5 +1,7 @@
 #include "graphics/KLCanvas.h"
 
+#include "graphics/KLGraphic.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -238,13 +240,25 @@ TSize TCanvas::LayoutText(const UnicodeString& Text, int WrapWidth, bool Draw, i
     return TSize(W, H);
 }
 
+void TCanvas::Draw(int X, int Y, const TGraphic& Graphic) {
+    Graphic.Draw(*this, Bounds(X, Y, Graphic.Width(), Graphic.Height()));
+}
+
+void TCanvas::StretchDraw(const TRect& R, const TGraphic& Graphic) {
+    Graphic.Draw(*this, R);
+}
+
+void TCanvas::LogText(const UnicodeString& Text, const TRect& R) {
+    if (FTexts.size() < TextLogLimit) FTexts.push_back({Text, R, Font.Color});
+}
+
 TSize TCanvas::TextExtent(const UnicodeString& Text) {
     return LayoutText(Text, 0, false, 0, 0);
 }
 
 void TCanvas::TextOut(int X, int Y, const UnicodeString& Text) {
     TSize S = LayoutText(Text, 0, true, X, Y);
-    FTexts.push_back({Text, Bounds(X, Y, S.cx, S.cy), Font.Color});
+    LogText(Text, Bounds(X, Y, S.cx, S.cy));
     FPenPos = TPoint(X + S.cx, Y);
 }
 
@@ -275,6 +289,6 @@ int TCanvas::DrawText(const UnicodeString& Text, TRect& R, unsigned Flags) {
     cairo_clip(FCairo);
     LayoutText(Text, Wrap, true, Xi, Yi);
     cairo_restore(FCairo);
-    FTexts.push_back({Text, Bounds(Xi, Yi, S.cx, S.cy), Font.Color});
+    LogText(Text, Bounds(Xi, Yi, S.cx, S.cy));
     return S.cy;
 }

@@ -12,6 +12,7 @@
 #include "graphics/KLGraphics.h"
 #include "rtl/KLUnicode.h"
 
+class TGraphic;
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -90,6 +91,10 @@ public:
     void LineTo(int X, int Y);
     TPoint PenPos() const { return FPenPos; }
 
+    // Paints a picture at its own size, or scaled into R.
+    void Draw(int X, int Y, const TGraphic& Graphic);
+    void StretchDraw(const TRect& R, const TGraphic& Graphic);
+
     void TextOut(int X, int Y, const UnicodeString& Text);
     // Draws Text in R by the flags (one line, or wrapped at the rectangle's width), clipped to R. With
     // tfCalcRect nothing is drawn and R is set to the text's box. Returns the text's height.
@@ -98,7 +103,8 @@ public:
     int TextWidth(const UnicodeString& Text) { return TextExtent(Text).cx; }
     int TextHeight(const UnicodeString& Text) { return TextExtent(Text).cy; }
 
-    // Every text drawn so far, in order.
+    // The texts drawn so far, in order (the first TextLogLimit of them).
+    static constexpr size_t TextLogLimit = 1024;
     const std::vector<TKLCanvasText>& DrawnTexts() const { return FTexts; }
 
 private:
@@ -109,6 +115,7 @@ private:
 
     void FillAndStroke(bool Fill, bool Stroke);
     TSize LayoutText(const UnicodeString& Text, int WrapWidth, bool Draw, int X, int Y);
+    void LogText(const UnicodeString& Text, const TRect& R);
 };
 
 // Sets the stroke of Cr for a pen: colour, width (at least 1), dashes by style. Returns false, setting

@@ -7,6 +7,7 @@
 #include <cstdlib>
 // clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 namespace {
@@ -15,6 +16,7 @@ struct TJpegError {
     jpeg_error_mgr Pub;
     jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    bool Truncated;  // the data ended before the picture did
 };
 
 void JpegErrorExit(j_common_ptr Info) {
@@ -23,13 +25,18 @@ void JpegErrorExit(j_common_ptr Info) {
     longjmp(E->Jump, 1);
 }
 
-void JpegSilent(j_common_ptr, int) {}
+// Warnings are not shown; the one for data that ends early is remembered.
+void JpegWarning(j_common_ptr Info, int Level) {
+    if (Level < 0 && Info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<TJpegError*>(Info->err)->Truncated = true;
+}
 
 void InitError(TJpegError& E) {
     jpeg_std_error(&E.Pub);
     E.Pub.error_exit = JpegErrorExit;
-    E.Pub.emit_message = JpegSilent;
+    E.Pub.emit_message = JpegWarning;
     E.Message[0] = 0;
+    E.Truncated = false;
 }
 
 // Decodes into a new ARGB32 surface. Only plain C objects live here, because libjpeg reports errors
@@ -81,6 +88,11 @@ cairo_surface_t* DecodeJpegRaw(const uint8_t* Data, size_t Size, char* Message, 
     }
     jpeg_finish_decompress(&Info);
     jpeg_destroy_decompress(&Info);
+    if (Err.Truncated) {
+        std::snprintf(Message, MessageSize, "the data ends before the picture");
+        cairo_surface_destroy(Surface);
+        return nullptr;
+    }
     cairo_surface_mark_dirty(Surface);
     return Surface;
 }
@@ -202,10 +214,16 @@ TPicture::~TPicture() = default;
 void TPicture::LoadFromBytes(std::span<const uint8_t> Data) {
     TKLPictureHeader H = KLReadPictureHeader(Data);
     if (H.Type != FType) throw EInvalidGraphic(u"The data is not a picture of this kind");
+    // Pictures this library decodes are decoded now, so that broken data is refused at once; those
+    // beyond the bitmap limits are kept undecoded.
+    std::unique_ptr<TBitmap> Decoded;
+    bool Decodable = (FType == klgrtPng || FType == klgrtJpeg) && H.Width <= TBitmap::MaxSide &&
+                     H.Height <= TBitmap::MaxSide && int64_t(H.Width) * H.Height <= TBitmap::MaxPixels;
+    if (Decodable) Decoded = Decode(FType, Data);
     FBytes.assign(Data.begin(), Data.end());
     FHeader = H;
-    FDecoded.reset();
-    FDecodeTried = false;
+    FDecoded = std::move(Decoded);
+    FDecodeTried = Decodable;
 }
 
 std::unique_ptr<TGraphic> TPicture::Clone() const {
@@ -227,18 +245,20 @@ void TPicture::AssignGraphic(const TGraphic& Source) {
     FTransparent = Source.Transparent();
 }
 
+std::unique_ptr<TBitmap> TPicture::Decode(TKLGraphicType Type, std::span<const uint8_t> Data) {
+    if (Type == klgrtJpeg) return KLDecodeJpeg(Data);
+    if (Type == klgrtIcon) return DecodeIcon(Data);
+    if (Type != klgrtPng) return nullptr;
+    auto Bitmap = std::make_unique<TBitmap>();
+    Bitmap->LoadFromPNG(Data);
+    return Bitmap;
+}
+
 const TBitmap* TPicture::GetPixels() const {
     if (FDecodeTried) return FDecoded.get();
     FDecodeTried = true;
     try {
-        if (FType == klgrtPng) {
-            FDecoded = std::make_unique<TBitmap>();
-            FDecoded->LoadFromPNG(FBytes);
-        } else if (FType == klgrtJpeg) {
-            FDecoded = KLDecodeJpeg(FBytes);
-        } else if (FType == klgrtIcon && !FBytes.empty()) {
-            FDecoded = DecodeIcon(FBytes);
-        }
+        if (!FBytes.empty()) FDecoded = Decode(FType, FBytes);
     } catch (const EInvalidGraphic&) {
         FDecoded.reset();
     }

@@ -18,7 +18,8 @@ public:
     int Height() const override { return FHeader.Height; }
     const std::vector<uint8_t>& Bytes() const { return FBytes; }
 
-    // Accepts only data whose header is of this picture's kind.
+    // Accepts only data whose header is of this picture's kind; PNG and JPEG data that cannot be
+    // decoded is refused (EInvalidGraphic, the old picture kept).
     void LoadFromBytes(std::span<const uint8_t> Data) override;
     std::vector<uint8_t> SaveToBytes() const override { return FBytes; }
 
@@ -31,6 +32,9 @@ protected:
     void AssignGraphic(const TGraphic& Source) override;
 
 private:
+    // The pixels of picture data of a kind; nullptr for kinds not decoded here.
+    static std::unique_ptr<TBitmap> Decode(TKLGraphicType Type, std::span<const uint8_t> Data);
+
     TKLGraphicType FType;
     TKLPictureHeader FHeader;
     std::vector<uint8_t> FBytes;

@@ -38,6 +38,14 @@ std::unique_ptr<TBitmap> MakeBitmap(int W, int H) {
     return B;
 }
 
+// A picture of varied colours, whose compressed data is much longer than its headers.
+TData NoisyJpeg(int W, int H) {
+    TBitmap B(W, H);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X) B.SetPixel(X, Y, RGBToColor(X * 37 % 256, Y * 91 % 256, X * Y % 256));
+    return KLEncodeJpeg(B);
+}
+
 TData Png(int W, int H) {
     return MakeBitmap(W, H)->SaveToPNG();
 }
@@ -324,15 +332,24 @@ TEST(Picture, DecodesPngJpegAndIconsAndKeepsOtherKindsUndecoded) {
     ASSERT_NE(Gif89, nullptr);
     EXPECT_EQ(Gif89->GraphicType(), klgrtGif);
     EXPECT_EQ(Gif89->GetPixels(), nullptr);
-    // A PNG whose header is right but whose data is broken is a picture without pixels.
-    TData Broken = Png(8, 4);
-    Broken.resize(40);
+    // PNG and JPEG data whose header is right but whose data is broken is refused, and the picture
+    // keeps what it held.
     TPicture P(klgrtPng);
-    P.LoadFromBytes(Broken);
-    EXPECT_EQ(P.Width(), 8);
-    EXPECT_EQ(P.GetPixels(), nullptr);
+    P.LoadFromBytes(Png(3, 3));
+    for (TData Broken : {Png(8, 4), NoisyJpeg(64, 64)}) {
+        Broken.resize(Broken.size() * 3 / 4);  // the headers are whole, the picture data is cut
+        EXPECT_EQ(KLGraphicHandler().LoadGraphicFromBytes(Broken), nullptr);
+        TPicture Q(KLReadPictureHeader(Broken).Type);
+        EXPECT_THROW(Q.LoadFromBytes(Broken), EInvalidGraphic);
+    }
+    TData BrokenPng = Png(8, 4);
+    BrokenPng.resize(40);
+    EXPECT_THROW(P.LoadFromBytes(BrokenPng), EInvalidGraphic);
+    EXPECT_EQ(P.Width(), 3);
+    ASSERT_NE(P.GetPixels(), nullptr);
+    TPicture Tif(klgrtTiff);
     TBitmap Target;
-    EXPECT_THROW(Target.Assign(P), EInvalidGraphic);
+    EXPECT_THROW(Target.Assign(Tif), EInvalidGraphic);  // nothing to take pixels from
     // Data of another kind is refused.
     EXPECT_THROW(P.LoadFromBytes(Jpeg(2, 2)), EInvalidGraphic);
     EXPECT_THROW({ TPicture Bad(klgrtBitmap); }, EInvalidGraphic);
@@ -393,6 +410,18 @@ TEST(GraphicHandler, CreatesByTypeDetectsFromStreamsAndCopies) {
     ASSERT_NE(Back, nullptr);
     EXPECT_EQ(Back->GraphicType(), klgrtBitmap);
     EXPECT_EQ(Back->GetPixels()->GetPixel(0, 0), clRed);
+}
+
+TEST(Picture, PaintsScaledOntoACanvas) {
+    std::unique_ptr<TGraphic> G = KLGraphicHandler().LoadGraphicFromBytes(Png(4, 2));  // left half red
+    TBitmap Out(40, 40);
+    Out.Canvas().StretchDraw(TRect(0, 0, 40, 20), *G);
+    EXPECT_EQ(Out.GetPixel(5, 10), clRed);
+    EXPECT_EQ(Out.GetPixel(35, 10), clWhite);
+    EXPECT_EQ(Out.GetPixel(5, 30), clWhite);  // nothing outside the rectangle
+    Out.Canvas().Draw(30, 30, *G);
+    EXPECT_EQ(Out.GetPixel(30, 31), clRed);
+    EXPECT_EQ(Out.GetPixel(30, 33), clWhite);
 }
 
 TEST(GraphicHandler, TransparentBitmapsFillsAndHtmlConversion) {
