@@ -234,7 +234,7 @@ void DrawSign(TShapeTarget& Out, const TShapeFrame& F, TKLReportShape Shape) {
     Out.BeginPath();
     Out.PathEllipse(OuterBox(F));
     const int Radius = std::min(F.Rx, F.Ry);
-    const double R = Radius * F.M / 100.0;
+    const double R = double(Radius) * F.M / 100;
     const double HalfBar = (Radius - R) / 2;
     if (HalfBar / R <= 1) {
         const double G = std::acos(HalfBar / R);
@@ -290,7 +290,7 @@ void CentrePoints(const TShapeFrame& F, TPoints& Points) {
 }
 
 TPoints CheckMark(const TShapeFrame& F) {
-    const double T = F.Ry * F.M / 100.0;
+    const double T = double(F.Ry) * F.M / 100;
     const int Diagonal = KLRRnd(T / Sqrt2);
     TPoints P(6);
     P[0] = TPoint(F.L + KLRRnd(F.W / 3.0), F.B);
@@ -345,9 +345,10 @@ void DrawMouth(TShapeTarget& Out, const TShapeFrame& F, TKLReportShape Shape) {
             break;
         }
         case klrshEmoticonShout: {
-            const int Left = KLRRnd(F.Cx - F.Rx * F.M / 200.0);
+            const int Left = KLRRnd(F.Cx - double(F.Rx) * F.M / 200);
             const int Top = KLRRnd(F.Cy + F.Ry * (0.5 - F.M / 200.0));
-            Out.Ellipse(Bounds(Left, Top, KLRRnd(F.Rx * F.M / 100.0), KLRRnd(F.Ry * F.M / 100.0)));
+            Out.Ellipse(
+                Bounds(Left, Top, KLRRnd(double(F.Rx) * F.M / 100), KLRRnd(double(F.Ry) * F.M / 100)));
             break;
         }
         default:  // klrshEmoticonWink

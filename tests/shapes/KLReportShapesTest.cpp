@@ -265,7 +265,9 @@ TEST(DrawShape, DamagedInputIsBounded) {
               Draw(klrshStopRect, Square, 50, 5, 90)[2].Points);
     // Extreme boxes and point counts.
     EXPECT_TRUE(Draw(klrshStar, TRect(-2147483647, -2147483647, 2147483647, 2147483647)).empty());
+    const int Big = 1 << 28;  // the largest coordinates drawn
     for (int Kind = 0; Kind < KLRShapeCount; Kind++) {
+        EXPECT_FALSE(Draw(TKLReportShape(Kind), TRect(-Big, -Big, Big, Big), 100, 5, 33).empty()) << Kind;
         Draw(TKLReportShape(Kind), TRect(50, 50, 10, 10), 100, 5, 45);
         Draw(TKLReportShape(Kind), TRect(0, 0, 3, 3), 100, 3, 45);
         Draw(TKLReportShape(Kind), TRect(0, 0, 201, 101), 1, 3, 1e10);
