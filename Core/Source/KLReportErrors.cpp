@@ -1,5 +1,7 @@
 #include "KLReportErrors.h"
 
+#include <mutex>
+
 #include "rtl/KLFormat.h"
 #include "rtl/KLStrings.h"
 #include "KLReportEvaluator.h"
@@ -109,12 +111,18 @@ const std::array<TKLReportGeneratorErrorSet, KLReportGeneratorErrorTypeCount> KL
     CodeRange(17, 24), CodeRange(25, 35), CodeRange(36, 40), CodeRange(41, 42), CodeRange(43, 43)};
 
 // Empty until the library starts (no work in static constructors).
-constinit TKLReportGeneratorErrorTypeStr KLReportGeneratorErrorTypeStr{};
-constinit TKLReportGeneratorErrorStr KLReportGeneratorErrorStr{};
-constinit TKLReportParserErrorStr KLReportParserErrorStr{};
-constinit TKLReportExprEvalErrorStr KLReportExprEvalErrorStr{};
+TKLReportGeneratorErrorTypeStr KLReportGeneratorErrorTypeStr{};
+TKLReportGeneratorErrorStr KLReportGeneratorErrorStr{};
+TKLReportParserErrorStr KLReportParserErrorStr{};
+TKLReportExprEvalErrorStr KLReportExprEvalErrorStr{};
+
+std::shared_mutex& KLReportErrorTextsLock() {
+    static std::shared_mutex Lock;
+    return Lock;
+}
 
 void KLReportResetErrorTexts() {
+    std::unique_lock Hold(KLReportErrorTextsLock());
     KLReportGeneratorErrorTypeStr = DefaultTypeTexts();
     KLReportGeneratorErrorStr = DefaultErrorTexts();
     KLReportParserErrorStr = DefaultParserTexts();
@@ -126,6 +134,7 @@ void InitializeKLReportErrors() {
 }
 
 void FinalizeKLReportErrors() {
+    std::unique_lock Hold(KLReportErrorTextsLock());
     KLReportGeneratorErrorTypeStr = {};
     KLReportGeneratorErrorStr = {};
     KLReportParserErrorStr = {};
@@ -166,6 +175,7 @@ void KLReportGetErrorString(TKLReportGeneratorError Error, UnicodeString& ErrorT
                             const TKLReportExprEvalErrorStr* EvalErrorTexts) {
     ErrorTypeText.clear();
     ErrorText.clear();
+    std::shared_lock Hold(KLReportErrorTextsLock());
     if (!ErrorTypeTexts) ErrorTypeTexts = &KLReportGeneratorErrorTypeStr;
     if (!ErrorTexts) ErrorTexts = &KLReportGeneratorErrorStr;
     if (!ParserErrorTexts) ParserErrorTexts = &KLReportParserErrorStr;

@@ -8,6 +8,7 @@
 #pragma once
 #include <array>
 #include <bitset>
+#include <shared_mutex>
 
 #include "rtl/KLUnicode.h"
 #include "KLReportGeneratorErrors.h"
@@ -72,6 +73,10 @@ extern TKLReportGeneratorErrorTypeStr KLReportGeneratorErrorTypeStr;
 extern TKLReportGeneratorErrorStr KLReportGeneratorErrorStr;
 extern TKLReportParserErrorStr KLReportParserErrorStr;
 extern TKLReportExprEvalErrorStr KLReportExprEvalErrorStr;
+
+// Guards the four global tables: whoever rewrites them while a report may run in another thread
+// (re-localisation) holds it exclusively; KLReportGetErrorString reads them under a shared hold.
+std::shared_mutex& KLReportErrorTextsLock();
 
 // Puts the default English texts back into the four global tables.
 void KLReportResetErrorTexts();
