@@ -132,7 +132,9 @@ TKLMemDataSet::~TKLMemDataSet() = default;
 void TKLMemDataSet::AddFieldDef(const TFieldDef& Def) {
     if (Active()) throw EDatabaseError(u"The structure of an open dataset cannot change");
     FStructure.push_back(Def);
-    ClearRecords();
+    // Records already added keep their values and hold null for the new field.
+    const size_t Cells = static_cast<size_t>(CellCount(FStructure));
+    for (TKLDataRow& Row : FData) Row.resize(Cells);
 }
 
 void TKLMemDataSet::AddFieldDef(const UnicodeString& Name, TFieldType Type, int Size) {

@@ -47,7 +47,8 @@ public:
     explicit TKLMemDataSet(TComponent* AOwner = nullptr);
     ~TKLMemDataSet() override;
 
-    // The structure; it can only change while the dataset is closed (EDatabaseError otherwise).
+    // The structure; it can only change while the dataset is closed (EDatabaseError otherwise). A field
+    // added after records is null in them.
     void AddFieldDef(const TFieldDef& Def);
     void AddFieldDef(const UnicodeString& Name, TFieldType Type, int Size = 0);
     const TFieldDefs& Structure() const { return FStructure; }

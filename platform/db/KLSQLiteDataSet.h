@@ -73,7 +73,8 @@ public:
                         const UnicodeString& DetailColumns, const UnicodeString& MasterColumns);
     // A nested-dataset field FieldName over the application's query DetailSQL, whose named parameters
     // are bound from this record's columns: ParamColumns pairs them as "param=column;..."; a parameter
-    // not listed takes the column of its own name.
+    // not listed takes the column of its own name. The query is checked at once, so the connection must
+    // be set; a query that is not one read-only query raises EDatabaseError.
     void AddDetailQuery(const UnicodeString& FieldName, const UnicodeString& DetailSQL,
                         const UnicodeString& ParamColumns = UnicodeString());
     // Nested-dataset fields for the tables whose foreign keys refer to this dataset's table, each named

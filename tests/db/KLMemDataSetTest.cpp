@@ -134,6 +134,13 @@ TEST(KLMemDataSet, TypedReadsConvertOrRaise) {
     EXPECT_THROW(Data.AppendRecord({u"not a number"}), EConvertError);
     EXPECT_THROW(Data.AppendRecord({1, 2, 3, 4, 5, 6, 7, 8, 9}), EArgumentException);
     EXPECT_EQ(Data.RecordCount(), 2);
+
+    Data.Close();  // a field added later is null in the records already there
+    Data.AddFieldDef(u"Extra", ftInteger);
+    Data.Open();
+    EXPECT_EQ(Data.FieldByName(u"I").AsInteger(), 12);
+    EXPECT_TRUE(Data.FieldByName(u"Extra").IsNull());
+    EXPECT_THROW(Data.AddFieldDef(u"Late", ftInteger), EDatabaseError);
 }
 
 TEST(KLMemDataSet, BlobsAndMemosStreamTheirContent) {
