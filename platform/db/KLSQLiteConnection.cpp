@@ -283,6 +283,16 @@ std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::PrepareQuery(const Unic
     return Result;
 }
 
+void TKLSQLiteConnection::AddUser(TComponent* User) {
+    std::lock_guard<std::mutex> Guard(FUsersLock);
+    FreeNotification(User);
+}
+
+void TKLSQLiteConnection::RemoveUser(TComponent* User) {
+    std::lock_guard<std::mutex> Guard(FUsersLock);
+    RemoveFreeNotification(User);
+}
+
 void TKLSQLiteConnection::RunTrusted(const char* SQL) {
     TrustedCaller = this;
     const int Code = sqlite3_exec(FDb, SQL, nullptr, nullptr, nullptr);

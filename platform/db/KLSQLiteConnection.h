@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,11 @@ public:
 
     sqlite3* Handle() const { return FDb; }
 
+    // Links a component that uses the connection (a dataset) by free notification, so it is told when the
+    // connection is freed. Datasets of several threads may link and unlink at the same time.
+    void AddUser(TComponent* User);
+    void RemoveUser(TComponent* User);
+
 private:
     explicit TKLSQLiteConnection(sqlite3* Db);
     void Configure();
@@ -142,4 +148,5 @@ private:
     sqlite3* FDb;
     std::function<bool()> FProgress;
     int FReadDepth = 0;
+    std::mutex FUsersLock;
 };

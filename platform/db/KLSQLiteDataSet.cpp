@@ -218,7 +218,7 @@ TKLSQLiteDataSet::TKLSQLiteDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 
 TKLSQLiteDataSet::~TKLSQLiteDataSet() {
     FStatement.reset();
-    if (FConnection) FConnection->RemoveFreeNotification(this);
+    if (FConnection) FConnection->RemoveUser(this);
 }
 
 void TKLSQLiteDataSet::Reconfigure() {
@@ -229,9 +229,9 @@ void TKLSQLiteDataSet::Reconfigure() {
 void TKLSQLiteDataSet::SetConnection(TKLSQLiteConnection* Value) {
     if (Value == FConnection) return;
     Reconfigure();
-    if (FConnection) FConnection->RemoveFreeNotification(this);
+    if (FConnection) FConnection->RemoveUser(this);
     FConnection = Value;
-    if (FConnection) FConnection->FreeNotification(this);
+    if (FConnection) FConnection->AddUser(this);
 }
 
 void TKLSQLiteDataSet::Notification(TComponent* AComponent, TOperation Operation) {

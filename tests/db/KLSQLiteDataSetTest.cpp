@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "KLDbTestSupport.h"
 #include "db/KLSQLiteDataSet.h"
 #include "rtl/DateUtils.h"
@@ -310,4 +312,24 @@ TEST(KLSQLiteDataSet, ConditionsCheckColumnsAndBindValues) {
         EXPECT_THROW(Data.Open(), EDatabaseError) << UnicodeToUTF8(Column);
     }
     EXPECT_EQ(File.Dump("SELECT * FROM customer"), Before);
+}
+
+TEST(KLSQLiteDataSet, DatasetsOfTwoThreadsShareAConnection) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(UTF8ToUnicode(Shop));
+    auto Read = [&](int& Total) {
+        for (int Round = 0; Round < 20; ++Round) {
+            TKLSQLiteDataSet Lines;
+            Lines.SetConnection(Db.get());
+            Lines.SetTableName(u"line");
+            Lines.AddCondition(u"ord", Variant(10));
+            Lines.Open();
+            Total += Lines.RecordCount();
+        }
+    };
+    int A = 0, B = 0;
+    std::thread First(Read, std::ref(A)), Second(Read, std::ref(B));
+    First.join();
+    Second.join();
+    EXPECT_EQ(A, 40);
+    EXPECT_EQ(B, 40);
 }
