@@ -41,6 +41,14 @@ struct TLayoutDeleter {
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
+#define KL_WITH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KL_WITH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef KL_WITH_ADDRESS_SANITIZER
 // Fontconfig, under Pango, keeps its font caches for the life of the process and drops the last
 // pointers to some of them in its loader thread; the leak checker would report those caches.
 extern "C" const char* __lsan_default_suppressions() {

@@ -63,7 +63,10 @@ cairo_surface_t* DecodeJpegRaw(const uint8_t* Data, size_t Size, char* Message, 
         jpeg_destroy_decompress(&Info);
         return nullptr;
     }
-    Info.out_color_space = JCS_RGB;
+    // Four-channel pictures are read as CMYK and converted here (Adobe writes them inverted).
+    bool Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
+    bool Inverted = Cmyk && Info.saw_Adobe_marker;
+    Info.out_color_space = Cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&Info);
     Surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(Info.output_width), int(Info.output_height));
@@ -82,8 +85,14 @@ cairo_surface_t* DecodeJpegRaw(const uint8_t* Data, size_t Size, char* Message, 
         jpeg_read_scanlines(&Info, Line, 1);
         auto* Dst = reinterpret_cast<uint32_t*>(Pixels + size_t(Y) * Stride);
         for (unsigned X = 0; X < Info.output_width; ++X) {
-            const JSAMPLE* P = Line[0] + X * 3;
-            Dst[X] = 0xFF000000u | uint32_t(P[0]) << 16 | uint32_t(P[1]) << 8 | P[2];
+            const JSAMPLE* P = Line[0] + X * Info.output_components;
+            uint32_t R = P[0], G = P[1], B = P[2];
+            if (Cmyk) {
+                uint32_t K = Inverted ? P[3] : 255u - P[3];
+                auto Channel = [&](uint32_t C) { return (Inverted ? C : 255u - C) * K / 255; };
+                R = Channel(P[0]), G = Channel(P[1]), B = Channel(P[2]);
+            }
+            Dst[X] = 0xFF000000u | R << 16 | G << 8 | B;
         }
     }
     jpeg_finish_decompress(&Info);

@@ -4,6 +4,12 @@
 
 #include <string>
 
+#include <cstdio>
+#include <cstdlib>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
 #include "graphics/KLGraphicHandler.h"
 #include "rtl/KLStreams.h"
 
@@ -353,6 +359,42 @@ TEST(Picture, DecodesPngJpegAndIconsAndKeepsOtherKindsUndecoded) {
     // Data of another kind is refused.
     EXPECT_THROW(P.LoadFromBytes(Jpeg(2, 2)), EInvalidGraphic);
     EXPECT_THROW({ TPicture Bad(klgrtBitmap); }, EInvalidGraphic);
+}
+
+// A four-channel JPEG as print workflows write it: the Adobe marker and inverted CMYK values.
+TData CmykJpeg(uint8_t C, uint8_t M, uint8_t Y, uint8_t K) {
+    jpeg_compress_struct Info;
+    jpeg_error_mgr Err;
+    Info.err = jpeg_std_error(&Err);
+    jpeg_create_compress(&Info);
+    unsigned char* Out = nullptr;
+    unsigned long Size = 0;
+    jpeg_mem_dest(&Info, &Out, &Size);
+    Info.image_width = 8;
+    Info.image_height = 8;
+    Info.input_components = 4;
+    Info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&Info);
+    jpeg_start_compress(&Info, TRUE);
+    uint8_t Row[8 * 4];
+    for (int X = 0; X < 8; ++X) Row[X * 4] = C, Row[X * 4 + 1] = M, Row[X * 4 + 2] = Y, Row[X * 4 + 3] = K;
+    JSAMPROW Rows[1] = {Row};
+    while (Info.next_scanline < Info.image_height) jpeg_write_scanlines(&Info, Rows, 1);
+    jpeg_finish_compress(&Info);
+    jpeg_destroy_compress(&Info);
+    TData D(Out, Out + Size);
+    std::free(Out);
+    return D;
+}
+
+TEST(Picture, DecodesFourChannelJpegs) {
+    std::unique_ptr<TGraphic> G = KLGraphicHandler().LoadGraphicFromBytes(CmykJpeg(255, 0, 0, 255));
+    ASSERT_NE(G, nullptr);
+    ASSERT_NE(G->GetPixels(), nullptr);
+    TColor C = G->GetPixels()->GetPixel(4, 4);
+    EXPECT_GT(GetRValue(C), 240);
+    EXPECT_LT(GetGValue(C), 16);
+    EXPECT_LT(GetBValue(C), 16);
 }
 
 TEST(Picture, AssignConvertsThroughPixels) {
