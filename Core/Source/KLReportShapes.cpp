@@ -594,14 +594,18 @@ void DrawShape(TKLGraphicInterface* GraphicInterface, TKLGraphicContext* Context
     DrawKind(Out, MakeFrame(Rect, MiddlePercent, BoundedAngle(StartAngle)), Shape, PointCount);
 }
 
-void DrawShapeItem(TCanvas& Canvas, TKLReportShape Shape, const UnicodeString& Caption, const TRect& Rect,
-                   int MiddlePercent, int PointCount, double StartAngle, TColor LineColor, TColor FillColor,
-                   bool Selected, int PixelsPerInch) {
+void KLRPaintListEntryBackground(TCanvas& Canvas, const TRect& Rect, bool Selected) {
     Canvas.Brush.Color = Selected ? clHighlight : clWindow;
     Canvas.Brush.Style = bsSolid;
     Canvas.Font.Color = Selected ? clHighlightText : clWindowText;
     Canvas.Pen.Style = psClear;
     Canvas.FillRect(Rect);
+}
+
+void DrawShapeItem(TCanvas& Canvas, TKLReportShape Shape, const UnicodeString& Caption, const TRect& Rect,
+                   int MiddlePercent, int PointCount, double StartAngle, TColor LineColor, TColor FillColor,
+                   bool Selected, int PixelsPerInch) {
+    KLRPaintListEntryBackground(Canvas, Rect, Selected);
 
     // A square icon, centred on the entry's longer axis.
     TRect Icon(Rect.Left + 2, Rect.Top + 2, Rect.Right - 2, Rect.Bottom - 2);

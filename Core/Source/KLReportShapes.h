@@ -63,6 +63,10 @@ int KLRRnd(double X);
 void DrawShape(TKLGraphicInterface* GraphicInterface, TKLGraphicContext* Context, TKLReportShape Shape,
                const TRect& Rect, int MiddlePercent, int PointCount, double StartAngle);
 
+// Fills an owner-drawn list entry's background (the highlight colour when Selected, else the window
+// colour) with a clear pen, and sets the canvas font colour to match.
+void KLRPaintListEntryBackground(TCanvas& Canvas, const TRect& Rect, bool Selected);
+
 // Paints one owner-drawn list entry of a shape palette or a shape list: the background (highlighted
 // when Selected), a square icon of the shape and, when Caption is not empty, the caption to its right.
 // PixelsPerInch is the list control's resolution; the icon's pen is one standard pixel at it.
