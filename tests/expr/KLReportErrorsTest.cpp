@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "KLReportErrors.h"
 #include "KLReportExprCalculator.h"
 
@@ -88,10 +91,10 @@ TEST(ErrorTexts, EveryCodeHasExactlyOneTypeAndItsText) {
 }
 
 TEST(ErrorTexts, ExpressionCodesWithTheFailedCalculator) {
-    auto Parse = FailedCalculator(u"\"abcdef");  // unterminated string at 1
+    auto Parse = FailedCalculator(u"abc + \"xyz");  // unterminated string at 7
     EXPECT_EQ(Texts(klrExpressionParserError, Parse.get()),
               std::make_pair(std::string("Expression error"),
-                             std::string("Unterminated string in \"%s\" at position 1")));
+                             std::string("Unterminated string in \"%s\" at position 7")));
     auto Unknown = FailedCalculator(u"1 + [ab%c]", klrgeFuncUnknown);
     EXPECT_EQ(Texts(klrExpressionEvaluationError, Unknown.get()).second,
               "unknown function ab%%c in \"%s\" at position 5");
@@ -140,6 +143,27 @@ TEST(ErrorTexts, ReplacedTablesAreUsedAndPercentSignsStayInert) {
     EXPECT_EQ(Texts(klrgeInternalError).first, "Sonstiges");
     KLReportResetErrorTexts();
     EXPECT_EQ(Texts(klrgeInternalError).first, "");
+}
+
+// Messages are read by runs in other threads while the application re-localises the tables.
+TEST(ErrorTexts, ReadingWhileTheTablesAreRewritten) {
+    std::atomic<bool> Stop{false};
+    std::thread Writer([&] {
+        while (!Stop) KLReportResetErrorTexts();
+    });
+    std::vector<std::thread> Readers;
+    for (int T = 0; T < 2; ++T)
+        Readers.emplace_back([] {
+            auto Calc = FailedCalculator(u"1 / 0");
+            for (int I = 0; I < 2000; ++I) {
+                UnicodeString Type, Text;
+                KLReportGetErrorString(klrExpressionEvaluationError, Type, Text, Calc.get());
+                ASSERT_EQ(Text, u"Division by zero in \"%s\" at position 3");
+            }
+        });
+    for (auto& Reader : Readers) Reader.join();
+    Stop = true;
+    Writer.join();
 }
 
 }  // namespace
