@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <string>
 
-KL_IMPLEMENT_CLASS(TComponent, TPersistent) {}
+KL_IMPLEMENT_CLASS(TComponent, TPersistent) {
+    P.Prop("Name", &TComponent::Name, &TComponent::SetName);
+    P.Prop("Tag", &TComponent::Tag).Default(0);
+}
 
 namespace {
 bool Contains(const std::vector<TComponent*>& List, const TComponent* C) {

@@ -611,7 +611,13 @@ void TReader::ReadProperty(TPersistent& Instance) {
             bool SavedHandled = FPropHandled;
             FPropName = UnicodeString(Rest);
             FPropHandled = false;
-            Target->DefineProperties(*this);
+            try {
+                Target->DefineProperties(*this);
+            } catch (const EReadError&) {
+                throw;
+            } catch (const Exception& E) {
+                throw EReadError(u"Error reading " + FullName + u": " + E.Message());
+            }
             bool Handled = FPropHandled;
             FPropName = SavedName;
             FPropHandled = SavedHandled;
@@ -684,6 +690,17 @@ bool TReader::ReadPublished(TPersistent& Instance, const TKLPropInfo& Info) {
         throw EReadError(u"Error reading " + Info.Name + u": " + E.Message());
     }
     return false;
+}
+
+void TReader::ReadComponent(TComponent& Instance) {
+    Instance.BeginLoading();
+    try {
+        ReadProperties(Instance);
+    } catch (...) {
+        Instance.EndLoading();
+        throw;
+    }
+    Instance.EndLoading();
 }
 
 void TReader::ReadItems(TCollection& Collection, bool WithClassNames) {

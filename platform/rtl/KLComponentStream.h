@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "rtl/KLExceptions.h"
+#include "rtl/KLComponent.h"
 #include "rtl/KLPersistent.h"
 #include "rtl/KLStreams.h"
 #include "rtl/Variant.h"
@@ -148,6 +149,8 @@ public:
 
     // Reads a property list into Instance, through its setters, up to and including its vaEnd.
     void ReadProperties(TPersistent& Instance);
+    // Reads a component's property list, with the component in its loading state; Loaded follows.
+    void ReadComponent(TComponent& Instance);
     // Reads a collection value into Collection: clears it, then adds an item per entry. After an
     // error the collection holds the items read so far (TKLCollectionBuilder reads all or nothing).
     void ReadCollection(TCollection& Collection);

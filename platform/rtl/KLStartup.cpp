@@ -1,5 +1,7 @@
 #include "rtl/KLStartup.h"
 
+#include "rtl/KLThreads.h"
+
 #include <mutex>
 #include <vector>
 
@@ -26,6 +28,7 @@ void KLAddStartupStep(TKLStartupStep Step) {
 
 void KLRunStartupSteps() {
     std::lock_guard<std::mutex> Guard(StepsLock());
+    SetMainThreadID(std::this_thread::get_id());  // the thread that starts the library is the main one
     for (auto& State : Steps()) {
         if (State.Initialized) continue;
         if (State.Step.Initialize) State.Step.Initialize();

@@ -15,8 +15,9 @@ struct TKLStartupStep {
 
 // Adds a step; steps run in the order they were added.
 void KLAddStartupStep(TKLStartupStep Step);
-// Runs the initialisations not yet run. An exception from a step stops the start-up and propagates
-// to the caller of the library's start-up routine; the steps already run stay registered for shut-down.
+// Runs the initialisations not yet run, and makes the calling thread the main thread (KLThreads.h). An
+// exception from a step stops the start-up and propagates to the caller of the library's start-up routine;
+// the steps already run stay registered for shut-down.
 void KLRunStartupSteps();
 // Runs the finalisations of the steps that were initialised, in reverse order, and forgets all steps.
 void KLRunShutdownSteps();

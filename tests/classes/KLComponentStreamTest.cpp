@@ -379,3 +379,53 @@ TEST(ComponentStream, HostileCountsAndNestingAreRefused) {
     TBytes BadTag = {1, 'X', 0, 0xEE};
     EXPECT_THROW(Read(BadTag, S, true), EReadError);
 }
+
+namespace {
+class TLoadingPart : public TComponent {
+    KL_DECLARE_CLASS(TLoadingPart, TComponent)
+public:
+    using TComponent::TComponent;
+    int GetWidth() const { return FWidth; }
+    void SetWidth(int V) {
+        FWidth = V;
+        SetWhileLoading = HasState(csLoading);
+    }
+    bool SetWhileLoading = false;
+    int LoadedCalls = 0;
+    void Loaded() override {
+        TComponent::Loaded();
+        ++LoadedCalls;
+    }
+
+private:
+    int FWidth = 0;
+};
+KL_IMPLEMENT_CLASS(TLoadingPart, TComponent) {
+    P.Prop("Width", &TLoadingPart::GetWidth, &TLoadingPart::SetWidth).Default(0);
+}
+}  // namespace
+
+TEST(ComponentStream, ComponentsLoadThroughTheirSettersAndHearLoaded) {
+    TLoadingPart Source(nullptr);
+    Source.SetName(u"Shape1");
+    Source.SetWidth(30);
+    Source.Tag = 5;
+    const TBytes Bytes = Write(Source);
+    EXPECT_EQ(DumpComponentStream(Bytes), u"Name='Shape1'\nTag=5\nWidth=30\n");
+
+    TLoadingPart Target(nullptr);
+    TKLReadOnlyStream S(Bytes);
+    TReader(S).ReadComponent(Target);
+    EXPECT_EQ(Target.Name(), u"Shape1");
+    EXPECT_EQ(Target.Tag, 5);
+    EXPECT_EQ(Target.GetWidth(), 30);
+    EXPECT_TRUE(Target.SetWhileLoading);
+    EXPECT_EQ(Target.LoadedCalls, 1);
+    EXPECT_FALSE(Target.HasState(csLoading));
+
+    TRawStream Bad;  // a setter's refusal becomes a read error
+    Bad.W.WritePropName(u"Name");
+    Bad.W.WriteString(u"not a name");
+    Bad.W.WriteListEnd();
+    EXPECT_THROW(Read(Bad.S.Bytes(), Target), EReadError);
+}
