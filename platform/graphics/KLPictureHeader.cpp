@@ -58,9 +58,29 @@ TKLPictureHeader ReadPng(const TReader& R) {
     if (!R.Starts(0, "\x89PNG\r\n\x1a\n", 8) || !R.U32(8, true, Len) || Len != 13 ||
         !R.Starts(12, "IHDR", 4) || !R.U32(16, true, W) || !R.U32(20, true, H))
         return {};
-    uint32_t Crc;
+    uint32_t Crc, Depth, ColorType;
     if (!R.U32(29, true, Crc) || KLCrc32(R.Sub(12, 17)) != Crc) return {};
-    if (!Plausible(W, H)) return {};
+    if (!Plausible(W, H) || !R.U8(24, Depth) || !R.U8(25, ColorType)) return {};
+    int Channels = 0;
+    bool DepthOk = false;
+    switch (ColorType) {
+        case 0:
+            Channels = 1, DepthOk = Depth == 1 || Depth == 2 || Depth == 4 || Depth == 8 || Depth == 16;
+            break;
+        case 3:
+            Channels = 1, DepthOk = Depth == 1 || Depth == 2 || Depth == 4 || Depth == 8;
+            break;
+        case 2:
+        case 4:
+        case 6:
+            Channels = ColorType == 2 ? 3 : ColorType == 4 ? 2 : 4, DepthOk = Depth == 8 || Depth == 16;
+            break;
+    }
+    if (!DepthOk) return {};
+    // Deflate shrinks data at most about 1032 times: a picture far larger than its file could hold
+    // is a lie.
+    uint64_t Raw = uint64_t(H) * (1 + (uint64_t(W) * Channels * Depth + 7) / 8);
+    if (Raw / 1100 > R.Size()) return {};
     return Make(klgrtPng, W, H);
 }
 

@@ -171,6 +171,19 @@ TData PlaceableWmf() {
     return D;
 }
 
+// A PNG whose header (and its CRC) is rewritten.
+TData PngWithCrc(TData D) {
+    uint32_t Crc = KLCrc32(std::span<const uint8_t>(D).subspan(12, 17));
+    for (int I = 0; I < 4; ++I) D[29 + I] = (Crc >> (24 - 8 * I)) & 0xFF;
+    return D;
+}
+
+TData PngWithSize(TData D, uint32_t W, uint32_t H) {
+    for (int I = 0; I < 4; ++I)
+        D[16 + I] = (W >> (24 - 8 * I)) & 0xFF, D[20 + I] = (H >> (24 - 8 * I)) & 0xFF;
+    return PngWithCrc(D);
+}
+
 struct TKindCase {
     const char* Name;
     TData Data;
@@ -222,14 +235,9 @@ TEST(PictureHeader, RefusesTruncatedCorruptedAndLyingHeaders) {
         {"png signature only", Cut(PngOk, 8)},
         {"png cut in its header", Cut(PngOk, 20)},
         {"png width changed under its CRC", Edit(PngOk, 19, 0x09)},
-        {"png zero width",
-         [&] {
-             TData D = PngOk;
-             D[16] = D[17] = D[18] = D[19] = 0;
-             uint32_t Crc = KLCrc32(std::span<const uint8_t>(D).subspan(12, 17));
-             for (int I = 0; I < 4; ++I) D[29 + I] = (Crc >> (24 - 8 * I)) & 0xFF;
-             return D;
-         }()},
+        {"png zero width", PngWithSize(PngOk, 0, 5)},
+        {"png far larger than its file", PngWithSize(PngOk, 30000, 30000)},
+        {"png with an impossible bit depth", PngWithCrc(Edit(PngOk, 24, 3))},
         {"jpeg start only", Cut(JpegOk, 2)},
         {"jpeg scan before frame", JpegScanFirst},
         {"jpeg segment running past the end", Cut(JpegOk, 30)},
