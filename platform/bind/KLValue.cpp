@@ -16,6 +16,13 @@ const TTypeInfo& TTypeInfo::UltimateBaseType() const {
 }
 
 namespace {
+UnicodeString Parenthesized(const UnicodeString& Text) {
+    UnicodeString Result(1, u'(');
+    Result += Text;
+    Result += u')';
+    return Result;
+}
+
 TTypeInfo MakeBoolean(const char16_t* Name) {
     return TTypeInfo{Name, tkEnumeration, nullptr, {u"False", u"True"}};
 }
@@ -159,9 +166,9 @@ UnicodeString TValue::ToString() const {
         case tkUString:
             return std::get<UnicodeString>(FData);
         case tkClass:
-            return u"(" + std::get<TObject*>(FData)->ClassName() + u")";
+            return Parenthesized(std::get<TObject*>(FData)->ClassName());
         default:
-            return u"(" + FType->Name + u")";
+            return Parenthesized(FType->Name);
     }
 }
 

@@ -117,8 +117,8 @@ public:
     TObject* AsObject() const;       // objects (nil included) and the empty value (nil)
 
 private:
-    TValue(const TTypeInfo& Type, std::variant<std::monostate, int64_t, double, UnicodeString, TObject*> Data)
-        : FType(&Type), FData(std::move(Data)) {}
+    template <class T>
+    TValue(const TTypeInfo& Type, T&& Data) : FType(&Type), FData(std::forward<T>(Data)) {}
     [[noreturn]] void RaiseInvalidCast() const;
 
     const TTypeInfo* FType = nullptr;
