@@ -1,0 +1,481 @@
+// KLEdit.cpp — caret, editing operations and undo.
+#include "KLEdit.h"
+
+#include <algorithm>
+
+#include "KLTable.h"
+#include "KLTextInsert.h"
+
+KL_IMPLEMENT_CLASS(TKLEditKLData, TCustomKLData) {}
+KL_IMPLEMENT_CLASS(TCustomKalamosEdit, TCustomKalamos) {}
+KL_IMPLEMENT_CLASS(TKLHiddenEditor, TCustomKalamosEdit) {}
+
+namespace {
+std::unique_ptr<TCustomKLData> MakeEditData(TKLStyle* Style) {
+    return std::make_unique<TKLEditKLData>(Style);
+}
+}  // namespace
+
+TCustomKalamosEdit::TCustomKalamosEdit(TComponent* AOwner) : TCustomKalamos(AOwner, &MakeEditData) {}
+TCustomKalamosEdit::~TCustomKalamosEdit() = default;
+
+// ------------------------------------------------------------------------------------- selection
+
+void TCustomKalamosEdit::SetCaret(int ItemNo, int Offs) {
+    SetSelectionBounds(ItemNo, Offs, ItemNo, Offs);
+}
+
+void TCustomKalamosEdit::SetSelectionBounds(int StartItemNo, int StartOffs, int EndItemNo, int EndOffs) {
+    TCustomKLData& D = GetKLData();
+    auto Clamp = [&](int& ItemNo, int& Offs) {
+        if (D.ItemCount() == 0) {
+            ItemNo = 0;
+            Offs = 0;
+            return;
+        }
+        ItemNo = std::clamp(ItemNo, 0, D.ItemCount() - 1);
+        int Max = D.GetItem(ItemNo)->IsText() ? int(D.GetItemTextW(ItemNo).size()) + 1 : 1;
+        Offs = std::clamp(Offs, D.GetItem(ItemNo)->IsText() ? 1 : 0, Max);
+    };
+    Clamp(StartItemNo, StartOffs);
+    Clamp(EndItemNo, EndOffs);
+    FStartItemNo = StartItemNo;
+    FStartOffs = StartOffs;
+    FEndItemNo = EndItemNo;
+    FEndOffs = EndOffs;
+}
+
+void TCustomKalamosEdit::GetSelectionBounds(int& StartItemNo, int& StartOffs, int& EndItemNo, int& EndOffs,
+                                            bool Normalize) const {
+    // The document may have changed under the caret: keep it inside.
+    const_cast<TCustomKalamosEdit*>(this)->SetSelectionBounds(FStartItemNo, FStartOffs, FEndItemNo, FEndOffs);
+    StartItemNo = FStartItemNo;
+    StartOffs = FStartOffs;
+    EndItemNo = FEndItemNo;
+    EndOffs = FEndOffs;
+    if (Normalize && (EndItemNo < StartItemNo || (EndItemNo == StartItemNo && EndOffs < StartOffs))) {
+        std::swap(StartItemNo, EndItemNo);
+        std::swap(StartOffs, EndOffs);
+    }
+}
+
+bool TCustomKalamosEdit::SelectionExists() const {
+    return FStartItemNo != FEndItemNo || FStartOffs != FEndOffs;
+}
+
+TCustomKLItemInfo* TCustomKalamosEdit::GetCurrentItem() const {
+    TCustomKLData& D = GetKLData();
+    return FEndItemNo >= 0 && FEndItemNo < D.ItemCount() ? D.GetItem(FEndItemNo) : nullptr;
+}
+
+TKLTableItemInfo* TCustomKalamosEdit::GetCurrentTable() const {
+    return dynamic_cast<TKLTableItemInfo*>(GetCurrentItem());
+}
+
+// ------------------------------------------------------------------------------------ capturing
+
+std::unique_ptr<TKLUndoReplaceItems> TCustomKalamosEdit::Capture(TCustomKLData& Data, int First, int Last) {
+    auto R = std::make_unique<TKLUndoReplaceItems>();
+    R->Location = TKLDataLocation::Of(Data);
+    if (Data.ItemCount() == 0) return R;
+    First = std::clamp(First, 0, Data.ItemCount() - 1);
+    Last = std::clamp(Last, First, Data.ItemCount() - 1);
+    int F = std::max(Data.GetFirstParaItem(First) - 1, 0);
+    int L = std::min(Data.GetLastParaItem(Last) + 1, Data.ItemCount() - 1);
+    R->First = F;
+    for (int i = F; i <= L; ++i) R->Held.push_back(Data.GetItem(i)->CreateCopy(nullptr));
+    return R;
+}
+
+void TCustomKalamosEdit::Commit(std::unique_ptr<TKLUndoReplaceItems> Record, TCustomKLData& Data,
+                                int CountBefore, int Kind) {
+    Record->Count = int(Record->Held.size()) + Data.ItemCount() - CountBefore;
+    Record->Kind = Kind;
+    BeginUndoSequence(Kind);
+    AddInfo(std::move(Record));
+    Data.Changed();
+    Change();
+}
+
+bool TCustomKalamosEdit::Done() {
+    Change();
+    return true;
+}
+
+// -------------------------------------------------------------------------------------- editing
+
+void TCustomKalamosEdit::DeleteRange(TCustomKLData& D, int si, int so, int ei, int eo) {
+    auto Erase = [&](int i, int From, int To) {  // characters [From, To) of a text item
+        UnicodeString T = D.GetItemTextW(i);
+        From = std::clamp(From, 0, int(T.size()));
+        To = std::clamp(To, From, int(T.size()));
+        T.erase(From, To - From);
+        D.SetItemTextW(i, T);
+    };
+    if (si == ei) {
+        if (D.GetItem(si)->IsText())
+            Erase(si, so - 1, eo - 1);
+        else if (so == 0 && eo >= 1)
+            D.DeleteItems(si, 1);
+        SetCaret(si, so);
+        return;
+    }
+    bool Cross = false;
+    for (int k = si + 1; k <= ei; ++k) Cross = Cross || !D.GetItem(k)->SameAsPrev;
+    int ParaNo = D.GetItemPara(si);
+    // Last item, the items between, then the first item, so that numbers stay valid.
+    if (D.GetItem(ei)->IsText())
+        Erase(ei, 0, eo - 1);
+    else if (eo >= 1)
+        D.DeleteItems(ei, 1);
+    D.DeleteItems(si + 1, ei - si - 1);
+    bool FirstGone = false;
+    if (D.GetItem(si)->IsText())
+        Erase(si, so - 1, int(D.GetItemTextW(si).size()));
+    else if (so == 0)
+        FirstGone = true;
+    int J = si + 1;  // the first item after the deleted range
+    if (Cross && J < D.ItemCount()) {
+        TCustomKLItemInfo* First = D.GetItem(si);
+        if (D.GetItem(J)->StyleNo == klsnListMarker && !First->GetBoolValue(klbpFullLine))
+            D.DeleteItems(J, 1);
+        if (J < D.ItemCount()) {
+            TCustomKLItemInfo* Next = D.GetItem(J);
+            if (!Next->GetBoolValue(klbpFullLine) && !First->GetBoolValue(klbpFullLine) && !FirstGone) {
+                int Last = D.GetLastParaItem(J);
+                Next->SameAsPrev = true;
+                Next->BR = Next->PageBreakBefore = false;
+                for (int k = J; k <= Last; ++k) D.GetItem(k)->ParaNo = ParaNo;
+            }
+        }
+    }
+    if (FirstGone) D.DeleteItems(si, 1);
+    // Empty text items left at the join go, unless they are all that is left of a paragraph.
+    for (int k : {std::min(si + 1, D.ItemCount() - 1), si}) {
+        if (k < 0 || k >= D.ItemCount() || !D.GetItem(k)->IsText() || !D.GetItemTextW(k).empty()) continue;
+        bool Alone = D.GetFirstParaItem(k) == D.GetLastParaItem(k);
+        bool AfterMarker = k > 0 && D.GetItemStyle(k - 1) == klsnListMarker && D.GetLastParaItem(k) == k;
+        if (!Alone && !AfterMarker) D.DeleteItems(k, 1);
+    }
+    int C = std::min(si, D.ItemCount() - 1);
+    if (C >= 0 && C == si && !FirstGone && D.GetItem(C)->IsText())
+        SetCaret(C, std::min(so, int(D.GetItemTextW(C).size()) + 1));
+    else
+        SetCaret(C, C >= 0 && D.GetItem(C)->IsText() ? 1 : 0);
+}
+
+bool TCustomKalamosEdit::DeleteSelection() {
+    if (!SelectionExists()) return false;
+    if (!CanChange()) return false;
+    TCustomKLData& D = GetKLData();
+    int si, so, ei, eo;
+    GetSelectionBounds(si, so, ei, eo, true);
+    int Before = D.ItemCount();
+    auto R = Capture(D, si, ei);
+    DeleteRange(D, si, so, ei, eo);
+    Commit(std::move(R), D, Before, klutDelete);
+    return true;
+}
+
+bool TCustomKalamosEdit::InsertItem(const UnicodeString& Name, TKLItemPtr Item) {
+    if (!Item || !CanChange()) return false;
+    Item->Name = Name;
+    TCustomKLData& D = GetKLData();
+    int si, so, ei, eo;
+    GetSelectionBounds(si, so, ei, eo, true);
+    int Before = D.ItemCount();
+    auto R = Capture(D, si, ei);
+    if (SelectionExists()) DeleteRange(D, si, so, ei, eo);
+    int Result = KLInsertItemInText(D, FEndItemNo, FEndOffs, std::move(Item));
+    SetCaret(Result, D.GetOffsAfterItem(Result));
+    Commit(std::move(R), D, Before, klutInsert);
+    return true;
+}
+
+bool TCustomKalamosEdit::InsertTextW(const UnicodeString& Text) {
+    if (!CanChange()) return false;
+    TCustomKLData& D = GetKLData();
+    int si, so, ei, eo;
+    GetSelectionBounds(si, so, ei, eo, true);
+    int Before = D.ItemCount();
+    auto R = Capture(D, si, ei);
+    if (SelectionExists()) DeleteRange(D, si, so, ei, eo);
+    if (D.ItemCount() == 0 || !D.GetItem(FEndItemNo)->IsText()) {
+        int StyleNo = 0;
+        int At = D.ItemCount() == 0
+                     ? 0
+                     : KLInsertItemInText(D, FEndItemNo, FEndOffs,
+                                          std::make_unique<TKLTextItemInfo>(StyleNo, UnicodeString()));
+        if (D.ItemCount() == 0)
+            D.InsertItemAt(0, std::make_unique<TKLTextItemInfo>(StyleNo, UnicodeString()));
+        SetCaret(At, 1);
+    }
+    size_t Start = 0;
+    bool FirstLine = true;
+    while (true) {
+        size_t Br = Text.find_first_of(u"\r\n", Start);
+        UnicodeString Line = Text.substr(Start, Br == Text.npos ? Text.npos : Br - Start);
+        int i = FEndItemNo, Pos = FEndOffs;
+        if (!FirstLine) {
+            // A new paragraph: the rest of the item moves into it.
+            UnicodeString T = D.GetItemTextW(i);
+            auto Tail = std::make_unique<TKLTextItemInfo>(D.GetItemStyle(i), T.substr(Pos - 1));
+            Tail->ParaNo = D.GetItemPara(i);
+            D.SetItemTextW(i, T.substr(0, Pos - 1));
+            D.InsertItemAt(i + 1, std::move(Tail));
+            i += 1;
+            Pos = 1;
+        }
+        UnicodeString T = D.GetItemTextW(i);
+        T.insert(Pos - 1, Line);
+        D.SetItemTextW(i, T);
+        SetCaret(i, Pos + int(Line.size()));
+        if (Br == Text.npos) break;
+        Start = Br + 1;
+        if (Text[Br] == u'\r' && Start < Text.size() && Text[Start] == u'\n') ++Start;
+        FirstLine = false;
+    }
+    Commit(std::move(R), D, Before, klutTyping);
+    return true;
+}
+
+bool TCustomKalamosEdit::ChangeItem(TCustomKLData& Data, int ItemNo,
+                                    std::unique_ptr<TKLUndoModifyItemProps> Old, bool Known, int Kind,
+                                    const std::function<bool()>& Apply, bool AsUndoStep) {
+    if (!Known || !CanChange() || !Apply()) return false;
+    if (AsUndoStep) {
+        BeginUndoSequence(Kind);
+        AddTableUndoInfo(Data, std::move(Old), ItemNo);
+    }
+    return Done();
+}
+
+namespace {
+std::unique_ptr<TKLUndoItemProperty> ItemRecord(TKLUndoItemProperty::TValueKind Kind, int Id) {
+    auto R = std::make_unique<TKLUndoItemProperty>();
+    R->ValueKind = Kind;
+    R->Id = Id;
+    return R;
+}
+}  // namespace
+
+bool TCustomKalamosEdit::SetCurrentItemExtraIntProperty(int Id, int Value, bool AsUndoStep) {
+    TCustomKLItemInfo* I = GetCurrentItem();
+    auto R = ItemRecord(TKLUndoItemProperty::vkInt, Id);
+    bool Known = I && I->GetExtraIntPropertyEx(Id, R->IntValue);
+    return ChangeItem(
+        GetKLData(), FEndItemNo, std::move(R), Known, klutModifyItem,
+        [&] { return I->SetExtraIntPropertyEx(Id, Value); }, AsUndoStep);
+}
+
+bool TCustomKalamosEdit::SetCurrentItemExtraStrProperty(int Id, const UnicodeString& Value, bool AsUndoStep) {
+    TCustomKLItemInfo* I = GetCurrentItem();
+    auto R = ItemRecord(TKLUndoItemProperty::vkStr, Id);
+    bool Known = I && I->GetExtraStrPropertyEx(Id, R->StrValue);
+    return ChangeItem(
+        GetKLData(), FEndItemNo, std::move(R), Known, klutModifyItem,
+        [&] { return I->SetExtraStrPropertyEx(Id, Value); }, AsUndoStep);
+}
+
+bool TCustomKalamosEdit::SetCurrentItemExtraExtendedProperty(int Id, long double Value, bool AsUndoStep) {
+    TCustomKLItemInfo* I = GetCurrentItem();
+    auto R = ItemRecord(TKLUndoItemProperty::vkExtended, Id);
+    bool Known = I && I->GetExtraExtendedPropertyEx(Id, R->ExtValue);
+    return ChangeItem(
+        GetKLData(), FEndItemNo, std::move(R), Known, klutModifyItem,
+        [&] { return I->SetExtraExtendedPropertyEx(Id, Value); }, AsUndoStep);
+}
+
+namespace {
+std::unique_ptr<TKLUndoCellProperty> CellRecord(const std::string& PropName, bool IsString, int Row,
+                                                int Col) {
+    auto R = std::make_unique<TKLUndoCellProperty>();
+    R->Row = Row;
+    R->Col = Col;
+    R->PropName = PropName;
+    R->IsString = IsString;
+    return R;
+}
+}  // namespace
+
+bool TCustomKalamosEdit::SetCellStrProperty(TKLTableItemInfo& Table, const std::string& PropName,
+                                            const UnicodeString& Value, int Row, int Col) {
+    TKLTableCellData* Cell = Table.GetCells(Row, Col);
+    auto R = CellRecord(PropName, true, Row, Col);
+    bool Known = Cell && Table.GetOwnerData() && Cell->GetStrProperty(PropName, R->StrValue);
+    return Known &&
+           ChangeItem(*Table.GetOwnerData(), Table.GetMyItemNo(), std::move(R), Known, klutModifyCell, [&] {
+               bool Set = Cell->SetStrProperty(PropName, Value);
+               Table.Changed();
+               return Set;
+           });
+}
+
+bool TCustomKalamosEdit::SetCellIntProperty(TKLTableItemInfo& Table, const std::string& PropName, int Value,
+                                            int Row, int Col) {
+    TKLTableCellData* Cell = Table.GetCells(Row, Col);
+    auto R = CellRecord(PropName, false, Row, Col);
+    bool Known = Cell && Table.GetOwnerData() && Cell->GetIntProperty(PropName, R->IntValue);
+    return Known &&
+           ChangeItem(*Table.GetOwnerData(), Table.GetMyItemNo(), std::move(R), Known, klutModifyCell, [&] {
+               bool Set = Cell->SetIntProperty(PropName, Value);
+               Table.Changed();
+               return Set;
+           });
+}
+
+int TCustomKalamosEdit::BeginItemModify(TCustomKLData& Data, int ItemNo) {
+    if (!CanChange() || ItemNo < 0 || ItemNo >= Data.ItemCount()) return -1;
+    auto R = Capture(Data, ItemNo, ItemNo);
+    R->Count = Data.ItemCount();  // the count before, until the end of the modification
+    FOpenModifies.push_back(std::move(R));
+    return int(FOpenModifies.size()) - 1;
+}
+
+void TCustomKalamosEdit::EndItemModify(int Token) {
+    if (Token < 0 || Token >= int(FOpenModifies.size()) || !FOpenModifies[Token]) return;
+    std::unique_ptr<TKLUndoReplaceItems> R = std::move(FOpenModifies[Token]);
+    while (!FOpenModifies.empty() && !FOpenModifies.back()) FOpenModifies.pop_back();
+    TCustomKLData* D = R->Location.Resolve(GetKLData());
+    if (!D) return;
+    int Before = R->Count;
+    Commit(std::move(R), *D, Before, klutModifyItem);
+}
+
+// ------------------------------------------------------------------------------------------- undo
+
+void TCustomKalamosEdit::SetUndoLimit(int Value) {
+    FUndoLimit = Value < -1 ? -1 : Value;
+    if (FUndoLimit == -1) ClearUndo();
+    TrimUndo();
+}
+
+void TCustomKalamosEdit::ClearUndo() {
+    FUndoList.Clear();
+    FRedoList.Clear();
+}
+
+void TCustomKalamosEdit::TrimUndo() {
+    if (FUndoLimit <= 0) return;
+    auto& V = FUndoList.Items;
+    if (int(V.size()) > FUndoLimit) V.erase(V.begin(), V.begin() + (int(V.size()) - FUndoLimit));
+}
+
+void TCustomKalamosEdit::BeginUndoSequence(int Kind, bool) {
+    if (FUndoLimit == -1 || FMode != mNormal) return;
+    if (FGroupMode) {
+        if (FGroupStarted) return;
+        FGroupStarted = true;
+        Kind = FGroupKind;
+    }
+    TKLUndoSequence* Last = FUndoList.Last();
+    if (Last && Last->Records.empty()) {
+        Last->Kind = Kind;  // a step begun without records is taken over
+    } else {
+        auto S = std::make_unique<TKLUndoSequence>();
+        S->Kind = Kind;
+        FUndoList.Items.push_back(std::move(S));
+    }
+    FRedoList.Clear();
+    TrimUndo();
+}
+
+void TCustomKalamosEdit::BeginUndoGroup(int Kind) {
+    FGroupKind = Kind;
+    FGroupStarted = false;
+}
+
+void TCustomKalamosEdit::SetUndoGroupMode(bool Value) {
+    FGroupMode = Value;
+    FGroupStarted = false;
+}
+
+TKLUndoInfo* TCustomKalamosEdit::AddInfo(std::unique_ptr<TKLUndoInfo> Record) {
+    TKLUndoSequence* Last = FUndoList.Last();
+    if (FUndoLimit == -1 || FMode != mNormal || !Last || !Record) return nullptr;
+    Last->Records.push_back(std::move(Record));
+    return Last->Records.back().get();
+}
+
+TKLUndoModifyItemProps* TCustomKalamosEdit::AddTableUndoInfo(TCustomKLData& Data,
+                                                             std::unique_ptr<TKLUndoModifyItemProps> Record,
+                                                             int ItemNo, bool, bool) {
+    if (!Record) return nullptr;
+    Record->Location = TKLDataLocation::Of(Data);
+    Record->ItemNo = ItemNo;
+    return static_cast<TKLUndoModifyItemProps*>(AddInfo(std::move(Record)));
+}
+
+namespace {
+// Drops the steps without records at the end of a list.
+void DropEmpty(TKLUndoList& L) {
+    while (L.Last() && L.Last()->Records.empty()) L.Items.pop_back();
+}
+}  // namespace
+
+namespace {
+int CountSteps(const TKLUndoList& L) {
+    int N = 0;
+    for (const auto& S : L.Items) N += S->Records.empty() ? 0 : 1;
+    return N;
+}
+}  // namespace
+
+int TCustomKalamosEdit::UndoCount() const {
+    return CountSteps(FUndoList);
+}
+int TCustomKalamosEdit::RedoCount() const {
+    return CountSteps(FRedoList);
+}
+
+bool TCustomKalamosEdit::Undo() {
+    DropEmpty(FUndoList);
+    if (!FUndoList.Last() || !CanChange()) return false;
+    std::unique_ptr<TKLUndoSequence> S = std::move(FUndoList.Items.back());
+    FUndoList.Items.pop_back();
+    FMode = mUndoing;
+    for (auto It = S->Records.rbegin(); It != S->Records.rend(); ++It) (*It)->Undo(*this);
+    FMode = mNormal;
+    FRedoList.Items.push_back(std::move(S));
+    SetSelectionBounds(FStartItemNo, FStartOffs, FEndItemNo, FEndOffs);
+    GetKLData().Changed();
+    return Done();
+}
+
+bool TCustomKalamosEdit::Redo() {
+    DropEmpty(FRedoList);
+    if (!FRedoList.Last() || !CanChange()) return false;
+    std::unique_ptr<TKLUndoSequence> S = std::move(FRedoList.Items.back());
+    FRedoList.Items.pop_back();
+    FMode = mRedoing;
+    for (auto& R : S->Records) R->Redo(*this);
+    FMode = mNormal;
+    FUndoList.Items.push_back(std::move(S));
+    SetSelectionBounds(FStartItemNo, FStartOffs, FEndItemNo, FEndOffs);
+    GetKLData().Changed();
+    return Done();
+}
+
+void TCustomKalamosEdit::EndUpdate() {
+    if (FUpdateLock > 0 && --FUpdateLock == 0) RefreshAll();
+}
+
+void TCustomKalamosEdit::Clear() {
+    TCustomKalamos::Clear();
+    ClearUndo();
+    FOpenModifies.clear();
+    SetCaret(0, 0);
+}
+
+// ----------------------------------------------------------------------------------- hidden editor
+
+TKLHiddenEditor::TKLHiddenEditor(TComponent* AOwner) : TCustomKalamosEdit(AOwner) {
+    SetUndoLimit(-1);
+}
+
+void TKLHiddenEditor::AssignSettingsFrom(const TCustomKalamos& Source) {
+    GetKLStyle().AssignStyles(Source.GetKLStyle());
+    TKLDataRootProperties& Mine = GetKLData().GetRootProperties();
+    const TKLDataRootProperties& Theirs = Source.GetKLData().GetRootProperties();
+    Mine = Theirs;
+}

@@ -1,0 +1,133 @@
+// KLEdit.h — the Kalamos editor: a control with a caret and selection, editing operations that
+// refuse changes of a read-only document, and undo and redo.
+//
+// Undo limit: -1 keeps no undo at all, 0 keeps every step, N > 0 keeps the last N steps. A new
+// change clears the redo list. BeginUndoGroup(Kind) with SetUndoGroupMode(true) .. (false) makes
+// every step in between one step of that kind.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "KLControl.h"
+#include "KLUndo.h"
+
+class TKLTableItemInfo;
+
+// The document data of an editor.
+class TKLEditKLData : public TCustomKLData {
+    KL_DECLARE_CLASS(TKLEditKLData, TCustomKLData)
+public:
+    explicit TKLEditKLData(TKLStyle* Style = nullptr) : TCustomKLData(Style) {}
+};
+
+class TCustomKalamosEdit : public TCustomKalamos {
+    KL_DECLARE_CLASS(TCustomKalamosEdit, TCustomKalamos)
+public:
+    explicit TCustomKalamosEdit(TComponent* AOwner);
+    ~TCustomKalamosEdit() override;
+
+    TCustomKalamosEdit* GetTopLevelEditor() { return this; }
+
+    // --- caret and selection (in the editor's document; offsets as in the split bracket: 1-based
+    // inside text items, 0 before and 1 after other items)
+    void SetSelectionBounds(int StartItemNo, int StartOffs, int EndItemNo, int EndOffs);
+    void GetSelectionBounds(int& StartItemNo, int& StartOffs, int& EndItemNo, int& EndOffs,
+                            bool Normalize) const;
+    bool SelectionExists() const;
+    int GetCurrentItemNo() const { return FEndItemNo; }
+    int GetOffsetInCurrentItem() const { return FEndOffs; }
+    TCustomKLItemInfo* GetCurrentItem() const;
+    // The table at the caret, when the current item is one.
+    TKLTableItemInfo* GetCurrentTable() const;
+
+    // --- editing (each one undoable step; false when the document may not change)
+    // Replaces the selection with Item; the caret goes after it. On false the item is freed.
+    bool InsertItem(const UnicodeString& Name, TKLItemPtr Item);
+    // Inserts text at the caret in the current text style; line breaks start paragraphs.
+    bool InsertTextW(const UnicodeString& Text);
+    bool DeleteSelection();
+    // Undoable changes of the current item's properties by id.
+    bool SetCurrentItemExtraIntProperty(int Id, int Value, bool AsUndoStep = true);
+    bool SetCurrentItemExtraStrProperty(int Id, const UnicodeString& Value, bool AsUndoStep = true);
+    bool SetCurrentItemExtraExtendedProperty(int Id, long double Value, bool AsUndoStep = true);
+    // Undoable change of a table cell's property by name; Table lies in the editor's document.
+    bool SetCellStrProperty(TKLTableItemInfo& Table, const std::string& PropName, const UnicodeString& Value,
+                            int Row, int Col);
+    bool SetCellIntProperty(TKLTableItemInfo& Table, const std::string& PropName, int Value, int Row,
+                            int Col);
+    // Brackets a change made directly to the item ItemNo of Data (and its neighbours' paragraph
+    // flags): the state before is kept for undo. BeginItemModify answers -1 when the change is
+    // refused; the caller must not change the item then.
+    int BeginItemModify(TCustomKLData& Data, int ItemNo);
+    void EndItemModify(int Token);
+    int BeginCurrentItemModify() { return BeginItemModify(GetKLData(), FEndItemNo); }
+    void EndCurrentItemModify(int Token) { EndItemModify(Token); }
+
+    // --- undo
+    int GetUndoLimit() const { return FUndoLimit; }
+    void SetUndoLimit(int Value);
+    void ClearUndo();
+    // Starts a new step of Kind (inside a group: continues the group's step).
+    void BeginUndoSequence(int Kind, bool Flag = true);
+    void BeginUndoGroup(int Kind);
+    void SetUndoGroupMode(bool Value);
+    // Adds a record to the current step, which owns it. Answers the record, or null (the record
+    // freed) when undo is off or no step was begun.
+    TKLUndoInfo* AddInfo(std::unique_ptr<TKLUndoInfo> Record);
+    // Adds an item record for the item ItemNo of Data (its place is filled in).
+    TKLUndoModifyItemProps* AddTableUndoInfo(TCustomKLData& Data,
+                                             std::unique_ptr<TKLUndoModifyItemProps> Record, int ItemNo,
+                                             bool Flag1 = false, bool Flag2 = false);
+    bool Undo();
+    bool Redo();
+    // Steps that hold records.
+    int UndoCount() const;
+    int RedoCount() const;
+    int GetUndoKind() const { return FUndoList.Last() ? FUndoList.Last()->Kind : klutNone; }
+    int GetRedoKind() const { return FRedoList.Last() ? FRedoList.Last()->Kind : klutNone; }
+    const TKLUndoList& UndoList() const { return FUndoList; }
+
+    // --- painting bookkeeping
+    void BeginUpdate() { ++FUpdateLock; }
+    void EndUpdate();
+    int RepaintCount = 0;
+    void RefreshAll() { ++RepaintCount; }
+    int VScrollPos = 0, HScrollPos = 0;
+
+    void Clear() override;
+
+private:
+    enum TMode { mNormal, mUndoing, mRedoing };
+    TKLUndoList FUndoList, FRedoList;
+    int FUndoLimit = 100;
+    TMode FMode = mNormal;
+    int FGroupKind = klutNone;
+    bool FGroupMode = false;
+    bool FGroupStarted = false;
+    int FUpdateLock = 0;
+    int FStartItemNo = 0, FStartOffs = 0, FEndItemNo = 0, FEndOffs = 0;
+    // Open item modifications by token.
+    std::vector<std::unique_ptr<TKLUndoReplaceItems>> FOpenModifies;
+
+    // Starts capturing Data's items First..Last (widened to whole paragraphs and one item around).
+    std::unique_ptr<TKLUndoReplaceItems> Capture(TCustomKLData& Data, int First, int Last);
+    // Completes a capture after the change and records it as a step of Kind.
+    void Commit(std::unique_ptr<TKLUndoReplaceItems> Record, TCustomKLData& Data, int CountBefore, int Kind);
+    void TrimUndo();
+    void DeleteRange(TCustomKLData& Data, int StartItemNo, int StartOffs, int EndItemNo, int EndOffs);
+    void SetCaret(int ItemNo, int Offs);
+    // Applies a change of the item ItemNo of Data that Old can undo; Known: the old value was read.
+    bool ChangeItem(TCustomKLData& Data, int ItemNo, std::unique_ptr<TKLUndoModifyItemProps> Old, bool Known,
+                    int Kind, const std::function<bool()>& Apply, bool AsUndoStep = true);
+    bool Done();
+};
+
+// A hidden editor for scratch work: its own style sheet, copied from a document's.
+class TKLHiddenEditor : public TCustomKalamosEdit {
+    KL_DECLARE_CLASS(TKLHiddenEditor, TCustomKalamosEdit)
+public:
+    explicit TKLHiddenEditor(TComponent* AOwner);
+    // Copies the styles, units and native-format options of Source.
+    void AssignSettingsFrom(const TCustomKalamos& Source);
+};

@@ -1,0 +1,266 @@
+// The editor: every kind of change undone and redone, groups, limits, custom records, read-only.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "KLTestDocs.h"
+#include "kalamos/KLEdit.h"
+
+namespace {
+void Fill(TCustomKalamosEdit& E) {
+    TCustomKLData& D = E.GetKLData();
+    D.AddNL(u"Hello world", 0, 0);
+    D.AddNL(u" again", 0, -1);
+    D.AddNL(u"Second", 0, 0);
+    auto Pic = std::make_unique<TKLGraphicItemInfo>();
+    Pic->ImageWidth = 10;
+    D.InsertItemAt(D.ItemCount(), std::move(Pic));
+    auto T = std::make_unique<TKLTableItemInfo>(2, 2, &D);
+    T->GetCells(1, 1)->AddNL(u"cell", 0, 0);
+    auto Inner = std::make_unique<TKLTableItemInfo>(1, 1, T->GetCells(1, 1));
+    T->GetCells(1, 1)->InsertItemAt(1, std::move(Inner));
+    D.InsertItemAt(D.ItemCount(), std::move(T));
+    D.AddNL(u"Last", 0, 0);
+}
+
+TKLTableItemInfo* TableAt(TCustomKLData& D, int i) {
+    return dynamic_cast<TKLTableItemInfo*>(D.GetItem(i));
+}
+
+struct TEditCase {
+    const char* Name;
+    std::function<bool(TCustomKalamosEdit&)> Action;
+    int Kind;
+};
+
+const TEditCase EditCases[] = {
+    {"insert item in text",
+     [](TCustomKalamosEdit& E) {
+         E.SetSelectionBounds(0, 3, 0, 3);
+         return E.InsertItem(u"t", std::make_unique<TKLTableItemInfo>(1, 1, &E.GetKLData()));
+     },
+     klutInsert},
+    {"insert item replacing a selection across paragraphs",
+     [](TCustomKalamosEdit& E) {
+         E.SetSelectionBounds(0, 7, 2, 3);
+         return E.InsertItem(u"", std::make_unique<TKLTabItemInfo>());
+     },
+     klutInsert},
+    {"typing with line breaks",
+     [](TCustomKalamosEdit& E) {
+         E.SetSelectionBounds(2, 4, 2, 4);
+         return E.InsertTextW(u"one\r\ntwo");
+     },
+     klutTyping},
+    {"delete across paragraphs and items",
+     [](TCustomKalamosEdit& E) {
+         E.SetSelectionBounds(1, 3, 3, 1);
+         return E.DeleteSelection();
+     },
+     klutDelete},
+    {"item property",
+     [](TCustomKalamosEdit& E) {
+         E.SetSelectionBounds(3, 0, 3, 0);
+         return E.SetCurrentItemExtraIntProperty(kleipImageWidth, 99);
+     },
+     klutModifyItem},
+    {"item string property",
+     [](TCustomKalamosEdit& E) {
+         E.SetSelectionBounds(3, 0, 3, 0);
+         return E.SetCurrentItemExtraStrProperty(klesipAlt, u"alt");
+     },
+     klutModifyItem},
+    {"cell property of a nested table",
+     [](TCustomKalamosEdit& E) {
+         TKLTableItemInfo* Inner = TableAt(*TableAt(E.GetKLData(), 4)->GetCells(1, 1), 1);
+         return E.SetCellIntProperty(*Inner, "Color", clRed, 0, 0);
+     },
+     klutModifyCell},
+    {"cell string property",
+     [](TCustomKalamosEdit& E) {
+         return E.SetCellStrProperty(*TableAt(E.GetKLData(), 4), "Hint", u"h", 0, 1);
+     },
+     klutModifyCell},
+    {"item modified directly",
+     [](TCustomKalamosEdit& E) {
+         int Token = E.BeginItemModify(E.GetKLData(), 4);
+         TableAt(E.GetKLData(), 4)->InsertRows(1, 2);
+         TableAt(E.GetKLData(), 4)->MergeCells(0, 0, 2, 2);
+         E.EndItemModify(Token);
+         return Token >= 0;
+     },
+     klutModifyItem},
+};
+
+class KLEditUndo : public ::testing::TestWithParam<TEditCase> {};
+}  // namespace
+
+TEST_P(KLEditUndo, UndoRestoresAndRedoRepeats) {
+    const TEditCase& C = GetParam();
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    std::string Before = KLDumpDocument(E.GetKLData());
+    ASSERT_TRUE(C.Action(E));
+    std::string After = KLDumpDocument(E.GetKLData());
+    EXPECT_NE(After, Before);
+    EXPECT_EQ(E.GetKLData().CheckInvariants(), "") << After;
+    EXPECT_EQ(E.GetUndoKind(), C.Kind);
+    ASSERT_TRUE(E.Undo());
+    EXPECT_EQ(KLDumpDocument(E.GetKLData()), Before);
+    EXPECT_EQ(E.UndoCount(), 0);
+    ASSERT_TRUE(E.Redo());
+    EXPECT_EQ(KLDumpDocument(E.GetKLData()), After);
+    ASSERT_TRUE(E.Undo());
+    EXPECT_EQ(KLDumpDocument(E.GetKLData()), Before);
+    EXPECT_FALSE(E.Undo());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KLEditUndo, ::testing::ValuesIn(EditCases), [](const auto& Info) {
+    std::string N = Info.param.Name;
+    for (char& Ch : N)
+        if (!isalnum(static_cast<unsigned char>(Ch))) Ch = '_';
+    return N;
+});
+
+TEST(KLEdit, InsertItemReplacesTheSelectionAndPutsTheCaretAfterIt) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    E.SetSelectionBounds(0, 1, 0, 6);  // "Hello"
+    ASSERT_TRUE(E.InsertItem(u"tab", std::make_unique<TKLTabItemInfo>()));
+    EXPECT_EQ(Shape(E.GetKLData()).rfind("·+ world+ again|Second", 0), 0u) << Shape(E.GetKLData());
+    EXPECT_EQ(E.GetCurrentItem()->StyleNo, klsnTab);
+    EXPECT_EQ(E.GetCurrentItem()->Name, u"tab");
+    EXPECT_FALSE(E.SelectionExists());
+    EXPECT_EQ(E.ChangeCount, 1);
+    EXPECT_TRUE(E.Modified);
+    // Into an empty document.
+    TCustomKalamosEdit Empty(nullptr);
+    ASSERT_TRUE(Empty.InsertTextW(u"x"));
+    EXPECT_EQ(Shape(Empty.GetKLData()), "x");
+}
+
+namespace {
+// A custom record counting its calls and its destruction.
+struct TCounters {
+    int Undone = 0, Redone = 0, Freed = 0;
+};
+class TCountingRecord : public TKLUndoInfo {
+public:
+    explicit TCountingRecord(TCounters& C) : FC(C) {}
+    ~TCountingRecord() override { ++FC.Freed; }
+    void Undo(TCustomKalamosEdit&) override { ++FC.Undone; }
+    void Redo(TCustomKalamosEdit&) override { ++FC.Redone; }
+
+private:
+    TCounters& FC;
+};
+class TCountingItem : public TKLBreakItemInfo {
+public:
+    explicit TCountingItem(int& Freed) : FFreed(Freed) {}
+    ~TCountingItem() override { ++FFreed; }
+
+private:
+    int& FFreed;
+};
+}  // namespace
+
+TEST(KLEdit, CustomRecordsAreOwnedByTheList) {
+    TCounters C;
+    {
+        TCustomKalamosEdit E(nullptr);
+        Fill(E);
+        E.BeginUndoSequence(klutModifyTable);
+        ASSERT_NE(E.AddInfo(std::make_unique<TCountingRecord>(C)), nullptr);
+        EXPECT_EQ(E.UndoCount(), 1);
+        EXPECT_EQ(E.GetUndoKind(), klutModifyTable);
+        E.Undo();
+        E.Redo();
+        EXPECT_EQ(C.Undone, 1);
+        EXPECT_EQ(C.Redone, 1);
+        E.Undo();
+        E.InsertTextW(u"new change");  // clears the redo list, freeing the record
+        EXPECT_EQ(C.Freed, 1);
+        EXPECT_EQ(E.RedoCount(), 0);
+        E.BeginUndoSequence(klutModifyDocProperties);
+        E.AddInfo(std::make_unique<TCountingRecord>(C));
+    }
+    EXPECT_EQ(C.Freed, 2);  // freed with the editor
+}
+
+TEST(KLEdit, GroupsMakeOneStep) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    std::string Before = KLDumpDocument(E.GetKLData());
+    E.BeginUndoGroup(klutModifyItemProps);
+    E.SetUndoGroupMode(true);
+    E.SetSelectionBounds(3, 0, 3, 0);
+    E.SetCurrentItemExtraIntProperty(kleipImageWidth, 5);
+    E.SetCurrentItemExtraIntProperty(kleipImageHeight, 6);
+    E.SetCellIntProperty(*TableAt(E.GetKLData(), 4), "Opacity", 10, 0, 0);
+    E.SetUndoGroupMode(false);
+    EXPECT_EQ(E.UndoCount(), 1);
+    EXPECT_EQ(E.GetUndoKind(), klutModifyItemProps);
+    E.Undo();
+    EXPECT_EQ(KLDumpDocument(E.GetKLData()), Before);
+    E.SetCurrentItemExtraIntProperty(kleipImageWidth, 7);
+    EXPECT_EQ(E.UndoCount(), 1);  // after the group, steps are separate again
+    EXPECT_EQ(E.GetUndoKind(), klutModifyItem);
+}
+
+TEST(KLEdit, UndoLimit) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    E.SetUndoLimit(2);
+    for (const char16_t* T : {u"a", u"b", u"c"}) E.InsertTextW(T);
+    EXPECT_EQ(E.UndoCount(), 2);
+    E.SetUndoLimit(-1);
+    EXPECT_EQ(E.UndoCount(), 0);
+    E.InsertTextW(u"d");
+    EXPECT_EQ(E.UndoCount(), 0);
+    TCounters C;
+    E.BeginUndoSequence(klutModifyTable);
+    EXPECT_EQ(E.AddInfo(std::make_unique<TCountingRecord>(C)), nullptr);
+    EXPECT_EQ(C.Freed, 1);
+    E.SetUndoLimit(0);
+    E.InsertTextW(u"e");
+    E.InsertTextW(u"f");
+    EXPECT_EQ(E.UndoCount(), 2);
+    E.ClearUndo();
+    EXPECT_FALSE(E.Undo());
+}
+
+TEST(KLEdit, ReadOnlyRefusesEveryChange) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    E.ReadOnly = true;
+    std::string Before = KLDumpDocument(E.GetKLData());
+    int Freed = 0;
+    EXPECT_FALSE(E.CanChange());
+    EXPECT_FALSE(E.InsertItem(u"", std::make_unique<TCountingItem>(Freed)));
+    EXPECT_EQ(Freed, 1);
+    EXPECT_FALSE(E.InsertTextW(u"x"));
+    E.SetSelectionBounds(0, 1, 0, 3);
+    EXPECT_FALSE(E.DeleteSelection());
+    EXPECT_FALSE(E.SetCellIntProperty(*TableAt(E.GetKLData(), 4), "Color", 1, 0, 0));
+    EXPECT_EQ(E.BeginItemModify(E.GetKLData(), 0), -1);
+    EXPECT_EQ(KLDumpDocument(E.GetKLData()), Before);
+    EXPECT_EQ(E.ChangeCount, 0);
+    E.ReadOnly = false;
+    EXPECT_FALSE(E.SetCellIntProperty(*TableAt(E.GetKLData(), 4), "NoSuchProperty", 1, 0, 0));
+}
+
+TEST(KLEdit, HiddenEditorCopiesSettingsAndKeepsNoUndo) {
+    TCustomKalamosEdit E(nullptr);
+    E.GetKLStyle().TextStyles.FindOrAddStyleWithColor(0, clRed, clNone);
+    E.GetKLStyle().SetUnits(klstuTwips);
+    E.GetKLData().GetRootProperties().KLFOptions = 0x1234;
+    TKLHiddenEditor H(nullptr);
+    H.AssignSettingsFrom(E);
+    EXPECT_EQ(H.GetKLStyle().TextStyles.Count(), 2);
+    EXPECT_EQ(H.GetKLStyle().GetUnits(), klstuTwips);
+    EXPECT_EQ(H.GetKLData().GetRootProperties().KLFOptions, 0x1234u);
+    EXPECT_NE(&H.GetKLStyle(), &E.GetKLStyle());
+    H.InsertTextW(u"x");
+    EXPECT_EQ(H.UndoCount(), 0);
+    EXPECT_NE(dynamic_cast<TKLEditKLData*>(&H.GetKLData()), nullptr);
+}
