@@ -1,6 +1,7 @@
 #include "rtl/KLPersistent.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 KL_IMPLEMENT_CLASS(TPersistent, TObject) {}
@@ -138,8 +139,11 @@ TCollectionItem* TCollection::FindItemID(int ID) const {
 }
 
 std::unique_ptr<TCollectionItem> TCollection::Detach(TCollectionItem* Item, TCollectionNotification Action) {
-    auto It = std::find_if(FItems.begin(), FItems.end(), [Item](const auto& P) { return P.get() == Item; });
-    if (It == FItems.end()) return nullptr;
+    // Searched from the end: clearing removes the last item first.
+    auto Found =
+        std::find_if(FItems.rbegin(), FItems.rend(), [Item](const auto& P) { return P.get() == Item; });
+    if (Found == FItems.rend()) return nullptr;
+    auto It = std::next(Found).base();
     Notify(Item, Action);
     std::unique_ptr<TCollectionItem> Owned = std::move(*It);
     FItems.erase(It);
