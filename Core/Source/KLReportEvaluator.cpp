@@ -19,10 +19,12 @@ constexpr int StackGrowth = 20;
 
 TKLValueStack::TKLValueStack() : FData(StackGrowth) {}
 
-void TKLValueStack::Push(const Variant& Value) {
+void TKLValueStack::Push(const Variant& Value) { Push(Variant(Value)); }
+
+void TKLValueStack::Push(Variant&& Value) {
     ++FCount;
     if (FCount == static_cast<int>(FData.size())) FData.resize(FData.size() + StackGrowth);
-    FData[FCount - 1] = Value;
+    FData[FCount - 1] = std::move(Value);
 }
 
 bool TKLValueStack::Pop(Variant& Value) {
@@ -792,13 +794,15 @@ TKLExpressionEvaluator::TKLExpressionEvaluator(TObject* AReportSession,
 
 TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteVariable(const UnicodeString& Name) {
     // Quoted and bracketed names reach the callback without their quotes.
-    FLastIdentifier =
-        (!Name.empty() && Name[0] == u'\'') ? Name.substr(1, Name.size() >= 2 ? Name.size() - 2 : 0) : Name;
+    if (!Name.empty() && Name[0] == u'\'')
+        FLastIdentifier.assign(Name, 1, Name.size() >= 2 ? Name.size() - 2 : 0);
+    else
+        FLastIdentifier.assign(Name);
     Variant V;
     if (!OnGetIdentifierValue ||
         !OnGetIdentifierValue(FLastIdentifier, FReportSession, V, FIdentifierErrorCode))
         return klreeUnknownVariableOrFunctionError;
-    FStack.Push(V);
+    FStack.Push(std::move(V));
     return klreeOK;
 }
 
@@ -816,7 +820,7 @@ TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteFunction(const Varian
     if (!OnCalculateFunction ||
         !OnCalculateFunction(FLastIdentifier, Args, Res, FReportSession, FIdentifierErrorCode))
         return klreeUnknownVariableOrFunctionError;
-    FStack.Push(Res);
+    FStack.Push(std::move(Res));
     return klreeOK;
 }
 
@@ -855,7 +859,7 @@ TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteOperation(TKLParserIt
     } catch (const std::exception&) {
         return klreeNumOverflow;  // any other fault inside a computation
     }
-    if (Code == klreeOK) FStack.Push(A);
+    if (Code == klreeOK) FStack.Push(std::move(A));
     return Code;
 }
 

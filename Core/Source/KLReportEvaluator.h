@@ -33,6 +33,7 @@ class TKLValueStack : public TObject {
 public:
     TKLValueStack();
     void Push(const Variant& Value);
+    void Push(Variant&& Value);
     // False, with Value unassigned, when the stack is empty.
     bool Pop(Variant& Value);
     void Clear() { FCount = 0; }
