@@ -2,7 +2,9 @@
 // even-odd paths on a canvas, through a drawing context.
 //
 // A caller obtains an interface from KLGraphicInterfaceFactory() (and frees it), opens a context on a
-// canvas, sets pen and fill, draws, and closes the context with the flag it was opened with.
+// canvas, sets pen and fill through the interface (the canvas's own pen and brush do not reach a
+// context), draws, and closes the context with the flag it was opened with. A context is also the
+// drawing handle of a canvas for code that only draws lines on it.
 //
 // Semantics every implementation keeps:
 //   - Coordinates are integer device pixels; a rectangle (l, t, r, b) is the box [l, r) x [t, b).
