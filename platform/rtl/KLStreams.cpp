@@ -149,19 +149,28 @@ TFileStream::~TFileStream() {
     if (FFile) std::fclose(FFile);
 }
 
+void TFileStream::SwitchTo(TLastOp Op) {
+    // C streams need a seek between reading and writing.
+    if (FLastOp != Op && FLastOp != opNone) fseeko(FFile, 0, SEEK_CUR);
+    FLastOp = Op;
+}
+
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
     if (Count <= 0) return 0;
+    SwitchTo(opRead);
     return static_cast<int64_t>(std::fread(Buffer, 1, static_cast<size_t>(Count), FFile));
 }
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
     if (Count <= 0) return 0;
+    SwitchTo(opWrite);
     return static_cast<int64_t>(std::fwrite(Buffer, 1, static_cast<size_t>(Count), FFile));
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     int Whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
     if (fseeko(FFile, Offset, Whence) != 0) throw EStreamError(u"Invalid stream position");
+    FLastOp = opNone;
     return ftello(FFile);
 }
 
@@ -176,6 +185,7 @@ int64_t TFileStream::Size() const {
 void TFileStream::SetSize(int64_t NewSize) {
     if (NewSize < 0) throw EStreamError(u"Invalid stream size");
     std::fflush(FFile);
+    FLastOp = opNone;
     if (ftruncate(fileno(FFile), NewSize) != 0) throw EWriteError(u"Stream write error");
     if (ftello(FFile) > NewSize) fseeko(FFile, NewSize, SEEK_SET);
 }

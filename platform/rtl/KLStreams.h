@@ -115,5 +115,8 @@ public:
     void SetSize(int64_t NewSize) override;
 
 private:
+    enum TLastOp { opNone, opRead, opWrite };
+    void SwitchTo(TLastOp Op);
     std::FILE* FFile = nullptr;
+    TLastOp FLastOp = opNone;
 };
