@@ -33,6 +33,12 @@ bool IsCataloguePragma(const char* Name) {
     return false;
 }
 
+// Functions that reach outside the database or into the process: never run, whatever the query.
+bool IsDangerousFunction(const char* Name) {
+    return Name &&
+           (sqlite3_stricmp(Name, "load_extension") == 0 || sqlite3_stricmp(Name, "fts3_tokenizer") == 0);
+}
+
 UnicodeString FromUtf16(const void* Text, int Bytes) {
     if (!Text) return UnicodeString();
     return UnicodeString(static_cast<const char16_t*>(Text), static_cast<size_t>(Bytes) / 2);
@@ -228,21 +234,23 @@ void TKLSQLiteConnection::Configure() {
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     // A double-quoted name is always an identifier: a misspelt column never turns into a string.
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_set_authorizer(FDb, &TKLSQLiteConnection::AuthorizerCallback, this);
 }
 
-int TKLSQLiteConnection::AuthorizerCallback(void* Self, int Action, const char* A1, const char*, const char*,
-                                            const char*) {
+int TKLSQLiteConnection::AuthorizerCallback(void* Self, int Action, const char* A1, const char* A2,
+                                            const char*, const char*) {
     if (TrustedCaller == Self) return SQLITE_OK;
     switch (Action) {
         case SQLITE_SELECT:
         case SQLITE_READ:
-        case SQLITE_FUNCTION:
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
+        case SQLITE_FUNCTION:
+            return IsDangerousFunction(A2) ? SQLITE_DENY : SQLITE_OK;
         case SQLITE_PRAGMA:
             return IsCataloguePragma(A1) ? SQLITE_OK : SQLITE_DENY;
         case SQLITE_UPDATE:

@@ -30,6 +30,8 @@ TEST(KLSQLiteConnection, RefusesEverythingButOneReadOnlyQuery) {
         u"",
         u"  -- nothing\n",
         u"SELECT \"nosuchcolumn\" FROM customer",
+        u"SELECT load_extension('/tmp/x.so')",
+        u"SELECT fts3_tokenizer('simple', x'0102030405060708')",
     };
     for (const char16_t* SQL : Refused)
         EXPECT_THROW(Db->PrepareQuery(SQL), EDatabaseError) << UnicodeToUTF8(SQL);
