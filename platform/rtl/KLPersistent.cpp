@@ -32,12 +32,16 @@ TCollectionItem::~TCollectionItem() {
 }
 
 std::unique_ptr<TCollectionItem> TCollectionItem::SetCollection(TCollection* Value) {
-    if (Value == FCollection) return nullptr;
+    // An item made for a collection but not yet added to it is free.
+    const bool Member = FCollection && Index() >= 0;
+    if (Member && Value == FCollection) return nullptr;
     std::unique_ptr<TCollectionItem> Self;
-    if (FCollection)
+    if (Member) {
         Self = FCollection->Detach(this, cnExtracting);
-    else
-        Self.reset(this);  // a free item is owned by whoever holds it; the new collection takes it
+    } else {
+        FCollection = nullptr;
+        Self.reset(this);  // a free item: the caller hands over its ownership
+    }
     if (!Value) return Self;
     Value->AddItem(std::move(Self));
     return nullptr;

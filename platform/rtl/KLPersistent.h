@@ -33,15 +33,17 @@ class TCollection;
 class TCollectionItem : public TPersistent {
     KL_DECLARE_CLASS(TCollectionItem, TPersistent)
 public:
-    // Records the collection the item is made for; TCollection::Add inserts it.
+    // Records the collection the item is made for; it belongs to the collection once TCollection::Add
+    // or AddItem has inserted it (Add makes and inserts in one step).
     explicit TCollectionItem(TCollection* Collection) : FCollection(Collection) {}
     ~TCollectionItem() override;
     TCollectionItem(const TCollectionItem&) = delete;
     TCollectionItem& operator=(const TCollectionItem&) = delete;
 
     TCollection* Collection() const { return FCollection; }
-    // Moves the item to the end of another collection (nullptr: out of any, the caller then owns
-    // it through the returned pointer). Returns the item's ownership when Value is nullptr.
+    // Moves the item to the end of Value. With nullptr the item leaves its collection and the
+    // returned pointer owns it. A free item (made for no collection, or made for one and not yet
+    // added) is taken over by Value: its holder gives up ownership (release a unique_ptr first).
     std::unique_ptr<TCollectionItem> SetCollection(TCollection* Value);
     int Index() const;
     void SetIndex(int Value);  // moves the item inside its collection

@@ -82,6 +82,12 @@ TEST(Collection, ItemsMoveBetweenCollectionsAndOnlyFittingClassesGoIn) {
     auto Freed = B.Extract(X);
     EXPECT_EQ(B.Count(), 0);
     EXPECT_EQ(Freed->Collection(), nullptr);
+
+    // An item made for a collection but not added yet joins it when moved there.
+    auto Made = std::make_unique<TTag>(&A);
+    EXPECT_EQ(Made->Index(), -1);
+    Made.release()->SetCollection(&A);
+    EXPECT_EQ(A.Count(), 1);
 }
 
 TEST(Collection, AssignCopiesItemsAndRefusesOtherSources) {
