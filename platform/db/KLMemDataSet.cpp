@@ -264,6 +264,7 @@ void TKLScriptedDataSet::Enter(TKLDataSetCall Call) const {
 void TKLScriptedDataSet::SetActive(bool Value) {
     if (Value != Active()) Enter(Value ? dscOpen : dscClose);
     TKLMemDataSet::SetActive(Value);
+    FFetchedAll = false;
 }
 
 void TKLScriptedDataSet::First() {
@@ -274,6 +275,7 @@ void TKLScriptedDataSet::First() {
 void TKLScriptedDataSet::Last() {
     Enter(dscLast);
     TKLMemDataSet::Last();
+    FFetchedAll = true;
 }
 
 void TKLScriptedDataSet::Next() {
@@ -294,7 +296,8 @@ int TKLScriptedDataSet::MoveBy(int Distance) {
 int TKLScriptedDataSet::RecordCount() const {
     Enter(dscRecordCount);
     const int Real = TKLMemDataSet::RecordCount();
-    return FReportedCount ? *FReportedCount : Real;
+    if (FReportedCount) return *FReportedCount;
+    return FCountOnlyAfterLast && !FFetchedAll ? -1 : Real;
 }
 
 TField* TKLScriptedDataSet::FindField(const UnicodeString& FieldName) {

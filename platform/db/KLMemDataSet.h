@@ -108,6 +108,9 @@ public:
     void ClearScript();
     // RecordCount answers Count (any value, -1 included) instead of the real count; nullopt restores it.
     void ReportRecordCount(std::optional<int> Count) { FReportedCount = Count; }
+    // Like a dataset that fetches on demand: RecordCount answers -1 until Last has been called since the
+    // dataset opened.
+    void CountOnlyAfterLast(bool Value) { FCountOnlyAfterLast = Value; }
     // How often each call was made.
     int CallCount(TKLDataSetCall Call) const { return FCalls[Call]; }
 
@@ -128,4 +131,6 @@ private:
     mutable std::array<int, CallKinds> FCalls{};
     std::array<int, CallKinds> FRaiseAfter{};  // -1: never
     std::optional<int> FReportedCount;
+    bool FCountOnlyAfterLast = false;
+    bool FFetchedAll = false;
 };

@@ -298,6 +298,14 @@ TEST(KLScriptedDataSet, FailsChosenCallsAndReportsChosenCounts) {
     }
     Data.ReportRecordCount(std::nullopt);
     EXPECT_EQ(Data.RecordCount(), 4);
+    Data.CountOnlyAfterLast(true);  // fetching on demand: counted once Last has fetched everything
+    EXPECT_EQ(Data.RecordCount(), -1);
+    Data.ClearScript();
+    Data.Last();
+    EXPECT_EQ(Data.RecordCount(), 4);
+    Data.Close();
+    Data.Open();
+    EXPECT_EQ(Data.RecordCount(), -1);
     Data.RaiseOn(dscFindField);
     EXPECT_THROW(Data.FindField(u"A"), EDatabaseError);
 }
