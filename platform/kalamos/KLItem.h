@@ -17,7 +17,8 @@
 
 class TCustomKLData;
 class TKLStyle;
-struct TKLFReadContext;  // KLFReader.h
+struct TKLHTMLSavingData;  // KLHTMLExport.h
+struct TKLFReadContext;    // KLFReader.h
 
 // Lines of the native format being read (views into the reader's buffer).
 using TKLFLines = std::vector<std::string_view>;
@@ -116,6 +117,13 @@ public:
 
     // The item as plain text (tabs as a tab character, tables cell by cell); empty for pictures.
     virtual UnicodeString GetAsText() const { return UnicodeString(); }
+
+    // Writes the item's own HTML; false: the exporter writes its default for the kind.
+    virtual bool SaveToHTML(std::string& Out, TKLHTMLSavingData& SavingData) const {
+        (void)Out;
+        (void)SavingData;
+        return false;
+    }
 
     // Sub-documents (table cells), for traversal and style bookkeeping; empty for most items.
     virtual void GetSubDocuments(std::vector<TCustomKLData*>& Docs) const;

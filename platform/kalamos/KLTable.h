@@ -158,6 +158,12 @@ public:
     virtual void SaveKLFTableProperties(TKLFExtraLines& Lines) const;
     virtual bool SetKLFTableProperty(const std::string& Name, const std::string& Value);
     virtual void ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive);
+    // A second background image of a cell in HTML (after the cell's own): CSS image and position.
+    virtual bool GetSecondCellBackgroundImage(int Row, int Col, TKLHTMLSavingData& SavingData,
+                                              std::string& ImageCSS, std::string& PositionCSS) const {
+        (void)Row, (void)Col, (void)SavingData, (void)ImageCSS, (void)PositionCSS;
+        return false;
+    }
     // Called after a change of structure or settings.
     virtual void Changed();
 
