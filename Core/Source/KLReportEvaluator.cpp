@@ -65,7 +65,7 @@ double NumberToDouble(const Variant& Number) {
     return Number.ToDouble();
 }
 
-// A double result: a fault (infinite or not a number) out of finite operands is reported as Fault.
+// A double result; an infinite or not-a-number result is a fault, reported as Fault.
 TCode DoubleResult(double Result, TCode Fault, Variant& Res) {
     if (!std::isfinite(Result)) return Fault;
     Res = Result;
