@@ -332,12 +332,33 @@ void TKLSQLiteDataSet::BindParams(TKLSQLiteStatement& Stmt) const {
         if (Index == 0) RaiseDatabaseError(u"The query has no parameter '" + Name + u"'");
         BindVariant(Stmt, Index, Value);
     }
+    // Named parameters not set take the master's values.
+    TDataSet* Master = MasterLink() ? MasterLink()->DataSet() : nullptr;
+    if (Master && Master->Active() && Master->RecNo() > 0)
+        for (int I = 1; I <= FBaseParamCount; ++I) {
+            const UnicodeString Name = Stmt.ParameterName(I);
+            bool Set = Name.empty() || FIndexedParams.count(I) > 0;
+            for (const auto& Param : FNamedParams) Set = Set || Stmt.ParameterIndex(Param.first) == I;
+            if (TField* Field = Set ? nullptr : Master->FindField(Name))
+                BindVariant(Stmt, I, Field->AsVariant());
+        }
     for (const auto& [Index, Value] : FIndexedParams) {
         if (Index > FBaseParamCount) RaiseDatabaseError(u"The query has no parameter " + KLIntToStrW(Index));
         BindVariant(Stmt, Index, Value);
     }
     for (size_t I = 0; I < FConditions.size(); ++I)
         BindVariant(Stmt, FBaseParamCount + static_cast<int>(I) + 1, FConditions[I].second);
+}
+
+void TKLSQLiteDataSet::SetMasterSource(TDataSource* Value) {
+    SetMasterLink(Value);
+    if (Active()) MasterChanged();
+}
+
+void TKLSQLiteDataSet::MasterChanged() {
+    if (!Active()) return;
+    Close();
+    Open();
 }
 
 void TKLSQLiteDataSet::InternalOpen() {

@@ -64,6 +64,12 @@ public:
     // The columns the query gives, from the prepared statement, without running it.
     std::vector<TKLSQLiteColumnInfo> DescribeColumns();
 
+    // Following a master: a named parameter that was not set takes the value of the master's field of the
+    // same name in its current record, and the dataset runs again whenever the master moves.
+    TDataSource* MasterSource() const { return MasterLink(); }
+    void SetMasterSource(TDataSource* Value);
+    TDataSource* GetMasterSourceProperty() const override { return MasterLink(); }
+
     // The most rows read when opening; 0 reads all.
     int MaxRows = 0;
 
@@ -86,6 +92,7 @@ protected:
     std::unique_ptr<TDataSet> CreateNestedDataSet(TDataSetField& Field) override;
     void BindNestedDataSet(TDataSetField& Field, TDataSet& Nested) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void MasterChanged() override;
 
 private:
     struct TDetail {

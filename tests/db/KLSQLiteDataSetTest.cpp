@@ -333,3 +333,28 @@ TEST(KLSQLiteDataSet, DatasetsOfTwoThreadsShareAConnection) {
     EXPECT_EQ(A, 40);
     EXPECT_EQ(B, 40);
 }
+
+TEST(KLSQLiteDataSet, DetailQueryFollowsItsMasterSource) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(UTF8ToUnicode(Shop));
+    TKLSQLiteDataSet Customers;
+    Customers.SetConnection(Db.get());
+    Customers.SetTableName(u"customer");
+    TDataSource Source;
+    Source.SetDataSet(&Customers);
+    auto Orders = Query(*Db, u"SELECT * FROM \"order\" WHERE cust = :id AND total > :least");
+    Orders->SetParam(u"least", Variant(0));
+    Orders->SetMasterSource(&Source);
+    EXPECT_EQ(Orders->GetMasterSourceProperty(), &Source);
+    Orders->Open();
+    EXPECT_EQ(Orders->RecordCount(), 0);  // the master is closed: nothing to follow
+    Customers.Open();
+    const int Counts[] = {2, 1, 0};
+    int Record = 0;
+    for (Customers.First(); !Customers.Eof(); Customers.Next())
+        EXPECT_EQ(Orders->RecordCount(), Counts[Record++]);
+    Customers.First();
+    Orders->SetParam(u"least", Variant(10));  // an explicit value is kept; the change shows at the next run
+    Customers.Next();
+    Customers.Prior();
+    EXPECT_EQ(Orders->RecordCount(), 1);
+}
