@@ -98,6 +98,12 @@ TEST(KLSQLiteConnection, ProgressHandlerInterruptsALongQuery) {
 TEST(KLSQLiteConnection, OpeningFailuresRaise) {
     EXPECT_THROW(TKLSQLiteConnection::Open(u"/nonexistent/dir/x.db"), EDatabaseError);
     EXPECT_THROW(TKLSQLiteConnection::Open(u""), EDatabaseError);
+    char Name[] = "/tmp/kl_db_garbage_XXXXXX";
+    const int Fd = mkstemp(Name);
+    ASSERT_EQ(write(Fd, "not a database, just some bytes of text............", 52), 52);
+    close(Fd);
+    EXPECT_THROW(TKLSQLiteConnection::Open(UTF8ToUnicode(Name)), EDatabaseError);
+    std::remove(Name);
     EXPECT_THROW(TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE"), EDatabaseError);
     auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a);");
     EXPECT_THROW(Db->PrepareQuery(u"INSERT INTO t VALUES(1)"), EDatabaseError);
