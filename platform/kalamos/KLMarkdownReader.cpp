@@ -31,9 +31,7 @@ int StyleWith(TKLStyle* Sheet, int Bits, int Size) {
     TFontInfo F = Sheet->TextStyles[0];
     F.Style |= Bits;
     if (Size > 0) F.Size = Size;
-    for (int i = 0; i < Sheet->TextStyles.Count(); ++i)
-        if (Sheet->TextStyles[i] == F) return i;
-    return Sheet->TextStyles.Add(F);
+    return Sheet->MakeTextStyle(F);
 }
 
 int ListStyle(TKLStyle* Sheet, bool Numbered) {

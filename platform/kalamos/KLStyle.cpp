@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "rtl/KLMath.h"
+
 bool TFontInfo::SameButColors(const TFontInfo& Other) const {
     TFontInfo A = *this, B = Other;
     A.Color = B.Color = 0;
@@ -139,8 +141,24 @@ TKLStyleLength TKLStyle::GetAsDifferentUnitsEx(TKLStyleLength Value, TKLStyleUni
 }
 
 int TKLStyle::GetAsPixels(TKLStyleLength Value, int Ppi) const {
-    return KeepNonZero(ScaleRound(Value, Ppi, GetUnitsPixelsPerInch(FUnits)),
-                       FUnits == klstuPixels ? 0 : Value);
+    if (FUnits == klstuPixels) return ScaleRound(Value, Ppi, 96);
+    float Scaled = static_cast<float>(double(Value) / GetUnitsPixelsPerInch(FUnits) * Ppi);
+    return KeepNonZero(ClampToInt32(Round(Scaled)), Value);
+}
+
+int TKLStyle::StandardPixelsToPixels(int Value, int Ppi) { return ScaleRound(Value, Ppi, 96); }
+
+int TKLStyle::MakeTextStyle(const TFontInfo& Font) {
+    for (int i = 0; i < TextStyles.Count(); ++i)
+        if (TextStyles[i] == Font) return i;
+    return TextStyles.Add(Font);
+}
+
+int TKLStyle::MakeParaStyle(const TParaInfo& Para) {
+    for (size_t i = 0; i < ParaStyles.size(); ++i)
+        if (ParaStyles[i] == Para) return int(i);
+    ParaStyles.push_back(Para);
+    return int(ParaStyles.size()) - 1;
 }
 
 TKLStyleLength TKLStyle::PixelsToUnits(int Pixels, int Ppi) const {

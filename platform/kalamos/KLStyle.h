@@ -106,6 +106,9 @@ public:
     // Changes the units; lengths in the style sheet are converted.
     void SetUnits(TKLStyleUnits Value);
     int GetSpacesInTab() const { return SpacesInTab; }
+    // The index of a style equal to Font (Para), appended when there is none.
+    int MakeTextStyle(const TFontInfo& Font);
+    int MakeParaStyle(const TParaInfo& Para);
     // Copies the text, paragraph and list styles and the units.
     void AssignStyles(const TKLStyle& Source);
 
@@ -119,8 +122,12 @@ public:
     TKLStyleLength GetAsTwipsEx(TKLStyleLength Value) const {
         return GetAsDifferentUnitsEx(Value, FUnits, klstuTwips);
     }
-    // A length in this style's units as pixels at Ppi (rounded; non-zero stays at least 1 in magnitude).
+    // A length in this style's units as pixels at Ppi: pixel units scaled with rounding (half away
+    // from zero); twips and EMU narrowed to single precision and rounded half to even, a length that
+    // is not 0 never becoming 0.
     int GetAsPixels(TKLStyleLength Value, int Ppi) const;
+    // 96-dpi pixels at Ppi (rounded).
+    static int StandardPixelsToPixels(int Value, int Ppi);
     // Pixels at Ppi to this style's units.
     TKLStyleLength PixelsToUnits(int Pixels, int Ppi) const;
 

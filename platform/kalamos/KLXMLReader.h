@@ -1,0 +1,34 @@
+// KLXMLReader.h — a small XML reader for the packages this library reads (and checks): elements,
+// attributes and text into a tree. It is strict and bounded: a document type declaration is refused
+// (so no entity of any kind is defined or fetched), only the five predefined entities and character
+// references are known, nesting is limited, and malformed markup raises EKalamosError.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct TKLXMLNode {
+    std::string Name;  // qualified name as written ("w:p"); empty for a text node
+    std::string Text;  // a text node's text (entities decoded), UTF-8
+    std::vector<std::pair<std::string, std::string>> Attributes;
+    std::vector<std::unique_ptr<TKLXMLNode>> Children;
+
+    bool IsText() const { return Name.empty(); }
+    // The name without its prefix.
+    std::string_view LocalName() const;
+    // An attribute by qualified name or, when none has it, by local name; null when absent.
+    const std::string* Attribute(std::string_view Name) const;
+    // The first child element of that local name, or null.
+    const TKLXMLNode* Child(std::string_view LocalName) const;
+    // All text below the node, joined.
+    std::string InnerText() const;
+};
+
+constexpr int KL_XML_MAX_DEPTH = 256;
+
+// Parses a whole document; answers its root element.
+std::unique_ptr<TKLXMLNode> KLParseXML(std::string_view Text);
+// Text escaped for XML content and attribute values.
+std::string KLXMLEscape(std::string_view Utf8);
