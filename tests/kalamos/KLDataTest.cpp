@@ -136,9 +136,9 @@ TEST(KLStyle, UnitConversions) {
     EXPECT_EQ(S.GetAsPixels(150, 192), 20);
     EXPECT_EQ(S.StandardPixelsToUnits(3), 45);
     EXPECT_EQ(S.PixelsToUnits(20, 192), 150);
-    EXPECT_EQ(S.GetAsPixels(7, 96), 1);     // a short length never vanishes
+    EXPECT_EQ(S.GetAsPixels(7, 96), 1);  // a short length never vanishes
     EXPECT_EQ(S.GetAsPixels(-7, 96), -1);
-    EXPECT_EQ(S.GetAsPixels(22, 96), 1);    // 1.4666 rounds to 1
+    EXPECT_EQ(S.GetAsPixels(22, 96), 1);  // 1.4666 rounds to 1
     EXPECT_EQ(S.GetAsPixels(0, 96), 0);
     EXPECT_EQ(TKLStyle::StandardPixelsToPixels(3, 144), 5);  // 4.5 rounds away from zero
     TFontInfo Big = S.TextStyles[0];
