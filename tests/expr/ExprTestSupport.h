@@ -91,6 +91,12 @@ public:
     }
 };
 
+// One row of an evaluation table: the text and the expected description (see Evaluate).
+struct TExprCase {
+    const char16_t* Text;
+    const char* Result;
+};
+
 // Parses and evaluates S: the value's description, or the evaluator's code name, or "parse<code>".
 inline std::string Evaluate(const UnicodeString& S, TExprWorld& World,
                             const IKLReportTruthRule* Rule = nullptr,

@@ -7,11 +7,6 @@
 
 namespace {
 
-struct TEvalCase {
-    const char16_t* Text;
-    const char* Result;
-};
-
 // Variables the cases use.
 TExprWorld MakeWorld() {
     TExprWorld World;
@@ -26,7 +21,7 @@ TExprWorld MakeWorld() {
     return World;
 }
 
-class EvaluatorTest : public ::testing::TestWithParam<TEvalCase> {};
+class EvaluatorTest : public ::testing::TestWithParam<TExprCase> {};
 
 TEST_P(EvaluatorTest, Result) {
     TExprWorld World = MakeWorld();
@@ -36,43 +31,43 @@ TEST_P(EvaluatorTest, Result) {
 INSTANTIATE_TEST_SUITE_P(
     Arithmetic, EvaluatorTest,
     ::testing::Values(
-        TEvalCase{u"1 + 2 * 3", "i32:7"}, TEvalCase{u"(1 + 2) * 3", "i32:9"}, TEvalCase{u"-2 * 3", "i32:-6"},
-        TEvalCase{u"2 - -3", "i32:5"}, TEvalCase{u"10 - 4 - 3", "i32:3"}, TEvalCase{u"'a' + 1", "i32:11"},
-        TEvalCase{u"\"ab\" + 1", "str:ab1"}, TEvalCase{u"1 + \"ab\"", "str:1ab"},
-        TEvalCase{u"\"1\" - \"3\"", "i32:-2"}, TEvalCase{u"s * 2", "i32:24"}, TEvalCase{u"n + 1", "i32:1"},
-        TEvalCase{u"true() + 1", "i32:2"}, TEvalCase{u"1.5 + 1", "dbl:2.5"}, TEvalCase{u"7 / 2", "dbl:3.5"},
-        TEvalCase{u"6 / 3", "dbl:2"}, TEvalCase{u"1 / 0", "DivisionByZero"},
-        TEvalCase{u"1 / 0.000000001", "DivisionByZero"}, TEvalCase{u"1 / 0.00000002", "dbl:50000000"},
-        TEvalCase{u"1e300 / 1e-300", "DivisionByZero"}, TEvalCase{u"2147483647 + 1", "i64:2147483648"},
-        TEvalCase{u"-2147483648 - 1", "i64:-2147483649"},
-        TEvalCase{u"9223372036854775807 + 1", "NumOverflow"},
-        TEvalCase{u"4294967296 * 4294967296", "NumOverflow"}, TEvalCase{u"1e308 * 10", "NumOverflow"},
-        TEvalCase{u"\"abc\" * 2", "WrongOperandType"}, TEvalCase{u"d1 + 1", "WrongOperandType"},
-        TEvalCase{u"-\"x\"", "WrongOperandType"}, TEvalCase{u"+\"12\"", "i32:12"},
-        TEvalCase{u"-'Order Total'", "dbl:-2.5"}, TEvalCase{u"-[Order Total] * 2", "dbl:-5"},
-        TEvalCase{u"cat(\"a\", 1 + 1)", "str:a2"}, TEvalCase{u"cat(cat(\"x\", \"y\"), \"z\")", "str:xyz"},
-        TEvalCase{u"fail(1)", "UnknownVariableOrFunctionError"},
-        TEvalCase{u"nosuch + 1", "UnknownVariableOrFunctionError"}));
+        TExprCase{u"1 + 2 * 3", "i32:7"}, TExprCase{u"(1 + 2) * 3", "i32:9"}, TExprCase{u"-2 * 3", "i32:-6"},
+        TExprCase{u"2 - -3", "i32:5"}, TExprCase{u"10 - 4 - 3", "i32:3"}, TExprCase{u"'a' + 1", "i32:11"},
+        TExprCase{u"\"ab\" + 1", "str:ab1"}, TExprCase{u"1 + \"ab\"", "str:1ab"},
+        TExprCase{u"\"1\" - \"3\"", "i32:-2"}, TExprCase{u"s * 2", "i32:24"}, TExprCase{u"n + 1", "i32:1"},
+        TExprCase{u"true() + 1", "i32:2"}, TExprCase{u"1.5 + 1", "dbl:2.5"}, TExprCase{u"7 / 2", "dbl:3.5"},
+        TExprCase{u"6 / 3", "dbl:2"}, TExprCase{u"1 / 0", "DivisionByZero"},
+        TExprCase{u"1 / 0.000000001", "DivisionByZero"}, TExprCase{u"1 / 0.00000002", "dbl:50000000"},
+        TExprCase{u"1e300 / 1e-300", "DivisionByZero"}, TExprCase{u"2147483647 + 1", "i64:2147483648"},
+        TExprCase{u"-2147483648 - 1", "i64:-2147483649"},
+        TExprCase{u"9223372036854775807 + 1", "NumOverflow"},
+        TExprCase{u"4294967296 * 4294967296", "NumOverflow"}, TExprCase{u"1e308 * 10", "NumOverflow"},
+        TExprCase{u"\"abc\" * 2", "WrongOperandType"}, TExprCase{u"d1 + 1", "WrongOperandType"},
+        TExprCase{u"-\"x\"", "WrongOperandType"}, TExprCase{u"+\"12\"", "i32:12"},
+        TExprCase{u"-'Order Total'", "dbl:-2.5"}, TExprCase{u"-[Order Total] * 2", "dbl:-5"},
+        TExprCase{u"cat(\"a\", 1 + 1)", "str:a2"}, TExprCase{u"cat(cat(\"x\", \"y\"), \"z\")", "str:xyz"},
+        TExprCase{u"fail(1)", "UnknownVariableOrFunctionError"},
+        TExprCase{u"nosuch + 1", "UnknownVariableOrFunctionError"}));
 
 INSTANTIATE_TEST_SUITE_P(
     ComparisonsAndLogic, EvaluatorTest,
     ::testing::Values(
-        TEvalCase{u"\"ABC\" = \"abc\"", "bool:True"}, TEvalCase{u"\"b\" > \"A\"", "bool:True"},
-        TEvalCase{u"n < 5", "bool:True"}, TEvalCase{u"n = n", "bool:True"}, TEvalCase{u"5 > n", "bool:True"},
-        TEvalCase{u"\"x\" = 5", "WrongArgumentType"}, TEvalCase{u"5 = \"x\"", "WrongArgumentType"},
-        TEvalCase{u"s > 5", "bool:True"}, TEvalCase{u"true() = 1", "bool:True"},
-        TEvalCase{u"true() = \"yes\"", "bool:True"}, TEvalCase{u"false() < true()", "bool:True"},
-        TEvalCase{u"true() = x", "CompareMismatchedOperands"},
-        TEvalCase{u"true() = d1", "CompareMismatchedOperands"}, TEvalCase{u"d1 < d2", "bool:True"},
-        TEvalCase{u"d1 = \"x\"", "CompareMismatchedOperands"}, TEvalCase{u"1 = 1.000000001", "bool:True"},
-        TEvalCase{u"1 = 1.00000002", "bool:False"}, TEvalCase{u"10 > 2.5", "bool:True"},
-        TEvalCase{u"1 == 1", "bool:True"}, TEvalCase{u"1 != 1", "bool:False"},
-        TEvalCase{u"1 <> 2", "bool:True"}, TEvalCase{u"2 <= 2", "bool:True"},
-        TEvalCase{u"2 >= 3", "bool:False"}, TEvalCase{u"1 + 1 = 2 & 3 > 2", "bool:True"},
-        TEvalCase{u"true() & 0", "bool:False"}, TEvalCase{u"0 | \"yes\"", "bool:True"},
-        TEvalCase{u"1 | x", "WrongOperandType"}, TEvalCase{u"!0", "bool:True"},
-        TEvalCase{u"!big", "bool:False"}, TEvalCase{u"!\"maybe\"", "WrongOperandType"},
-        TEvalCase{u"!d1", "WrongOperandType"}, TEvalCase{u"!n", "bool:True"}, TEvalCase{u"1 ! 2", "parse4"}));
+        TExprCase{u"\"ABC\" = \"abc\"", "bool:True"}, TExprCase{u"\"b\" > \"A\"", "bool:True"},
+        TExprCase{u"n < 5", "bool:True"}, TExprCase{u"n = n", "bool:True"}, TExprCase{u"5 > n", "bool:True"},
+        TExprCase{u"\"x\" = 5", "WrongArgumentType"}, TExprCase{u"5 = \"x\"", "WrongArgumentType"},
+        TExprCase{u"s > 5", "bool:True"}, TExprCase{u"true() = 1", "bool:True"},
+        TExprCase{u"true() = \"yes\"", "bool:True"}, TExprCase{u"false() < true()", "bool:True"},
+        TExprCase{u"true() = x", "CompareMismatchedOperands"},
+        TExprCase{u"true() = d1", "CompareMismatchedOperands"}, TExprCase{u"d1 < d2", "bool:True"},
+        TExprCase{u"d1 = \"x\"", "CompareMismatchedOperands"}, TExprCase{u"1 = 1.000000001", "bool:True"},
+        TExprCase{u"1 = 1.00000002", "bool:False"}, TExprCase{u"10 > 2.5", "bool:True"},
+        TExprCase{u"1 == 1", "bool:True"}, TExprCase{u"1 != 1", "bool:False"},
+        TExprCase{u"1 <> 2", "bool:True"}, TExprCase{u"2 <= 2", "bool:True"},
+        TExprCase{u"2 >= 3", "bool:False"}, TExprCase{u"1 + 1 = 2 & 3 > 2", "bool:True"},
+        TExprCase{u"true() & 0", "bool:False"}, TExprCase{u"0 | \"yes\"", "bool:True"},
+        TExprCase{u"1 | x", "WrongOperandType"}, TExprCase{u"!0", "bool:True"},
+        TExprCase{u"!big", "bool:False"}, TExprCase{u"!\"maybe\"", "WrongOperandType"},
+        TExprCase{u"!d1", "WrongOperandType"}, TExprCase{u"!n", "bool:True"}, TExprCase{u"1 ! 2", "parse4"}));
 
 TEST(Evaluator, TruthRuleComesFromTheGivenGenerator) {
     TExprWorld World = MakeWorld();
