@@ -19,7 +19,9 @@ constexpr int StackGrowth = 20;
 
 TKLValueStack::TKLValueStack() : FData(StackGrowth) {}
 
-void TKLValueStack::Push(const Variant& Value) { Push(Variant(Value)); }
+void TKLValueStack::Push(const Variant& Value) {
+    Push(Variant(Value));
+}
 
 void TKLValueStack::Push(Variant&& Value) {
     ++FCount;
