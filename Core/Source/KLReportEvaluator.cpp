@@ -248,11 +248,15 @@ TCode Arithmetic(TKLParserItemType Item, const Variant& A, const Variant& B, Var
 
 TCode Addition(const Variant& A, const Variant& B, Variant& Res) {
     if (VarIsStr(A) || VarIsStr(B)) {
+        UnicodeString Left, Right;
         try {
-            Res = VarToUStr(A) + VarToUStr(B);
+            Left = VarToUStr(A);
+            Right = VarToUStr(B);
         } catch (...) {
             return klreeWrongOperandType;
         }
+        if (Left.size() + Right.size() > KLMaxExpressionTextLength) return klreeNumOverflow;
+        Res = std::move(Left += Right);
         return klreeOK;
     }
     return Arithmetic(klpitAddition, A, B, Res);

@@ -56,8 +56,8 @@ using TKLCalculateFunctionEvent =
     std::function<bool(const UnicodeString& FunName, const TKLFunctionArguments& Args, Variant& Res,
                        TObject* Session, int& Error)>;
 
-// Texts longer than this (in UTF-16 code units) are not built by the text functions ("repeat"); the
-// call fails with klreeArgumentOutOfRange instead of exhausting memory.
+// Texts longer than this (in UTF-16 code units) are not built: "repeat" fails with
+// klreeArgumentOutOfRange and a concatenation with klreeNumOverflow, instead of exhausting memory.
 constexpr size_t KLMaxExpressionTextLength = size_t(1) << 24;
 
 class TKLExpressionEvaluator : public TObject {
