@@ -38,10 +38,18 @@ std::string KLXMLEscape(std::string_view S) {
     Out.reserve(S.size());
     for (char C : S) {
         switch (C) {
-            case '&': Out += "&amp;"; break;
-            case '<': Out += "&lt;"; break;
-            case '>': Out += "&gt;"; break;
-            case '"': Out += "&quot;"; break;
+            case '&':
+                Out += "&amp;";
+                break;
+            case '<':
+                Out += "&lt;";
+                break;
+            case '>':
+                Out += "&gt;";
+                break;
+            case '"':
+                Out += "&quot;";
+                break;
             default:
                 // Control characters other than tab and line ends are not allowed in XML 1.0.
                 if (static_cast<unsigned char>(C) >= 0x20 || C == '\t' || C == '\n' || C == '\r') Out += C;
@@ -82,7 +90,8 @@ private:
     size_t P = 0;
 
     [[noreturn]] void Fail(const char* What) const {
-        throw EKalamosError(UTF8ToUnicode(std::string("Malformed XML at byte ") + std::to_string(P) + ": " + What));
+        throw EKalamosError(
+            UTF8ToUnicode(std::string("Malformed XML at byte ") + std::to_string(P) + ": " + What));
     }
     void SkipSpace() {
         while (P < S.size() && (S[P] == ' ' || S[P] == '\t' || S[P] == '\r' || S[P] == '\n')) ++P;
@@ -93,8 +102,8 @@ private:
         P = E + End.size();
     }
     static bool NameChar(char C) {
-        return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == ':' || C == '_' ||
-               C == '-' || C == '.' || static_cast<unsigned char>(C) >= 0x80;
+        return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == ':' ||
+               C == '_' || C == '-' || C == '.' || static_cast<unsigned char>(C) >= 0x80;
     }
     std::string Name() {
         size_t Start = P;
@@ -125,21 +134,26 @@ private:
         if (Semi == std::string_view::npos || Semi - P > 12) Fail("bad entity");
         std::string_view E = S.substr(P + 1, Semi - P - 1);
         P = Semi + 1;
-        if (E == "amp") Out += '&';
-        else if (E == "lt") Out += '<';
-        else if (E == "gt") Out += '>';
-        else if (E == "quot") Out += '"';
-        else if (E == "apos") Out += '\'';
+        if (E == "amp")
+            Out += '&';
+        else if (E == "lt")
+            Out += '<';
+        else if (E == "gt")
+            Out += '>';
+        else if (E == "quot")
+            Out += '"';
+        else if (E == "apos")
+            Out += '\'';
         else if (E.size() > 1 && E[0] == '#') {
             uint32_t Cp = 0;
             bool Hex = E[1] == 'x';
             std::string_view Digits = E.substr(Hex ? 2 : 1);
             if (Digits.empty()) Fail("bad character reference");
             for (char C : Digits) {
-                int D = (C >= '0' && C <= '9') ? C - '0'
+                int D = (C >= '0' && C <= '9')          ? C - '0'
                         : Hex && (C >= 'a' && C <= 'f') ? C - 'a' + 10
                         : Hex && (C >= 'A' && C <= 'F') ? C - 'A' + 10
-                                                         : -1;
+                                                        : -1;
                 if (D < 0) Fail("bad character reference");
                 Cp = Cp * (Hex ? 16 : 10) + uint32_t(D);
                 if (Cp > 0x10FFFF) Fail("bad character reference");
@@ -153,9 +167,12 @@ private:
     std::string Text(char Stop) {
         std::string Out;
         while (P < S.size() && S[P] != Stop) {
-            if (S[P] == '&') Entity(Out);
-            else if (Stop == '<' || S[P] != '<') Out += S[P++];
-            else Fail("'<' in an attribute value");
+            if (S[P] == '&')
+                Entity(Out);
+            else if (Stop == '<' || S[P] != '<')
+                Out += S[P++];
+            else
+                Fail("'<' in an attribute value");
         }
         return Out;
     }

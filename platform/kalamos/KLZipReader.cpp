@@ -35,22 +35,26 @@ TKLZipReader::TKLZipReader(std::string_view Archive, const TKLZipLimits& Limits)
     if (End == std::string_view::npos) Broken(u"no end record");
     uint32_t Count = Get16(Archive, End + 10);
     uint32_t DirSize = Get32(Archive, End + 12), DirOffset = Get32(Archive, End + 16);
-    if (Get16(Archive, End + 4) != 0 || Get16(Archive, End + 6) != 0) Broken(u"spanned archives are not read");
+    if (Get16(Archive, End + 4) != 0 || Get16(Archive, End + 6) != 0)
+        Broken(u"spanned archives are not read");
     if (int(Count) > Limits.MaxEntries) Broken(u"too many entries");
     if (uint64_t(DirOffset) + DirSize > End) Broken(u"directory out of range");
     size_t P = DirOffset;
     for (uint32_t i = 0; i < Count; ++i) {
-        if (P + 46 > uint64_t(DirOffset) + DirSize || Get32(Archive, P) != 0x02014b50) Broken(u"directory entry");
+        if (P + 46 > uint64_t(DirOffset) + DirSize || Get32(Archive, P) != 0x02014b50)
+            Broken(u"directory entry");
         TEntry E;
         uint32_t Flags = Get16(Archive, P + 8);
         E.Method = uint16_t(Get16(Archive, P + 10));
         E.Crc = Get32(Archive, P + 16);
         E.CompressedSize = Get32(Archive, P + 20);
         E.Size = Get32(Archive, P + 24);
-        uint32_t NameLen = Get16(Archive, P + 28), ExtraLen = Get16(Archive, P + 30), CommentLen = Get16(Archive, P + 32);
+        uint32_t NameLen = Get16(Archive, P + 28), ExtraLen = Get16(Archive, P + 30),
+                 CommentLen = Get16(Archive, P + 32);
         E.LocalOffset = Get32(Archive, P + 42);
         if (int(NameLen) > Limits.MaxNameLength || NameLen == 0) Broken(u"entry name length");
-        if (P + 46 + NameLen + ExtraLen + CommentLen > uint64_t(DirOffset) + DirSize) Broken(u"directory entry");
+        if (P + 46 + NameLen + ExtraLen + CommentLen > uint64_t(DirOffset) + DirSize)
+            Broken(u"directory entry");
         if (Flags & 1) Broken(u"encrypted entries are not read");
         E.Name.assign(Archive.substr(P + 46, NameLen));
         P += 46 + NameLen + ExtraLen + CommentLen;
@@ -106,7 +110,8 @@ std::string TKLZipReader::Read(const std::string& Name) {
         }
         uLong Total = Z.total_out;
         inflateEnd(&Z);
-        if (R != Z_STREAM_END) Broken(Total > E.Size ? u"entry inflates beyond its size" : u"corrupt deflated data");
+        if (R != Z_STREAM_END)
+            Broken(Total > E.Size ? u"entry inflates beyond its size" : u"corrupt deflated data");
         if (Total != E.Size) Broken(u"entry size differs from the directory");
         Out.resize(Total);
     } else {

@@ -57,11 +57,11 @@ void TKLZipWriter::Add(const std::string& Name, std::string_view Data, bool DoDe
     E.CompressedSize = uint32_t(Body.size());
 
     Put32(FOut, 0x04034b50);
-    Put16(FOut, 20);        // version needed
-    Put16(FOut, 0x0800);    // names are UTF-8
+    Put16(FOut, 20);      // version needed
+    Put16(FOut, 0x0800);  // names are UTF-8
     Put16(FOut, E.Method);
-    Put16(FOut, 0);         // time
-    Put16(FOut, 0x21);      // date: 1980-01-01
+    Put16(FOut, 0);     // time
+    Put16(FOut, 0x21);  // date: 1980-01-01
     Put32(FOut, E.Crc);
     Put32(FOut, E.CompressedSize);
     Put32(FOut, E.Size);
