@@ -13,11 +13,6 @@
 
 namespace {
 
-// Single precision, then to the nearest integer, halves to even: the platform's float-to-coordinate rule.
-int FloatToCoord(double Value) {
-    return KLRRnd(Value);
-}
-
 // Twips and EMU lengths that are not 0 never become 0.
 int KeepNonZero(TKLStyleLength Value, int Pixels, TKLStyleUnits Units) {
     if (Units != klstuPixels && Value != 0 && Pixels == 0) return Value > 0 ? 1 : -1;
@@ -28,12 +23,12 @@ TKLStyleUnits UnitsOf(const TKLStyle* Style) {
     return Style ? Style->GetUnits() : klstuPixels;
 }
 
-// A length at the device resolution Dpi.
+// A length at the device resolution Dpi, narrowed to single precision and rounded half to even.
 int ToDevice(const TKLStyle* Style, TKLStyleLength Value, int Dpi) {
     const TKLStyleUnits Units = UnitsOf(Style);
     const int PerInch = TKLStyle::GetUnitsPixelsPerInch(Units);
     if (PerInch == 0) return 0;
-    return KeepNonZero(Value, FloatToCoord(static_cast<float>(double(Value) / PerInch * Dpi)), Units);
+    return KeepNonZero(Value, KLRRnd(double(Value) / PerInch * Dpi), Units);
 }
 
 }  // namespace
@@ -197,9 +192,8 @@ void TKLReportCustomValueVisualizer::DrawListItem(TCanvas& Canvas, const TRect& 
 
 int TKLReportCustomValueVisualizer::GetAsPixels(const TKLStyle* Style, TKLStyleLength Value,
                                                 int PixelsPerInch) {
-    const TKLStyleUnits Units = UnitsOf(Style);
-    if (Units == klstuPixels) return MulDiv(Value, PixelsPerInch, TKLStyle::GetUnitsPixelsPerInch(Units));
-    return ToDevice(Style, Value, PixelsPerInch);
+    return Style ? Style->GetAsPixels(Value, PixelsPerInch)
+                 : TKLStyle::StandardPixelsToPixels(Value, PixelsPerInch);
 }
 
 int TKLReportCustomValueVisualizer::GetAsDevicePixelsX(const TKLStyle* Style, TKLStyleLength Value,
@@ -218,7 +212,7 @@ int TKLReportCustomValueVisualizer::GetAsDevicePixelsY(const TKLStyle* Style, TK
 
 int TKLReportCustomValueVisualizer::OneDevicePixel(const TKLScreenAndDevice* PSaD,
                                                    int DocumentPixelsPerInch) {
-    if (!PSaD) return MulDiv(1, DocumentPixelsPerInch, 96);
+    if (!PSaD) return TKLStyle::StandardPixelsToPixels(1, DocumentPixelsPerInch);
     return MulDiv(1, PSaD->ppiyDevice, PSaD->ppiyScreen > 0 ? PSaD->ppiyScreen : 96);
 }
 
