@@ -39,7 +39,7 @@ enum TKLItemBoolProperty {
 };
 
 // Standard integer properties of items addressed by ordinal (pictures and rectangle items).
-enum TKLExtraItemProperty {
+enum TKLExtraItemProperty : int {
     kleipNone,
     kleipVShift,
     kleipVAlign,
@@ -52,7 +52,7 @@ enum TKLExtraItemProperty {
     kleipBackgroundColor,
 };
 // Standard string properties.
-enum TKLExtraItemStrProperty { klesipNone, klesipHint, klesipAlt };
+enum TKLExtraItemStrProperty : int { klesipNone, klesipHint, klesipAlt };
 
 // A named place in the document that applications can jump to; two strings for the application.
 struct TKLCheckpointData {

@@ -576,6 +576,115 @@ void TKLTableItemInfo::AfterLoadingEx(int, int, int) {
     ++AfterLoadingCount;
 }
 
+void TKLTableItemInfo::SaveToStream(TStream& Stream) const {
+    std::vector<std::string> Lines;
+    KLFWriteItem(*this, Lines);
+    std::string S = KLFJoinLines(Lines);
+    Stream.WriteBuffer(S.data(), int64_t(S.size()));
+}
+
+bool TKLTableItemInfo::LoadFromStream(TStream& Stream) {
+    TBytes Bytes = Stream.ReadRest();
+    try {
+        TKLFLines Lines =
+            KLFSplitLines(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+        TKLFReadContext Context;
+        Context.Style = GetOwnerData() ? GetOwnerData()->GetKLStyle() : nullptr;
+        size_t Pos = 0;
+        TKLItemPtr Read = KLFReadItem(GetOwnerData(), Lines, Pos, Context);
+        auto* Source = dynamic_cast<TKLTableItemInfo*>(Read.get());
+        if (!Source || Pos != Lines.size()) return false;
+        // Through this table's own reader, so that its cells are of its class: once into a copy to
+        // be sure the content suits this class, then for real.
+        std::vector<std::string> Payload;
+        Source->SaveKLFPayload(Payload);
+        TKLFLines PayloadLines(Payload.begin(), Payload.end());
+        auto Probe = CreateCopy(GetOwnerData());
+        Probe->LoadKLFPayload(PayloadLines, Context);
+        LoadKLFPayload(PayloadLines, Context);
+        Changed();
+        return true;
+    } catch (const EKalamosError&) {
+        return false;
+    }
+}
+
+void TKLTableItemInfo::Select(int Row, int Col, int RowOffs, int ColOffs) {
+    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return Deselect();
+    FSelRow = Row;
+    FSelCol = Col;
+    FSelRowOffs = std::clamp(RowOffs, -Row, GetRowCount() - 1 - Row);
+    FSelColOffs = std::clamp(ColOffs, -Col, FColCount - 1 - Col);
+}
+
+void TKLTableItemInfo::Deselect() {
+    FSelRow = FSelCol = -1;
+    FSelRowOffs = FSelColOffs = 0;
+}
+
+bool TKLTableItemInfo::GetSelectionBounds(int& StartRow, int& StartCol, int& RowOffs, int& ColOffs) const {
+    if (FSelRow < 0 || FSelRow >= GetRowCount() || FSelCol >= FColCount) return false;
+    StartRow = FSelRow;
+    StartCol = FSelCol;
+    RowOffs = FSelRowOffs;
+    ColOffs = FSelColOffs;
+    return true;
+}
+
+bool TKLTableItemInfo::GetNormalizedSelectionBounds(bool IncludeEdited, int& TopRow, int& LeftCol,
+                                                    int& ColSpan, int& RowSpan) const {
+    int R0, C0, R1, C1, sr, sc, dr, dc;
+    if (GetSelectionBounds(sr, sc, dr, dc)) {
+        R0 = std::min(sr, sr + dr);
+        R1 = std::max(sr, sr + dr) + 1;
+        C0 = std::min(sc, sc + dc);
+        C1 = std::max(sc, sc + dc) + 1;
+    } else if (IncludeEdited && FEditRow >= 0 && FEditRow < GetRowCount() && FEditCol < FColCount) {
+        R0 = FEditRow;
+        C0 = FEditCol;
+        R1 = R0 + 1;
+        C1 = C0 + 1;
+    } else {
+        return false;
+    }
+    for (bool Grown = true; Grown;) {  // whole merged cells
+        Grown = false;
+        for (int r = R0; r < R1; ++r)
+            for (int c = C0; c < C1; ++c) {
+                int mr, mc;
+                TKLTableCellData* M = GetMainCell(r, c, mr, mc);
+                if (mr < R0 || mc < C0 || mr + M->FRowSpan > R1 || mc + M->FColSpan > C1) {
+                    R0 = std::min(R0, mr);
+                    C0 = std::min(C0, mc);
+                    R1 = std::max(R1, mr + M->FRowSpan);
+                    C1 = std::max(C1, mc + M->FColSpan);
+                    Grown = true;
+                }
+            }
+    }
+    TopRow = R0;
+    LeftCol = C0;
+    RowSpan = R1 - R0;
+    ColSpan = C1 - C0;
+    return true;
+}
+
+void TKLTableItemInfo::EditCell(int Row, int Col) {
+    int mr, mc;
+    if (!GetMainCell(Row, Col, mr, mc)) {
+        FEditRow = FEditCol = -1;
+        return;
+    }
+    FEditRow = mr;
+    FEditCol = mc;
+}
+
+TKLTableCellData* TKLTableItemInfo::GetEditedCell(int& Row, int& Col) const {
+    Row = FEditRow;
+    Col = FEditCol;
+    return GetCells(FEditRow, FEditCol);
+}
+
 // The table payload: "table <rows> <cols> <property count>", the property lines, the heights and
 // widths lines, then the cell records.
 void TKLTableItemInfo::SaveKLFPayload(std::vector<std::string>& Lines) const {

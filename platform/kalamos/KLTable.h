@@ -125,6 +125,26 @@ public:
     virtual void AfterLoadingEx(int Kind, int Row, int RowCount);
     int AfterLoadingCount = 0;
 
+    // --- the table as one native record (the item with its cells and their content)
+    void SaveToStream(TStream& Stream) const;
+    // Replaces this table's cells and settings with a saved table's (of any table class). False,
+    // changing nothing, when the stream holds no sound table record.
+    bool LoadFromStream(TStream& Stream);
+    virtual void BeforeLoading(int Kind) { (void)Kind; }
+    virtual void AfterLoading(int Kind) { (void)Kind; }
+
+    // --- cell selection and the cell being edited (-1: none)
+    void Select(int Row, int Col, int RowOffs, int ColOffs);
+    void Deselect();
+    // The selected rectangle; false when no cell is selected. Normalized: top-left first, and
+    // widened to whole merged cells. IncludeEdited: the edited cell counts as selected.
+    bool GetSelectionBounds(int& StartRow, int& StartCol, int& RowOffs, int& ColOffs) const;
+    bool GetNormalizedSelectionBounds(bool IncludeEdited, int& TopRow, int& LeftCol, int& ColSpan,
+                                      int& RowSpan) const;
+    void EditCell(int Row, int Col);
+    TKLTableCellData* GetEditedCell(int& Row, int& Col) const;
+    void SetBestWidth(int Value) { BestWidth = Value; }
+
     // --- table settings
     int BorderWidth = 1, CellBorderWidth = 1;
     int CellPadding = 2, CellHSpacing = 0, CellVSpacing = 0;
@@ -185,6 +205,8 @@ private:
     };
     std::vector<std::unique_ptr<TRow>> FRows;
     int FColCount = 0;
+    int FSelRow = -1, FSelCol = -1, FSelRowOffs = 0, FSelColOffs = 0;
+    int FEditRow = -1, FEditCol = -1;
 
     struct TMerge {
         int Row, Col, RowSpan, ColSpan;

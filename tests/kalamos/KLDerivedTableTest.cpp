@@ -5,6 +5,7 @@
 #include "KLTestDocs.h"
 #include "kalamos/KLEdit.h"
 #include "kalamos/KLItemRegistry.h"
+#include "rtl/KLStreams.h"
 
 namespace {
 class TQueryCell : public TKLTableCellData {
@@ -108,4 +109,40 @@ TEST_F(KLDerivedTable, PublishedCellSettingsAreUndoable) {
     EXPECT_EQ(QCell(T, 0, 0)->VisualizerId, -1);
     E.Redo();
     EXPECT_EQ(QCell(T, 0, 0)->DataQuery, u"customers");
+}
+
+TEST_F(KLDerivedTable, PlainTableLoadsIntoApplicationTable) {
+    TTestDoc D;
+    TKLTableItemInfo* Plain = D.Table(2, 3);
+    Plain->MergeCells(0, 0, 2, 1);
+    Plain->CellPadding = 9;
+    TMemoryStream S;
+    Plain->SaveToStream(S);
+    TQueryTable Copy(0, 0, &D.Data);
+    S.SetPosition(0);
+    ASSERT_TRUE(Copy.LoadFromStream(S));
+    EXPECT_EQ(Copy.StyleNo, -61);
+    EXPECT_EQ(Copy.CellPadding, 9);
+    EXPECT_EQ(Copy.GetCells(0, 0)->ColSpan(), 2);
+    EXPECT_NE(QCell(&Copy, 1, 2), nullptr);
+    EXPECT_EQ(Copy.GetCells(1, 2)->GetAllText(), u"12");
+    TKLReadOnlyStream Bad("-60 0 0 0 1 - - -\ntable 9 9 0\n", 26);
+    EXPECT_FALSE(Copy.LoadFromStream(Bad));
+    EXPECT_EQ(Copy.GetRowCount(), 2);
+}
+
+TEST(KLTableSelection, SelectionWidensToMergedCellsAndEditedCell) {
+    TTestDoc D;
+    TKLTableItemInfo* T = D.Table(3, 3);
+    T->MergeCells(1, 1, 2, 2);
+    int R, C, W, H;
+    EXPECT_FALSE(T->GetNormalizedSelectionBounds(true, R, C, W, H));
+    T->EditCell(2, 2);  // inside the merged cell: its main cell is edited
+    EXPECT_EQ(T->GetEditedCell(R, C), T->GetCells(1, 1));
+    ASSERT_TRUE(T->GetNormalizedSelectionBounds(true, R, C, W, H));
+    EXPECT_EQ(std::vector<int>({R, C, W, H}), std::vector<int>({1, 1, 2, 2}));
+    EXPECT_FALSE(T->GetNormalizedSelectionBounds(false, R, C, W, H));
+    T->Select(2, 0, -2, 1);  // from (2,0) to (0,1): reaches the merged cell
+    ASSERT_TRUE(T->GetNormalizedSelectionBounds(false, R, C, W, H));
+    EXPECT_EQ(std::vector<int>({R, C, W, H}), std::vector<int>({0, 0, 3, 3}));
 }
