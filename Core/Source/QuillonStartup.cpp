@@ -3,8 +3,11 @@
 #include "rtl/KLStartup.h"
 #include "KLReportErrors.h"
 #include "KLReportCharCodeCalculator.h"
+#include "KLReportDocObject.h"
+#include "KLReportDateTimeQueryProcessor.h"
 #include "KLReportMedianCalculator.h"
 #include "KLReportPlugins.h"
+#include "KLReportTable.h"
 
 namespace {
 bool GStarted = false;
@@ -20,6 +23,10 @@ void QuillonStartup() {
                       FinalizeKLReportMedianCalculator});
     KLAddStartupStep({"KLReportCharCodeCalculator", InitializeKLReportCharCodeCalculator,
                       FinalizeKLReportCharCodeCalculator});
+    KLAddStartupStep({"KLReportDateTimeQueryProcessor", InitializeKLReportDateTimeQueryProcessor,
+                      FinalizeKLReportDateTimeQueryProcessor});
+    KLAddStartupStep({"KLReportTable", InitializeKLReportTable, FinalizeKLReportTable});
+    KLAddStartupStep({"KLReportDocObject", InitializeKLReportDocObject, FinalizeKLReportDocObject});
     KLRunStartupSteps();
 }
 
