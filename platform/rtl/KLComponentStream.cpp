@@ -366,6 +366,12 @@ TValueType TReader::NextValue() {
     return V;
 }
 
+bool TReader::EndOfList() {
+    const bool AtEnd = ReadByte() == vaEnd;
+    FStream.Seek(-1, soCurrent);
+    return AtEnd;
+}
+
 void TReader::CheckValue(TValueType Expected) {
     if (ReadValue() != Expected) InvalidValue();
 }

@@ -128,7 +128,9 @@ public:
 
     TValueType NextValue();  // the next tag, not consumed
     TValueType ReadValue();  // the next tag, consumed
-    bool EndOfList() { return NextValue() == vaEnd; }
+    // True at the vaEnd that closes a list. Looks at the raw byte, which may also be the length byte
+    // of a property name, so it never judges that byte as a value tag.
+    bool EndOfList();
     void ReadListBegin() { CheckValue(vaList); }
     void ReadListEnd() { CheckValue(vaEnd); }
 

@@ -236,6 +236,8 @@ TEST(ComponentStream, UnknownAndOldKeys) {
     Raw.W.WriteListEnd();
     Raw.W.WritePropName(u"Sub.Nothing");
     Raw.W.WriteInteger(1);
+    Raw.W.WritePropName(u"AVeryLongKeyNameOfThirtyOneUnits");  // longer than any value tag
+    Raw.W.WriteInteger(1);
     Raw.W.WritePropName(u"Count");
     Raw.W.WriteInteger(7);
     Raw.W.WriteListEnd();
