@@ -302,10 +302,10 @@ bool TCustomKLData::LoadKLFFromStream(TStream& Stream) {
     }
 }
 
-std::string TCustomKLData::CheckInvariants() const {
-    for (int i = 0; i < ItemCount(); ++i) {
-        const TCustomKLItemInfo* I = FItems[i].get();
-        const TCustomKLItemInfo* Prev = i > 0 ? FItems[i - 1].get() : nullptr;
+std::string TCustomKLData::CheckInvariantsOf(const std::vector<TKLItemPtr>& Items, bool Deep) {
+    for (size_t i = 0; i < Items.size(); ++i) {
+        const TCustomKLItemInfo* I = Items[i].get();
+        const TCustomKLItemInfo* Prev = i > 0 ? Items[i - 1].get() : nullptr;
         std::string At = " at item " + std::to_string(i);
         if (i == 0 && !I->IsParaStart()) return "the first item does not start a paragraph" + At;
         if (I->GetBoolValue(klbpFullLine) && !I->IsParaStart())
@@ -314,14 +314,13 @@ std::string TCustomKLData::CheckInvariants() const {
             return "an item continues a full-line item" + At;
         if (I->StyleNo == klsnListMarker) {
             if (!I->IsParaStart()) return "a list marker inside a paragraph" + At;
-            if (i + 1 >= ItemCount() || !FItems[i + 1]->SameAsPrev) return "a list marker without text" + At;
+            if (i + 1 >= Items.size() || !Items[i + 1]->SameAsPrev) return "a list marker without text" + At;
         }
         if (Prev && !I->IsParaStart() && I->ParaNo != Prev->ParaNo) return "paragraph styles differ" + At;
-        for (TCustomKLData* Sub : [&] {
-                 std::vector<TCustomKLData*> V;
-                 I->GetSubDocuments(V);
-                 return V;
-             }()) {
+        if (!Deep) continue;
+        std::vector<TCustomKLData*> Subs;
+        I->GetSubDocuments(Subs);
+        for (TCustomKLData* Sub : Subs) {
             std::string S = Sub->CheckInvariants();
             if (!S.empty()) return S + " in a sub-document" + At;
         }

@@ -160,7 +160,9 @@ public:
     bool LoadKLFFromStream(TStream& Stream);  // false (unchanged) when malformed
 
     // A description of the first broken invariant, or empty.
-    std::string CheckInvariants() const;
+    std::string CheckInvariants() const { return CheckInvariantsOf(FItems, true); }
+    // The same for a list of items; Deep: also their sub-documents.
+    static std::string CheckInvariantsOf(const std::vector<TKLItemPtr>& Items, bool Deep);
 
     // Called after items were changed (editors repaint, tables re-measure).
     virtual void Changed() {}

@@ -101,9 +101,25 @@ TKLItemPtr KLFReadItem(TCustomKLData* Owner, const TKLFLines& Lines, size_t& Pos
 void KLFNormalizeParagraphs(std::vector<TKLItemPtr>& Items) {
     for (size_t i = 0; i < Items.size(); ++i) {
         TCustomKLItemInfo* I = Items[i].get();
-        bool MustStart = i == 0 || I->GetBoolValue(klbpFullLine) || Items[i - 1]->GetBoolValue(klbpFullLine);
+        bool MustStart = i == 0 || I->GetBoolValue(klbpFullLine) ||
+                         Items[i - 1]->GetBoolValue(klbpFullLine) || I->StyleNo == klsnListMarker;
         if (MustStart && I->SameAsPrev) I->SameAsPrev = false;
         if (i == 0) I->BR = false;
+        if (I->StyleNo == klsnListMarker) {
+            I->BR = false;
+            // A list marker is followed by an item of its paragraph.
+            bool Followed = i + 1 < Items.size() && Items[i + 1]->SameAsPrev &&
+                            !Items[i + 1]->GetBoolValue(klbpFullLine) &&
+                            Items[i + 1]->StyleNo != klsnListMarker;
+            if (!Followed) {
+                auto Empty = std::make_unique<TKLTextItemInfo>(0, UnicodeString());
+                Empty->SameAsPrev = true;
+                Empty->SetOwnerData(I->GetOwnerData());
+                Items.insert(Items.begin() + i + 1, std::move(Empty));
+            }
+        }
+        // The items of a paragraph share its style.
+        if (!I->IsParaStart() && i > 0) I->ParaNo = Items[i - 1]->ParaNo;
     }
 }
 
@@ -116,6 +132,11 @@ void KLFReadBody(TCustomKLData* Owner, const TKLFLines& Lines, size_t& Pos, TKLF
     Items.reserve(Count);
     for (int i = 0; i < Count; ++i) Items.push_back(KLFReadItem(Owner, Lines, Pos, Context));
     KLFNormalizeParagraphs(Items);
+#ifndef NDEBUG
+    // Sub-documents were checked when they were read.
+    std::string Fault = TCustomKLData::CheckInvariantsOf(Items, false);
+    if (!Fault.empty()) throw EKalamosError(u"Document read breaks its rules: " + UTF8ToUnicode(Fault));
+#endif
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "KLEdit.h"
 #include "KLFCommon.h"
 #include "KLFProperties.h"
 #include "KLFReader.h"
@@ -574,6 +575,33 @@ void TKLTableItemInfo::LoadFromStreamEx(TStream& Stream, int Row, int Col, bool 
 
 void TKLTableItemInfo::AfterLoadingEx(int, int, int) {
     ++AfterLoadingCount;
+}
+
+TCustomKalamosEdit* TKLTableItemInfo::GetEditor() const {
+    TCustomKLData* Data = GetOwnerData();
+    return Data ? dynamic_cast<TCustomKalamosEdit*>(Data->GetParentControl()) : nullptr;
+}
+
+bool TKLTableItemInfo::SetCellStrProperty(int ItemNo, const std::string& PropName, const UnicodeString& Value,
+                                          int Row, int Col) {
+    if (ItemNo >= 0 && GetMyItemNo() != ItemNo) return false;
+    if (TCustomKalamosEdit* Editor = GetEditor())
+        return Editor->SetCellStrProperty(*this, PropName, Value, Row, Col);
+    TKLTableCellData* Cell = GetCells(Row, Col);
+    if (!Cell || !Cell->SetStrProperty(PropName, Value)) return false;
+    Changed();
+    return true;
+}
+
+bool TKLTableItemInfo::SetCellIntProperty(int ItemNo, const std::string& PropName, int Value, int Row,
+                                          int Col, bool, bool) {
+    if (ItemNo >= 0 && GetMyItemNo() != ItemNo) return false;
+    if (TCustomKalamosEdit* Editor = GetEditor())
+        return Editor->SetCellIntProperty(*this, PropName, Value, Row, Col);
+    TKLTableCellData* Cell = GetCells(Row, Col);
+    if (!Cell || !Cell->SetIntProperty(PropName, Value)) return false;
+    Changed();
+    return true;
 }
 
 void TKLTableItemInfo::SaveToStream(TStream& Stream) const {

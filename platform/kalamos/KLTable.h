@@ -15,6 +15,7 @@
 
 class TKLTableItemInfo;
 class TStream;
+class TCustomKalamosEdit;
 
 // The cell's attributes are published properties (derived cells publish theirs): the native format
 // stores them through component streaming, and the undoable setters reach them by name.
@@ -124,6 +125,16 @@ public:
     // Told after rows were pasted; Kind 3: rows pasted by generation.
     virtual void AfterLoadingEx(int Kind, int Row, int RowCount);
     int AfterLoadingCount = 0;
+
+    // --- undoable cell settings: through the editor that holds the table's document (one undo step),
+    // or directly when the document is not an editor's. ItemNo: the table's item number, -1 for this
+    // table. False when the cell or the property does not exist, or the editor refuses the change.
+    bool SetCellStrProperty(int ItemNo, const std::string& PropName, const UnicodeString& Value, int Row,
+                            int Col);
+    bool SetCellIntProperty(int ItemNo, const std::string& PropName, int Value, int Row, int Col,
+                            bool Flag1 = false, bool Flag2 = false);
+    // The editor whose document holds the table, or null.
+    TCustomKalamosEdit* GetEditor() const;
 
     // --- the table as one native record (the item with its cells and their content)
     void SaveToStream(TStream& Stream) const;

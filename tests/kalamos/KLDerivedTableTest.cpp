@@ -146,3 +146,17 @@ TEST(KLTableSelection, SelectionWidensToMergedCellsAndEditedCell) {
     ASSERT_TRUE(T->GetNormalizedSelectionBounds(false, R, C, W, H));
     EXPECT_EQ(std::vector<int>({R, C, W, H}), std::vector<int>({0, 0, 3, 3}));
 }
+
+TEST_F(KLDerivedTable, TableSettersGoThroughTheEditorWhenThereIsOne) {
+    TCustomKalamosEdit E(nullptr);
+    auto* T = static_cast<TQueryTable*>(
+        E.GetKLData().InsertItemAt(0, std::make_unique<TQueryTable>(1, 1, &E.GetKLData())));
+    ASSERT_TRUE(T->SetCellStrProperty(-1, "DataQuery", u"q", 0, 0));
+    EXPECT_EQ(E.UndoCount(), 1);
+    EXPECT_FALSE(T->SetCellStrProperty(5, "DataQuery", u"q", 0, 0));  // not this table's number
+    TTestDoc D;  // a document that is not an editor's: set directly
+    auto* U = static_cast<TQueryTable*>(D.Data.InsertItemAt(0, std::make_unique<TQueryTable>(1, 1, &D.Data)));
+    ASSERT_TRUE(U->SetCellIntProperty(0, "VisualizerId", 3, 0, 0));
+    EXPECT_EQ(QCell(U, 0, 0)->VisualizerId, 3);
+    EXPECT_FALSE(U->SetCellIntProperty(-1, "Missing", 3, 0, 0));
+}

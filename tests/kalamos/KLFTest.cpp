@@ -262,3 +262,14 @@ TEST_F(KLF, NestingIsLimited) {
     EXPECT_NO_THROW(T.Data.LoadKLFFromString(Nested(10)));
     EXPECT_THROW(T.Data.LoadKLFFromString(Nested(KLFMaxDepth + 5)), EKalamosError);
 }
+
+TEST_F(KLF, ParagraphRulesAreRestoredOnLoad) {
+    TTestDoc T;
+    // A marker alone, a continuation first item, a paragraph with mixed styles, an item after a table.
+    T.Data.LoadKLFFromString(
+        "KLF 1\noptions 0\nitems 5\n0 0 0 1 1 - - -\na\n-11 0 0 0 0 - - -\n0 0 0 0 1 - - -\nb\n0 0 0 1 1 - - "
+        "-\nc\n"
+        "-1 0 0 1 0 - - -\nend\n");
+    EXPECT_EQ(Shape(T.Data), "a|·+|b+c|·");
+    EXPECT_EQ(T.Data.CheckInvariants(), "");
+}
