@@ -96,7 +96,9 @@ void KLAfterInsertInTextItem(TCustomKLData& Data, TKLInsertState& State) {
         return;
     }
     TCustomKLItemInfo* F = Data.GetItem(First);
-    if (F->GetBoolValue(klbpFullLine)) {
+    // A full-line item or a list marker starts its own paragraph and takes over nothing but the page
+    // break; a list marker left before it without text goes.
+    if (F->GetBoolValue(klbpFullLine) || F->StyleNo == klsnListMarker) {
         F->SameAsPrev = F->BR = false;
         F->PageBreakBefore = State.PageBreakBefore;
         if (First > 0 && Data.GetItem(First - 1)->StyleNo == klsnListMarker) {

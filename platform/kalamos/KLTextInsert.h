@@ -13,7 +13,8 @@
 // The caller inserts its items at State.ItemNo, then calls KLAfterInsertInTextItem, which gives the
 // first new item the state's paragraph settings, drops the empty item, keeps a full-line item a
 // paragraph of its own (the item after it starts a paragraph; a list marker left without text before
-// it is removed), and sets State.ResultItemNo to the last new item. When nothing was inserted, or the
+// it is removed; a list marker as first new item is treated the same), and sets State.ResultItemNo to
+// the last new item. When nothing was inserted, or the
 // bracketed item itself was deleted, the item now at State.ItemNo gets back the paragraph role and a
 // cut item is joined again.
 #pragma once

@@ -164,3 +164,20 @@ TEST(KLSplitBracket, NativeModeReportsEmptyItemToDrop) {
     EXPECT_EQ(State.ItemNo, 1);
     EXPECT_TRUE(State.SameAsPrev);
 }
+
+TEST(KLSplitBracket, NativeListContentStartsItsOwnParagraph) {
+    // A list paragraph inserted where an empty item after a list marker was: the old marker goes.
+    TTestDoc Src;
+    Src.Marker(u"item");
+    std::string List = Src.Data.SaveKLFToString();
+    TTestDoc T;
+    T.Para({u"x"}).Marker(u"");
+    TKLInsertState State;
+    KLBeforeInsertInTextItem(T.Data, 2, 1, State, false);
+    TColor C = clNone;
+    ASSERT_TRUE(T.Data.InsertKLFFromString(List, State.ItemNo, C));
+    KLAfterInsertInTextItem(T.Data, State);
+    EXPECT_EQ(Shape(T.Data), "x|·+item");
+    EXPECT_EQ(T.Data.CheckInvariants(), "");
+    EXPECT_EQ(State.ResultItemNo, 2);
+}
