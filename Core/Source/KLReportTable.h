@@ -1,0 +1,423 @@
+// KLReportTable.h — report tables: row-generation rules and nested rules, cross-tab settings, the
+// report cell, and the report table item (item style -61) with its storage and undoable changes.
+//
+// Rules and cross-tab settings hold settings only and check them against the table they belong to;
+// cells refer to the table's visualizers and colour scales by id, never by pointer.
+#pragma once
+#include <memory>
+
+#include "KLReportColorChanger.h"
+#include "KLReportDocObject.h"
+#include "KLReportValueVisualizer.h"
+#include "kalamos/KLTable.h"
+#include "kalamos/KLUndo.h"
+#include "rtl/KLStringList.h"
+
+class TKLReportTableItemInfo;
+class TKLRowGenerationNestedRules;
+class TCustomKalamosEdit;
+
+// Style number of the report table item.
+constexpr int klsnReportTable = -61;
+
+enum TKLColGenerationType {
+    klcgtAutoSeparate,
+    klcgtAutoGroup,
+    klcgtDataQuerySeparate,
+    klcgtDataQueryCascade,
+    klcgtRange
+};
+enum TKLReportSortType {
+    klrstNoSort,
+    klrstAscending,
+    klrstDescending,
+    klrstCaptionsAscending,
+    klrstCaptionsDescending
+};
+
+// ================================================================================= rules
+
+// A band of template rows repeated once per record of a data query.
+class TKLRowGenerationCustomRule : public TCollectionItem {
+    KL_DECLARE_CLASS(TKLRowGenerationCustomRule, TCollectionItem)
+public:
+    explicit TKLRowGenerationCustomRule(TCollection* Collection);
+    // Clears the table's selected rule when it is this rule or one nested in it.
+    ~TKLRowGenerationCustomRule() override;
+
+    TColor HighlightColor = 0xB18419;  // the band's colour in the template highlight
+    // First template row: absolute for a top-level rule; relative to the parent's first row when nested.
+    int FirstRow = 0;
+    int RowCount = 1;
+    UnicodeString DataQuery;
+    UnicodeString Name;
+
+    TKLRowGenerationNestedRules& SubRules() const { return *FSubRules; }
+    // Copies Value into the own nested rules.
+    void SetSubRules(const TKLRowGenerationNestedRules& Value);
+
+    // The table the rule belongs to, or null.
+    virtual TKLReportTableItemInfo* GetTable() const = 0;
+    virtual bool IsValid() const = 0;
+    virtual bool IsValidPosition() const = 0;
+    // The parent rule of a nested rule; null for a top-level rule.
+    virtual TKLRowGenerationCustomRule* GetParentRule() const = 0;
+    // The band's absolute first row and the columns left out at each side of the table.
+    virtual void GetPositionInTable(int& Row, int& SkipLeft, int& SkipRight) const = 0;
+
+    // Whether the row intervals [FirstRow, FirstRow + RowCount) of the two rules intersect (as stored:
+    // meaningful between siblings).
+    bool Overlaps(const TKLRowGenerationCustomRule& Other) const;
+    // Whether the rule overlaps another rule of its own collection.
+    bool OverlapSiblings() const;
+    // Every direct sub rule is valid and none overlaps an earlier one.
+    bool AreSubRulesValid() const;
+
+    // Copies the base settings and deep copies of the sub rules; any other source is an error.
+    void Assign(const TPersistent& Source) override;
+    void DefineProperties(TFiler& Filer) override;
+
+    // The table found through the collections, without virtual calls (usable while destroying).
+    TKLReportTableItemInfo* FindTable() const;
+
+private:
+    std::unique_ptr<TKLRowGenerationNestedRules> FSubRules;
+};
+
+// A top-level rule: rows repeated per record, optionally copies of a column block side by side, the
+// key fields of cross-tab rows and four scripts.
+class TKLRowGenerationRule : public TKLRowGenerationCustomRule {
+    KL_DECLARE_CLASS(TKLRowGenerationRule, TKLRowGenerationCustomRule)
+public:
+    explicit TKLRowGenerationRule(TCollection* Collection);
+
+    UnicodeString KeyFieldNames;  // ";"-separated
+    bool CaseSensitive = false;
+    bool AllowSummaryCols = true;
+    bool AllowSummaryRows = true;
+    int CopyFirstCol = 0;
+    int CopyColCount = 0;  // 0: no column copies
+    int CopySpacingColCount = 0;
+    int CopyMaxCount = 0;    // 0 or less: as many as fit
+    bool Essential = false;  // no record removes the whole table
+
+    TStrings* GetScript(TKLReportScript Index) { return FScripts.GetScript(Index); }
+    TStrings* GetScriptNoCreate(TKLReportScript Index) const { return FScripts.GetScriptNoCreate(Index); }
+    void SetScript(TKLReportScript Index, const TStrings* Value) { FScripts.SetScript(Index, Value); }
+    const TKLReportScripts& Scripts() const { return FScripts; }
+
+    // Number of side-by-side copies; 0 when there is no copying (fewer than two copies fit).
+    int GetCopyCount() const;
+    // Whether the column-copy settings fit the table.
+    bool IsValidColCopy() const;
+
+    TKLReportTableItemInfo* GetTable() const override;
+    bool IsValid() const override;
+    bool IsValidPosition() const override;
+    TKLRowGenerationCustomRule* GetParentRule() const override { return nullptr; }
+    void GetPositionInTable(int& Row, int& SkipLeft, int& SkipRight) const override;
+
+    void Assign(const TPersistent& Source) override;
+
+private:
+    TKLReportScripts FScripts;
+};
+
+// A rule nested in another: repeats a band inside its parent's rows, narrowed at each side.
+class TKLRowGenerationNestedRule : public TKLRowGenerationCustomRule {
+    KL_DECLARE_CLASS(TKLRowGenerationNestedRule, TKLRowGenerationCustomRule)
+public:
+    using TKLRowGenerationCustomRule::TKLRowGenerationCustomRule;
+
+    int SkipLeftColCount = 0;   // from the parent's left edge
+    int SkipRightColCount = 0;  // from the parent's right edge
+    bool MergeWithPrevious = false;
+
+    TKLReportTableItemInfo* GetTable() const override { return FindTable(); }
+    bool IsValid() const override;
+    bool IsValidPosition() const override;
+    TKLRowGenerationCustomRule* GetParentRule() const override;
+    void GetPositionInTable(int& Row, int& SkipLeft, int& SkipRight) const override;
+
+    void Assign(const TPersistent& Source) override;
+};
+
+// The top-level rules of a table; Table is null for a free-standing copy.
+class TKLRowGenerationRules : public TOwnedCollection {
+    KL_DECLARE_CLASS(TKLRowGenerationRules, TOwnedCollection)
+public:
+    explicit TKLRowGenerationRules(TKLReportTableItemInfo* Table);
+    ~TKLRowGenerationRules() override;
+
+    TKLReportTableItemInfo* Table() const { return FTable; }
+    TKLRowGenerationRule* Add();
+    TKLRowGenerationRule* GetItem(int Index) const;
+    void SetItem(int Index, const TKLRowGenerationRule& Rule);
+    // The smallest FirstRow of the rules; the table's row count (0 without a table) when there are none.
+    int GetFirstRow() const;
+
+protected:
+    void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+
+private:
+    TKLReportTableItemInfo* FTable;
+};
+
+// The nested rules of a rule (the owner).
+class TKLRowGenerationNestedRules : public TOwnedCollection {
+    KL_DECLARE_CLASS(TKLRowGenerationNestedRules, TOwnedCollection)
+public:
+    explicit TKLRowGenerationNestedRules(TKLRowGenerationCustomRule* Rule);
+    ~TKLRowGenerationNestedRules() override;
+
+    TKLRowGenerationCustomRule* Rule() const { return FRule; }
+    TKLRowGenerationNestedRule* Add();
+    TKLRowGenerationNestedRule* GetItem(int Index) const;
+    void SetItem(int Index, const TKLRowGenerationNestedRule& Rule);
+    TKLReportTableItemInfo* GetTable() const { return FRule ? FRule->FindTable() : nullptr; }
+
+protected:
+    void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+
+private:
+    TKLRowGenerationCustomRule* FRule;
+};
+
+// ========================================================================== cross-tab settings
+
+class TKLCrossTabLevel : public TCollectionItem {
+    KL_DECLARE_CLASS(TKLCrossTabLevel, TCollectionItem)
+public:
+    using TCollectionItem::TCollectionItem;
+
+    UnicodeString FieldName;           // compared with the rows' records; the values in the automatic modes
+    UnicodeString CaptionFieldName;    // optional captions
+    UnicodeString DataQueryFieldName;  // the field of DataQuery giving the values (data-query modes)
+    UnicodeString DataQuery;           // lists the column values (data-query modes)
+    Variant MinValue, MaxValue, Step;  // range mode; unassigned at first
+    bool CaseSensitive = false;
+    TKLReportSortType SortType = klrstAscending;
+    bool ClearEmptySummaryCols = false;  // always stored
+    int MaxColCount = 100;
+
+    void Assign(const TPersistent& Source) override;
+};
+
+class TKLCrossTab;
+
+class TKLCrossTabLevels : public TOwnedCollection {
+    KL_DECLARE_CLASS(TKLCrossTabLevels, TOwnedCollection)
+public:
+    explicit TKLCrossTabLevels(TKLCrossTab* Owner);
+    TKLCrossTabLevel* Add();
+    TKLCrossTabLevel* GetItem(int Index) const;
+    void SetItem(int Index, const TKLCrossTabLevel& Level);
+};
+
+// The header block and levels of a cross-tabulation; Table is null in a free-standing copy.
+class TKLCrossTab : public TPersistent {
+    KL_DECLARE_CLASS(TKLCrossTab, TPersistent)
+public:
+    explicit TKLCrossTab(TKLReportTableItemInfo* Table);
+    ~TKLCrossTab() override;
+
+    TColor HighlightColor = 0xFF0099;
+    TKLColGenerationType ColumnGenerationType = klcgtAutoSeparate;
+    int Column = 0;    // first column of the header block
+    int FirstRow = 0;  // level I has its header cells in row FirstRow + I
+    UnicodeString TextForEmptyCells;
+    int MaxColCount = 1000;
+
+    TKLCrossTabLevels& Levels() const { return *FLevels; }
+    void SetLevels(const TKLCrossTabLevels& Value) { FLevels->Assign(Value); }
+    TKLReportTableItemInfo* Table() const { return FTable; }
+
+    bool AreAllFieldsDefined() const;
+    bool AreAllDataQueriesDefined() const;
+    bool AreAllRangesValid() const;
+    bool IsValid() const;
+    // Whether the header block lies inside the table above every rule with a clean cell layout.
+    bool IsValidPosition() const;
+
+    // Copies the settings and the levels; the table stays.
+    void Assign(const TPersistent& Source) override;
+    void DefineProperties(TFiler& Filer) override;
+
+private:
+    TKLReportTableItemInfo* FTable;
+    std::unique_ptr<TKLCrossTabLevels> FLevels;
+};
+
+// ================================================================================== the cell
+
+class TKLReportTableCellData : public TKLTableCellData {
+    KL_DECLARE_CLASS(TKLReportTableCellData, TKLTableCellData)
+public:
+    explicit TKLReportTableCellData(TKLTableItemInfo* Table);
+
+    TColor HighlightColor = 0x41C589;  // the template highlight of a cell with a data query
+    UnicodeString DataQuery;
+    UnicodeString Name;  // the name of the cell's records on the generator's data stack
+    Variant Value;       // what the cell's visualizer draws; stored
+    TKLValueVisualizerId VisualizerId = -1;
+    TKLValueVisualizerId ColorChangerId = -1;
+
+    // The value the colour scale colours the cell by; neither stored nor copied.
+    const Variant& ColorValue() const { return FColorValue; }
+    void SetColorValue(const Variant& V) { FColorValue = V; }
+
+    // The report table of the cell, or null.
+    TKLReportTableItemInfo* GetReportTable() const;
+    int GetVisualizerIndex() const;
+    // With Index >= 0 the visualizer at that position (null when there is none there); otherwise the
+    // one VisualizerId names.
+    TKLReportCustomValueVisualizer* GetVisualizer(int Index = -1) const;
+    int GetColorChangerIndex() const;
+    TKLReportColorChangerItem* GetColorChanger() const;
+    // Whether the cell's visualizer is found in its table.
+    bool HasExtraBackground() const { return GetVisualizerIndex() >= 0; }
+
+    // From a report cell also the data query, name, both ids and the highlight colour; never Value.
+    void AssignAttributesFrom(const TKLTableCellData& Source, bool IncludeSize, int DivColSpan,
+                              int DivRowSpan) override;
+    // Resets the ids and the highlight colour; the data query, name and value stay.
+    void ResetProperties() override;
+    void DefineProperties(TFiler& Filer) override;
+
+private:
+    Variant FColorValue;
+};
+
+// ============================================================================ the table item
+
+class TKLReportTableItemInfo : public TKLTableItemInfo {
+    KL_DECLARE_CLASS(TKLReportTableItemInfo, TKLTableItemInfo)
+public:
+    // An empty report table for the document data Owner (the loader fills it).
+    explicit TKLReportTableItemInfo(TCustomKLData* Owner);
+    // A report table of RowCount x ColCount empty cells for Data.
+    TKLReportTableItemInfo(int RowCount, int ColCount, TCustomKLData* Data);
+    ~TKLReportTableItemInfo() override;
+
+    TKLRowGenerationRules& RowGenerationRules() const { return *FRowGenerationRules; }
+    TStringList& Variables() const { return *FVariables; }  // "name=value" lines; owns attached objects
+    TKLReportValueVisualizers& BackgroundVisualizers() const { return *FBackgroundVisualizers; }
+    TKLReportColorChangers& BackgroundColorChangers() const { return *FBackgroundColorChangers; }
+    // The cross-tab settings as they are; null until GetCrossTabulation made them.
+    TKLCrossTab* CrossTabulation() const { return FCrossTabulation.get(); }
+    // The cross-tab settings, made with the defaults on first call.
+    TKLCrossTab& GetCrossTabulation();
+
+    bool QueriesVisible = false;
+    bool Processed = false;  // set once the generator has filled the table
+
+    bool FHighlightRules = false;                         // the document's highlight setting, per paint
+    TKLRowGenerationCustomRule* FSelectedRule = nullptr;  // the rule a dialog has selected
+    bool FCrossTabSelected = false;                       // the cross-tab header painted as selected
+
+    TKLReportTableCellData* GetReportCells(int Row, int Col) const;
+    void ClearVariables();
+
+    // Property setters: each copies the given object, never takes it.
+    void AssignRowGenerationRules(const TKLRowGenerationRules& Value);
+    void AssignVariables(const TStrings& Value);
+    void AssignBackgroundVisualizers(const TKLReportValueVisualizers& Value);
+    void AssignBackgroundColorChangers(const TKLReportColorChangers& Value);
+    // Null frees the settings.
+    void AssignCrossTabulation(const TKLCrossTab* Value);
+
+    // Undoable setters (one undo step in an editor; otherwise a plain change). The caller keeps Value;
+    // SetVariables takes the objects attached to Value's lines, which keeps the lines.
+    void SetRowGenerationRules(const TKLRowGenerationRules& Value);
+    void SetVariables(TStrings& Value);
+    void SetBackgroundVisualizers(TKLReportValueVisualizers& Value);
+    void SetBackgroundColorChangers(TKLReportColorChangers& Value);
+    void SetCrossTabulation(const TKLCrossTab* Value);
+
+    // Undoable cell setters, through the editor's cell-property setters (plain changes outside one).
+    void SetCellDataQuery(const UnicodeString& Value, int Row, int Col);
+    void SetCellName(const UnicodeString& Value, int Row, int Col);
+    void SetCellHighlightColor(TColor Color, int Row, int Col);
+    void SetCellVisualizer(TKLValueVisualizerId Id, int Row, int Col);
+    void SetCellColorChanger(TKLValueVisualizerId Id, int Row, int Col);
+    void SetCellVisualizer_(int ItemNo, TKLValueVisualizerId Id, int Row, int Col);
+    void SetCellColorChanger_(int ItemNo, TKLValueVisualizerId Id, int Row, int Col);
+
+    // The editor whose document holds this table, or null.
+    TCustomKalamosEdit* GetEditor() const;
+    bool IsInEditor() const { return GetEditor() != nullptr; }
+    // Whether the table lies in its document (is one of its items).
+    bool IsInserted() const;
+    // State element 9: the report settings are not written.
+    bool IsSuppressed() const { return State.test(9); }
+    // Clears FSelectedRule when it is Rule or nested in it. Rule may be an item on its way out: only its
+    // address is compared.
+    void ForgetRule(const TCollectionItem* Rule);
+
+    TKLCellPtr CreateCell() override;
+    // From a report table copies the variables, rules, cross-tab settings, QueriesVisible and
+    // Processed (not the visualizers and colour scales), then the plain table settings.
+    void AssignProperties(const TKLTableItemInfo& Source) override;
+    void DoAssignCellAttributes(int ItemNo, int Row, int Col, const TKLTableCellData& Source,
+                                bool IncludeSize, int DivColSpan, int DivRowSpan) override;
+    // A full copy: everything AssignProperties copies, plus the visualizers and colour scales with
+    // their ids and the cells' values, so that the copy's cells still find what they refer to.
+    TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
+    void DefineProperties(TFiler& Filer) override;
+    void ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive) override;
+
+private:
+    void Init();
+    // The common steps of the undoable table setters: in an editor, one undo step of the table kind
+    // whose record takes the current value (Keep); then Apply puts the new value in; then Changed.
+    template <class TRecord, class FKeep, class FApply>
+    void ChangeUndoably(FKeep Keep, FApply Apply);
+
+    std::unique_ptr<TKLRowGenerationRules> FRowGenerationRules;
+    std::unique_ptr<TStringList> FVariables;
+    std::unique_ptr<TKLCrossTab> FCrossTabulation;
+    std::unique_ptr<TKLReportValueVisualizers> FBackgroundVisualizers;
+    std::unique_ptr<TKLReportColorChangers> FBackgroundColorChangers;
+};
+
+// Moves Source's lines with their objects into Target: Target's old lines are cleared (their objects
+// freed), Target takes the lines and objects, Source keeps its lines without objects.
+void KLReportMoveVariables(TStrings& Source, TStringList& Target);
+
+// ============================================================================== undo records
+// Each holds a copy of the table's value before a change; undoing puts it back and keeps the value it
+// replaced, so redoing is the same exchange. What a record holds it owns.
+
+class TKLUndoModifyRowGenerationRules : public TKLUndoModifyItemProps {
+public:
+    std::unique_ptr<TKLRowGenerationRules> Rules;  // without table
+    void Undo(TCustomKalamosEdit& Editor) override;
+};
+
+class TKLUndoModifyVariables : public TKLUndoModifyItemProps {
+public:
+    std::unique_ptr<TStringList> Variables;  // owns the objects moved into it
+    void Undo(TCustomKalamosEdit& Editor) override;
+};
+
+class TKLUndoModifyVisualizers : public TKLUndoModifyItemProps {
+public:
+    std::unique_ptr<TKLReportValueVisualizers> Visualizers;  // without owner, ids kept
+    void Undo(TCustomKalamosEdit& Editor) override;
+};
+
+class TKLUndoModifyColorChangers : public TKLUndoModifyItemProps {
+public:
+    std::unique_ptr<TKLReportColorChangers> ColorChangers;  // without owner, ids kept
+    void Undo(TCustomKalamosEdit& Editor) override;
+};
+
+class TKLUndoModifyCrossTab : public TKLUndoModifyItemProps {
+public:
+    std::unique_ptr<TKLCrossTab> CrossTab;  // without table; null: the table had none
+    void Undo(TCustomKalamosEdit& Editor) override;
+};
+
+// Start-up: the report table item class under its style number, and the classes rebuilt by name.
+void InitializeKLReportTable();
+void FinalizeKLReportTable();
