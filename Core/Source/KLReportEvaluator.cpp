@@ -9,6 +9,7 @@
 #include "rtl/KLExceptions.h"
 #include "rtl/KLMath.h"
 #include "rtl/KLStrings.h"
+#include "KLReportDataProvider.h"
 #include "KLReportTypes.h"
 
 // ---- value stack --------------------------------------------------------------------------------
@@ -93,73 +94,6 @@ bool WholeDoubleToInteger(double D, Variant& Res) {
 
 // ---- comparison -----------------------------------------------------------------------------------
 
-enum TValueKind { vkUnknown, vkText, vkInteger, vkFloat, vkDateTime };
-
-TValueKind KindOf(const Variant& V) {
-    switch (V.VarType()) {
-        case varBoolean:
-        case varInteger:
-        case varInt64:
-            return vkInteger;
-        case varDouble:
-            return vkFloat;
-        case varDate:
-            return vkDateTime;
-        case varUString:
-            return vkText;
-        default:
-            return vkUnknown;
-    }
-}
-
-int Sign(int Value) {
-    return (Value > 0) - (Value < 0);
-}
-
-// The order of A against B read as values of Kind; may throw when a value has no such reading.
-int CompareAs(TValueKind Kind, const Variant& A, const Variant& B) {
-    switch (Kind) {
-        case vkText:
-            return AnsiCompareText(VarToUStr(A), VarToUStr(B));
-        case vkInteger:
-            return Sign(VarCompareValue(A, B));
-        case vkFloat: {
-            const double Da = A.ToDouble(), Db = B.ToDouble();
-            if (std::fabs(Da - Db) < 1e-8) return 0;
-            return Da > Db ? 1 : -1;
-        }
-        case vkDateTime:
-            return CompareDateTime(A.ToDateTime(), B.ToDateTime());
-        case vkUnknown:
-            break;
-    }
-    return 0;
-}
-
-// The library's general order of two values, ignoring case: false when they cannot be ordered.
-bool CompareValues(const Variant& A, const Variant& B, int& Order) {
-    const bool NullA = VarIsClearOrNull(A), NullB = VarIsClearOrNull(B);
-    if (NullA || NullB) {
-        Order = NullA ? (NullB ? 0 : -1) : 1;
-        return true;
-    }
-    TValueKind Ka = KindOf(A), Kb = KindOf(B);
-    if ((Ka == vkInteger && Kb == vkFloat) || (Ka == vkFloat && Kb == vkInteger)) Ka = Kb = vkFloat;
-    try {
-        if (Ka == Kb && Ka != vkUnknown)
-            Order = CompareAs(Ka, A, B);
-        else if (Ka == vkText)
-            Order = CompareAs(Kb, A, B);  // a text is read as the other kind
-        else if (Kb == vkText)
-            Order = CompareAs(Ka, A, B);
-        else
-            return false;
-    } catch (...) {
-        return false;
-    }
-    return true;
-}
-
 TCode TruthValue(const IKLReportTruthRule& Rule, const Variant& V, int& Truth) {
     bool Value = false;
     if (!Rule.EvaluateVariant(V, Value)) return klreeCompareMismatchedOperands;
@@ -189,7 +123,11 @@ TCode CompareOrder(const Variant& A, const Variant& B, const IKLReportTruthRule&
     } else if (VarIsStr(B) && IsNumberKind(A)) {
         if (!VarToNumber(Right, false)) return klreeWrongArgumentType;
     }
-    return CompareValues(Left, Right, Order) ? klreeOK : klreeCompareMismatchedOperands;
+    int32_t Result = 0;
+    if (!TKLReportQueryProcessor::CompareVariantsEx(Left, Right, Result, false))
+        return klreeCompareMismatchedOperands;
+    Order = Result;
+    return klreeOK;
 }
 
 bool OrderMatches(TKLCompareOperation Op, int Order) {
