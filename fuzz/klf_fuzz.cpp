@@ -3,6 +3,7 @@
 // Markdown readers. Bad input must raise EKalamosError or load; nothing else may happen.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "kalamos/KLControl.h"
@@ -17,8 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         TCustomKLData Doc(&Style);
         try {
             Doc.LoadKLFFromString(Bytes);
-            (void)Doc.CheckInvariants();
-            (void)Doc.SaveKLFToString();
+            // What loads keeps the paragraph rules, and saves and loads again to the same bytes.
+            if (!Doc.CheckInvariants().empty()) __builtin_trap();
+            std::string Saved = Doc.SaveKLFToString();
+            TKLStyle Style2;
+            TCustomKLData Again(&Style2);
+            Again.LoadKLFFromString(Saved);
+            if (Again.SaveKLFToString() != Saved) __builtin_trap();
         } catch (const EKalamosError&) {
         }
         Doc.AddNL(u"text", 0, 0);
