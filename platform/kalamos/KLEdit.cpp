@@ -112,11 +112,19 @@ void TCustomKalamosEdit::DeleteRange(TCustomKLData& D, int si, int so, int ei, i
         T.erase(From, To - From);
         D.SetItemTextW(i, T);
     };
+    auto KeepOneParagraph = [&](int ParaNo) {  // an editor keeps one empty paragraph to type into
+        if (D.ItemCount() > 0) return;
+        auto Empty = std::make_unique<TKLTextItemInfo>(0, UnicodeString());
+        Empty->ParaNo = ParaNo;
+        D.InsertItemAt(0, std::move(Empty));
+    };
     if (si == ei) {
+        int ParaNo = D.GetItemPara(si);
         if (D.GetItem(si)->IsText())
             Erase(si, so - 1, eo - 1);
         else if (so == 0 && eo >= 1)
             D.DeleteItems(si, 1);
+        KeepOneParagraph(ParaNo);
         SetCaret(si, so);
         return;
     }
@@ -157,6 +165,7 @@ void TCustomKalamosEdit::DeleteRange(TCustomKLData& D, int si, int so, int ei, i
         bool AfterMarker = k > 0 && D.GetItemStyle(k - 1) == klsnListMarker && D.GetLastParaItem(k) == k;
         if (!Alone && !AfterMarker) D.DeleteItems(k, 1);
     }
+    KeepOneParagraph(ParaNo);
     int C = std::min(si, D.ItemCount() - 1);
     if (C >= 0 && C == si && !FirstGone && D.GetItem(C)->IsText())
         SetCaret(C, std::min(so, int(D.GetItemTextW(C).size()) + 1));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "KLTestDocs.h"
 #include "kalamos/KLEdit.h"
@@ -264,3 +265,54 @@ TEST(KLEdit, HiddenEditorCopiesSettingsAndKeepsNoUndo) {
     EXPECT_EQ(H.UndoCount(), 0);
     EXPECT_NE(dynamic_cast<TKLEditKLData*>(&H.GetKLData()), nullptr);
 }
+
+class KLEditRandom : public ::testing::TestWithParam<int> {};
+
+TEST_P(KLEditRandom, EditsKeepTheRulesAndUndoExactly) {
+    std::mt19937 Rng(GetParam());
+    auto R = [&](int N) { return N <= 0 ? 0 : int(Rng() % unsigned(N)); };
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    TCustomKLData& D = E.GetKLData();
+    auto RandomPlace = [&](int& ItemNo, int& Offs) {
+        ItemNo = R(D.ItemCount());
+        Offs = D.GetItem(ItemNo)->IsText() ? 1 + R(int(D.GetItemTextW(ItemNo).size()) + 1) : R(2);
+    };
+    for (int Step = 0; Step < 150; ++Step) {
+        int si, so, ei, eo;
+        RandomPlace(si, so);
+        RandomPlace(ei, eo);
+        E.SetSelectionBounds(si, so, ei, eo);
+        std::string Before = KLDumpDocument(D);
+        bool Changed = false;
+        switch (R(4)) {
+            case 0:
+                Changed = E.InsertTextW(R(3) == 0 ? u"ab\ncd" : u"xyz");
+                break;
+            case 1:
+                Changed = E.InsertItem(u"", std::make_unique<TKLTabItemInfo>());
+                break;
+            case 2:
+                Changed = E.InsertItem(u"", std::make_unique<TKLTableItemInfo>(1 + R(2), 1 + R(2), &D));
+                break;
+            default:
+                Changed = E.DeleteSelection();
+                break;
+        }
+        std::string After = KLDumpDocument(D);
+        ASSERT_EQ(D.CheckInvariants(), "") << "step " << Step << "\n" << After;
+        if (!Changed) continue;
+        ASSERT_TRUE(E.Undo());
+        ASSERT_EQ(KLDumpDocument(D), Before) << "step " << Step;
+        ASSERT_TRUE(E.Redo());
+        ASSERT_EQ(KLDumpDocument(D), After) << "step " << Step;
+        if (D.ItemCount() > 60) {
+            E.SetSelectionBounds(0, 0, D.ItemCount() - 1, 99);
+            E.DeleteSelection();
+            ASSERT_EQ(D.CheckInvariants(), "") << KLDumpDocument(D);
+            if (D.ItemCount() == 0 || (D.ItemCount() == 1 && D.GetItemTextW(0).empty())) Fill(E);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KLEditRandom, ::testing::Range(1, 21));
