@@ -1,0 +1,61 @@
+// KLDOCXExport.h — saving a document as a DOCX package: content types, relationships, the document,
+// styles, numbering and media. Text runs carry their formatting directly; tables have their grid,
+// merged cells (gridSpan, vMerge), shading and borders; pictures are inline drawings. Items of
+// applications write their own content through IKLDocXItemExport. The document part is written in
+// one pass into one buffer, so a long table costs time in proportion to its size.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "KLData.h"
+
+// The package being written.
+struct TKLDocXSavingData {
+    int ImageCounter = 0;             // advanced for each picture part
+    std::vector<std::string> Images;  // picture parts of the current relation catalog (the document)
+    int CurrentObjectNo = 0;          // the last drawing object id given
+    int DeflateLevel = 6;             // of the package's parts
+
+    // Adds a picture part (word/media/<Name>) and answers its relationship id, "prId" followed by the
+    // number of pictures in the catalog. Raises EKalamosError for a name given twice.
+    std::string AddGraphic(const std::string& NameUtf8, std::string Bytes);
+    // The next id for a drawing object.
+    int NextObjectNo() { return ++CurrentObjectNo; }
+
+    struct TPart {
+        std::string Name;
+        std::string Bytes;
+    };
+    std::vector<TPart> Media;  // added pictures, in order
+};
+
+// Items that write their own DOCX run content (a w:drawing, text...). The exporter wraps what SaveOOXML
+// writes in a run whose properties end with GetAdditionalOOXMLRunProperties; when SaveOOXML answers
+// false the item is left out.
+class IKLDocXItemExport {
+public:
+    virtual ~IKLDocXItemExport() = default;
+    virtual bool SaveOOXML(std::string& Out, const TCustomKLData& Data, int ItemNo,
+                           TKLDocXSavingData& SavingData, bool HiddenParent) const = 0;
+    virtual void GetAdditionalOOXMLRunProperties(const TCustomKLData& Data, int ItemNo,
+                                                 TKLDocXSavingData& SavingData, std::string& Text) const {
+        (void)Data, (void)ItemNo, (void)SavingData;
+        Text.clear();
+    }
+};
+
+// The whole document as a DOCX package.
+std::string KLSaveDocX(const TCustomKLData& Data, TKLDocXSavingData& SavingData);
+std::string KLSaveDocX(const TCustomKLData& Data);
+// Text escaped for OOXML, from UTF-16 (characters XML cannot hold are left out).
+std::string KLOOXMLEscape(const UnicodeString& Text);
+// Adds picture data as the next picture part ("img<counter>.<ext>"; kinds other than PNG and JPEG are
+// converted to PNG) and answers its relationship id and size in EMU; false when it is no picture.
+bool KLDocXAddPicture(TKLDocXSavingData& SavingData, const std::string& PictureData, std::string& RelId,
+                      int64_t& Cx, int64_t& Cy);
+// A w:drawing with an inline picture: the escaped part name, its relationship id, a border (none when
+// BorderWidth is 0 or BorderColor is clNone), outer spacings and size in EMU.
+void KL_SaveDocXImage(std::string& Out, TKLDocXSavingData& SavingData, const std::string& PartNameEscaped,
+                      const std::string& RelId, TColor BorderColor, int64_t BorderWidthEMU,
+                      int64_t HSpacingEMU, int64_t VSpacingEMU, int VAlign, int64_t Cx, int64_t Cy);

@@ -1,0 +1,767 @@
+// KLRTFReader.cpp — a tokenizer with a group stack of character and paragraph state, feeding the
+// document builder.
+#include "KLRTFReader.h"
+
+#include <algorithm>
+#include <map>
+
+#include "KLDocumentBuilder.h"
+#include "KLTextReader.h"
+#include "rtl/KLExceptions.h"
+
+namespace {
+constexpr int KMaxGroupDepth = 1000;
+
+enum TDest {
+    dNormal,
+    dSkip,
+    dFontTable,
+    dFontEntry,
+    dColorTable,
+    dPict,
+    dListTable,
+    dList,
+    dListLevel,
+    dLevelText,
+    dOverrideTable,
+    dOverride,
+    dNestProps
+};
+
+struct TState {
+    TDest Dest = dNormal;
+    // character
+    int Font = -1, Size = 24;  // half-points
+    bool Bold = false, Italic = false, Underline = false, Strike = false;
+    int Color = 0, Back = 0;
+    int Uc = 1;
+    // paragraph
+    TKLAlignment Align = klaLeft;
+    int Fi = 0, Li = 0, Ri = 0, Sb = 0, Sa = 0, Sl = 0;
+    bool SlMult = false;
+    bool InTable = false;
+    int Itap = 1;
+    int Ls = -1, Ilvl = 0;
+    bool PageBreakBefore = false;
+    bool BottomBorder = false;
+    int BorderWidth = 0, BorderColor = 0;
+};
+
+struct TListLevelDef {
+    int Nfc = 23;
+    std::string Text;  // \leveltext bytes: length, then characters and placeholders
+    UnicodeString UText;
+    std::vector<int> Placeholders;  // positions (in UText) of level numbers
+    int Li = 0;
+};
+
+struct TPicture {
+    std::string Hex, Bin;
+    bool Known = false;  // PNG or JPEG
+    int GoalW = 0, GoalH = 0;
+};
+
+// Cell definitions of the row being defined (\trowd ... \cellx).
+struct TRowDef {
+    std::vector<TKLCellAttrs> Cells;
+    TKLCellAttrs Pending;
+};
+
+class TRTFReader {
+public:
+    TRTFReader(std::string_view Text, TKLDocumentBuilder& B) : S(Text), B(B) {}
+
+    void Run() {
+        if (S.substr(0, 5) != "{\\rtf") throw EKalamosError(u"Not an RTF document");
+        Stack.push_back(TState());
+        while (P < S.size()) {
+            char C = S[P];
+            if (C == '{') {
+                ++P;
+                if (int(Stack.size()) >= KMaxGroupDepth) throw EKalamosError(u"RTF groups nested too deeply");
+                Stack.push_back(Stack.back());
+                if (Stack.back().Dest == dFontEntry || Stack.back().Dest == dFontTable)
+                    Stack.back().Dest = dFontEntry;
+                GroupStart = true;
+                continue;
+            }
+            if (C == '}') {
+                ++P;
+                EndGroup();
+                if (Stack.size() == 1) break;  // the document's group is closed
+                continue;
+            }
+            if (C == '\\') {
+                ControlWord();
+            } else if (C == '\r' || C == '\n') {
+                ++P;
+            } else {
+                ++P;
+                Char(uint8_t(C));
+            }
+            GroupStart = false;
+        }
+        if (Stack.size() != 1 || Closed == false)
+            throw EKalamosError(u"RTF document is cut short: a group is not closed");
+        Flush();
+        FinishTables(0);
+        if (B.ParagraphOpen()) B.EndParagraph(Font(St()), false);
+    }
+
+private:
+    std::string_view S;
+    size_t P = 0;
+    TKLDocumentBuilder& B;
+    std::vector<TState> Stack;
+    bool GroupStart = false, Closed = false;
+    int SkipChars = 0;  // fallback characters still to skip after \u
+    UnicodeString Pending;
+    TState PendingState;
+    std::map<int, UnicodeString> Fonts;
+    std::string FontName;
+    int FontNo = 0, DefFont = 0;
+    std::vector<TColor> Colors{clNone};
+    int Red = 0, Green = 0, Blue = 0;
+    std::map<int, std::vector<TListLevelDef>> Lists;  // by \listid
+    std::map<int, int> Overrides;                     // \ls -> \listid
+    std::map<int, int> ListStyles;                    // \ls -> the sheet's list style
+    int CurListId = 0, OverrideListId = 0, OverrideLs = 0;
+    std::vector<TListLevelDef> CurList;
+    TListLevelDef CurLevel;
+    TPicture Pict;
+    TRowDef Row, NestRow;
+
+    TState& St() { return Stack.back(); }
+
+    TFontInfo Font(const TState& T) const {
+        TFontInfo F;
+        auto It = Fonts.find(T.Font >= 0 ? T.Font : DefFont);
+        if (It != Fonts.end() && !It->second.empty()) F.FontName = It->second;
+        F.Size = std::clamp((T.Size + 1) / 2, 1, 1638);
+        F.Style = (T.Bold ? fsBold : 0) | (T.Italic ? fsItalic : 0) | (T.Underline ? fsUnderline : 0) |
+                  (T.Strike ? fsStrikeOut : 0);
+        F.Color = T.Color > 0 && T.Color < int(Colors.size()) ? Colors[T.Color] : clNone;
+        if (F.Color == clNone) F.Color = clBlack;
+        F.BackColor = T.Back > 0 && T.Back < int(Colors.size()) ? Colors[T.Back] : clNone;
+        return F;
+    }
+
+    TColor ColorAt(int I) const { return I > 0 && I < int(Colors.size()) ? Colors[I] : clNone; }
+
+    // --- text of the body, gathered into runs of one state
+    void Text(const UnicodeString& T) {
+        TState& X = St();
+        if (X.Dest == dLevelText) {
+            CurLevel.UText += T;
+            return;
+        }
+        if (X.Dest == dFontEntry || X.Dest == dFontTable) {
+            for (char16_t C : T) {
+                if (C == u';') {
+                    Fonts[FontNo] = UTF8ToUnicode(FontName);
+                    FontName.clear();
+                } else if (FontName.size() < 256) {
+                    FontName += UnicodeToUTF8(std::u16string(1, C));
+                }
+            }
+            return;
+        }
+        if (X.Dest == dColorTable) {
+            for (char16_t C : T)
+                if (C == u';') {
+                    Colors.push_back(RGBToColor(uint8_t(Red), uint8_t(Green), uint8_t(Blue)));
+                    Red = Green = Blue = 0;
+                }
+            return;
+        }
+        if (X.Dest == dPict) {
+            for (char16_t C : T)
+                if (std::isxdigit(C < 128 ? int(C) : 0)) Pict.Hex += char(C);
+            return;
+        }
+        if (X.Dest != dNormal) return;
+        if (!Pending.empty() && !SameRun(PendingState, X)) Flush();
+        if (Pending.empty()) {
+            PrepareParagraph();
+            PendingState = X;
+        }
+        Pending += T;
+    }
+
+    static bool SameRun(const TState& A, const TState& B) {
+        return A.Font == B.Font && A.Size == B.Size && A.Bold == B.Bold && A.Italic == B.Italic &&
+               A.Underline == B.Underline && A.Strike == B.Strike && A.Color == B.Color && A.Back == B.Back;
+    }
+
+    void Flush() {
+        if (Pending.empty()) return;
+        B.AddText(Pending, Font(PendingState));
+        Pending.clear();
+    }
+
+    void Char(uint8_t C) {
+        if (SkipChars > 0) {
+            --SkipChars;
+            return;
+        }
+        if (St().Dest == dFontEntry && FontNo >= 0 && C != ';' && C >= 0x80) {
+            Text(KLDecodeText(std::string(1, char(C)), klynaNo));
+            return;
+        }
+        if (C < 0x20) return;
+        Text(C < 0x80 ? UnicodeString(1, char16_t(C)) : KLDecodeText(std::string(1, char(C)), klynaNo));
+    }
+
+    // --- tables
+    // The nesting the next paragraph content is at.
+    int ContentDepth() {
+        return St().InTable ? std::max(1, std::min(St().Itap, KL_READER_MAX_TABLE_DEPTH)) : 0;
+    }
+
+    void FinishTables(int Depth) {
+        while (B.TableDepth() > Depth) {
+            if (B.CellOpen()) B.EndCell();
+            B.EndTable();
+        }
+    }
+
+    // Opens or closes tables so that content goes at the state's depth, with the paragraph settings.
+    void PrepareParagraph() {
+        int D = ContentDepth();
+        FinishTables(D);
+        while (B.TableDepth() < D) B.BeginTable();
+        if (D > 0 && !B.CellOpen()) B.BeginCell();
+        if (!B.ParagraphOpen()) {
+            const TState& X = St();
+            TParaInfo Para;
+            Para.Alignment = X.Align;
+            Para.FirstIndent = B.FromTwips(X.Fi);
+            Para.LeftIndent = B.FromTwips(X.Li);
+            Para.RightIndent = B.FromTwips(X.Ri);
+            Para.SpaceBefore = B.FromTwips(X.Sb);
+            Para.SpaceAfter = B.FromTwips(X.Sa);
+            if (X.SlMult && X.Sl > 0) Para.LineSpacing = std::clamp(X.Sl * 100 / 240, 10, 1000);
+            if (X.Ls >= 0) {
+                int Style = ListStyleOf(X.Ls);
+                if (Style >= 0) {
+                    B.SetListMarker(Style, X.Ilvl);
+                    // the list's indent belongs to the list, not the paragraph
+                    Para.FirstIndent = Para.LeftIndent = 0;
+                }
+            }
+            B.Para = Para;
+            if (X.PageBreakBefore) B.SetPageBreak();
+        }
+    }
+
+    void EndParagraph() {
+        Flush();
+        TState& X = St();
+        if (X.BottomBorder && !B.ParagraphOpen()) {
+            PrepareParagraph();
+            B.ClearListMarker();
+            B.AddBreak(std::max(1, X.BorderWidth / 15), ColorAt(X.BorderColor));
+            return;
+        }
+        PrepareParagraph();
+        B.EndParagraph(Font(X));
+    }
+
+    // \cell ends a cell of the outermost table, \nestcell one at the paragraph's nesting.
+    void EndCell(bool Nested) {
+        Flush();
+        int D = Nested ? std::clamp(St().Itap, 2, KL_READER_MAX_TABLE_DEPTH) : 1;
+        FinishTables(D);
+        while (B.TableDepth() < D) B.BeginTable();
+        if (!B.CellOpen()) B.BeginCell();
+        if (B.ParagraphOpen()) B.EndParagraph(Font(St()), false);
+        const TRowDef& R = Nested ? NestRow : Row;
+        size_t& Index = CellIndex[D];
+        B.EndCell(Index < R.Cells.size() ? R.Cells[Index] : TKLCellAttrs());
+        ++Index;
+    }
+
+    void EndRow(bool Nested) {
+        Flush();
+        int D = Nested ? std::clamp(St().Itap, 2, KL_READER_MAX_TABLE_DEPTH) : 1;
+        FinishTables(D);
+        if (B.TableDepth() == D) B.EndRow(Nested ? NestRow.Cells : Row.Cells);
+        CellIndex[D] = 0;
+    }
+    std::map<int, size_t> CellIndex;  // cells ended in the open row, by nesting
+
+    // --- lists
+    int ListStyleOf(int Ls) {
+        auto Done = ListStyles.find(Ls);
+        if (Done != ListStyles.end()) return Done->second;
+        auto O = Overrides.find(Ls);
+        auto L = Lists.find(O != Overrides.end() ? O->second : -1);
+        if (L == Lists.end() || L->second.empty()) return ListStyles[Ls] = -1;
+        TKLListInfo Info;
+        for (const TListLevelDef& D : L->second) {
+            TKLListLevel Lv;
+            switch (D.Nfc) {
+                case 0:
+                    Lv.ListType = kllDecimal;
+                    break;
+                case 1:
+                    Lv.ListType = kllUpperRoman;
+                    break;
+                case 2:
+                    Lv.ListType = kllLowerRoman;
+                    break;
+                case 3:
+                    Lv.ListType = kllUpperAlpha;
+                    break;
+                case 4:
+                    Lv.ListType = kllLowerAlpha;
+                    break;
+                default:
+                    Lv.ListType = kllBullet;
+            }
+            // The level text: its first character is its length; placeholders are characters < 10.
+            UnicodeString T = D.UText.empty()
+                                  ? UnicodeString()
+                                  : D.UText.substr(1, std::min<size_t>(D.UText[0], D.UText.size() - 1));
+            if (Lv.ListType == kllBullet) {
+                Lv.FormatString = T.empty() ? UnicodeString(u"\u2022") : T.substr(0, 1);
+            } else {
+                UnicodeString F;
+                for (char16_t C : T)
+                    F += C < 9 ? u"%" + UnicodeString(1, char16_t(u'0' + C)) + u":s" : UnicodeString(1, C);
+                Lv.FormatString = F.empty() ? UnicodeString(u"%0:s.") : F;
+            }
+            int K = int(Info.Levels.size());
+            Lv.LeftIndent = B.FromTwips(std::max(0, D.Li) / (K + 1));
+            Lv.UsesFont = Lv.ListType == kllBullet;
+            if (!Lv.UsesFont) Lv.Font = TFontInfo();
+            Info.Levels.push_back(Lv);
+        }
+        return ListStyles[Ls] = B.ListStyle(Info);
+    }
+
+    // --- groups
+    void EndGroup() {
+        if (Stack.size() <= 1) throw EKalamosError(u"RTF document has an unmatched '}'");
+        TState Old = Stack.back();
+        if (Old.Dest == dNormal) Flush();
+        Stack.pop_back();
+        TDest Outer = Stack.back().Dest;
+        if (Old.Dest == dPict && Outer != dPict) EndPicture();
+        if (Old.Dest == dListLevel && Outer == dList) {
+            if (CurList.size() < 9) CurList.push_back(CurLevel);
+        } else if (Old.Dest == dList && Outer != dList) {
+            Lists[CurListId] = CurList;
+        } else if (Old.Dest == dOverride && Outer != dOverride) {
+            Overrides[OverrideLs] = OverrideListId;
+        } else if (Old.Dest == dFontEntry && !FontName.empty()) {
+            Fonts[FontNo] = UTF8ToUnicode(FontName);  // a name without its ';'
+            FontName.clear();
+        }
+        if (Stack.size() == 1) Closed = true;
+    }
+
+    void EndPicture() {
+        std::string Data = Pict.Bin;
+        if (Data.empty()) {
+            Data.reserve(Pict.Hex.size() / 2);
+            auto Nibble = [](char C) { return C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10; };
+            for (size_t i = 0; i + 1 < Pict.Hex.size(); i += 2)
+                Data += char(Nibble(Pict.Hex[i]) << 4 | Nibble(Pict.Hex[i + 1]));
+        }
+        if (Pict.Known && !Data.empty()) {
+            PrepareParagraph();
+            Flush();
+            B.AddPicture(std::move(Data), Pict.GoalW, Pict.GoalH);
+        }
+        Pict = TPicture();
+    }
+
+    // --- control words
+    void ControlWord() {
+        ++P;  // backslash
+        if (P >= S.size()) return;
+        char C = S[P];
+        if (!std::isalpha(uint8_t(C))) {
+            ++P;
+            Symbol(C);
+            GroupStart = false;
+            return;
+        }
+        size_t Start = P;
+        while (P < S.size() && std::isalpha(uint8_t(S[P])) && P - Start < 32) ++P;
+        std::string_view Word = S.substr(Start, P - Start);
+        bool HasParam = false;
+        long Param = 0;
+        bool Neg = false;
+        if (P < S.size() && S[P] == '-') {
+            Neg = true;
+            ++P;
+        }
+        size_t DigitsStart = P;
+        while (P < S.size() && std::isdigit(uint8_t(S[P])) && P - DigitsStart < 10) {
+            Param = Param * 10 + (S[P] - '0');
+            ++P;
+            HasParam = true;
+        }
+        if (Neg) Param = -Param;
+        Param = std::clamp(Param, -2000000000L, 2000000000L);
+        if (P < S.size() && S[P] == ' ') ++P;
+        bool First = GroupStart;
+        GroupStart = false;
+        Word_(Word, int(Param), HasParam, First);
+    }
+
+    void Symbol(char C) {
+        switch (C) {
+            case '\\':
+            case '{':
+            case '}':
+                Char(uint8_t(C));
+                break;
+            case '~':
+                Text(u"\u00A0");
+                break;
+            case '_':
+                Text(u"\u2011");
+                break;
+            case '-':
+                break;
+            case '*':
+                // An ignorable destination: skipped unless it is one this reader knows.
+                if (Stack.size() > 1) MaybeIgnorable = true;
+                break;
+            case '\'': {
+                if (P + 2 > S.size()) throw EKalamosError(u"RTF document is cut short in a \\' escape");
+                std::string H(S.substr(P, 2));
+                P += 2;
+                if (!std::isxdigit(uint8_t(H[0])) || !std::isxdigit(uint8_t(H[1])))
+                    throw EKalamosError(u"Invalid \\' escape in an RTF document");
+                int V = std::stoi(H, nullptr, 16);
+                if (St().Dest == dLevelText) {
+                    CurLevel.UText += char16_t(V);
+                } else {
+                    Char(uint8_t(V));
+                }
+                break;
+            }
+            case '\r':
+            case '\n':
+                EndParagraph();
+                break;
+            case '\t':
+                Word_("tab", 0, false, false);
+                break;
+            default:
+                break;
+        }
+    }
+    bool MaybeIgnorable = false;
+
+    void Word_(std::string_view W, int N, bool HasN, bool First) {
+        TState& X = St();
+        bool Ignorable = MaybeIgnorable;
+        MaybeIgnorable = false;
+        // destinations
+        if (W == "fonttbl") {
+            X.Dest = dFontTable;
+            return;
+        }
+        if (W == "colortbl") {
+            X.Dest = dColorTable;
+            return;
+        }
+        if (W == "listtable") {
+            X.Dest = dListTable;
+            return;
+        }
+        if (W == "listoverridetable") {
+            X.Dest = dOverrideTable;
+            return;
+        }
+        if (W == "list" && X.Dest == dListTable) {
+            X.Dest = dList;
+            CurList.clear();
+            CurListId = 0;
+            return;
+        }
+        if (W == "listlevel" && X.Dest == dList) {
+            X.Dest = dListLevel;
+            CurLevel = TListLevelDef();
+            return;
+        }
+        if (W == "leveltext" && X.Dest == dListLevel) {
+            X.Dest = dLevelText;
+            return;
+        }
+        if (W == "listoverride" && X.Dest == dOverrideTable) {
+            X.Dest = dOverride;
+            OverrideListId = OverrideLs = 0;
+            return;
+        }
+        if (W == "pict") {
+            X.Dest = X.Dest == dNormal ? dPict : dSkip;
+            Pict = TPicture();
+            return;
+        }
+        if (W == "nesttableprops") {
+            X.Dest = dNestProps;
+            NestRow = TRowDef();
+            return;
+        }
+        if (W == "shppict" || W == "fldrslt") return;  // their content is read
+        if (W == "stylesheet" || W == "info" || W == "header" || W == "footer" || W == "headerl" ||
+            W == "headerr" || W == "headerf" || W == "footerl" || W == "footerr" || W == "footerf" ||
+            W == "footnote" || W == "fldinst" || W == "nonshppict" || W == "listtext" ||
+            W == "nonesttables" || W == "object" || W == "objdata" || W == "themedata" ||
+            W == "colorschememapping" || W == "datastore" || W == "latentstyles" || W == "xmlnstbl" ||
+            W == "generator" || W == "pntext" || W == "pntxtb" || W == "pntxta" || W == "rsidtbl" ||
+            W == "filetbl" || W == "revtbl" || W == "bkmkstart" || W == "bkmkend") {
+            Flush();
+            X.Dest = dSkip;
+            return;
+        }
+        if (Ignorable && First && X.Dest != dSkip) {
+            Flush();
+            X.Dest = dSkip;
+            return;
+        }
+        if (X.Dest == dSkip) {
+            if (W == "bin" && HasN) SkipBinary(N, nullptr);
+            return;
+        }
+        if (X.Dest == dFontTable || X.Dest == dFontEntry) {
+            if (W == "f") FontNo = N;
+            return;
+        }
+        if (X.Dest == dColorTable) {
+            if (W == "red") Red = std::clamp(N, 0, 255);
+            if (W == "green") Green = std::clamp(N, 0, 255);
+            if (W == "blue") Blue = std::clamp(N, 0, 255);
+            return;
+        }
+        if (X.Dest == dPict) {
+            if (W == "pngblip" || W == "jpegblip")
+                Pict.Known = true;
+            else if (W == "picwgoal")
+                Pict.GoalW = std::max(0, N);
+            else if (W == "pichgoal")
+                Pict.GoalH = std::max(0, N);
+            else if (W == "bin" && HasN)
+                SkipBinary(N, &Pict.Bin);
+            return;
+        }
+        if (X.Dest == dList || X.Dest == dListTable) {
+            if (W == "listid") CurListId = N;
+            return;
+        }
+        if (X.Dest == dListLevel || X.Dest == dLevelText) {
+            if (W == "levelnfc")
+                CurLevel.Nfc = N;
+            else if (W == "li")
+                CurLevel.Li = N;
+            else if (W == "u" && X.Dest == dLevelText)
+                CurLevel.UText += char16_t(N < 0 ? N + 65536 : N), SkipChars = X.Uc;
+            return;
+        }
+        if (X.Dest == dOverride || X.Dest == dOverrideTable) {
+            if (W == "listid") OverrideListId = N;
+            if (W == "ls") OverrideLs = N;
+            return;
+        }
+        if (X.Dest == dNestProps) {
+            RowWord(NestRow, W, N);
+            if (W == "nestrow") EndRow(true);
+            return;
+        }
+        if (X.Dest != dNormal) return;
+        Body(X, W, N, HasN);
+    }
+
+    void SkipBinary(int N, std::string* Into) {
+        if (N < 0 || size_t(N) > S.size() - P) throw EKalamosError(u"RTF binary data runs past the end");
+        if (Into) Into->append(S.substr(P, size_t(N)));
+        P += size_t(N);
+    }
+
+    // Row and cell definition words; true when the word was one.
+    bool RowWord(TRowDef& R, std::string_view W, int N) {
+        if (W == "trowd")
+            R = TRowDef();
+        else if (W == "cellx") {
+            R.Pending.RightEdge = std::max(1, N);
+            if (R.Cells.size() < size_t(KL_READER_MAX_COLUMNS)) R.Cells.push_back(R.Pending);
+            R.Pending = TKLCellAttrs();
+        } else if (W == "clvmgf")
+            R.Pending.VMerge = 1;
+        else if (W == "clvmrg")
+            R.Pending.VMerge = 2;
+        else if (W == "clcbpat")
+            R.Pending.Color = ColorAt(N);
+        else if (W == "clvertalc")
+            R.Pending.VAlign = 1;
+        else if (W == "clvertalb")
+            R.Pending.VAlign = 2;
+        else if (W == "clvertalt")
+            R.Pending.VAlign = 0;
+        else
+            return false;
+        return true;
+    }
+
+    void Body(TState& X, std::string_view W, int N, bool HasN) {
+        auto On = [&] { return !HasN || N != 0; };
+        if (W == "par" || W == "sect") {
+            EndParagraph();
+            return;
+        }
+        if (W == "deff") {
+            DefFont = N;
+            return;
+        }
+        if (W == "line") {
+            Flush();
+            PrepareParagraph();
+            B.AddLineBreak();
+            return;
+        }
+        if (W == "tab") {
+            Flush();
+            PrepareParagraph();
+            B.AddTab(Font(X));
+            return;
+        }
+        if (W == "page") {
+            Flush();
+            if (B.ParagraphOpen()) B.EndParagraph(Font(X), false);
+            B.SetPageBreak();
+            return;
+        }
+        if (W == "cell") {
+            EndCell(false);
+            return;
+        }
+        if (W == "nestcell") {
+            EndCell(true);
+            return;
+        }
+        if (W == "row") {
+            EndRow(false);
+            return;
+        }
+        if (RowWord(Row, W, N)) return;
+        if (W == "u") {
+            Text(UnicodeString(1, char16_t(N < 0 ? N + 65536 : N)));
+            SkipChars = X.Uc;
+            return;
+        }
+        if (W == "uc") {
+            X.Uc = std::clamp(N, 0, 10);
+            return;
+        }
+        if (W == "emdash") {
+            Text(u"\u2014");
+            return;
+        }
+        if (W == "endash") {
+            Text(u"\u2013");
+            return;
+        }
+        if (W == "bullet") {
+            Text(u"\u2022");
+            return;
+        }
+        if (W == "lquote") {
+            Text(u"\u2018");
+            return;
+        }
+        if (W == "rquote") {
+            Text(u"\u2019");
+            return;
+        }
+        if (W == "ldblquote") {
+            Text(u"\u201C");
+            return;
+        }
+        if (W == "rdblquote") {
+            Text(u"\u201D");
+            return;
+        }
+        // Settings change the run: pending text goes out in the old state first.
+        Flush();
+        if (W == "plain") {
+            TState Fresh;
+            X.Font = Fresh.Font, X.Size = Fresh.Size, X.Bold = X.Italic = X.Underline = X.Strike = false;
+            X.Color = X.Back = 0;
+        } else if (W == "pard") {
+            X.Align = klaLeft;
+            X.Fi = X.Li = X.Ri = X.Sb = X.Sa = X.Sl = 0;
+            X.SlMult = X.InTable = X.PageBreakBefore = X.BottomBorder = false;
+            X.Itap = 1;
+            X.Ls = -1;
+            X.Ilvl = 0;
+            X.BorderWidth = X.BorderColor = 0;
+        } else if (W == "f")
+            X.Font = N;
+        else if (W == "fs")
+            X.Size = std::clamp(N, 1, 3276);
+        else if (W == "b")
+            X.Bold = On();
+        else if (W == "i")
+            X.Italic = On();
+        else if (W == "ul")
+            X.Underline = On();
+        else if (W == "ulnone")
+            X.Underline = false;
+        else if (W == "strike")
+            X.Strike = On();
+        else if (W == "cf")
+            X.Color = N;
+        else if (W == "chcbpat" || W == "cb" || W == "highlight")
+            X.Back = N;
+        else if (W == "ql")
+            X.Align = klaLeft;
+        else if (W == "qr")
+            X.Align = klaRight;
+        else if (W == "qc")
+            X.Align = klaCenter;
+        else if (W == "qj")
+            X.Align = klaJustify;
+        else if (W == "fi")
+            X.Fi = N;
+        else if (W == "li")
+            X.Li = N;
+        else if (W == "ri")
+            X.Ri = N;
+        else if (W == "sb")
+            X.Sb = N;
+        else if (W == "sa")
+            X.Sa = N;
+        else if (W == "sl")
+            X.Sl = N;
+        else if (W == "slmult")
+            X.SlMult = N != 0;
+        else if (W == "intbl")
+            X.InTable = true;
+        else if (W == "itap") {
+            X.Itap = std::max(0, N);
+            X.InTable = N > 0;
+        } else if (W == "ls")
+            X.Ls = N;
+        else if (W == "ilvl")
+            X.Ilvl = std::clamp(N, 0, 8);
+        else if (W == "pagebb")
+            X.PageBreakBefore = On();
+        else if (W == "brdrb")
+            X.BottomBorder = true;
+        else if (W == "brdrw")
+            X.BorderWidth = std::max(0, N);
+        else if (W == "brdrcf")
+            X.BorderColor = N;
+    }
+};
+}  // namespace
+
+void KLLoadRTF(TCustomKLData& Data, std::string_view Bytes) {
+    KLBuildDocument(Data, [&](TKLDocumentBuilder& B) { TRTFReader(Bytes, B).Run(); });
+}

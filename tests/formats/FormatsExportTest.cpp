@@ -1,0 +1,221 @@
+// RTF and DOCX export of a document with every item kind: the markup each feature becomes, the
+// package's structure, colours in the files' byte order, and (when it is installed) LibreOffice
+// opening both files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "FormatsTestDocs.h"
+#include "kalamos/KLXMLReader.h"
+#include "kalamos/KLZipReader.h"
+
+namespace {
+int Count(const std::string& S, const std::string& What) {
+    int N = 0;
+    for (size_t P = S.find(What); P != std::string::npos; P = S.find(What, P + 1)) ++N;
+    return N;
+}
+
+// Whether the groups of an RTF text balance (escaped braces and binary-free text assumed).
+bool Balanced(const std::string& S) {
+    int Depth = 0;
+    for (size_t i = 0; i < S.size(); ++i) {
+        if (S[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (S[i] == '{') ++Depth;
+        if (S[i] == '}' && --Depth < 0) return false;
+    }
+    return Depth == 0;
+}
+}  // namespace
+
+TEST(RTFExport, EveryFeatureHasItsMarkup) {
+    TFullDoc Doc;
+    std::string R = KLSaveRTF(Doc.Data);
+    ASSERT_EQ(R.rfind("{\\rtf1", 0), 0u);
+    EXPECT_TRUE(Balanced(R));
+    for (const char* Expected : {
+             "Plain & <escaped> \\{braces\\} \\\\ text ",  // escaping
+             "\\u233?\\u20013?",                           // characters beyond ASCII
+             "Times New Roman;",
+             "\\fs28\\b\\i\\cf",  // fonts, sizes, bold, italic, colour
+             "\\ul\\cf",
+             "\\chcbpat",
+             "\\strike",
+             "\\line ",
+             "\\tab ",
+             "\\qc\\fi120\\li300\\sb150\\sa75\\sl360\\slmult1",
+             "\\qr\\ri180",
+             "\\qj",  // paragraphs in twips
+             "\\ls1\\ilvl0",
+             "\\ls1\\ilvl1",
+             "\\ls2\\ilvl0",
+             "\\levelnfc23",
+             "\\levelnfc0",
+             "{\\leveltext\\'02\\'00.;}",
+             "\\brdrb\\brdrs",
+             "\\pagebb",                                           // horizontal line, page break
+             "\\pngblip\\picw4\\pich3\\picwgoal600\\pichgoal450",  // picture at its shown size
+             "\\chbrdr\\brdrs\\brdrw15\\brdrcf",
+             "\\picw6\\pich6",  // the application item's own RTF
+             "\\clvmgf",
+             "\\clvmrg",
+             "\\clcbpat",
+             "\\cellx",
+             "\\row",  // table with merges and colours
+             "\\intbl\\itap2",
+             "\\nestcell",
+             "\\nestrow",                    // nested table
+             "\\red153\\green102\\blue51;",  // the cell's TColor 0x336699 as red, green, blue
+         })
+        EXPECT_NE(R.find(Expected), std::string::npos) << Expected;
+    // Row 0 has 2 cells (one spanning two columns), rows 1 and 2 three.
+    EXPECT_EQ(Count(R, "\\cell\n"), 8);
+    EXPECT_EQ(Count(R, "\\row\n"), 3);
+}
+
+TEST(RTFExport, ColoursAndEscapes) {
+    TKLRTFTables T;
+    EXPECT_EQ(T.AddColor(clNone), 0);
+    EXPECT_EQ(T.AddColor(0x336699), 1);
+    EXPECT_EQ(T.AddColor(0x336699), 1);
+    EXPECT_EQ(T.GetColorIndex(clRed), 0);
+    EXPECT_EQ(T.ColorTable(), "{\\colortbl;\\red153\\green102\\blue51;}\n");
+    EXPECT_EQ(KLRTFEscape(u"a{b}\\c\td\x01\u20AC"), "a\\{b\\}\\\\c\\tab d \\u8364?");
+    EXPECT_EQ(KLRTFEscape(u"\uFFFD"), "\\u-3?");
+    std::string Out;
+    EXPECT_FALSE(KLSaveImageToRTF(Out, "not a picture", 1, clWhite, 0));
+    EXPECT_TRUE(Out.empty());
+}
+
+namespace {
+struct TPackage {
+    std::string Bytes;
+    std::map<std::string, std::string> Parts;
+    explicit TPackage(std::string B) : Bytes(std::move(B)) {
+        TKLZipReader Z(Bytes);
+        for (const std::string& N : Z.Names()) Parts[N] = Z.Read(N);
+    }
+};
+}  // namespace
+
+TEST(DOCXExport, PackageIsComplete) {
+    TFullDoc Doc;
+    TPackage P(KLSaveDocX(Doc.Data));
+    for (const char* Part :
+         {"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels", "word/document.xml",
+          "word/styles.xml", "word/numbering.xml", "word/media/img1.png", "word/media/img2.png"})
+        EXPECT_TRUE(P.Parts.count(Part)) << Part;
+    // Every XML part is well-formed; every relationship target exists; every part has a content type.
+    std::string Types = P.Parts["[Content_Types].xml"];
+    for (const auto& [Name, Bytes] : P.Parts) {
+        bool Xml = Name.ends_with(".xml") || Name.ends_with(".rels");
+        if (Xml) {
+            EXPECT_NO_THROW(KLParseXML(Bytes)) << Name;
+        }
+        std::string Ext = Name.substr(Name.rfind('.') + 1);
+        if (Name != "[Content_Types].xml") {
+            EXPECT_TRUE(Types.find("Extension=\"" + Ext + "\"") != std::string::npos ||
+                        Types.find("PartName=\"/" + Name + "\"") != std::string::npos)
+                << Name;
+        }
+    }
+    auto Rels = KLParseXML(P.Parts["word/_rels/document.xml.rels"]);
+    int Images = 0;
+    for (const auto& R : Rels->Children) {
+        const std::string* Target = R->Attribute("Target");
+        ASSERT_TRUE(Target);
+        EXPECT_TRUE(P.Parts.count("word/" + *Target)) << *Target;
+        Images += R->Attribute("Type")->ends_with("/image");
+    }
+    EXPECT_EQ(Images, 2);
+    auto Root = KLParseXML(P.Parts["_rels/.rels"]);
+    EXPECT_EQ(*Root->Children.at(0)->Attribute("Target"), "word/document.xml");
+}
+
+TEST(DOCXExport, DocumentHasEveryFeature) {
+    TFullDoc Doc;
+    TPackage P(KLSaveDocX(Doc.Data));
+    const std::string& D = P.Parts["word/document.xml"];
+    for (const char* Expected : {
+             "Plain &amp; &lt;escaped&gt; {braces} \\ text ",
+             "under\xC3\xA9\xE4\xB8\xAD",
+             "<w:rFonts w:ascii=\"Times New Roman\"",
+             "<w:b/><w:i/><w:color w:val=\"FF0000\"/><w:sz w:val=\"28\"/>",
+             "<w:u w:val=\"single\"/><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>",
+             "<w:strike/>",
+             "<w:color w:val=\"204080\"/>",  // TColor 0x804020 written as RRGGBB
+             "<w:r><w:br/></w:r>",
+             "<w:tab/>",
+             "<w:spacing w:before=\"150\" w:after=\"75\" w:line=\"360\" w:lineRule=\"auto\"/><w:ind "
+             "w:left=\"300\" "
+             "w:right=\"0\" w:firstLine=\"120\"/><w:jc w:val=\"center\"/>",
+             "<w:jc w:val=\"right\"/>",
+             "<w:jc w:val=\"both\"/>",
+             "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr>",
+             "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr>",
+             "<w:pBdr><w:bottom w:val=\"single\"",
+             "<w:pageBreakBefore/>",
+             "<wp:extent cx=\"381000\" cy=\"285750\"/>",
+             "r:embed=\"prId1\"",
+             "r:embed=\"prId2\"",
+             "<w:rPr><w:bdr w:val=\"single\" w:sz=\"6\" w:space=\"0\" "
+             "w:color=\"00FF00\"/></w:rPr><w:drawing>",
+             "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"00FF00\"/>",
+             "<w:gridSpan w:val=\"2\"/>",
+             "<w:vMerge w:val=\"restart\"/>",
+             "<w:vMerge/>",
+             "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"996633\"/>",
+         })
+        EXPECT_NE(D.find(Expected), std::string::npos) << Expected;
+    EXPECT_EQ(Count(D, "<w:tbl>"), 2);  // the table and the one nested in it
+    EXPECT_EQ(Count(D, "<w:tr>"), 4);
+    const std::string& N = P.Parts["word/numbering.xml"];
+    for (const char* Expected :
+         {"<w:numFmt w:val=\"bullet\"/>", "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/>",
+          "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num>"})
+        EXPECT_NE(N.find(Expected), std::string::npos) << Expected;
+}
+
+TEST(DOCXExport, ListRestartsGetTheirOwnNumbering) {
+    TFullDoc Doc(false, false);
+    auto* M = dynamic_cast<TKLListMarkerItemInfo*>(Doc.Data.GetItem(12));
+    ASSERT_TRUE(M);
+    M->UseStartFrom = true;
+    M->StartFrom = 5;
+    TPackage P(KLSaveDocX(Doc.Data));
+    EXPECT_NE(P.Parts["word/numbering.xml"].find(
+                  "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/><w:lvlOverride "
+                  "w:ilvl=\"0\"><w:startOverride w:val=\"5\"/>"),
+              std::string::npos);
+    // The list continues in the restarted numbering.
+    EXPECT_EQ(Count(P.Parts["word/document.xml"], "<w:numId w:val=\"3\"/>"), 2);
+}
+
+TEST(Export, OpensInLibreOffice) {
+    const char* Candidates[] = {"libreoffice", "soffice"};
+    std::string Office;
+    for (const char* C : Candidates)
+        if (std::system((std::string("command -v ") + C + " >/dev/null 2>&1").c_str()) == 0) Office = C;
+    if (Office.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    auto Dir = std::filesystem::temp_directory_path() / ("klformats_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    TFullDoc Doc;
+    std::ofstream(Dir / "doc.rtf", std::ios::binary) << KLSaveRTF(Doc.Data);
+    std::ofstream(Dir / "doc.docx", std::ios::binary) << KLSaveDocX(Doc.Data);
+    for (const char* Name : {"doc.rtf", "doc.docx"}) {
+        std::filesystem::remove(Dir / "doc.pdf");
+        std::string Cmd = Office + " --headless --convert-to pdf --outdir '" + Dir.string() + "' '" +
+                          (Dir / Name).string() + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(Cmd.c_str()), 0) << Name;
+        EXPECT_TRUE(std::filesystem::exists(Dir / "doc.pdf")) << Name;
+        if (std::filesystem::exists(Dir / "doc.pdf")) {
+            EXPECT_GT(std::filesystem::file_size(Dir / "doc.pdf"), 1000u);
+        }
+    }
+    std::filesystem::remove_all(Dir);
+}
