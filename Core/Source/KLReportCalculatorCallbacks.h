@@ -1,0 +1,46 @@
+// KLReportCalculatorCallbacks.h — what expressions of a run name beyond the built-in functions.
+//
+// The run's calculator asks three callbacks: identifier values ("%" variables, "#" cross-tab fields,
+// [query:]field data fields), which extra functions exist with how many arguments, and their results
+// ("defined", "recno", "spellnumber", "spellcurrency", "query", plug-in functions and aggregates over
+// the current cross-tab values). Field references are parsed here for the whole generator.
+#pragma once
+#include <memory>
+
+#include "rtl/KLObject.h"
+#include "rtl/KLUnicode.h"
+#include "rtl/Variant.h"
+#include "KLReportEvaluator.h"
+#include "KLReportGeneratorErrors.h"
+
+class TCustomKLReportGenerator;
+class TKLExpressionCalculator;
+class TKLReportGenerationSession;
+class TKLReportQueryProcessor;
+
+// Turns [query:]field into a level's processor and a field handle. The query name (before the first
+// ":") is a rule name, "^"s for parents, or empty for the innermost level; a reference beginning with
+// ":" names the root level (session item 0 when no table or cell opened it). Silent: false when not
+// found, nothing reported. Otherwise klrgeFieldUnknown / klrgeFieldUnknownRule are reported and the
+// result is the proceed answer, so callers test QueryProcessor and Field.
+bool ParseFieldName(TCustomKLReportGenerator& Generator, const UnicodeString& S,
+                    TKLReportGenerationSession& Session, TKLReportQueryProcessor*& QueryProcessor,
+                    void*& Field, UnicodeString& QueryName, UnicodeString& FieldName, bool Silent);
+
+// The callbacks; Session is the run's session as TObject. Error is a TKLReportGeneratorError ordinal
+// when the result is false.
+bool GetIdentifierValue(TCustomKLReportGenerator& Generator, const UnicodeString& S, TObject* Session,
+                        Variant& V, int& Error);
+bool FunctionInfoForExpr(const UnicodeString& Name, int& ArgCount);
+bool CalculateFunctionForExpr(TCustomKLReportGenerator& Generator, const UnicodeString& FunName,
+                              const TKLFunctionArguments& Args, Variant& Res, TObject* Session, int& Error);
+
+// The "query" function: Template filled once per record of DataQuery (as written; its codes are
+// replaced first), joined by Separator. An empty query gives the empty text.
+bool CalcQuery(TCustomKLReportGenerator& Generator, TKLReportGenerationSession& Session,
+               const UnicodeString& DataQuery, const UnicodeString& Template, const UnicodeString& Separator,
+               UnicodeString& Res, TKLReportGeneratorError& Error);
+
+// A calculator for a run, bound to the generator and the session.
+std::unique_ptr<TKLExpressionCalculator> KLReportCreateCalculator(TCustomKLReportGenerator& Generator,
+                                                                  TKLReportGenerationSession& Session);
