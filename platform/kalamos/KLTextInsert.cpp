@@ -30,6 +30,8 @@ void KLBeforeInsertInTextItem(TCustomKLData& Data, int ItemNo, int Pos, TKLInser
     State.ItemNo = ItemNo;
     auto* T = dynamic_cast<TKLTextItemInfo*>(I);
     if (!T) {
+        // A list marker keeps its paragraph's start: content before it goes after it.
+        if (I->StyleNo == klsnListMarker) Pos = 1;
         if (Pos <= 0) {
             if (I->GetBoolValue(klbpFullLine)) {
                 State.PageBreakBefore = I->PageBreakBefore;  // a new paragraph before it

@@ -9,7 +9,8 @@
 //   - Pos at the end: after the item, continuing its paragraph.
 //   - otherwise the item is cut into a head (staying at ItemNo) and a tail (a new text item at
 //     ItemNo + 1 continuing the paragraph); the new items go between them.
-// A non-text item: Pos 0 is before it, any other position after it.
+// A non-text item: Pos 0 is before it, any other position after it; before a full-line item is a new
+// paragraph of its own; before a list marker is after it (the marker stays first in its paragraph).
 // The caller inserts its items at State.ItemNo, then calls KLAfterInsertInTextItem, which gives the
 // first new item the state's paragraph settings, drops the empty item, keeps a full-line item a
 // paragraph of its own (the item after it starts a paragraph; a list marker left without text before

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "KLTestDocs.h"
 #include "kalamos/KLTextInsert.h"
@@ -181,3 +182,42 @@ TEST(KLSplitBracket, NativeListContentStartsItsOwnParagraph) {
     EXPECT_EQ(T.Data.CheckInvariants(), "");
     EXPECT_EQ(State.ResultItemNo, 2);
 }
+
+class KLSplitRandom : public ::testing::TestWithParam<int> {};
+
+TEST_P(KLSplitRandom, SingleInsertionsKeepTheParagraphRules) {
+    std::mt19937 Rng(GetParam());
+    auto R = [&](int N) { return N <= 0 ? 0 : int(Rng() % unsigned(N)); };
+    TTestDoc T;
+    T.Para({u"abc", u"de"}).Marker(u"").Marker(u"li").Para({u""}).Para({u"xyz"}, 2);
+    for (int Step = 0; Step < 500; ++Step) {
+        TCustomKLData& D = T.Data;
+        int ItemNo = R(D.ItemCount());
+        TCustomKLItemInfo* At = D.GetItem(ItemNo);
+        int Pos = At->IsText() ? 1 + R(int(D.GetItemTextW(ItemNo).size()) + 1) : R(2);
+        TKLItemPtr Item;
+        switch (R(4)) {
+            case 0:
+                Item = std::make_unique<TKLTextItemInfo>(0, u"t");
+                break;
+            case 1:
+                Item = std::make_unique<TKLTabItemInfo>();
+                break;
+            case 2:
+                Item = std::make_unique<TKLBreakItemInfo>();
+                break;
+            default:
+                Item = std::make_unique<TKLTableItemInfo>(1, 1, &D);
+                break;
+        }
+        std::string Before = T.Dump();
+        KLInsertItemInText(D, ItemNo, Pos, std::move(Item));
+        ASSERT_EQ(D.CheckInvariants(), "") << "step " << Step << " at " << ItemNo << "/" << Pos << "\n"
+                                           << Before << "\n"
+                                           << T.Dump();
+        if (D.ItemCount() > 80) D.DeleteItems(0, 40);
+        if (R(10) == 0) T.Marker(u"");  // new list paragraphs to insert into
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KLSplitRandom, ::testing::Range(1, 11));
