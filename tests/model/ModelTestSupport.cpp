@@ -28,3 +28,15 @@ std::string DumpPublished(const TPersistent& Instance) {
     S.SetPosition(0);
     return UnicodeToUTF8(DumpComponentStream(S));
 }
+
+void ReadWritten(TPersistent& Instance, const std::function<void(TWriter&)>& Write) {
+    TMemoryStream S;
+    {
+        TWriter W(S);
+        Write(W);
+        W.WriteListEnd();
+    }
+    S.SetPosition(0);
+    TReader R(S);
+    R.ReadProperties(Instance);
+}

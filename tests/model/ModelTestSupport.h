@@ -1,5 +1,6 @@
 // ModelTestSupport.h — small report tables and documents built in code for the table-model tests.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "KLReportTable.h"
 #include "kalamos/KLData.h"
 #include "kalamos/KLEdit.h"
+#include "rtl/KLComponentStream.h"
 
 // A merge of the fixture table: top-left cell and spans.
 struct TTestMerge {
@@ -70,3 +72,5 @@ struct TTestVisualizerClasses {
 
 // The component stream of an object's published properties, as the stream dump's text (UTF-8).
 std::string DumpPublished(const TPersistent& Instance);
+// Reads into Instance a property list that Write writes (its end is added).
+void ReadWritten(TPersistent& Instance, const std::function<void(TWriter&)>& Write);
