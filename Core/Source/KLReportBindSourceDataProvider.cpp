@@ -47,12 +47,12 @@ bool TKLReportBindSourceAdapterQueryProcessor::MoveBy(uint32_t Distance) {
 
 // ---------------------------------------------------------------------------------------------------
 
-KL_IMPLEMENT_CLASS(TKLBindSourceItem, TCollectionItem) {
+KL_IMPLEMENT_CLASS(TKLBindSourceItem, TKLReportProviderItem) {
     P.Prop("Name", &TKLBindSourceItem::Name, &TKLBindSourceItem::SetName);
     P.Prop("MaxRecordCount", &TKLBindSourceItem::MaxRecordCount).Default(1000);
 }
 
-TKLBindSourceItem::TKLBindSourceItem(TCollection* Collection) : TCollectionItem(Collection) {}
+TKLBindSourceItem::TKLBindSourceItem(TCollection* Collection) : TKLReportProviderItem(Collection) {}
 
 TKLBindSourceItem::~TKLBindSourceItem() {
     SetBindSourceAdapter(nullptr);
@@ -69,9 +69,7 @@ void TKLBindSourceItem::SetWatched(TComponent*& Field, TComponent* Value) {
     if (Field && Provider) Field->RemoveFreeNotification(Provider);
     Field = Value;
     if (!Value) return;
-    auto* Owner = dynamic_cast<TKLBindSourceCollection*>(Collection());
-    // The name taken from the component is kept only when no other item holds it.
-    if (FName.empty() && (!Owner || Owner->IndexOfName(Value->Name()) < 0)) FName = Value->Name();
+    AdoptName(Value->Name());
     if (Provider) Value->FreeNotification(Provider);
 }
 
@@ -87,18 +85,6 @@ void TKLBindSourceItem::SetBindSource(TBaseObjectBindSource* Value) {
     FBindSource = Value;
 }
 
-void TKLBindSourceItem::SetName(const UnicodeString& Value) {
-    if (!Value.empty() && Value != FName) {
-        auto* Owner = dynamic_cast<TKLBindSourceCollection*>(Collection());
-        if (Owner) {
-            int Found = Owner->IndexOfName(Value);
-            if (Found >= 0 && Owner->Items(Found) != this)
-                throw EKalamosError(Format(KLRS_DuplicateBindSourceName, {Variant(Value)}));
-        }
-    }
-    FName = Value;
-}
-
 TBindSourceAdapter* TKLBindSourceItem::EffectiveAdapter() const {
     if (FBindSourceAdapter) return FBindSourceAdapter;
     return FBindSource ? FBindSource->InternalAdapter() : nullptr;
@@ -108,7 +94,7 @@ void TKLBindSourceItem::Assign(const TPersistent& Source) {
     if (auto* Other = dynamic_cast<const TKLBindSourceItem*>(&Source)) {
         SetBindSourceAdapter(Other->FBindSourceAdapter);
         SetBindSource(Other->FBindSource);
-        FName = Other->FName;
+        StoreName(Other->Name());
         MaxRecordCount = Other->MaxRecordCount;
         return;
     }
@@ -116,8 +102,8 @@ void TKLBindSourceItem::Assign(const TPersistent& Source) {
 }
 
 UnicodeString TKLBindSourceItem::GetDisplayName() const {
-    if (FBindSourceAdapter) return u"Adapter " + FBindSourceAdapter->Name() + u" (" + FName + u")";
-    if (FBindSource) return FBindSource->Name() + u" (" + FName + u")";
+    if (FBindSourceAdapter) return u"Adapter " + FBindSourceAdapter->Name() + u" (" + Name() + u")";
+    if (FBindSource) return FBindSource->Name() + u" (" + Name() + u")";
     return u"(undefined)";
 }
 
@@ -127,9 +113,7 @@ TKLBindSourceCollection::TKLBindSourceCollection(TKLReportBindSourceDataProvider
     : TOwnedCollection(AOwner, TKLBindSourceItem::StaticClass()), FProvider(AOwner) {}
 
 int TKLBindSourceCollection::IndexOfName(const UnicodeString& Name) const {
-    for (int I = 0; I < Count(); ++I)
-        if (AnsiSameText(Items(I)->Name(), Name)) return I;
-    return -1;
+    return TKLReportProviderItem::IndexOfName(*this, Name);
 }
 
 // The two clearers compare addresses only: they also serve while the component is being freed.

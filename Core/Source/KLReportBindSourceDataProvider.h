@@ -36,8 +36,8 @@ private:
 
 class TKLReportBindSourceDataProvider;
 
-class TKLBindSourceItem : public TCollectionItem {
-    KL_DECLARE_CLASS(TKLBindSourceItem, TCollectionItem)
+class TKLBindSourceItem : public TKLReportProviderItem {
+    KL_DECLARE_CLASS(TKLBindSourceItem, TKLReportProviderItem)
 public:
     explicit TKLBindSourceItem(TCollection* Collection);
     ~TKLBindSourceItem() override;
@@ -46,9 +46,6 @@ public:
     void SetBindSourceAdapter(TBindSourceAdapter* Value);
     TBaseObjectBindSource* BindSource() const { return FBindSource; }
     void SetBindSource(TBaseObjectBindSource* Value);
-    const UnicodeString& Name() const { return FName; }
-    // A name another item holds (ignoring case) raises EKalamosError "Duplicate bind source name %s".
-    void SetName(const UnicodeString& Value);
     // Cap on the number of records; negative: no cap; 0: no records.
     int32_t MaxRecordCount = 1000;
 
@@ -58,6 +55,9 @@ public:
     void Assign(const TPersistent& Source) override;
     UnicodeString GetDisplayName() const override;
 
+protected:
+    const char16_t* DuplicateNameText() const override { return KLRS_DuplicateBindSourceName; }
+
 private:
     friend class TKLBindSourceCollection;
     void SetWatched(TComponent*& Field, TComponent* Value);
@@ -65,7 +65,6 @@ private:
     TComponent* FBindSourceRef = nullptr;
     TBindSourceAdapter* FBindSourceAdapter = nullptr;
     TBaseObjectBindSource* FBindSource = nullptr;
-    UnicodeString FName;
 };
 
 class TKLBindSourceCollection : public TOwnedCollection {

@@ -404,14 +404,14 @@ UnicodeString TKLReportCustomDBDataProvider::GetDataQueryForDetail(const Unicode
 // ---------------------------------------------------------------------------------------------------
 // TKLDataSetItem and TKLDataSetCollection
 
-KL_IMPLEMENT_CLASS(TKLDataSetItem, TCollectionItem) {
+KL_IMPLEMENT_CLASS(TKLDataSetItem, TKLReportProviderItem) {
     P.Prop("Name", &TKLDataSetItem::Name, &TKLDataSetItem::SetName);
     P.Prop("UseRecordCount", &TKLDataSetItem::UseRecordCount)
         .Default(klrrcmUseIfAvailable)
         .Names({"klrrcmDoNotUse", "klrrcmUseIfAvailable", "klrrcmUseAlways"});
 }
 
-TKLDataSetItem::TKLDataSetItem(TCollection* Collection) : TCollectionItem(Collection) {}
+TKLDataSetItem::TKLDataSetItem(TCollection* Collection) : TKLReportProviderItem(Collection) {}
 
 TKLDataSetItem::~TKLDataSetItem() {
     SetDataSet(nullptr);
@@ -433,22 +433,9 @@ void TKLDataSetItem::SetDataSet(TDataSet* Value) {
     // The provider stops watching the old dataset unless another item still holds it.
     if (Old && Provider && Owner->IndexOfDataSet(Old) < 0) Old->RemoveFreeNotification(Provider);
     if (Value) {
-        // The name taken from the dataset is kept only when no other item holds it.
-        if (FName.empty() && (!Owner || Owner->IndexOfName(Value->Name()) < 0)) FName = Value->Name();
+        AdoptName(Value->Name());
         if (Provider) Value->FreeNotification(Provider);
     }
-}
-
-void TKLDataSetItem::SetName(const UnicodeString& Value) {
-    if (!Value.empty() && Value != FName) {
-        auto* Owner = dynamic_cast<TKLDataSetCollection*>(Collection());
-        if (Owner) {
-            int Found = Owner->IndexOfName(Value);
-            if (Found >= 0 && Owner->Items(Found) != this)
-                throw EKalamosError(Format(KLRS_DuplicateDataSetName, {Variant(Value)}));
-        }
-    }
-    FName = Value;
 }
 
 TDataSource* TKLDataSetItem::GetMasterSource() const {
@@ -457,7 +444,7 @@ TDataSource* TKLDataSetItem::GetMasterSource() const {
 
 void TKLDataSetItem::Assign(const TPersistent& Source) {
     if (auto* Other = dynamic_cast<const TKLDataSetItem*>(&Source)) {
-        FName = Other->FName;
+        StoreName(Other->Name());
         SetDataSet(Other->FDataSet);
         UseRecordCount = Other->UseRecordCount;
         return;
@@ -467,7 +454,7 @@ void TKLDataSetItem::Assign(const TPersistent& Source) {
 
 UnicodeString TKLDataSetItem::GetDisplayName() const {
     if (!FDataSet) return u"(undefined)";
-    return FDataSet->Name() + u" (" + FName + u")";
+    return FDataSet->Name() + u" (" + Name() + u")";
 }
 
 KL_IMPLEMENT_CLASS(TKLDataSetCollection, TOwnedCollection) {}
@@ -476,9 +463,7 @@ TKLDataSetCollection::TKLDataSetCollection(TKLReportDBDataProvider* AOwner)
     : TOwnedCollection(AOwner, AOwner->GetDataSetItemClass()), FProvider(AOwner) {}
 
 int TKLDataSetCollection::IndexOfName(const UnicodeString& Name) const {
-    for (int I = 0; I < Count(); ++I)
-        if (AnsiSameText(Items(I)->Name(), Name)) return I;
-    return -1;
+    return TKLReportProviderItem::IndexOfName(*this, Name);
 }
 
 int TKLDataSetCollection::IndexOfDataSet(const TDataSet* DataSet) const {

@@ -130,17 +130,14 @@ private:
 class TKLReportDBDataProvider;
 
 // A named dataset of a TKLReportDBDataProvider.
-class TKLDataSetItem : public TCollectionItem {
-    KL_DECLARE_CLASS(TKLDataSetItem, TCollectionItem)
+class TKLDataSetItem : public TKLReportProviderItem {
+    KL_DECLARE_CLASS(TKLDataSetItem, TKLReportProviderItem)
 public:
     explicit TKLDataSetItem(TCollection* Collection);
     ~TKLDataSetItem() override;
 
     TDataSet* DataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* Value);
-    const UnicodeString& Name() const { return FName; }
-    // A name another item holds (ignoring case) raises EKalamosError "Duplicate dataset name %s".
-    void SetName(const UnicodeString& Value);
     TKLReportRecordCountMode UseRecordCount = klrrcmUseIfAvailable;
 
     // The dataset's master source, or nullptr.
@@ -150,6 +147,7 @@ public:
     UnicodeString GetDisplayName() const override;
 
 protected:
+    const char16_t* DuplicateNameText() const override { return KLRS_DuplicateDataSetName; }
     virtual void BeforeChangeDataSet() {}
     virtual void AfterChangeDataSet() {}
 
@@ -157,7 +155,6 @@ private:
     friend class TKLReportDBDataProvider;
     void ForgetDataSet() { FDataSet = nullptr; }  // the dataset is being freed
     TDataSet* FDataSet = nullptr;
-    UnicodeString FName;
 };
 
 class TKLDataSetCollection : public TOwnedCollection {

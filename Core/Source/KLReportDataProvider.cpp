@@ -219,3 +219,27 @@ bool TKLReportDataProvider::IsMasterTableName(const UnicodeString&) {
 void TKLReportDataProvider::GetDetailTableList(const UnicodeString&, TKLStringList& List) {
     List.Clear();
 }
+
+KL_IMPLEMENT_CLASS(TKLReportProviderItem, TCollectionItem) {}
+
+int TKLReportProviderItem::IndexOfName(const TCollection& Collection, const UnicodeString& Name) {
+    for (int I = 0; I < Collection.Count(); ++I) {
+        auto* Item = dynamic_cast<TKLReportProviderItem*>(Collection.Items(I));
+        if (Item && AnsiSameText(Item->FName, Name)) return I;
+    }
+    return -1;
+}
+
+void TKLReportProviderItem::SetName(const UnicodeString& Value) {
+    if (!Value.empty() && Value != FName && Collection()) {
+        int Found = IndexOfName(*Collection(), Value);
+        if (Found >= 0 && Collection()->Items(Found) != this)
+            throw EKalamosError(Format(DuplicateNameText(), {Variant(Value)}));
+    }
+    FName = Value;
+}
+
+void TKLReportProviderItem::AdoptName(const UnicodeString& ComponentName) {
+    if (FName.empty() && (!Collection() || IndexOfName(*Collection(), ComponentName) < 0))
+        FName = ComponentName;
+}

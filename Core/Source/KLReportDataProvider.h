@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "rtl/KLComponent.h"
+#include "rtl/KLPersistent.h"
 #include "rtl/KLStreams.h"
 #include "rtl/KLStringList.h"
 #include "rtl/Variant.h"
@@ -125,6 +126,34 @@ public:
     virtual bool IsDetailTableName(const UnicodeString& TableName);
     virtual bool IsMasterTableName(const UnicodeString& TableName);
     virtual void GetDetailTableList(const UnicodeString& TableName, TKLStringList& List);
+};
+
+// An item of a provider's collection (a named dataset, a named bind source): its name is what data
+// queries use, unique in the collection ignoring case.
+class TKLReportProviderItem : public TCollectionItem {
+    KL_DECLARE_CLASS(TKLReportProviderItem, TCollectionItem)
+public:
+    explicit TKLReportProviderItem(TCollection* Collection) : TCollectionItem(Collection) {}
+
+    const UnicodeString& Name() const { return FName; }
+    // A non-empty name that another item holds raises EKalamosError with DuplicateNameText; the name
+    // is then unchanged.
+    void SetName(const UnicodeString& Value);
+
+    // The first item of Collection whose name equals Name ignoring case by the locale; -1 if none.
+    static int IndexOfName(const TCollection& Collection, const UnicodeString& Name);
+
+protected:
+    // "Duplicate ... name %s".
+    virtual const char16_t* DuplicateNameText() const = 0;
+    // Takes the name of the component the item refers to while the item has none, unless another
+    // item holds that name (so every item stays reachable by a data query).
+    void AdoptName(const UnicodeString& ComponentName);
+    // Stores a name without the duplicate test (copies of a whole collection).
+    void StoreName(const UnicodeString& Value) { FName = Value; }
+
+private:
+    UnicodeString FName;
 };
 
 // Field handles that are a position + 1.
