@@ -45,6 +45,14 @@ bool OnlyEmptyParagraph(const TCustomKLData& D) {
     return D.ItemCount() == 1 && D.GetItem(0)->IsText() && D.GetItemTextW(0).empty();
 }
 
+// A cell ending with a table needs a paragraph after it in some formats; that empty one is dropped.
+void TrimCellEnd(TCustomKLData& D) {
+    int N = D.ItemCount();
+    if (N >= 2 && D.IsParaStart(N - 1) && D.GetItem(N - 1)->IsText() && D.GetItemTextW(N - 1).empty() &&
+        dynamic_cast<const TKLTableItemInfo*>(D.GetItem(N - 2)))
+        D.DeleteItems(N - 1, 1);
+}
+
 const char* ExtensionOf(TKLGraphicType T) {
     switch (T) {
         case klgrtPng:
@@ -344,7 +352,10 @@ void TKLDocumentBuilder::EndTable() {
                 continue;
             }
             TKLTableCellData* Cell = Table->GetCells(r, c);
-            if (C.Content && !OnlyEmptyParagraph(*C.Content)) MoveItems(*C.Content, *Cell);
+            if (C.Content && !OnlyEmptyParagraph(*C.Content)) {
+                TrimCellEnd(*C.Content);
+                MoveItems(*C.Content, *Cell);
+            }
             Cell->Color = C.Attrs.Color;
             Cell->VAlign = std::clamp(C.Attrs.VAlign, 0, 2);
             Mains.push_back({r, c, Span, 1});

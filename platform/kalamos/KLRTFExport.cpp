@@ -271,7 +271,7 @@ private:
                 Out += "{\\listtext\\pard\\plain " + Marker + "\\tab}";
             }
         }
-        Out += ' ';
+        if (Out.back() != '}') Out += ' ';  // ends the last control word
         for (int i = First; i < End; ++i) {
             const TCustomKLItemInfo* I = Data.GetItem(i);
             if (i > First && I->BR) Out += "\\line ";

@@ -120,7 +120,8 @@ private:
     std::map<int, UnicodeString> Fonts;
     std::string FontName;
     int FontNo = 0, DefFont = 0;
-    std::vector<TColor> Colors{clNone};
+    std::vector<TColor> Colors;
+    bool HasRGB = false;
     int Red = 0, Green = 0, Blue = 0;
     std::map<int, std::vector<TListLevelDef>> Lists;  // by \listid
     std::map<int, int> Overrides;                     // \ls -> \listid
@@ -140,13 +141,13 @@ private:
         F.Size = std::clamp((T.Size + 1) / 2, 1, 1638);
         F.Style = (T.Bold ? fsBold : 0) | (T.Italic ? fsItalic : 0) | (T.Underline ? fsUnderline : 0) |
                   (T.Strike ? fsStrikeOut : 0);
-        F.Color = T.Color > 0 && T.Color < int(Colors.size()) ? Colors[T.Color] : clNone;
+        F.Color = ColorAt(T.Color);
         if (F.Color == clNone) F.Color = clBlack;
-        F.BackColor = T.Back > 0 && T.Back < int(Colors.size()) ? Colors[T.Back] : clNone;
+        F.BackColor = ColorAt(T.Back);
         return F;
     }
 
-    TColor ColorAt(int I) const { return I > 0 && I < int(Colors.size()) ? Colors[I] : clNone; }
+    TColor ColorAt(int I) const { return I >= 0 && I < int(Colors.size()) ? Colors[I] : clNone; }
 
     // --- text of the body, gathered into runs of one state
     void Text(const UnicodeString& T) {
@@ -167,10 +168,13 @@ private:
             return;
         }
         if (X.Dest == dColorTable) {
+            // An entry without components (the first, usually) is "auto".
             for (char16_t C : T)
                 if (C == u';') {
-                    Colors.push_back(RGBToColor(uint8_t(Red), uint8_t(Green), uint8_t(Blue)));
+                    Colors.push_back(HasRGB ? RGBToColor(uint8_t(Red), uint8_t(Green), uint8_t(Blue))
+                                            : clNone);
                     Red = Green = Blue = 0;
+                    HasRGB = false;
                 }
             return;
         }
@@ -535,9 +539,9 @@ private:
             return;
         }
         if (X.Dest == dColorTable) {
-            if (W == "red") Red = std::clamp(N, 0, 255);
-            if (W == "green") Green = std::clamp(N, 0, 255);
-            if (W == "blue") Blue = std::clamp(N, 0, 255);
+            if (W == "red") Red = std::clamp(N, 0, 255), HasRGB = true;
+            if (W == "green") Green = std::clamp(N, 0, 255), HasRGB = true;
+            if (W == "blue") Blue = std::clamp(N, 0, 255), HasRGB = true;
             return;
         }
         if (X.Dest == dPict) {
