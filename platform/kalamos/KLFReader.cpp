@@ -329,9 +329,7 @@ void ReadDocument(TCustomKLData& Target, std::string_view Text, bool Replace, TK
 
 void ConvertUnits(TKLFDocument& Doc, TKLStyle* Style) {
     if (!Doc.HasUnits || !Style || Doc.Sheet.GetUnits() == Style->GetUnits()) return;
-    for (auto& I : Doc.Items)
-        if (auto* T = dynamic_cast<TKLTableItemInfo*>(I.get()))
-            T->ConvertToDifferentUnits(Doc.Sheet.GetUnits(), Style->GetUnits(), true);
+    for (auto& I : Doc.Items) I->ConvertToDifferentUnits(Doc.Sheet.GetUnits(), Style->GetUnits(), true);
 }
 }  // namespace
 

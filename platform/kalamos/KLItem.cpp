@@ -142,89 +142,133 @@ bool TKLBreakItemInfo::SetExtraCustomProperty(const std::string& Name, const std
     return true;
 }
 
+KL_IMPLEMENT_CLASS(TKLRectItemInfo, TCustomKLItemInfo) {}
+KL_IMPLEMENT_CLASS(TKLGraphicItemInfo, TKLRectItemInfo) {}
+
+namespace {
+// The rectangle's integer settings by standard id, with their defaults: one table for the getter, the
+// setter and the stored lines.
+struct TRectIntProp {
+    TKLExtraItemProperty Prop;
+    int TKLRectItemInfo::*Field;
+    int Default;
+};
+const TRectIntProp RectIntProps[] = {
+    {kleipVShift, &TKLRectItemInfo::VShift, 0},
+    {kleipVAlign, &TKLRectItemInfo::VAlign, 0},
+    {kleipSpacing, &TKLRectItemInfo::Spacing, 0},
+    {kleipBorderWidth, &TKLRectItemInfo::BorderWidth, 0},
+    {kleipHSpacing, &TKLRectItemInfo::HSpacing, 0},
+    {kleipVSpacing, &TKLRectItemInfo::VSpacing, 0},
+    {kleipBackgroundColor, &TKLRectItemInfo::BackgroundColor, clNone},
+    {kleipBorderColor, &TKLRectItemInfo::BorderColor, clBlack},
+};
+const TRectIntProp* FindRectProp(TKLExtraItemProperty Prop) {
+    for (const auto& P : RectIntProps)
+        if (P.Prop == Prop) return &P;
+    return nullptr;
+}
+std::string StdLineName(char Kind, int Ordinal) {
+    return Kind + std::to_string(Ordinal);
+}
+}  // namespace
+
+bool TKLRectItemInfo::GetExtraIntProperty(TKLExtraItemProperty Prop, int& Value) const {
+    if (const TRectIntProp* P = FindRectProp(Prop)) {
+        Value = this->*P->Field;
+        return true;
+    }
+    if (Prop == kleipHidden || Prop == kleipVShiftAbs) {
+        Value = (Prop == kleipHidden ? Hidden : VShiftAbs) ? 1 : 0;
+        return true;
+    }
+    return TCustomKLItemInfo::GetExtraIntProperty(Prop, Value);
+}
+
+bool TKLRectItemInfo::SetExtraIntProperty(TKLExtraItemProperty Prop, int Value) {
+    if (const TRectIntProp* P = FindRectProp(Prop)) {
+        this->*P->Field = Value;
+        return true;
+    }
+    if (Prop == kleipHidden || Prop == kleipVShiftAbs) {
+        (Prop == kleipHidden ? Hidden : VShiftAbs) = Value != 0;
+        return true;
+    }
+    return TCustomKLItemInfo::SetExtraIntProperty(Prop, Value);
+}
+
+void TKLRectItemInfo::SaveKLFExtraProperties(TKLFExtraLines& Lines) const {
+    TCustomKLItemInfo::SaveKLFExtraProperties(Lines);
+    for (const auto& P : RectIntProps)
+        if (this->*P.Field != P.Default)
+            Lines.push_back(KLFExtraLine(StdLineName('#', P.Prop), this->*P.Field));
+    if (Hidden) Lines.push_back(KLFExtraLine(StdLineName('#', kleipHidden), 1));
+    if (VShiftAbs) Lines.push_back(KLFExtraLine(StdLineName('#', kleipVShiftAbs), 1));
+}
+
+bool TKLRectItemInfo::SetExtraCustomProperty(const std::string& Name, const std::string& Value) {
+    if (Name.size() < 2 || (Name[0] != '#' && Name[0] != '$'))
+        return TCustomKLItemInfo::SetExtraCustomProperty(Name, Value);
+    int Id = KLFParseInt(std::string_view(Name).substr(1));
+    if (Name[0] == '#') return SetExtraIntProperty(static_cast<TKLExtraItemProperty>(Id), KLFParseInt(Value));
+    return SetExtraStrProperty(static_cast<TKLExtraItemStrProperty>(Id), KLFDecodeToken(Value));
+}
+
+void TKLRectItemInfo::ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool) {
+    for (int* L : {&BorderWidth, &Spacing, &HSpacing, &VSpacing, &VShift})
+        *L = TKLStyle::GetAsDifferentUnitsEx(*L, Old, New);
+}
+
 TKLItemPtr TKLGraphicItemInfo::CreateCopy(TCustomKLData* Owner) const {
     return CopyItem(*this, Owner);
 }
 
-namespace {
-// The picture's integer settings by standard id, in one table so that getter, setter and storage agree.
-int* GraphicIntField(TKLGraphicItemInfo& G, TKLExtraItemProperty Prop) {
-    switch (Prop) {
-        case kleipVAlign:
-            return &G.VAlign;
-        case kleipImageWidth:
-            return &G.ImageWidth;
-        case kleipImageHeight:
-            return &G.ImageHeight;
-        case kleipSpacing:
-            return &G.Spacing;
-        case kleipBorderWidth:
-            return &G.BorderWidth;
-        case kleipHSpacing:
-            return &G.HSpacing;
-        case kleipVSpacing:
-            return &G.VSpacing;
-        case kleipBackgroundColor:
-            return &G.BackgroundColor;
-        default:
-            return nullptr;
-    }
-}
-const TKLExtraItemProperty GraphicIntProps[] = {kleipVAlign,   kleipImageWidth,     kleipImageHeight,
-                                                kleipSpacing,  kleipBorderWidth,    kleipHSpacing,
-                                                kleipVSpacing, kleipBackgroundColor};
-}  // namespace
-
 bool TKLGraphicItemInfo::GetExtraIntProperty(TKLExtraItemProperty Prop, int& Value) const {
-    int* F = GraphicIntField(const_cast<TKLGraphicItemInfo&>(*this), Prop);
-    if (!F) return false;
-    Value = *F;
+    if (Prop != kleipImageWidth && Prop != kleipImageHeight)
+        return TKLRectItemInfo::GetExtraIntProperty(Prop, Value);
+    Value = Prop == kleipImageWidth ? ImageWidth : ImageHeight;
     return true;
 }
 bool TKLGraphicItemInfo::SetExtraIntProperty(TKLExtraItemProperty Prop, int Value) {
-    int* F = GraphicIntField(*this, Prop);
-    if (!F) return false;
-    *F = Value;
+    if (Prop != kleipImageWidth && Prop != kleipImageHeight)
+        return TKLRectItemInfo::SetExtraIntProperty(Prop, Value);
+    (Prop == kleipImageWidth ? ImageWidth : ImageHeight) = Value;
     return true;
 }
 bool TKLGraphicItemInfo::GetExtraStrProperty(TKLExtraItemStrProperty Prop, UnicodeString& Value) const {
-    if (Prop != klesipAlt) return TCustomKLItemInfo::GetExtraStrProperty(Prop, Value);
+    if (Prop != klesipAlt) return TKLRectItemInfo::GetExtraStrProperty(Prop, Value);
     Value = Alt;
     return true;
 }
 bool TKLGraphicItemInfo::SetExtraStrProperty(TKLExtraItemStrProperty Prop, const UnicodeString& Value) {
-    if (Prop != klesipAlt) return TCustomKLItemInfo::SetExtraStrProperty(Prop, Value);
+    if (Prop != klesipAlt) return TKLRectItemInfo::SetExtraStrProperty(Prop, Value);
     Alt = Value;
     return true;
 }
 void TKLGraphicItemInfo::SaveKLFExtraProperties(TKLFExtraLines& Lines) const {
-    for (TKLExtraItemProperty P : GraphicIntProps) {
-        int V = 0;
-        GetExtraIntProperty(P, V);
-        Lines.push_back(KLFExtraLine("#" + std::to_string(int(P)), V));
-    }
-    Lines.push_back(KLFExtraLineStr("$" + std::to_string(int(klesipAlt)), Alt));
-    Lines.push_back(KLFExtraLine("gw", GraphicWidth));
-    Lines.push_back(KLFExtraLine("gh", GraphicHeight));
-    Lines.push_back("ext=" + KLFEncodeToken8(Extension));
+    TKLRectItemInfo::SaveKLFExtraProperties(Lines);
+    if (ImageWidth != 0) Lines.push_back(KLFExtraLine(StdLineName('#', kleipImageWidth), ImageWidth));
+    if (ImageHeight != 0) Lines.push_back(KLFExtraLine(StdLineName('#', kleipImageHeight), ImageHeight));
+    if (!Alt.empty()) Lines.push_back(KLFExtraLineStr(StdLineName('$', klesipAlt), Alt));
+    if (GraphicWidth != 0) Lines.push_back(KLFExtraLine("gw", GraphicWidth));
+    if (GraphicHeight != 0) Lines.push_back(KLFExtraLine("gh", GraphicHeight));
+    if (!Extension.empty()) Lines.push_back("ext=" + KLFEncodeToken8(Extension));
 }
 bool TKLGraphicItemInfo::SetExtraCustomProperty(const std::string& Name, const std::string& Value) {
-    if (Name.size() > 1 && Name[0] == '#') {
-        int Id = KLFParseInt(Name.substr(1));
-        if (!GraphicIntField(*this, static_cast<TKLExtraItemProperty>(Id))) return false;
-        return SetExtraIntProperty(static_cast<TKLExtraItemProperty>(Id), KLFParseInt(Value));
-    }
-    if (Name == "$2")
-        Alt = KLFDecodeToken(Value);
-    else if (Name == "gw")
+    if (Name == "gw")
         GraphicWidth = KLFParseInt(Value);
     else if (Name == "gh")
         GraphicHeight = KLFParseInt(Value);
     else if (Name == "ext")
         Extension = KLFDecodeToken8(Value);
     else
-        return false;
+        return TKLRectItemInfo::SetExtraCustomProperty(Name, Value);
     return true;
+}
+void TKLGraphicItemInfo::ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive) {
+    TKLRectItemInfo::ConvertToDifferentUnits(Old, New, Recursive);
+    ImageWidth = TKLStyle::GetAsDifferentUnitsEx(ImageWidth, Old, New);
+    ImageHeight = TKLStyle::GetAsDifferentUnitsEx(ImageHeight, Old, New);
 }
 void TKLGraphicItemInfo::SaveKLFPayload(std::vector<std::string>& Lines) const {
     Lines.push_back(KLFBinaryToHex(Data));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KLStyle.h"
 #include "rtl/KLPersistent.h"
 #include "rtl/KLUnicode.h"
 
@@ -50,6 +51,9 @@ enum TKLExtraItemProperty : int {
     kleipHSpacing,
     kleipVSpacing,
     kleipBackgroundColor,
+    kleipBorderColor,
+    kleipHidden,
+    kleipVShiftAbs,
 };
 // Standard string properties.
 enum TKLExtraItemStrProperty : int { klesipNone, klesipHint, klesipAlt };
@@ -114,6 +118,11 @@ public:
     // Reads what SaveKLFPayload wrote; raises EKalamosError on malformed content. The context carries
     // the nesting depth and the style mapping of the content being read.
     virtual void LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context);
+
+    // Converts the item's lengths when the document's units change.
+    virtual void ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive) {
+        (void)Old, (void)New, (void)Recursive;
+    }
 
     // The item as plain text (tabs as a tab character, tables cell by cell); empty for pictures.
     virtual UnicodeString GetAsText() const { return UnicodeString(); }
@@ -187,17 +196,42 @@ public:
     bool SetExtraCustomProperty(const std::string& Name, const std::string& Value) override;
 };
 
-// A picture: the encoded bytes of the graphic and the picture settings (lengths in style units).
-class TKLGraphicItemInfo : public TCustomKLItemInfo {
+// A rectangular non-text item: background, border, spacing inside the border and outer spacings,
+// vertical placement and a hidden flag, all reachable as standard integer properties (stored as
+// "#<ordinal>=value" lines when not at their defaults). Lengths are in style units.
+class TKLRectItemInfo : public TCustomKLItemInfo {
+    KL_DECLARE_CLASS(TKLRectItemInfo, TCustomKLItemInfo)
 public:
-    TKLGraphicItemInfo() : TCustomKLItemInfo(klsnPicture) {}
+    explicit TKLRectItemInfo(int AStyleNo) : TCustomKLItemInfo(AStyleNo) {}
+    TColor BackgroundColor = clNone;
+    TColor BorderColor = clBlack;
+    int BorderWidth = 0;
+    int Spacing = 0;                 // between the border and the content
+    int HSpacing = 0, VSpacing = 0;  // outer spacings
+    int VAlign = 0;
+    int VShift = 0;
+    bool VShiftAbs = false;
+    bool Hidden = false;
+    // The frame around the content on each side: outer spacing, border and inner spacing.
+    int GetBorderWidth() const { return HSpacing + BorderWidth + Spacing; }
+    int GetBorderHeight() const { return VSpacing + BorderWidth + Spacing; }
+    bool GetExtraIntProperty(TKLExtraItemProperty Prop, int& Value) const override;
+    bool SetExtraIntProperty(TKLExtraItemProperty Prop, int Value) override;
+    void SaveKLFExtraProperties(TKLFExtraLines& Lines) const override;
+    // "#<ordinal>" and "$<ordinal>" lines go to the standard setters; other names are not known here.
+    bool SetExtraCustomProperty(const std::string& Name, const std::string& Value) override;
+    void ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive) override;
+};
+
+// A picture: the encoded bytes of the graphic and its displayed size (lengths in style units).
+class TKLGraphicItemInfo : public TKLRectItemInfo {
+    KL_DECLARE_CLASS(TKLGraphicItemInfo, TKLRectItemInfo)
+public:
+    TKLGraphicItemInfo() : TKLRectItemInfo(klsnPicture) {}
     std::string Data;                         // the picture file as stored (PNG, JPEG, ...)
     std::string Extension;                    // "png", "jpg", ... (used when the picture is saved as a file)
     int GraphicWidth = 0, GraphicHeight = 0;  // own size in pixels, when known
-    int VAlign = 0;
-    int BackgroundColor = 0x1FFFFFFF;
-    int Spacing = 0, BorderWidth = 0, HSpacing = 0, VSpacing = 0;
-    int ImageWidth = 0, ImageHeight = 0;  // 0: own size
+    int ImageWidth = 0, ImageHeight = 0;      // 0: own size
     UnicodeString Alt;
     TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
     bool GetExtraIntProperty(TKLExtraItemProperty Prop, int& Value) const override;
@@ -208,4 +242,5 @@ public:
     bool SetExtraCustomProperty(const std::string& Name, const std::string& Value) override;
     void SaveKLFPayload(std::vector<std::string>& Lines) const override;
     void LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context) override;
+    void ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive) override;
 };

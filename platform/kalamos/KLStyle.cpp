@@ -146,7 +146,9 @@ int TKLStyle::GetAsPixels(TKLStyleLength Value, int Ppi) const {
     return KeepNonZero(ClampToInt32(Round(Scaled)), Value);
 }
 
-int TKLStyle::StandardPixelsToPixels(int Value, int Ppi) { return ScaleRound(Value, Ppi, 96); }
+int TKLStyle::StandardPixelsToPixels(int Value, int Ppi) {
+    return ScaleRound(Value, Ppi, 96);
+}
 
 int TKLStyle::MakeTextStyle(const TFontInfo& Font) {
     for (int i = 0; i < TextStyles.Count(); ++i)

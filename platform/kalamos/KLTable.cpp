@@ -896,11 +896,16 @@ UnicodeString TKLTableItemInfo::GetAsText() const {
     return Out;
 }
 
-void TKLTableItemInfo::ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool) {
+void TKLTableItemInfo::ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive) {
     for (int* L : {&BorderWidth, &CellBorderWidth, &CellPadding, &CellHSpacing, &CellVSpacing, &BestWidth})
         *L = TKLStyle::GetAsDifferentUnitsEx(*L, Old, New);
     for (int& W : ColWidths) W = TKLStyle::GetAsDifferentUnitsEx(W, Old, New);
     for (int& H : RowHeights) H = TKLStyle::GetAsDifferentUnitsEx(H, Old, New);
+    if (!Recursive) return;
+    std::vector<TCustomKLData*> Cells;
+    GetSubDocuments(Cells);
+    for (TCustomKLData* Cell : Cells)
+        for (int i = 0; i < Cell->ItemCount(); ++i) Cell->GetItem(i)->ConvertToDifferentUnits(Old, New, true);
 }
 
 void TKLTableItemInfo::Changed() {

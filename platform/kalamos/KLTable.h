@@ -188,7 +188,7 @@ public:
     // The table's own settings as "name=value" lines, and back (false: unknown name).
     virtual void SaveKLFTableProperties(TKLFExtraLines& Lines) const;
     virtual bool SetKLFTableProperty(const std::string& Name, const std::string& Value);
-    virtual void ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive);
+    void ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive) override;
     // A second background image of a cell in HTML (after the cell's own): CSS image and position.
     virtual bool GetSecondCellBackgroundImage(int Row, int Col, TKLHTMLSavingData& SavingData,
                                               std::string& ImageCSS, std::string& PositionCSS) const {

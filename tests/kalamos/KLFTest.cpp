@@ -273,3 +273,31 @@ TEST_F(KLF, ParagraphRulesAreRestoredOnLoad) {
     EXPECT_EQ(Shape(T.Data), "a|·+|b+c|·");
     EXPECT_EQ(T.Data.CheckInvariants(), "");
 }
+
+TEST_F(KLF, RectangleItemSettingsTravelAndFollowTheUnits) {
+    TTestDoc A;
+    A.Style.SetUnits(klstuTwips);
+    auto Pic = std::make_unique<TKLGraphicItemInfo>();
+    Pic->Spacing = 30;
+    Pic->ImageWidth = 150;
+    Pic->BorderColor = clRed;
+    Pic->Hidden = true;
+    A.Data.InsertItemAt(0, std::move(Pic));
+    std::string S = A.Data.SaveKLFToString();
+    EXPECT_NE(S.find("#5=30"), std::string::npos);  // spacing, by its standard ordinal
+    EXPECT_EQ(S.find("#6="), std::string::npos);    // border width at its default: not written
+    TTestDoc B;                                     // pixels
+    TColor C = clNone;
+    ASSERT_TRUE(B.Data.InsertKLFFromString(S, 0, C));
+    auto* P = dynamic_cast<TKLGraphicItemInfo*>(B.Data.GetItem(0));
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->Spacing, 2);
+    EXPECT_EQ(P->ImageWidth, 10);
+    EXPECT_EQ(P->BorderColor, clRed);
+    EXPECT_TRUE(P->Hidden);
+    EXPECT_EQ(P->GetBorderWidth(), 2);
+    int V = 0;
+    EXPECT_TRUE(P->GetExtraIntPropertyEx(kleipHidden, V));
+    EXPECT_EQ(V, 1);
+    EXPECT_FALSE(P->GetExtraIntPropertyEx(999, V));
+}
