@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "KLReportDataProvider.h"
+#include "kalamos/KLControl.h"
 #include "kalamos/KLEdit.h"
+#include "kalamos/KLFReader.h"
 #include "kalamos/KLItemRegistry.h"
 #include "rtl/KLComponentStream.h"
 #include "rtl/KLStreams.h"
@@ -898,6 +900,22 @@ void TKLReportTableItemInfo::ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyle
     const TKLStyle* Style = GetOwnerData() ? GetOwnerData()->GetKLStyle() : nullptr;
     for (int I = 0; I < FBackgroundVisualizers->Count(); ++I)
         FBackgroundVisualizers->Items(I)->ConvertToDifferentUnits(Style, Old, New);
+}
+
+std::unique_ptr<TKLReportTableItemInfo> KLRMakeTableCopy(TCustomKalamos& Control,
+                                                         const TKLTableItemInfo& Table) {
+    std::vector<std::string> Payload;
+    Table.SaveKLFPayload(Payload);
+    auto Copy = std::make_unique<TKLReportTableItemInfo>(&Control.GetKLData());
+    try {
+        const TKLFLines Lines(Payload.begin(), Payload.end());
+        TKLFReadContext Context;
+        Context.Style = Control.GetKLData().GetKLStyle();
+        Copy->LoadKLFPayload(Lines, Context);
+    } catch (const Exception&) {
+        return nullptr;
+    }
+    return Copy;
 }
 
 // =================================================================================== undo records

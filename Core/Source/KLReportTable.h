@@ -15,6 +15,7 @@
 
 class TKLReportTableItemInfo;
 class TKLRowGenerationNestedRules;
+class TCustomKalamos;
 class TCustomKalamosEdit;
 
 // Style number of the report table item.
@@ -379,6 +380,12 @@ private:
     std::unique_ptr<TKLReportValueVisualizers> FBackgroundVisualizers;
     std::unique_ptr<TKLReportColorChangers> FBackgroundColorChangers;
 };
+
+// A new report table with the contents and settings of Table (a plain or a report table, unchanged),
+// copied through the native format, for the document data of Control; null when the copy cannot be
+// read back (for instance when its cells use styles that Control's document lacks).
+std::unique_ptr<TKLReportTableItemInfo> KLRMakeTableCopy(TCustomKalamos& Control,
+                                                         const TKLTableItemInfo& Table);
 
 // Moves Source's lines with their objects into Target: Target's old lines are cleared (their objects
 // freed), Target takes the lines and objects, Source keeps its lines without objects.

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ModelTestSupport.h"
+#include "kalamos/KLControl.h"
 #include "kalamos/KLItemRegistry.h"
 #include "rtl/KLComponentStream.h"
 #include "rtl/KLStreams.h"
@@ -475,6 +476,41 @@ TEST(KLReportTableItem, CellSettersAreOneUndoStepEach) {
         C.Set(*Free);
         EXPECT_EQ(C.Read(*Free->GetReportCells(2, 3)), After) << C.What;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KLReportTableItem, PlainAndReportTablesAreCopiedAsReportTables) {
+    TCustomKalamos Control(nullptr);
+    TKLTableItemInfo Plain(2, 3, &Control.GetKLData());
+    Plain.MergeCells(0, 1, 2, 2);
+    Plain.GetCells(1, 0)->AddNL(u"text", 0, 0);
+    Plain.GetCells(1, 0)->Color = clRed;
+    Plain.BorderWidth = 4;
+    std::unique_ptr<TKLReportTableItemInfo> Copy = KLRMakeTableCopy(Control, Plain);
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_EQ(Copy->GetOwnerData(), &Control.GetKLData());
+    EXPECT_EQ(Copy->GetCells(0, 1)->ColSpan(), 2);
+    EXPECT_EQ(Copy->GetCells(1, 1), nullptr);
+    ASSERT_NE(Copy->GetReportCells(1, 0), nullptr);
+    EXPECT_EQ(Copy->GetReportCells(1, 0)->GetAllText(), u"text");
+    EXPECT_EQ(Copy->GetReportCells(1, 0)->Color, clRed);
+    EXPECT_EQ(Copy->BorderWidth, 4);
+
+    TTestVisualizerClasses Classes;
+    Copy->RowGenerationRules().Add()->DataQuery = u"q";
+    Copy->BackgroundVisualizers().Add(std::make_unique<TTestVisualizerA>(nullptr));
+    Copy->GetReportCells(1, 0)->VisualizerId = Copy->BackgroundVisualizers().Items(0)->GetId();
+    std::unique_ptr<TKLReportTableItemInfo> Again = KLRMakeTableCopy(Control, *Copy);
+    ASSERT_NE(Again, nullptr);
+    EXPECT_EQ(Again->RowGenerationRules().GetItem(0)->DataQuery, u"q");
+    EXPECT_EQ(Again->GetReportCells(1, 0)->GetVisualizer(), Again->BackgroundVisualizers().Items(0));
+
+    // Cells in a style the target document does not have: no copy.
+    Plain.GetCells(0, 0)->AddNL(u"styled", 40, 0);
+    EXPECT_EQ(KLRMakeTableCopy(Control, Plain), nullptr);
 }
 
 }  // namespace
