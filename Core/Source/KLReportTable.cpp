@@ -1,6 +1,7 @@
 #include "KLReportTable.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "KLReportDataProvider.h"
 #include "kalamos/KLControl.h"
@@ -8,6 +9,7 @@
 #include "kalamos/KLFReader.h"
 #include "kalamos/KLItemRegistry.h"
 #include "rtl/KLComponentStream.h"
+#include "rtl/KLMath.h"
 #include "rtl/KLStreams.h"
 
 namespace {
@@ -550,6 +552,33 @@ int TKLReportTableCellData::GetColorChangerIndex() const {
 TKLReportColorChangerItem* TKLReportTableCellData::GetColorChanger() const {
     const int Index = GetColorChangerIndex();
     return Index < 0 ? nullptr : GetReportTable()->BackgroundColorChangers().GetItem(Index);
+}
+
+void TKLReportTableCellData::DrawExtraBackground(TCanvas& Canvas, const TRect& R, bool Flag1, bool Flag2,
+                                                 const TKLScreenAndDevice* PSaD, int,
+                                                 const std::vector<TSize>& VisualizerSizes, bool ToScreen,
+                                                 int Pass) const {
+    if (Pass > 1) return;
+    const int Index = GetVisualizerIndex();
+    if (Index < 0) return;
+    TKLReportTableItemInfo* T = GetReportTable();
+    TKLReportCustomValueVisualizer* V = T->BackgroundVisualizers().Items(Index);
+    constexpr int Unused = std::numeric_limits<int>::max();
+    TSize Size(R.Right - R.Left, R.Bottom - R.Top);
+    if (Index < int(VisualizerSizes.size()) && VisualizerSizes[Index].cx != Unused &&
+        VisualizerSizes[Index].cy != Unused) {
+        Size = VisualizerSizes[Index];
+        if (ToScreen && PSaD) {
+            const int W = MulDiv(Size.cx, PSaD->ppixScreen, PSaD->ppixDevice);
+            const int H = MulDiv(Size.cy, PSaD->ppiyScreen, PSaD->ppiyDevice);
+            Size = TSize(std::max(W, 0), std::max(H, 0));
+        }
+    }
+    if (ToScreen) PSaD = nullptr;
+    const TKLReportDrawingMode Mode = T->Processed ? klrdmValue : klrdmDesign;
+    auto* Self = const_cast<TKLReportTableCellData*>(this);
+    const int PixelsPerInch = Self->GetRootData()->GetRootProperties().DocumentPixelsPerInch;
+    V->DisplayValue(Canvas, R, Size, Value, GetKLStyle(), Flag1, Flag2, PSaD, PixelsPerInch, Mode, true);
 }
 
 void TKLReportTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool IncludeSize,

@@ -5,6 +5,7 @@
 // cells refer to the table's visualizers and colour scales by id, never by pointer.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "KLReportColorChanger.h"
 #include "KLReportDocObject.h"
@@ -277,6 +278,14 @@ public:
     TKLReportColorChangerItem* GetColorChanger() const;
     // Whether the cell's visualizer is found in its table.
     bool HasExtraBackground() const { return GetVisualizerIndex() >= 0; }
+    // Paints the cell's visualizer in R (nothing for a Pass above 1): in its design look while the table
+    // is a template, with the cell's value once it is generated. VisualizerSizes holds the content size
+    // of each of the table's visualizers at the last formatting, in device pixels, by position; a missing
+    // or unused (MaxInt) entry uses R's size. ToScreen converts that size to screen pixels by PSaD, which
+    // is then not handed on. The flags go to the visualizer unread; Reserved is not used.
+    void DrawExtraBackground(TCanvas& Canvas, const TRect& R, bool Flag1, bool Flag2,
+                             const TKLScreenAndDevice* PSaD, int Reserved,
+                             const std::vector<TSize>& VisualizerSizes, bool ToScreen, int Pass) const;
 
     // From a report cell also the data query, name, both ids and the highlight colour; never Value.
     void AssignAttributesFrom(const TKLTableCellData& Source, bool IncludeSize, int DivColSpan,

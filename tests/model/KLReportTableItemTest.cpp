@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ModelTestSupport.h"
+#include "graphics/KLBitmap.h"
 #include "kalamos/KLControl.h"
 #include "kalamos/KLItemRegistry.h"
 #include "rtl/KLComponentStream.h"
@@ -511,6 +512,60 @@ TEST(KLReportTableItem, PlainAndReportTablesAreCopiedAsReportTables) {
     // Cells in a style the target document does not have: no copy.
     Plain.GetCells(0, 0)->AddNL(u"styled", 40, 0);
     EXPECT_EQ(KLRMakeTableCopy(Control, Plain), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A visualizer that records what it is asked to draw.
+class TRecordingVisualizer : public TKLReportCustomValueVisualizer {
+public:
+    using TKLReportCustomValueVisualizer::TKLReportCustomValueVisualizer;
+    struct TCall {
+        TSize Size;
+        Variant Value;
+        const TKLScreenAndDevice* PSaD;
+        TKLReportDrawingMode Mode;
+    };
+    std::vector<TCall> Calls;
+    void DisplayValue(TCanvas&, const TRect&, const TSize& Size, const Variant& Value, const TKLStyle*, bool,
+                      bool, const TKLScreenAndDevice* PSaD, int, TKLReportDrawingMode Mode, bool) override {
+        Calls.push_back({Size, Value, PSaD, Mode});
+    }
+};
+
+TEST(KLReportTableCell, DrawsItsVisualizerInTheBackground) {
+    TTestTable T(1, 2);
+    auto* V = static_cast<TRecordingVisualizer*>(
+        T->BackgroundVisualizers().Add(std::make_unique<TRecordingVisualizer>(nullptr)));
+    TKLReportTableCellData* C = T->GetReportCells(0, 0);
+    C->VisualizerId = V->GetId();
+    C->Value = 7;
+    TBitmap Bitmap(4, 4);
+    const TRect R(0, 0, 30, 20);
+    const TKLScreenAndDevice Printer{96, 96, 192, 192};
+    const std::vector<TSize> Sizes = {TSize(60, 40)};
+
+    C->DrawExtraBackground(Bitmap.Canvas(), R, false, false, &Printer, 0, Sizes, false, 2);
+    EXPECT_TRUE(V->Calls.empty());  // later passes paint nothing
+    C->DrawExtraBackground(Bitmap.Canvas(), R, false, false, &Printer, 0, Sizes, false, 1);
+    T->Processed = true;
+    C->DrawExtraBackground(Bitmap.Canvas(), R, false, false, &Printer, 0, Sizes, true, 0);
+    C->DrawExtraBackground(Bitmap.Canvas(), R, false, false, nullptr, 0, {}, false, 0);
+    ASSERT_EQ(V->Calls.size(), 3u);
+    EXPECT_EQ(V->Calls[0].Mode, klrdmDesign);
+    EXPECT_EQ(V->Calls[0].Size, TSize(60, 40));
+    EXPECT_EQ(V->Calls[0].PSaD, &Printer);
+    EXPECT_EQ(V->Calls[1].Mode, klrdmValue);
+    EXPECT_EQ(V->Calls[1].Size, TSize(30, 20));  // device pixels to screen pixels
+    EXPECT_EQ(V->Calls[1].PSaD, nullptr);
+    EXPECT_EQ(V->Calls[1].Value, Variant(7));
+    EXPECT_EQ(V->Calls[2].Size, TSize(30, 20));  // no size from formatting: the cell's
+
+    T->GetReportCells(0, 1)->DrawExtraBackground(Bitmap.Canvas(), R, false, false, nullptr, 0, Sizes, false,
+                                                 0);
+    EXPECT_EQ(V->Calls.size(), 3u);  // a cell without a visualizer paints nothing
 }
 
 }  // namespace
