@@ -1,7 +1,9 @@
 // KLControl.cpp — the control.
 #include "KLControl.h"
 
+#include "KLDOCXReader.h"
 #include "KLMarkdownReader.h"
+#include "KLRTFReader.h"
 #include "KLTable.h"
 #include "KLTextReader.h"
 #include "rtl/KLStreams.h"
@@ -134,22 +136,28 @@ bool TCustomKalamos::LoadFromStreamEx(TStream& Stream, TKLYesNoAuto Encoding, TK
     TBytes B = Stream.ReadRest();
     std::string Bytes(B.begin(), B.end());
     TKLLoadFormat Kind = KLDetectLoadFormat(Bytes, Allowed);
-    switch (Kind) {
-        case kllfKLF:
-            try {
+    try {
+        switch (Kind) {
+            case kllfKLF:
                 FData->LoadKLFFromString(Bytes);
-            } catch (const EKalamosError&) {
-                return false;
-            }
-            break;
-        case kllfMarkdown:
-            KLLoadMarkdown(*FData, KLDecodeText(Bytes, Encoding));
-            break;
-        case kllfText:
-            KLLoadPlainText(*FData, KLDecodeText(Bytes, Encoding));
-            break;
-        default:
-            return false;  // nothing allowed fits, or a format this library does not read
+                break;
+            case kllfRTF:
+                KLLoadRTF(*FData, Bytes);
+                break;
+            case kllfDocX:
+                KLLoadDocX(*FData, Bytes);
+                break;
+            case kllfMarkdown:
+                KLLoadMarkdown(*FData, KLDecodeText(Bytes, Encoding));
+                break;
+            case kllfText:
+                KLLoadPlainText(*FData, KLDecodeText(Bytes, Encoding));
+                break;
+            default:
+                return false;  // nothing allowed fits, or a format this library does not read (HTML)
+        }
+    } catch (const EKalamosError&) {
+        return false;  // malformed: the readers leave the document as it was
     }
     LoadedFormat = Kind;
     return true;

@@ -49,8 +49,10 @@ TEST(KLReaders, FormatsAreChosenAmongTheAllowedOnes) {
     C.AddNLW(u"keep", 0, 0);
     TKLLoadFormat Loaded;
     // Formats recognised but not read, or not allowed, fail and keep the document.
-    EXPECT_FALSE(Load(C, "{\\rtf1 x}", klynaNo, KLLoadFormat(kllfRTF), Loaded));
+    EXPECT_FALSE(Load(C, "{\\rtf1 x", klynaNo, KLLoadFormat(kllfRTF), Loaded));  // groups do not balance
     EXPECT_FALSE(Load(C, "PK\x03\x04....", klynaNo, KLLoadFormat(kllfDocX), Loaded));
+    EXPECT_FALSE(Load(C, "<html><body>x</body></html>", klynaNo, KLLoadFormat(kllfHTML), Loaded));
+    EXPECT_FALSE(Load(C, "{\\rtf1 x}", klynaNo, TextOnly, Loaded));  // RTF where only text is allowed
     EXPECT_FALSE(Load(C, "plain", klynaNo, KLLoadFormat(kllfKLF), Loaded));
     EXPECT_FALSE(Load(C, "KLF 1\nbroken", klynaAuto, KLLoadFormat(kllfKLF), Loaded));
     EXPECT_EQ(Loaded, kllfNone);
@@ -61,6 +63,9 @@ TEST(KLReaders, FormatsAreChosenAmongTheAllowedOnes) {
     ASSERT_TRUE(Load(C, Src.Data.SaveKLFToString(), klynaAuto, TextOnly | KLLoadFormat(kllfKLF), Loaded));
     EXPECT_EQ(Loaded, kllfKLF);
     EXPECT_EQ(C.GetAllText(), u"native");
+    ASSERT_TRUE(Load(C, "{\\rtf1\\ansi Hello\\par}", klynaNo, KLLoadFormat(kllfRTF) | TextOnly, Loaded));
+    EXPECT_EQ(Loaded, kllfRTF);
+    EXPECT_NE(C.GetAllText().find(u"Hello"), UnicodeString::npos);
 }
 
 TEST(KLReaders, MarkdownSubset) {
