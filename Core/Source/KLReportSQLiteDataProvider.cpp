@@ -35,6 +35,10 @@ bool IsConditionName(const UnicodeString& Name) {
     return !Name.empty() && Name.find_first_of(u" ,=") == UnicodeString::npos;
 }
 
+// The datasets the provider makes for data queries: only these belong to the processors that read them,
+// so only these take conditions; the application's own datasets are never changed.
+class TKLProviderSQLiteDataSet : public TKLSQLiteDataSet {};
+
 bool IsTextKind(TFieldType Type) {
     return IsStringFieldType(Type) || IsMemoFieldType(Type) || IsDateTimeFieldType(Type);
 }
@@ -84,7 +88,7 @@ const UnicodeString* TKLReportSQLiteDataProvider::FindQuery(const UnicodeString&
 }
 
 std::unique_ptr<TKLSQLiteDataSet> TKLReportSQLiteDataProvider::NewDataSet() const {
-    auto DataSet = std::make_unique<TKLSQLiteDataSet>();
+    auto DataSet = std::make_unique<TKLProviderSQLiteDataSet>();
     DataSet->SetConnection(FConnection);
     DataSet->MaxRows = MaxRows;
     return DataSet;
@@ -112,7 +116,7 @@ TDataSet* TKLReportSQLiteDataProvider::DoCreateDataSet(const UnicodeString& Data
 }
 
 bool TKLReportSQLiteDataProvider::DoesDataSetSupportConditions(TDataSet& DataSet) {
-    return dynamic_cast<TKLSQLiteDataSet*>(&DataSet) && DataSets().IndexOfDataSet(&DataSet) < 0;
+    return dynamic_cast<TKLProviderSQLiteDataSet*>(&DataSet) != nullptr;
 }
 
 TKLReportCondDBQueryProcessorClass TKLReportSQLiteDataProvider::GetCondQueryProcessorClass() {

@@ -67,7 +67,8 @@ public:
 protected:
     TDataSet* DoCreateDataSet(const UnicodeString& DataQuery, bool& DestroyAfterUse,
                               TKLReportRecordCountMode& AUseRecordCount) override;
-    // Only the datasets the provider makes itself take conditions; the application's stay as they are.
+    // Only the datasets the provider makes itself take conditions; the application's (items, or datasets
+    // given by OnCreateDataSet) stay as they are.
     bool DoesDataSetSupportConditions(TDataSet& DataSet) override;
     TKLReportCondDBQueryProcessorClass GetCondQueryProcessorClass() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;

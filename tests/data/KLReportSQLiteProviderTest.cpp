@@ -129,6 +129,18 @@ TEST_F(SQLiteProviderTest, ApplicationQueries) {
     EXPECT_THROW(Provider.AddQuery(u"Broken", u"SELEC nonsense"), EDatabaseError);
     EXPECT_EQ(Rows(u"Wipe"), -1);
     EXPECT_EQ(CountWithOwnConnection("secrets"), 1);
+
+    // A dataset of the application's, named by an item, is read as it is and never given conditions.
+    TKLSQLiteDataSet Own;
+    Own.SetConnection(Provider.Connection());
+    Own.SetTableName(u"orders");
+    TKLDataSetItem* Item = Provider.DataSets().Add();
+    Item->SetName(u"AppOrders");
+    Item->SetDataSet(&Own);
+    EXPECT_EQ(Rows(u"apporders"), 3);
+    EXPECT_EQ(Rows(u"AppOrders, id=10"), -1);
+    EXPECT_EQ(Rows(u"AppOrders"), 3);
+    EXPECT_THROW(Provider.AddQuery(u"apporders", u"SELECT 1"), EKalamosError);
 }
 
 TEST_F(SQLiteProviderTest, DesignQuestionsFromTheSchema) {
