@@ -569,3 +569,38 @@ TEST(KLReportTableCell, DrawsItsVisualizerInTheBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KLReportTableItem, UnitChangesReachTheVisualizers) {
+    TTestTable T(1, 1);
+    TKLReportCustomValueVisualizer* V =
+        T->BackgroundVisualizers().Add(std::make_unique<TKLReportCustomValueVisualizer>(nullptr));
+    V->HMargin = 10;
+    T->CellPadding = 4;
+    T->ConvertToDifferentUnits(klstuPixels, klstuTwips, true);
+    EXPECT_EQ(V->HMargin, TKLStyle::GetAsDifferentUnitsEx(10, klstuPixels, klstuTwips));
+    EXPECT_EQ(T->CellPadding, TKLStyle::GetAsDifferentUnitsEx(4, klstuPixels, klstuTwips));
+    EXPECT_NE(V->HMargin, 10);
+}
+
+TEST(KLReportTableItem, PastedCellsTakeTheReportSettings) {
+    TTestTable Source(1, 2);
+    TKLReportTableCellData* C = Source->GetReportCells(0, 1);
+    C->DataQuery = u"q";
+    C->VisualizerId = 5;
+    C->ColorChangerId = 6;
+    C->HighlightColor = 0x123;
+    C->Value = 9;
+    const std::string Block = Source->SaveRectangleToString(0, 0, 1, 2);
+    TTestTable Target(2, 3);
+    Target->LoadFromStringEx(Block, 1, 1, false);
+    const TKLReportTableCellData* D = Target->GetReportCells(1, 2);
+    EXPECT_EQ(D->DataQuery, u"q");
+    EXPECT_EQ(D->VisualizerId, 5);
+    EXPECT_EQ(D->ColorChangerId, 6);
+    EXPECT_EQ(D->HighlightColor, 0x123);
+    EXPECT_EQ(Target->GetReportCells(1, 1)->DataQuery, u"");
+}
+
+}  // namespace
