@@ -131,4 +131,35 @@ TEST(KLReportDocObject, StoredAndReadWithTheDocument) {
     EXPECT_EQ(Again.Size(), S.Size());
 }
 
+// A control showing a document whose root document is another control's (as a sub-editor would).
+TCustomKLData* GLinkedRoot = nullptr;
+class TLinkedData : public TCustomKLData {
+public:
+    using TCustomKLData::TCustomKLData;
+    TCustomKLData* GetRootData() override { return GLinkedRoot; }
+};
+class TLinkedControl : public TCustomKalamos {
+public:
+    explicit TLinkedControl(TCustomKLData& Root)
+        : TCustomKalamos(nullptr, [](TKLStyle* Style) -> std::unique_ptr<TCustomKLData> {
+              return std::make_unique<TLinkedData>(Style);
+          }) {
+        GLinkedRoot = &Root;
+    }
+};
+
+TEST(KLReportDocObject, SettersActOnTheRootControl) {
+    TCustomKalamosEdit Root(nullptr);
+    TLinkedControl Child(Root.GetKLData());
+    KLReportSetRootDataQuery(Child, u"q", true);
+    EXPECT_EQ(Root.UndoCount(), 1);  // the root control is the editor that records the step
+    EXPECT_EQ(Root.ChangeCount, 1);
+    EXPECT_EQ(Child.ChangeCount, 0);
+    EXPECT_EQ(KLReportGetRootDataQuery(Root), u"q");
+    EXPECT_EQ(KLReportGetRootDataQuery(Child), u"q");
+    KLReportSetHighlightRules(Child, true);  // on the control given: never an undo step
+    EXPECT_TRUE(KLReportGetHighlightRules(Child));
+    EXPECT_EQ(Root.UndoCount(), 1);
+}
+
 }  // namespace

@@ -603,4 +603,20 @@ TEST(KLReportTableItem, PastedCellsTakeTheReportSettings) {
     EXPECT_EQ(Target->GetReportCells(1, 1)->DataQuery, u"");
 }
 
+TEST(KLReportTableItem, AnEditorWithoutUndoChangesWithoutRecords) {
+    TTestEditor E;
+    E.Editor.SetUndoLimit(-1);
+    E.Table->Variables().AddObject(u"a=1", new TCountedObject);
+    TKLRowGenerationRules Rules(nullptr);
+    Rules.Add()->Name = u"r";
+    E.Table->SetRowGenerationRules(Rules);
+    TStringList Given;
+    Given.Add(u"b=2");
+    E.Table->SetVariables(Given);
+    EXPECT_EQ(E.Table->RowGenerationRules().GetItem(0)->Name, u"r");
+    EXPECT_EQ(E.Table->Variables().Text(), u"b=2\r\n");
+    EXPECT_EQ(TCountedObject::Alive, 0);  // no record took the old object: it was freed
+    EXPECT_EQ(E.Editor.UndoCount(), 0);
+}
+
 }  // namespace
