@@ -49,7 +49,7 @@ TKLFLines KLFSplitLines(std::string_view Text) {
 TKLFLines KLFTakeLines(const TKLFLines& Lines, size_t& Pos, int64_t Count) {
     if (Count < 0 || Pos > Lines.size() || uint64_t(Count) > Lines.size() - Pos)
         KLFError("truncated content");
-    TKLFLines Out(Lines.begin() + Pos, Lines.begin() + Pos + Count);
+    TKLFLines Out = Lines.Sub(Pos, size_t(Count));
     Pos += Count;
     return Out;
 }

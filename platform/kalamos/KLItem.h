@@ -21,8 +21,53 @@ class TKLStyle;
 struct TKLHTMLSavingData;  // KLHTMLExport.h
 struct TKLFReadContext;    // KLFReader.h
 
-// Lines of the native format being read (views into the reader's buffer).
-using TKLFLines = std::vector<std::string_view>;
+// Lines of the native format being read: views into the reader's buffer. A part of the lines
+// (Sub) is a view of the same storage, so nested content is never copied; lines made from strings
+// (the iterator constructor) keep their own list of views, valid while the strings live.
+class TKLFLines {
+public:
+    TKLFLines() = default;
+    template <class It>
+    TKLFLines(It First, It Last) : FOwned(First, Last), FData(FOwned.data()), FSize(FOwned.size()) {}
+    TKLFLines(const TKLFLines& Other) { *this = Other; }
+    TKLFLines(TKLFLines&& Other) noexcept
+        : FOwned(std::move(Other.FOwned)), FData(Other.FData), FSize(Other.FSize) {}
+    TKLFLines& operator=(const TKLFLines& Other) {
+        if (this == &Other) return *this;
+        FOwned = Other.FOwned;
+        FData = Other.FOwned.empty() ? Other.FData : FOwned.data();
+        FSize = Other.FSize;
+        return *this;
+    }
+    TKLFLines& operator=(TKLFLines&& Other) noexcept {
+        FOwned = std::move(Other.FOwned);
+        FData = Other.FData;
+        FSize = Other.FSize;
+        return *this;
+    }
+    void push_back(std::string_view Line) {  // only for lines that own their list
+        FOwned.push_back(Line);
+        FData = FOwned.data();
+        FSize = FOwned.size();
+    }
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    std::string_view operator[](size_t i) const { return FData[i]; }
+    const std::string_view* begin() const { return FData; }
+    const std::string_view* end() const { return FData + FSize; }
+    // Count lines from Pos, sharing this list's storage (the caller checks the bounds).
+    TKLFLines Sub(size_t Pos, size_t Count) const {
+        TKLFLines V;
+        V.FData = FData + Pos;
+        V.FSize = Count;
+        return V;
+    }
+
+private:
+    std::vector<std::string_view> FOwned;
+    const std::string_view* FData = nullptr;
+    size_t FSize = 0;
+};
 
 // Style numbers of the built-in kinds.
 enum : int {
