@@ -67,6 +67,8 @@ private:
     TBaseObjectBindSource* FBindSource = nullptr;
 };
 
+using TKLBindSourceItemClass = TClass;
+
 class TKLBindSourceCollection : public TOwnedCollection {
     KL_DECLARE_CLASS(TKLBindSourceCollection, TOwnedCollection)
 public:

@@ -157,6 +157,8 @@ private:
     TDataSet* FDataSet = nullptr;
 };
 
+using TKLDataSetItemClass = TClass;
+
 class TKLDataSetCollection : public TOwnedCollection {
     KL_DECLARE_CLASS(TKLDataSetCollection, TOwnedCollection)
 public:
@@ -188,7 +190,7 @@ public:
     void GetDetailTableList(const UnicodeString& TableName, TKLStringList& List) override;
 
     // The collection's item class.
-    virtual TClass GetDataSetItemClass() const { return TKLDataSetItem::StaticClass(); }
+    virtual TKLDataSetItemClass GetDataSetItemClass() const { return TKLDataSetItem::StaticClass(); }
 
 protected:
     TDataSet* DoCreateDataSet(const UnicodeString& DataQuery, bool& DestroyAfterUse,

@@ -104,6 +104,9 @@ protected:
     UnicodeString FDataQuery;
 };
 
+// A class reference of a standard processor is its registered class.
+using TKLReportStandardQueryProcessorClass = TClass;
+
 // Creates the registered class ClassName with DataQuery; nullptr when no such class is registered or it
 // is no standard query processor.
 std::unique_ptr<TKLReportStandardQueryProcessor> KLCreateStandardQueryProcessor(
