@@ -17,6 +17,7 @@
 #include "KLReportFieldCodes.h"
 #include "KLReportGenerationSession.h"
 #include "KLReportPlugins.h"
+#include "KLReportTable.h"
 
 const char16_t* const KLRS_FieldPrefix = u"field";
 
@@ -235,11 +236,8 @@ void TCustomKLReportGenerator::ClearVariables() {
 }
 
 void TCustomKLReportGenerator::SetVariables(TStrings& Value) {
-    if (&Value == FVariables.get()) return;
-    ClearVariables();
-    FVariables->Assign(Value);
-    // The objects now belong to this list only.
-    for (int I = 0; I < Value.Count(); ++I) Value.PutObject(I, nullptr);
+    // The objects move: they belong to this list only.
+    KLReportMoveVariables(Value, *FVariables);
 }
 
 void TCustomKLReportGenerator::SetDataProvider(TKLReportDataProvider* Value) {

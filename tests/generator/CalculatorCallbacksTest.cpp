@@ -1,0 +1,122 @@
+// What expressions of a run name: variables, data fields of levels, cross-tab fields, and the functions
+// defined, recno, spellnumber and query, with the error codes of their failures.
+#include <gtest/gtest.h>
+
+#include "KLReportTable.h"
+#include "GeneratorTestSupport.h"
+
+namespace {
+
+struct Callbacks : ::testing::Test {
+    TTestHandlers Handlers;
+    TKLReportGenerator Gen{nullptr};
+    TMemProvider Provider;
+    TCustomKalamos Doc{nullptr};
+    TKLReportGenerationSession S{Gen, Doc.GetKLData()};
+    std::unique_ptr<TKLExpressionCalculator> Calc = KLReportCreateCalculator(Gen, S);
+
+    void SetUp() override {
+        Gen.SetDataProvider(&Provider);
+        Gen.Variables().Add(u"v=seven");
+        Provider.Tables[u"orders"] = TMemTable{{u"id"}, {{1}, {2}, {3}}};
+        Provider.Tables[u"none"] = TMemTable{{u"id"}, {}};
+        S.Push(
+             std::make_unique<TMemProcessor>(TMemTable{{u"name", u"amount", u"note"}, {{u"Ann", 0, Null()}}}),
+             nullptr, nullptr, u"")
+            .RecNo = 2;
+        S.Push(std::make_unique<TMemProcessor>(TMemTable{{u"unit price"}, {{5}}}), nullptr, nullptr, u"Lines")
+            .RecNo = 0;
+    }
+    // The value as text, or "error N" with the identifier or function error code.
+    std::string Eval(const UnicodeString& Expr) {
+        Variant V;
+        if (!Calc->Execute(Expr, V)) return "error " + std::to_string(Calc->IdentifierErrorCode());
+        return UnicodeToUTF8(VarToUStr(V));
+    }
+};
+
+std::string Err(TKLReportGeneratorError Code) {
+    return "error " + std::to_string(int(Code));
+}
+
+TEST_F(Callbacks, IdentifiersAndFunctionsOfTheRun) {
+    struct {
+        const char16_t* Expr;
+        std::string Expected;
+    } Cases[] = {
+        {u"'%v'", "seven"},
+        {u"'%nosuch'", Err(klrgeVariableUnknown)},
+        {u"'lines:unit price' * 2", "10"},
+        {u"'^:name'", "Ann"},
+        {u"':name'", "Ann"},  // the root level
+        {u"'nosuch:name'", Err(klrgeFieldUnknownRule)},
+        {u"'nofield'", Err(klrgeFieldUnknown)},
+        {u"'#year'", Err(klrgeCrossTabWrongContext)},
+        {u"defined('^:note')", "False"},
+        {u"defined('^:amount')", "True"},
+        {u"recno(0)", "1"},
+        {u"recno(1)", "3"},
+        {u"recno(5)", Err(klrgeFuncBadParam)},
+        {u"recno(\"x\")", Err(klrgeFuncBadParam)},
+        {u"spellnumber(\"abc\", \"\", \"\")", Err(klrgeFuncBadParam)},
+        {u"query(\"orders\", \"<{id}>\", \"\")", "<1><2><3>"},
+        {u"query(\"orders\", \"{id}\", \"; \")", "1; 2; 3"},
+        {u"query(\"none\", \"{id}\", \",\")", ""},
+        {u"query(\"\", \"{id}\", \",\")", ""},
+        {u"query(\"unknown\", \"{id}\", \",\")", Err(klrgeNoQueryProcessor)},
+    };
+    for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expr), C.Expected) << UnicodeToUTF8(C.Expr);
+    EXPECT_EQ(S.Count(), 2);  // "query" took its level away again
+    EXPECT_EQ(Provider.Freed, 3);
+    EXPECT_FALSE(Eval(u"spellnumber(21, \"\", \"\")").empty());
+}
+
+TEST_F(Callbacks, TheQueryFunctionReportsProgressAndRecords) {
+    std::vector<std::pair<TKLReportProgressStep, int>> Progress;
+    std::vector<int> Records;
+    Gen.OnDataQueryProgress = [&](TCustomKLReportGenerator*, TKLRowGenerationCustomRule*,
+                                  TKLReportTableCellData*, TKLReportProgressStep Step, int, int Percent,
+                                  bool&) { Progress.emplace_back(Step, Percent); };
+    Gen.OnProcessRecord = [&](TCustomKLReportGenerator*, const UnicodeString& Query,
+                              TKLRowGenerationCustomRule*, TKLReportTableCellData*,
+                              TKLReportGenerationSession* Session, int RecNo, TKLReportQueryProcessor*) {
+        EXPECT_EQ(Query, u"orders");
+        EXPECT_EQ(Session, &S);
+        Records.push_back(RecNo);
+    };
+    EXPECT_EQ(Eval(u"query(\"orders\", \"x\", \"\")"), "xxx");
+    EXPECT_EQ(Records, (std::vector<int>{0, 1, 2}));
+    using P = std::pair<TKLReportProgressStep, int>;
+    EXPECT_EQ(Progress, (std::vector<P>{{klrpsExecutingQuery, 0},
+                                        {klrpsApplying, 0},
+                                        {klrpsApplying, 33},
+                                        {klrpsApplying, 66},
+                                        {klrpsApplying, 100},
+                                        {klrpsFinished, 100}}));
+
+    // A stop in the middle ends the function; its level goes.
+    Gen.OnDataQueryProgress = [&](TCustomKLReportGenerator*, TKLRowGenerationCustomRule*,
+                                  TKLReportTableCellData*, TKLReportProgressStep, int, int Percent,
+                                  bool& Proceed) { Proceed = Percent < 50; };
+    EXPECT_EQ(Eval(u"query(\"orders\", \"x\", \"\")"), Err(klrgeFuncCannotBeCalculated));
+    EXPECT_EQ(S.Count(), 2);
+}
+
+TEST_F(Callbacks, TheRootReferenceNeedsARootQueryLevel) {
+    TKLReportTableItemInfo Table(1, 1, &Doc.GetKLData());
+    TKLReportGenerationSession InTable(Gen, Doc.GetKLData());
+    InTable.Push(std::make_unique<TMemProcessor>(TMemTable{{u"name"}, {{u"x"}}}), &Table, nullptr, u"rule");
+    TKLReportQueryProcessor* P = nullptr;
+    void* F = nullptr;
+    UnicodeString Q, N;
+    EXPECT_FALSE(ParseFieldName(Gen, u":name", InTable, P, F, Q, N, true));
+    EXPECT_TRUE(ParseFieldName(Gen, u"rule:name", InTable, P, F, Q, N, true));
+    EXPECT_EQ(Q, u"rule");
+    EXPECT_EQ(N, u"name");
+    Variant V;
+    int Error = 0;
+    EXPECT_FALSE(GetIdentifierValue(Gen, u":name", &InTable, V, Error));
+    EXPECT_EQ(Error, klrgeFieldUnknown);
+}
+
+}  // namespace
