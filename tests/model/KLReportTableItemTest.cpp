@@ -210,6 +210,19 @@ TEST(KLReportTableItem, UnknownVisualizerClassesAndBadValuesFailTheLoad) {
                                  W.WriteInteger(3);
                              }),
                  EReadError);
+
+    // Registered classes that are not visualizers are refused too.
+    RegisterClass(TKLReportColorChangerItem::StaticClass());
+    TKLReportColorChangers Scales(nullptr);
+    Scales.Add();
+    EXPECT_THROW(ReadWritten(*T,
+                             [&](TWriter& W) {
+                                 W.WritePropName(u"BackgroundVisualizersProp");
+                                 W.WriteMixedCollection(Scales);
+                             }),
+                 EReadError);
+    UnRegisterClass(TKLReportColorChangerItem::StaticClass());
+    EXPECT_EQ(T->BackgroundVisualizers().Count(), 0);
 }
 
 TEST(KLReportTableItem, LegacyKeysAreReadAndDropped) {
