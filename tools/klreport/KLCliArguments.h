@@ -1,0 +1,34 @@
+// KLCliArguments.h — the command line of klreport, parsed into one record.
+//
+//   klreport run TEMPLATE [-o OUTPUT] [--db FILE] [--query NAME=SQL]... [--root-query QUERY]
+//                [--var NAME=VALUE]... [--threaded] [--quiet]
+//   klreport dump FILE
+//   klreport convert INPUT OUTPUT
+//   klreport --help
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+enum TKLCliCommand { klccNone, klccHelp, klccRun, klccDump, klccConvert };
+
+struct TKLCliArguments {
+    TKLCliCommand Command = klccNone;
+    std::string Input;   // the template (run), the document (dump), the source (convert)
+    std::string Output;  // -o (run) or the target (convert); empty: standard output
+    std::string DataBase;
+    std::vector<std::pair<std::string, std::string>> Queries;    // --query NAME=SQL, in order
+    std::vector<std::pair<std::string, std::string>> Variables;  // --var NAME=VALUE, in order
+    std::string RootQuery;
+    bool HasRootQuery = false;
+    bool Threaded = false;
+    bool Quiet = false;
+};
+
+// Parses the arguments after the program name. False with a one-line Error for anything it does not
+// accept (an unknown command or option, a missing value, a missing or extra file name, NAME=VALUE
+// without a name).
+bool KLCliParseArguments(const std::vector<std::string>& Args, TKLCliArguments& Result, std::string& Error);
+
+// The text of --help.
+const char* KLCliUsageText();

@@ -1,0 +1,33 @@
+// KLCliFormats.h — the document formats klreport knows, told by file name, and the tool's own error.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+enum TKLCliFormat {
+    klcfUnknown,  // the name says nothing: decided by the content when reading
+    klcfKLF,
+    klcfText,
+    klcfMarkdown,
+    klcfHTML,
+    klcfRTF,
+    klcfDocX
+};
+
+// A failure the user is told about in one line (UTF-8); the command ends with exit status 2.
+class EKLCliError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The format by the file's extension, ignoring case (.klf, .txt, .text, .md, .markdown, .html, .htm,
+// .rtf, .docx).
+TKLCliFormat KLCliFormatOfFileName(const std::string& FileName);
+// "KLF", "plain text", ...: for messages.
+const char* KLCliFormatName(TKLCliFormat Format);
+
+// Raises EKLCliError when FileName is missing, a directory, or cannot be opened for reading.
+void KLCliCheckReadable(const std::string& FileName);
+// The whole file; raises EKLCliError when it cannot be read.
+std::string KLCliReadFile(const std::string& FileName);
+// Writes the bytes (replacing the file); raises EKLCliError when it cannot be written.
+void KLCliWriteFile(const std::string& FileName, const std::string& Bytes);

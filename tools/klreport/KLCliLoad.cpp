@@ -1,0 +1,60 @@
+#include "KLCliLoad.h"
+
+#include "kalamos/KLControl.h"
+#include "kalamos/KLDOCXReader.h"
+#include "kalamos/KLMarkdownReader.h"
+#include "kalamos/KLRTFReader.h"
+#include "kalamos/KLTextReader.h"
+#include "rtl/KLExceptions.h"
+
+namespace {
+
+TKLCliFormat FormatOfContent(const std::string& Bytes) {
+    const TKLLoadFormats Readable =
+        KLLoadFormat(kllfKLF) | KLLoadFormat(kllfMarkdown) | KLLoadFormat(kllfRTF) | KLLoadFormat(kllfDocX);
+    switch (KLDetectLoadFormat(Bytes, Readable)) {
+        case kllfKLF:
+            return klcfKLF;
+        case kllfRTF:
+            return klcfRTF;
+        case kllfDocX:
+            return klcfDocX;
+        default:
+            return klcfMarkdown;
+    }
+}
+
+}  // namespace
+
+TKLCliFormat KLCliLoadDocument(TCustomKalamos& Control, const std::string& FileName) {
+    const std::string Bytes = KLCliReadFile(FileName);
+    TKLCliFormat Format = KLCliFormatOfFileName(FileName);
+    if (Format == klcfUnknown) Format = FormatOfContent(Bytes);
+    TCustomKLData& Data = Control.GetKLData();
+    try {
+        switch (Format) {
+            case klcfKLF:
+                Data.LoadKLFFromString(Bytes);
+                break;
+            case klcfText:
+                KLLoadPlainText(Data, KLDecodeText(Bytes, klynaAuto));
+                break;
+            case klcfMarkdown:
+                KLLoadMarkdown(Data, KLDecodeText(Bytes, klynaAuto));
+                break;
+            case klcfRTF:
+                KLLoadRTF(Data, Bytes);
+                break;
+            case klcfDocX:
+                KLLoadDocX(Data, Bytes);
+                break;
+            default:
+                throw EKLCliError("cannot read " + FileName + ": " + KLCliFormatName(Format) +
+                                  " documents cannot be read (use KLF, plain text, Markdown, RTF or DOCX)");
+        }
+    } catch (const Exception& E) {
+        throw EKLCliError("cannot read " + FileName + ": malformed " + KLCliFormatName(Format) +
+                          " document (" + E.what() + ")");
+    }
+    return Format;
+}

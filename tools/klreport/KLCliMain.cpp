@@ -1,0 +1,69 @@
+#include "KLCliMain.h"
+
+#include <exception>
+
+#include "kalamos/KLControl.h"
+#include "kalamos/KLDump.h"
+#include "KLCliArguments.h"
+#include "KLCliFormats.h"
+#include "KLCliLoad.h"
+#include "KLCliRun.h"
+#include "KLCliSave.h"
+
+namespace {
+
+int Dump(const TKLCliArguments& Args, std::ostream& Out) {
+    TCustomKalamos Control(nullptr);
+    KLCliLoadDocument(Control, Args.Input);
+    Out << KLDumpDocument(Control.GetKLData());
+    return klcesMade;
+}
+
+int Convert(const TKLCliArguments& Args) {
+    KLCliCheckWritableFormat(Args.Output);
+    TCustomKalamos Control(nullptr);
+    KLCliLoadDocument(Control, Args.Input);
+    KLCliSaveDocument(Control, Args.Output);
+    return klcesMade;
+}
+
+int Dispatch(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) {
+    switch (Args.Command) {
+        case klccHelp:
+            Out << KLCliUsageText();
+            return klcesMade;
+        case klccDump:
+            return Dump(Args, Out);
+        case klccConvert:
+            return Convert(Args);
+        case klccRun:
+            return KLCliRunReport(Args, Out, Err, ErrIsTerminal);
+        case klccNone:
+            break;
+    }
+    return klcesFailed;
+}
+
+}  // namespace
+
+int KLCliMain(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err,
+              bool ErrIsTerminal) {
+    TKLCliArguments Parsed;
+    std::string Error;
+    if (!KLCliParseArguments(Args, Parsed, Error)) {
+        Err << "klreport: " << Error << " (try klreport --help)\n";
+        return klcesFailed;
+    }
+    try {
+        int Status = Dispatch(Parsed, Out, Err, ErrIsTerminal);
+        Out.flush();
+        return Status;
+    } catch (const EKLCliError& E) {
+        Err << "klreport: " << E.what() << '\n';
+    } catch (const std::exception& E) {
+        Err << "klreport: unexpected failure: " << E.what() << '\n';
+    } catch (...) {
+        Err << "klreport: unexpected failure\n";
+    }
+    return klcesFailed;
+}

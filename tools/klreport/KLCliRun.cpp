@@ -1,0 +1,83 @@
+#include "KLCliRun.h"
+
+#include <memory>
+
+#include "kalamos/KLControl.h"
+#include "rtl/KLExceptions.h"
+#include "KLCliErrors.h"
+#include "KLCliFormats.h"
+#include "KLCliLoad.h"
+#include "KLCliProgress.h"
+#include "KLCliSave.h"
+#include "KLReportDocObject.h"
+#include "KLReportGenerator.h"
+#include "KLReportSQLiteDataProvider.h"
+
+namespace {
+
+// The database with the user's named queries; nil without --db.
+std::unique_ptr<TKLReportSQLiteDataProvider> OpenDataBase(const TKLCliArguments& Args) {
+    if (Args.DataBase.empty()) {
+        if (!Args.Queries.empty()) throw EKLCliError("--query needs a database (--db FILE)");
+        return nullptr;
+    }
+    auto Provider = std::make_unique<TKLReportSQLiteDataProvider>(nullptr);
+    // Read before opening: a missing file gets a plain message, and nothing is ever created.
+    KLCliCheckReadable(Args.DataBase);
+    try {
+        Provider->Open(UTF8ToUnicode(Args.DataBase));
+    } catch (const Exception& E) {
+        throw EKLCliError("cannot open database " + Args.DataBase + ": " + E.what());
+    }
+    for (const auto& [Name, SQL] : Args.Queries) {
+        try {
+            Provider->AddQuery(UTF8ToUnicode(Name), UTF8ToUnicode(SQL));
+        } catch (const Exception& E) {
+            throw EKLCliError("query " + Name + " is refused: " + E.what());
+        }
+    }
+    return Provider;
+}
+
+}  // namespace
+
+TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err,
+                                bool ProgressBar) {
+    if (!Args.Output.empty()) KLCliCheckWritableFormat(Args.Output);
+    TCustomKalamos Control(nullptr);
+    KLCliLoadDocument(Control, Args.Input);
+    std::unique_ptr<TKLReportSQLiteDataProvider> Provider = OpenDataBase(Args);
+    if (Args.HasRootQuery) KLReportSetRootDataQuery(Control, UTF8ToUnicode(Args.RootQuery), false);
+
+    TKLReportGenerator Generator(nullptr);
+    Generator.SetDataProvider(Provider.get());
+    for (const auto& [Name, Value] : Args.Variables)
+        Generator.Variables().SetValue(UTF8ToUnicode(Name), UTF8ToUnicode(Value));
+
+    TKLCliProgressBar Progress(Err, ProgressBar && !Args.Quiet);
+    int ErrorCount = 0;
+    bool Result = false;
+    Generator.OnDataQueryProgress = [&](TCustomKLReportGenerator*, TKLRowGenerationCustomRule*,
+                                        TKLReportTableCellData*, TKLReportProgressStep Step, int Level,
+                                        int Percent, bool&) { Progress.Update(Step, Level, Percent); };
+    Generator.OnError = [&](TCustomKLReportGenerator*, TKLReportGeneratorError Code,
+                            const UnicodeString& RelatedText, TObject* RelatedObject, bool& Proceed) {
+        ++ErrorCount;
+        Progress.Interrupt();
+        Err << "klreport: " << KLCliErrorLine(Code, RelatedText, RelatedObject) << '\n';
+        Proceed = true;
+    };
+    Generator.OnGenerated = [&](TObject*, bool Res) { Result = Res; };
+
+    if (Generator.Execute(Control, Args.Threaded) && Args.Threaded) Generator.Wait();
+    Progress.Finish();
+    if (!Result) {
+        Err << "klreport: the report run was stopped; no report was written\n";
+        return klcesFailed;
+    }
+    if (Args.Output.empty())
+        Out << KLCliDocumentText(Control);
+    else
+        KLCliSaveDocument(Control, Args.Output);
+    return ErrorCount > 0 ? klcesMadeWithErrors : klcesMade;
+}

@@ -1,0 +1,79 @@
+#include "KLCliSave.h"
+
+#include <filesystem>
+
+#include "kalamos/KLControl.h"
+#include "kalamos/KLDOCXExport.h"
+#include "kalamos/KLHTMLExport.h"
+#include "kalamos/KLRTFExport.h"
+#include "rtl/KLExceptions.h"
+
+namespace {
+
+const char* const WritableList = "use .klf, .txt, .html, .rtf or .docx";
+
+std::string HTMLOf(const TCustomKLData& Data, const std::string& FileName) {
+    const std::filesystem::path Path(FileName);
+    TKLHTMLSavingData Saving;
+    Saving.ImagePath = UTF8ToUnicode(Path.parent_path().string());
+    // Pictures of two reports in one folder must not overwrite each other.
+    Saving.ImagePrefix = UTF8ToUnicode(Path.stem().string() + "_img");
+    return KLSaveHTML(Data, Saving, UTF8ToUnicode(Path.stem().string()));
+}
+
+}  // namespace
+
+void KLCliCheckWritableFormat(const std::string& FileName) {
+    switch (KLCliFormatOfFileName(FileName)) {
+        case klcfKLF:
+        case klcfText:
+        case klcfHTML:
+        case klcfRTF:
+        case klcfDocX:
+            return;
+        case klcfMarkdown:
+            throw EKLCliError("cannot write " + FileName + ": " +
+                              KLCliFormatName(KLCliFormatOfFileName(FileName)) +
+                              " documents cannot be written (" + WritableList + ")");
+        case klcfUnknown:
+            break;
+    }
+    throw EKLCliError("cannot write " + FileName + ": the extension names no format (" + WritableList + ")");
+}
+
+void KLCliSaveDocument(const TCustomKalamos& Control, const std::string& FileName) {
+    KLCliCheckWritableFormat(FileName);
+    TCustomKLData& Data = Control.GetKLData();
+    std::string Bytes;
+    try {
+        switch (KLCliFormatOfFileName(FileName)) {
+            case klcfKLF:
+                Bytes = Data.SaveKLFToString();
+                break;
+            case klcfHTML:
+                Bytes = HTMLOf(Data, FileName);
+                break;
+            case klcfRTF:
+                Bytes = KLSaveRTF(Data, Data.GetRootProperties().RTFOptions);
+                break;
+            case klcfDocX:
+                Bytes = KLSaveDocX(Data);
+                break;
+            default:
+                Bytes = KLSaveText(Data);
+                break;
+        }
+    } catch (const Exception& E) {
+        throw EKLCliError("cannot write " + FileName + ": " + E.what());
+    }
+    KLCliWriteFile(FileName, Bytes);
+}
+
+std::string KLCliDocumentText(const TCustomKalamos& Control) {
+    const std::string Text = KLSaveText(Control.GetKLData());
+    std::string Result;
+    Result.reserve(Text.size());
+    for (size_t I = 0; I < Text.size(); ++I)
+        if (!(Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n')) Result += Text[I];
+    return Result;
+}

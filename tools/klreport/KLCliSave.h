@@ -1,0 +1,18 @@
+// KLCliSave.h — writing a document in the format its file name gives, and the text of a document
+// for standard output.
+#pragma once
+#include <string>
+
+#include "KLCliFormats.h"
+
+class TCustomKalamos;
+
+// Raises EKLCliError when the extension of FileName names no format that can be written.
+void KLCliCheckWritableFormat(const std::string& FileName);
+// Writes the document to FileName as KLF, plain text, HTML (pictures as files beside the
+// page), RTF or DOCX,
+// by the name's extension. Raises EKLCliError for a format that cannot be written or a file that
+// cannot be written.
+void KLCliSaveDocument(const TCustomKalamos& Control, const std::string& FileName);
+// The document as plain text with LF line ends (for a terminal or a pipe).
+std::string KLCliDocumentText(const TCustomKalamos& Control);
