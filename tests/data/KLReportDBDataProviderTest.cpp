@@ -242,6 +242,21 @@ TEST_F(ProviderFixture, RenamesAndFreeNotification) {
     EXPECT_EQ(Added->DataSet(), nullptr);
 }
 
+TEST_F(ProviderFixture, CopiedCollectionsWatchTheirDataSetsToo) {
+    TKLReportDBDataProvider Copy(nullptr);
+    Copy.SetDataSets(Provider.DataSets());
+    ASSERT_EQ(Copy.DataSets().Count(), 3);
+    EXPECT_EQ(Copy.DataSets().Items(1)->Name(), u"Items");
+    EXPECT_EQ(Copy.DataSets().Items(1)->DataSet(), Items.get());
+    auto P = Copy.CreateQueryProcessor(u"items");
+    EXPECT_NE(P, nullptr);
+    P.reset();
+    Items.reset();
+    EXPECT_EQ(Copy.DataSets().Items(1)->DataSet(), nullptr);
+    EXPECT_EQ(Provider.DataSets().Items(1)->DataSet(), nullptr);
+    EXPECT_EQ(Copy.CreateQueryProcessor(u"items"), nullptr);
+}
+
 TEST_F(ProviderFixture, DesignQuestions) {
     TKLStringList List;
     Provider.GetTableList(List);
