@@ -92,14 +92,14 @@ public:
                 continue;
             }
             if (C == '\\') {
-                ControlWord();
+                ControlWord();  // keeps track of the group's first word itself
             } else if (C == '\r' || C == '\n') {
                 ++P;
             } else {
                 ++P;
                 Char(uint8_t(C));
+                GroupStart = false;
             }
-            GroupStart = false;
         }
         if (Stack.size() != 1 || Closed == false)
             throw EKalamosError(u"RTF document is cut short: a group is not closed");
@@ -389,7 +389,7 @@ private:
         if (!std::isalpha(uint8_t(C))) {
             ++P;
             Symbol(C);
-            GroupStart = false;
+            if (C != '*') GroupStart = false;  // "{\*\word": the word still opens the group
             return;
         }
         size_t Start = P;
