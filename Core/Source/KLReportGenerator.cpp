@@ -178,13 +178,13 @@ bool TCustomKLReportGenerator::Execute(TCustomKLData& KLData, bool InThread) {
     // The run reads its own copy of the texts, so that changing them meanwhile cannot race with it.
     FRunTexts = std::make_unique<TKLReportGeneratorTexts>();
     FRunTexts->Assign(*FTexts);
+    FOwnedThread.reset();  // the worker of an earlier run, ended already
     if (!InThread) {
         const bool Result = DoExecute(KLData);
         DoOnGenerated(Result);
         return Result;
     }
     try {
-        FOwnedThread.reset();  // the worker of an earlier run, ended already
         FResult = false;
         FOwnedThread = std::make_unique<TKLReportGeneratorThread>(*this, KLData);
         FOwnedThread->Start();

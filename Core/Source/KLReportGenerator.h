@@ -141,7 +141,8 @@ public:
 
     // Starts a run over the document. False when a run of this generator is going already (nothing
     // changes). Synchronous: the run's result, after OnGenerated. Threaded: true once the worker has
-    // started; the result comes through OnGenerated on the main thread.
+    // started; the result comes through OnGenerated on the main thread, which must run the calls the
+    // worker hands over meanwhile (Wait, or CheckSynchronize in its event loop).
     bool Execute(TCustomKalamos& Kalamos, bool InThread);
     bool Execute(TCustomKLData& KLData, bool InThread);
     // Returns when no run is going, running the calls the worker hands to the main thread meanwhile.

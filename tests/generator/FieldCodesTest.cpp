@@ -152,6 +152,36 @@ TEST_F(FieldCodes, AReportTableGoesToTheTablePassWhichHandlesItsCells) {
     EXPECT_EQ(Data.GetItemTextW(1), u"after [d:y]");
 }
 
+// Error texts go where the code was, in the error colour in a document; the scan goes on after them.
+TEST_F(FieldCodes, ErrorTextsAreWrittenInTheErrorColourWhereTheCodeWas) {
+    KLReportFieldCodeHandlers().InsertDataField = [](TCustomKLReportGenerator& G, TCustomKLData* KLData,
+                                                     int& ItemNo, int& Pos, const UnicodeString& Code,
+                                                     TKLReportGenerationSession&, UnicodeString& S, bool&) {
+        G.InsertErrorMsg(KLData, ItemNo, Pos, G.GetErrorText(G.Text(klrgtiUnknownField), Code), S);
+        return true;
+    };
+    Gen.ErrorColor = 0x00FF00;
+    TCustomKalamos Doc(nullptr);
+    FillDoc(Doc, {u"ab{x}cd{y}"});
+    ASSERT_TRUE(Gen.Execute(Doc, false));
+    const TCustomKLData& Data = Doc.GetKLData();
+    ASSERT_EQ(Data.ItemCount(), 4);
+    EXPECT_EQ(Data.GetItemTextW(0), u"ab");
+    EXPECT_EQ(Data.GetItemTextW(1), u"Unknown field \"{x}\"");
+    EXPECT_EQ(Data.GetItemTextW(2), u"cd");
+    EXPECT_EQ(Data.GetItemTextW(3), u"Unknown field \"{y}\"");
+    EXPECT_FALSE(Data.IsParaStart(1));
+    const TFontInfos& Styles = Doc.GetKLStyle().TextStyles;
+    EXPECT_EQ(Styles[Data.GetItemStyle(1)].Color, 0x00FF00);
+    EXPECT_EQ(Data.GetItemStyle(1), Data.GetItemStyle(3));
+    EXPECT_EQ(Styles[Data.GetItemStyle(0)].Color, Styles[0].Color);
+
+    TKLReportGenerationSession Session(Gen, Doc.GetKLData());
+    UnicodeString S = u"q={x}&r={y}";
+    ASSERT_TRUE(ProcessString(Gen, S, Session));
+    EXPECT_EQ(S, u"q=Unknown field \"{x}\"&r=Unknown field \"{y}\"");
+}
+
 TEST(FieldCodeWords, ExtractFirstWordSplitsBlanksAndQuotes) {
     struct {
         const char16_t* S;
