@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "KLExportLayout.h"
 #include "KLExportPicture.h"
 #include "KLTable.h"
 #include "KLXMLReader.h"
@@ -59,7 +60,6 @@ void KL_SaveDocXImage(std::string& Out, TKLDocXSavingData& D, const std::string&
 }
 
 namespace {
-constexpr int KDefaultTableTwips = 9638;
 constexpr int KMaxDepth = 32;
 
 const char* KXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -200,16 +200,8 @@ private:
             Text = KLOOXMLEscape(L.FormatString.empty() ? UnicodeString(u"\u2022")
                                                         : L.FormatString.substr(0, 1));
         } else {
-            const UnicodeString& F = L.FormatString;
-            for (size_t i = 0; i < F.size(); ++i) {
-                if (F[i] == u'%' && i + 3 < F.size() && F[i + 1] >= u'0' && F[i + 1] <= u'8' &&
-                    F[i + 2] == u':' && F[i + 3] == u's') {
-                    Text += "%" + std::to_string(F[i + 1] - u'0' + 1);
-                    i += 3;
-                } else {
-                    Text += KLOOXMLEscape(F.substr(i, 1));
-                }
-            }
+            for (const TKLListPatternPiece& Piece : KLSplitListPattern(L.FormatString))
+                Text += Piece.Level >= 0 ? "%" + std::to_string(Piece.Level + 1) : KLOOXMLEscape(Piece.Text);
         }
         int Indent = KLLengthToTwips(FRoot, L.LeftIndent) * (K + 1);
         std::string S = "<w:lvl w:ilvl=\"" + std::to_string(K) + "\"><w:start w:val=\"1\"/>" +
@@ -384,23 +376,6 @@ private:
         // list markers become the paragraph's numbering; other kinds have no DOCX form
     }
 
-    std::vector<int> ColumnWidths(const TKLTableItemInfo& T) const {
-        const TCustomKLData* Owner = T.GetOwnerData();
-        int Cols = T.GetColCount(), Known = 0, Unknown = 0;
-        std::vector<int> W(Cols, 0);
-        for (int c = 0; c < Cols; ++c) {
-            int V = c < int(T.ColWidths.size()) ? T.ColWidths[c] : 0;
-            W[c] = V > 0 && Owner ? KLLengthToTwips(*Owner, V) : 0;
-            Known += W[c];
-            Unknown += W[c] == 0;
-        }
-        int Total = T.BestWidth > 0 && Owner ? KLLengthToTwips(*Owner, T.BestWidth) : KDefaultTableTwips;
-        int Share = Unknown ? std::max(300, (Total - Known) / Unknown) : 0;
-        for (int& V : W)
-            if (!V) V = Share;
-        return W;
-    }
-
     std::string Border(const char* Side, const TCustomKLData* Owner, int Width, TColor Color) const {
         if (Width <= 0) return std::string("<w:") + Side + " w:val=\"nil\"/>";
         int Eighths = std::clamp((Owner ? KLLengthToTwips(*Owner, Width) : Width * 15) * 8 / 20, 2, 96);
@@ -411,7 +386,7 @@ private:
     void WriteTable(const TKLTableItemInfo& T, std::string& Out, int Level) {
         if (Level > KMaxDepth || T.GetColCount() == 0 || T.GetRowCount() == 0) return;
         const TCustomKLData* Owner = T.GetOwnerData();
-        std::vector<int> W = ColumnWidths(T);
+        std::vector<int> W = KLTableColumnTwips(T);
         int Total = 0;
         for (int V : W) Total += V;
         std::string Pad = std::to_string(Owner ? KLLengthToTwips(*Owner, T.CellPadding) : T.CellPadding * 15);

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "KLExportLayout.h"
 #include "KLExportPicture.h"
 #include "KLTable.h"
 #include "graphics/KLGraphic.h"
@@ -108,8 +109,7 @@ bool KLSaveImageToRTF(std::string& Out, const TGraphic& Graphic, int ObjectId, T
 }
 
 namespace {
-constexpr int KDefaultTableTwips = 9638;  // the text width of an A4 page with 2 cm margins
-constexpr int KMaxDepth = 32;             // deeper nesting is written as plain paragraphs
+constexpr int KMaxDepth = 32;  // deeper nesting is written as plain paragraphs
 
 class TRTFWriter {
 public:
@@ -160,22 +160,19 @@ private:
                 KLRTFEscape(L.FormatString.empty() ? UnicodeString(u"\u2022") : L.FormatString.substr(0, 1));
             Len = 1;
         } else {
-            // "%n:s" places become level placeholders \'0n; everything else is literal text.
-            const UnicodeString& F = L.FormatString;
-            for (size_t i = 0; i < F.size(); ++i) {
-                if (F[i] == u'%' && i + 3 < F.size() && F[i + 1] >= u'0' && F[i + 1] <= u'8' &&
-                    F[i + 2] == u':' && F[i + 3] == u's') {
+            // Level numbers become placeholders \'0n; everything else is literal text.
+            for (const TKLListPatternPiece& Piece : KLSplitListPattern(L.FormatString)) {
+                if (Piece.Level >= 0) {
                     char Hex[12];
-                    std::snprintf(Hex, sizeof Hex, "\\'%02x", int(F[i + 1] - u'0'));
+                    std::snprintf(Hex, sizeof Hex, "\\'%02x", Piece.Level);
                     Text += Hex;
                     std::snprintf(Hex, sizeof Hex, "\\'%02x", Len + 1);
                     Numbers += Hex;
                     ++Len;
-                    i += 3;
-                    continue;
+                } else {
+                    for (char16_t C : Piece.Text) Text += KLRTFEscape(UnicodeString(1, C));
+                    Len += int(Piece.Text.size());
                 }
-                Text += KLRTFEscape(F.substr(i, 1));
-                ++Len;
             }
         }
         char LenHex[12];
@@ -305,21 +302,9 @@ private:
     }
 
     // Right edges (twips) of the columns of the table.
-    std::vector<int> ColumnEdges(const TKLTableItemInfo& T) {
-        const TCustomKLData* Owner = T.GetOwnerData();
-        int Cols = T.GetColCount();
-        std::vector<int> W(Cols, 0);
-        int Known = 0, Unknown = 0;
-        for (int c = 0; c < Cols; ++c) {
-            int V = c < int(T.ColWidths.size()) ? T.ColWidths[c] : 0;
-            W[c] = V > 0 && Owner ? Twips(*Owner, V) : 0;
-            Known += W[c];
-            Unknown += W[c] == 0;
-        }
-        int Total = T.BestWidth > 0 && Owner ? Twips(*Owner, T.BestWidth) : KDefaultTableTwips;
-        int Share = Unknown ? std::max(300, (Total - Known) / Unknown) : 0;
-        std::vector<int> Edges(Cols + 1, 0);
-        for (int c = 0; c < Cols; ++c) Edges[c + 1] = Edges[c] + (W[c] ? W[c] : Share);
+    static std::vector<int> ColumnEdges(const TKLTableItemInfo& T) {
+        std::vector<int> W = KLTableColumnTwips(T), Edges(W.size() + 1, 0);
+        for (size_t c = 0; c < W.size(); ++c) Edges[c + 1] = Edges[c] + W[c];
         return Edges;
     }
 

@@ -4,9 +4,11 @@
 
 #include "FormatsTestDocs.h"
 #include "kalamos/KLDOCXReader.h"
+#include "kalamos/KLFormatReaders.h"
 #include "kalamos/KLHTMLExport.h"
 #include "kalamos/KLHTMLReader.h"
 #include "kalamos/KLRTFReader.h"
+#include "kalamos/KLTextReader.h"
 #include "kalamos/KLZipWriter.h"
 #include "rtl/KLExceptions.h"
 
@@ -256,4 +258,26 @@ TEST(Readers, CorruptedInputIsRefused) {
     for (int i = 0; i < 40; ++i) Tables += "<table><tr><td>";
     ExpectRefused(KLLoadHTML, {std::string("<p>a\0b</p>", 10), "<p>abc<b", "<p>x<!-- open",
                                "<p><script>never closed", "<p><img src=\"x", Deep, Tables});
+}
+
+TEST(Readers, DetectedFormatsLoadThroughOneCall) {
+    TFullDoc Doc(false, false);
+    TKLHTMLSavingData H;
+    H.WritePictureFiles = false;
+    struct TCase {
+        std::string Bytes;
+        TKLLoadFormat Format;
+    };
+    for (const TCase& C : {TCase{KLSaveRTF(Doc.Data), kllfRTF}, TCase{KLSaveDocX(Doc.Data), kllfDocX},
+                           TCase{KLSaveHTML(Doc.Data, H, u"t"), kllfHTML}}) {
+        EXPECT_EQ(KLDetectLoadFormat(C.Bytes, KLLoadFormat(C.Format) | KLLoadFormat(kllfText)), C.Format);
+        TTarget T;
+        EXPECT_TRUE(KLLoadForeignFormat(T.Data, C.Bytes, C.Format));
+        EXPECT_NE(DescribeDocument(T.Data).find("number two"), std::string::npos);
+        TTarget Bad;
+        EXPECT_FALSE(KLLoadForeignFormat(Bad.Data, Cut(C.Bytes), C.Format));
+        EXPECT_EQ(Shape(Bad.Data), "old content");
+    }
+    TTarget T;
+    EXPECT_FALSE(KLLoadForeignFormat(T.Data, "text", kllfText));
 }

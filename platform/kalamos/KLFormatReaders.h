@@ -1,0 +1,10 @@
+// KLFormatReaders.h — the readers of the formats that come from other programs, behind one call, for
+// the loading that detects a document's format.
+#pragma once
+#include <string_view>
+
+#include "KLControl.h"
+
+// Reads Bytes in Format (kllfHTML, kllfRTF or kllfDocX) into Data, replacing its content. False, with
+// Data and its style sheet unchanged, for any other format and for content the reader refuses.
+bool KLLoadForeignFormat(TCustomKLData& Data, std::string_view Bytes, TKLLoadFormat Format);
