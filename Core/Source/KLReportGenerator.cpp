@@ -206,7 +206,7 @@ bool TCustomKLReportGenerator::IsInRunThread() const {
 void TCustomKLReportGenerator::Wait() {
     // From inside the run (its thread, or a handler of a synchronous run, or OnGenerated) waiting
     // could never end.
-    if (FInOnGenerated || IsInRunThread() || (FGenerating && !FOwnedThread)) return;
+    if (FInOnGenerated || FInEvent > 0 || IsInRunThread() || (FGenerating && !FOwnedThread)) return;
     while (FGenerating) {
         if (IsMainThread())
             CheckSynchronize(300);
@@ -279,8 +279,12 @@ bool TCustomKLReportGenerator::ShouldSyncronizeEvent(TKLReportGeneratorEventId E
     return (SynchronizedEvents & KLReportEventIds(EventId)) != 0 && IsInRunThread();
 }
 
-void TCustomKLReportGenerator::CallEvent() {
-    TKLReportGeneratorEventData& D = FEventData;
+void TCustomKLReportGenerator::CallEvent(TKLReportGeneratorEventData& D) {
+    struct TInEvent {
+        std::atomic<int>& Count;
+        explicit TInEvent(std::atomic<int>& C) : Count(C) { ++Count; }
+        ~TInEvent() { --Count; }
+    } InEvent(FInEvent);
     if (D.EventID == klrgeOnDataQueryProgress) {
         if (OnDataQueryProgress)
             OnDataQueryProgress(this, D.Rule, D.Cell, D.Step, D.Level, D.Percent, D.Proceed);
@@ -293,13 +297,10 @@ bool TCustomKLReportGenerator::RaiseEvent(TKLReportGeneratorEventData& Data) {
     Data.Proceed = true;
     if (ShouldSyncronizeEvent(Data.EventID)) {
         FEventData = Data;
-        TThread::Synchronize(FThread.load(), [this] { CallEvent(); });
+        TThread::Synchronize(FThread.load(), [this] { CallEvent(FEventData); });
         return FEventData.Proceed;
     }
-    if (Data.EventID == klrgeOnDataQueryProgress)
-        OnDataQueryProgress(this, Data.Rule, Data.Cell, Data.Step, Data.Level, Data.Percent, Data.Proceed);
-    else
-        OnError(this, Data.ErrorCode, Data.ErrorMessage, Data.RelatedObject, Data.Proceed);
+    CallEvent(Data);
     return Data.Proceed;
 }
 

@@ -251,12 +251,14 @@ private:
     std::atomic<bool> FGenerating{false};
     bool FResult = false;
     std::atomic<bool> FInOnGenerated{false};
+    std::atomic<int> FInEvent{0};  // OnError or OnDataQueryProgress of a run is being called
     TKLReportGeneratorEventData FEventData;
     std::atomic<TKLReportGeneratorThread*> FThread{nullptr};
     std::unique_ptr<TKLReportGeneratorThread> FOwnedThread;  // the worker object, joined when it ends
     friend class TKLReportGeneratorThread;
 
-    void CallEvent();
+    // Calls the handler of D's event with its arguments; D.Proceed takes the answer.
+    void CallEvent(TKLReportGeneratorEventData& D);
     bool RaiseEvent(TKLReportGeneratorEventData& Data);
     bool IsInRunThread() const;
 };

@@ -160,6 +160,21 @@ TEST_F(GeneratorRun, ThreadedRunStoppedByASynchronizedHandlerEndsFalse) {
     EXPECT_EQ(AllText(Doc), "{b}");
 }
 
+TEST_F(GeneratorRun, WaitingFromAHandlerOfAThreadedRunReturnsAtOnce) {
+    TCustomKalamos Doc(nullptr);
+    FillDoc(Doc, {u"{a}{b}"});
+    int Waited = 0;
+    Gen.OnError = [&](TCustomKLReportGenerator* Sender, TKLReportGeneratorError, const UnicodeString&,
+                      TObject*, bool&) {
+        Sender->Wait();
+        ++Waited;
+    };
+    ASSERT_TRUE(Gen.Execute(Doc, true));
+    Gen.Wait();
+    EXPECT_EQ(Waited, 2);
+    EXPECT_FALSE(Gen.Generating());
+}
+
 TEST(GeneratorLifetime, FreeingTheGeneratorDuringAThreadedRunWaitsForOnGenerated) {
     TTestHandlers Handlers;
     TCustomKalamos Doc(nullptr);
