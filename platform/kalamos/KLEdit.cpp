@@ -296,41 +296,49 @@ bool TCustomKalamosEdit::SetCurrentItemExtraExtendedProperty(int Id, long double
 }
 
 namespace {
-std::unique_ptr<TKLUndoCellProperty> CellRecord(const std::string& PropName, bool IsString, int Row,
-                                                int Col) {
+// A cell property's old value read into an undo record through Read; null when the cell or the
+// property does not exist.
+std::unique_ptr<TKLUndoCellProperty> CellRecord(
+    TKLTableItemInfo& Table, const std::string& PropName, bool IsString, int Row, int Col,
+    const std::function<bool(TKLTableCellData&, TKLUndoCellProperty&)>& Read) {
+    TKLTableCellData* Cell = Table.GetCells(Row, Col);
     auto R = std::make_unique<TKLUndoCellProperty>();
     R->Row = Row;
     R->Col = Col;
     R->PropName = PropName;
     R->IsString = IsString;
+    if (!Cell || !Table.GetOwnerData() || !Read(*Cell, *R)) return nullptr;
     return R;
 }
 }  // namespace
 
+bool TCustomKalamosEdit::ChangeCell(TKLTableItemInfo& Table, std::unique_ptr<TKLUndoCellProperty> Old,
+                                    const std::function<bool(TKLTableCellData&)>& Apply) {
+    if (!Old) return false;
+    TKLTableCellData* Cell = Table.GetCells(Old->Row, Old->Col);
+    return ChangeItem(*Table.GetOwnerData(), Table.GetMyItemNo(), std::move(Old), true, klutModifyCell, [&] {
+        bool Set = Apply(*Cell);
+        Table.Changed();
+        return Set;
+    });
+}
+
 bool TCustomKalamosEdit::SetCellStrProperty(TKLTableItemInfo& Table, const std::string& PropName,
                                             const UnicodeString& Value, int Row, int Col) {
-    TKLTableCellData* Cell = Table.GetCells(Row, Col);
-    auto R = CellRecord(PropName, true, Row, Col);
-    bool Known = Cell && Table.GetOwnerData() && Cell->GetStrProperty(PropName, R->StrValue);
-    return Known &&
-           ChangeItem(*Table.GetOwnerData(), Table.GetMyItemNo(), std::move(R), Known, klutModifyCell, [&] {
-               bool Set = Cell->SetStrProperty(PropName, Value);
-               Table.Changed();
-               return Set;
-           });
+    auto Old = CellRecord(Table, PropName, true, Row, Col, [&](TKLTableCellData& C, TKLUndoCellProperty& R) {
+        return C.GetStrProperty(PropName, R.StrValue);
+    });
+    return ChangeCell(Table, std::move(Old),
+                      [&](TKLTableCellData& C) { return C.SetStrProperty(PropName, Value); });
 }
 
 bool TCustomKalamosEdit::SetCellIntProperty(TKLTableItemInfo& Table, const std::string& PropName, int Value,
                                             int Row, int Col) {
-    TKLTableCellData* Cell = Table.GetCells(Row, Col);
-    auto R = CellRecord(PropName, false, Row, Col);
-    bool Known = Cell && Table.GetOwnerData() && Cell->GetIntProperty(PropName, R->IntValue);
-    return Known &&
-           ChangeItem(*Table.GetOwnerData(), Table.GetMyItemNo(), std::move(R), Known, klutModifyCell, [&] {
-               bool Set = Cell->SetIntProperty(PropName, Value);
-               Table.Changed();
-               return Set;
-           });
+    auto Old = CellRecord(Table, PropName, false, Row, Col, [&](TKLTableCellData& C, TKLUndoCellProperty& R) {
+        return C.GetIntProperty(PropName, R.IntValue);
+    });
+    return ChangeCell(Table, std::move(Old),
+                      [&](TKLTableCellData& C) { return C.SetIntProperty(PropName, Value); });
 }
 
 int TCustomKalamosEdit::BeginItemModify(TCustomKLData& Data, int ItemNo) {

@@ -13,6 +13,7 @@
 #include "KLUndo.h"
 
 class TKLTableItemInfo;
+class TKLTableCellData;
 
 // The document data of an editor.
 class TKLEditKLData : public TCustomKLData {
@@ -120,6 +121,9 @@ private:
     // Applies a change of the item ItemNo of Data that Old can undo; Known: the old value was read.
     bool ChangeItem(TCustomKLData& Data, int ItemNo, std::unique_ptr<TKLUndoModifyItemProps> Old, bool Known,
                     int Kind, const std::function<bool()>& Apply, bool AsUndoStep = true);
+    // The same for a cell property whose old value Old holds (null: no such cell or property).
+    bool ChangeCell(TKLTableItemInfo& Table, std::unique_ptr<TKLUndoCellProperty> Old,
+                    const std::function<bool(TKLTableCellData&)>& Apply);
     bool Done();
 };
 
