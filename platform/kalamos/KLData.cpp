@@ -99,6 +99,16 @@ TCustomKLItemInfo* TCustomKLData::InsertItemAt(int Index, TKLItemPtr Item) {
     return Raw;
 }
 
+void TCustomKLData::InsertItemsAt(int Index, std::vector<TKLItemPtr> Items) {
+    if (Index < 0 || Index > ItemCount()) throw EKalamosError(u"Insertion index out of range");
+    for (auto& I : Items) {
+        if (!I) throw EKalamosError(u"No item to insert");
+        I->SetOwnerData(this);
+    }
+    FItems.insert(FItems.begin() + Index, std::make_move_iterator(Items.begin()),
+                  std::make_move_iterator(Items.end()));
+}
+
 TKLItemPtr TCustomKLData::ExtractItem(int ItemNo) {
     GetItem(ItemNo);
     TKLItemPtr Item = std::move(FItems[ItemNo]);

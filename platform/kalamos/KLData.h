@@ -95,6 +95,8 @@ public:
     void AddItem(const UnicodeString& Name, TKLItemPtr Item);
     // Inserts at Index (0..count); the item keeps its flags as they are. Answers the item.
     TCustomKLItemInfo* InsertItemAt(int Index, TKLItemPtr Item);
+    // Inserts several items at Index at once (one move of the items after them).
+    void InsertItemsAt(int Index, std::vector<TKLItemPtr> Items);
     // Removes and answers the item without freeing it.
     TKLItemPtr ExtractItem(int ItemNo);
     // Removes and frees Count items from First; when a paragraph start goes and the next remaining

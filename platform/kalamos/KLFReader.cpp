@@ -346,12 +346,9 @@ void KLFInsertItems(TCustomKLData& Data, int Index, std::string_view Text) {
         for (const auto& P : AddedPara) Style->ParaStyles.push_back(P);
         for (const auto& L : AddedList) Style->ListStyles.push_back(L);
     }
-    int At = Index;
-    bool LastFullLine = false;
-    for (auto& I : Doc.Items) {
-        LastFullLine = I->GetBoolValue(klbpFullLine);
-        Data.InsertItemAt(At++, std::move(I));
-    }
+    bool LastFullLine = !Doc.Items.empty() && Doc.Items.back()->GetBoolValue(klbpFullLine);
+    int At = Index + int(Doc.Items.size());
+    Data.InsertItemsAt(Index, std::move(Doc.Items));
     if (LastFullLine && At < Data.ItemCount() && Data.GetItem(At)->SameAsPrev)
         Data.GetItem(At)->SameAsPrev = false;
     if (Index == 0 && Data.ItemCount() > 0) Data.GetItem(0)->SameAsPrev = Data.GetItem(0)->BR = false;
@@ -376,7 +373,7 @@ void KLFLoadDocument(TCustomKLData& Data, std::string_view Text) {
         }
     }
     Data.Clear();
-    for (auto& I : Doc.Items) Data.InsertItemAt(Data.ItemCount(), std::move(I));
+    Data.InsertItemsAt(0, std::move(Doc.Items));
     if (Root) {
         Data.GetRootProperties().KLFOptions = Doc.Options;
         if (Doc.HasDocObjects) {

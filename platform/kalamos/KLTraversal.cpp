@@ -19,6 +19,7 @@ bool KLEnumItemsEx(TCustomKLData& Data, const TKLEnumItemsProcEx& Proc, void* Us
                             if (!KLEnumItemsEx(*Cell, Proc, UserData, 0)) return false;
             }
         }
+        if (i < -1) i = -1;  // a callback that moved before the start goes on at item 0
         ++i;
     }
     return true;
