@@ -83,7 +83,7 @@ TEST_F(SQLiteProviderTest, TablesAndViewsByName) {
     EXPECT_TRUE(P->IsFieldEmpty(Note));
     EXPECT_EQ(Rows(u"big_orders"), 1);
     EXPECT_EQ(Rows(u"a\"b; drop table SECRETS; --"), 0);  // a table of that very name, read as such
-    EXPECT_EQ(Rows(u"odd \"table\", name"), -1);  // the comma makes it a condition query
+    EXPECT_EQ(Rows(u"odd \"table\", name"), -1);          // the comma makes it a condition query
     EXPECT_EQ(Rows(u"nothing"), -1);
 }
 
@@ -193,6 +193,30 @@ TEST_F(SQLiteProviderTest, MasterDetailThroughTheConditionForm) {
     // A master value that tries to close the quotes only breaks its own condition list.
     EXPECT_EQ(Rows(u"orders, note='" + UnicodeString(u"x', customer_id='2") + u"'"), 0);
     EXPECT_EQ(Rows(u"orders, note='" + UnicodeString(u"a' OR '1'='1") + u"'"), -1);
+}
+
+TEST_F(SQLiteProviderTest, MasterDetailThroughNestedDataSetFields) {
+    // The application's dataset offers each customer's orders as a nested dataset, bound per record.
+    TKLSQLiteDataSet Customers;
+    Customers.SetConnection(Provider.Connection());
+    Customers.SetTableName(u"customers");
+    ASSERT_EQ(Customers.AddDetailsFromForeignKeys(), 1);
+    TKLDataSetItem* Item = Provider.DataSets().Add();
+    Item->SetName(u"CustomersWithOrders");
+    Item->SetDataSet(&Customers);
+    auto Masters = Provider.CreateQueryProcessor(u"CustomersWithOrders");
+    ASSERT_TRUE(Masters->Execute());
+    TKLFieldHandle Orders = Masters->GetField(u"orders");
+    ASSERT_NE(Orders, nullptr);
+    EXPECT_EQ(Masters->GetAsQueryProcessor(Masters->GetField(u"name")), nullptr);
+    std::vector<int> Details;
+    do {
+        auto Nested = Masters->GetAsQueryProcessor(Orders);
+        ASSERT_NE(Nested, nullptr);
+        ASSERT_TRUE(Nested->Execute());
+        Details.push_back(Nested->GetRecordCount());
+    } while (Masters->MoveToNextRecord());
+    EXPECT_EQ(Details, (std::vector<int>{2, 1, 0}));
 }
 
 TEST(SQLiteProvider, WithoutDatabase) {
