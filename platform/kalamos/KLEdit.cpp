@@ -72,6 +72,16 @@ TKLTableItemInfo* TCustomKalamosEdit::GetCurrentTable() const {
     return dynamic_cast<TKLTableItemInfo*>(GetCurrentItem());
 }
 
+bool TCustomKalamosEdit::GetCurrentTableCell(TKLTableItemInfo*& Table, int& ItemNo, int& Row,
+                                             int& Col) const {
+    Table = GetCurrentTable();
+    ItemNo = Table ? FEndItemNo : -1;
+    Row = Col = -1;
+    if (!Table) return false;
+    Table->GetEditedCell(Row, Col);
+    return true;
+}
+
 // ------------------------------------------------------------------------------------ capturing
 
 std::unique_ptr<TKLUndoReplaceItems> TCustomKalamosEdit::Capture(TCustomKLData& Data, int First, int Last) {

@@ -41,6 +41,8 @@ public:
     TCustomKLItemInfo* GetCurrentItem() const;
     // The table at the caret, when the current item is one.
     TKLTableItemInfo* GetCurrentTable() const;
+    // The current table and its edited cell (Row, Col -1 when no cell is edited); false without a table.
+    bool GetCurrentTableCell(TKLTableItemInfo*& Table, int& ItemNo, int& Row, int& Col) const;
 
     // --- editing (each one undoable step; false when the document may not change)
     // Replaces the selection with Item; the caret goes after it. On false the item is freed.

@@ -130,6 +130,14 @@ TEST(KLEdit, InsertItemReplacesTheSelectionAndPutsTheCaretAfterIt) {
     ASSERT_TRUE(E.InsertItem(u"tab", std::make_unique<TKLTabItemInfo>()));
     EXPECT_EQ(Shape(E.GetKLData()).rfind("·+ world+ again|Second", 0), 0u) << Shape(E.GetKLData());
     EXPECT_EQ(E.GetCurrentItem()->StyleNo, klsnTab);
+    TKLTableItemInfo* Table = nullptr;
+    int ItemNo, Row, Col;
+    EXPECT_FALSE(E.GetCurrentTableCell(Table, ItemNo, Row, Col));
+    E.SetSelectionBounds(5, 0, 5, 1);  // the table
+    TableAt(E.GetKLData(), 5)->EditCell(1, 1);
+    ASSERT_TRUE(E.GetCurrentTableCell(Table, ItemNo, Row, Col));
+    EXPECT_EQ(std::vector<int>({ItemNo, Row, Col}), std::vector<int>({5, 1, 1}));
+    E.SetSelectionBounds(0, 1, 0, 1);
     EXPECT_EQ(E.GetCurrentItem()->Name, u"tab");
     EXPECT_FALSE(E.SelectionExists());
     EXPECT_EQ(E.ChangeCount, 1);
