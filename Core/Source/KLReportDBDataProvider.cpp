@@ -26,6 +26,7 @@ TKLReportDBQueryProcessor::~TKLReportDBQueryProcessor() {
 }
 
 bool TKLReportDBQueryProcessor::Execute() {
+    if (!FDataSet) return false;
     try {
         FDataSet->Open();
         if (!FDataSet->Active()) return false;

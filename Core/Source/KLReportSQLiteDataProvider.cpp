@@ -124,16 +124,15 @@ TKLReportCondDBQueryProcessorClass TKLReportSQLiteDataProvider::GetCondQueryProc
 }
 
 void TKLReportSQLiteDataProvider::GetTableList(TStrings& List) {
+    TKLReportDBMemDataProvider::GetTableList(List);
     List.BeginUpdate();
+    for (const auto& Query : FQueries) List.Add(Query.first);
     try {
-        TKLReportDBMemDataProvider::GetTableList(List);
-        for (const auto& Query : FQueries) List.Add(Query.first);
+        // A catalogue that cannot be read leaves the list with the items only.
         if (ListTables && FConnection)
             for (const TKLSQLiteTableInfo& Table : FConnection->GetTables())
                 if (!FindQuery(Table.Name) && DataSets().IndexOfName(Table.Name) < 0) List.Add(Table.Name);
-    } catch (...) {
-        List.EndUpdate();
-        throw;
+    } catch (const Exception&) {
     }
     List.EndUpdate();
 }
