@@ -3,10 +3,13 @@
 #include "rtl/KLStartup.h"
 #include "KLReportErrors.h"
 #include "KLReportCharCodeCalculator.h"
+#include "KLReportCommands.h"
 #include "KLReportDocObject.h"
 #include "KLReportDateTimeQueryProcessor.h"
+#include "KLReportFieldKinds.h"
 #include "KLReportMedianCalculator.h"
 #include "KLReportPlugins.h"
+#include "KLReportRootQuery.h"
 #include "KLReportTable.h"
 
 namespace {
@@ -27,6 +30,9 @@ void QuillonStartup() {
                       FinalizeKLReportDateTimeQueryProcessor});
     KLAddStartupStep({"KLReportTable", InitializeKLReportTable, FinalizeKLReportTable});
     KLAddStartupStep({"KLReportDocObject", InitializeKLReportDocObject, FinalizeKLReportDocObject});
+    KLAddStartupStep({"KLReportFieldKinds", InitializeKLReportFieldKinds, FinalizeKLReportFieldKinds});
+    KLAddStartupStep({"KLReportCommands", InitializeKLReportCommands, FinalizeKLReportCommands});
+    KLAddStartupStep({"KLReportRootQuery", InitializeKLReportRootQuery, FinalizeKLReportRootQuery});
     KLRunStartupSteps();
 }
 

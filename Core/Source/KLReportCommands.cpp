@@ -1,0 +1,457 @@
+// KLReportCommands.cpp — conditional blocks, list resets, variables and scripts.
+#include "KLReportCommands.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kalamos/KLData.h"
+#include "rtl/KLStrings.h"
+#include "KLReportCalculatorCallbacks.h"
+#include "KLReportDataProvider.h"
+#include "KLReportExprCalculator.h"
+#include "KLReportFieldCodes.h"
+#include "KLReportFieldInsert.h"
+#include "KLReportGenerationSession.h"
+#include "KLReportGenerator.h"
+
+namespace {
+
+const char16_t* const CommandWords[] = {u"ifdef", u"ifndef", u"if", u"else", u"endif", u"listreset", u"set"};
+
+// Runs an expression with the run's calculator; a failure is reported with the calculator as related
+// object and RelatedText. Ok tells whether V holds the value.
+bool CalculateExpression(TCustomKLReportGenerator& Generator, const UnicodeString& Expr,
+                         const UnicodeString& RelatedText, Variant& V, bool& Ok) {
+    TKLExpressionCalculator* Calc = Generator.Calculator();
+    Ok = Calc && Calc->Execute(Expr, V);
+    if (Ok) return true;
+    const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
+    return Generator.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc,
+                               RelatedText);
+}
+
+// The truth of an "if" expression; Ok false when it fails or has no truth value.
+bool EvaluateCondition(TCustomKLReportGenerator& Generator, TKLReportGenerationSession& Session,
+                       const UnicodeString& Expr, const UnicodeString& RelatedText, bool& Value, bool& Ok) {
+    Variant V;
+    const bool Result = CalculateExpression(Generator, Expr, RelatedText, V, Ok);
+    if (!Ok) return Result;
+    if (Generator.EvaluateVariant(V, Value)) return true;
+    Ok = false;
+    return Generator.ShowError(klrgeCommandWrongParamValue, &Session, Expr);
+}
+
+// The next field code of Text at or after From (0-based), by the brace rules of the scan: "{{" is an
+// escaped brace, "}}" inside a code an escaped closing brace, a "{" at the end opens nothing, an
+// unclosed code is text. Start is the "{", End just after the "}".
+bool FindNextCode(const UnicodeString& Text, size_t From, size_t& Start, size_t& End, UnicodeString& Code) {
+    size_t I = From;
+    while (I < Text.size()) {
+        if (Text[I] != u'{') {
+            ++I;
+            continue;
+        }
+        if (I + 1 >= Text.size()) return false;
+        if (Text[I + 1] == u'{') {
+            I += 2;
+            continue;
+        }
+        Code.clear();
+        for (size_t J = I + 1; J < Text.size(); ++J) {
+            if (Text[J] != u'}') {
+                Code += Text[J];
+            } else if (J + 1 < Text.size() && Text[J + 1] == u'}') {
+                Code += u'}';
+                ++J;
+            } else {
+                Start = I;
+                End = J + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+// The command of a "$" code and the text after its word.
+TKLReportCommand CommandOfCode(const UnicodeString& Code, UnicodeString& Rest) {
+    Rest = Code.substr(1);
+    UnicodeString Word;
+    ExtractFirstWord(Rest, Word);
+    return CommandFromName(Word);
+}
+
+struct TCodePlace {
+    int Item = -1;
+    int Start = 0, End = 0;  // 1-based; End just after the code
+};
+
+// Finds the else and the endif that match a conditional opened at (ItemNo, Pos). Found: the endif
+// was found. The proceed flag.
+bool FindElseEndIf(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int ItemNo, int Pos,
+                   const UnicodeString& OpenCode, TKLReportGenerationSession& Session, TCodePlace& Else,
+                   TCodePlace& EndIf, bool& Found) {
+    Found = false;
+    int Depth = 0;
+    for (int i = ItemNo; i < KLData.ItemCount(); ++i) {
+        if (KLData.GetItemStyle(i) < 0) continue;
+        const UnicodeString& Text = KLData.GetItemTextW(i);
+        size_t From = i == ItemNo ? size_t(std::max(Pos - 1, 0)) : 0, Start, End;
+        UnicodeString Code;
+        while (FindNextCode(Text, From, Start, End, Code)) {
+            From = End;
+            if (Code.empty() || Code[0] != u'$') continue;
+            UnicodeString Rest;
+            TKLReportCommand Cmd = CommandOfCode(Code, Rest);
+            if (Cmd == klrcIfDef || Cmd == klrcIfNDef || Cmd == klrcIf) {
+                ++Depth;
+                continue;
+            }
+            if ((Cmd != klrcElse && Cmd != klrcEndIf) || (Cmd == klrcEndIf && Depth > 0)) {
+                if (Cmd == klrcEndIf) --Depth;
+                continue;
+            }
+            if (Depth > 0) continue;  // an else of an inner block
+            const UnicodeString Related = u"{" + Code.substr(1);
+            if (Cmd == klrcElse && Else.Item >= 0)
+                return Generator.ShowError(klrgeCommandUnmatched, &Session, Related);
+            if (!Trim(Rest).empty())
+                return Generator.ShowError(klrgeCommandDoesNotNeedParam, &Session, Related);
+            TCodePlace& Place = Cmd == klrcElse ? Else : EndIf;
+            Place.Item = i;
+            Place.Start = int(Start) + 1;
+            Place.End = int(End) + 1;
+            if (Cmd == klrcEndIf) {
+                Found = true;
+                return true;
+            }
+        }
+    }
+    return Generator.ShowError(klrgeCommandUnmatched, &Session, OpenCode);
+}
+
+// Deletes characters From..To - 1 of a text item; an item left empty is deleted unless it is the
+// text of a list marker's paragraph. Forced: also when the range is empty.
+void DeleteChars(TCustomKLData& KLData, int Item, int From, int To, bool Forced, int Current,
+                 bool& ItemDeleted) {
+    UnicodeString Text = KLData.GetItemTextW(Item);
+    size_t A = size_t(std::clamp(From - 1, 0, int(Text.size())));
+    size_t B = size_t(std::clamp(To - 1, 0, int(Text.size())));
+    if (B <= A && !Forced) return;
+    if (B > A) {
+        Text.erase(A, B - A);
+        KLData.SetItemTextW(Item, Text);
+    }
+    if (!Text.empty()) return;
+    const bool AfterMarker = Item > 0 && KLData.GetItemStyle(Item - 1) == klsnListMarker;
+    if (AfterMarker && (Item + 1 >= KLData.ItemCount() || KLData.IsParaStart(Item + 1))) return;
+    KLData.DeleteItems(Item, 1);
+    if (Item == Current) ItemDeleted = true;
+}
+
+// Executes a conditional block whose opening code stood at (ItemNo, Pos).
+bool ConditionalBlock(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int ItemNo, int Pos,
+                      const UnicodeString& Code, bool Condition, TKLReportGenerationSession& Session,
+                      bool& Ok, bool& ItemDeleted) {
+    TCodePlace Else, EndIf;
+    bool Result = FindElseEndIf(Generator, KLData, ItemNo, Pos, Code, Session, Else, EndIf, Ok);
+    if (!Ok) return Result;
+    if (Condition) {
+        if (Else.Item >= 0)
+            DeleteTextRange(KLData, Else.Item, Else.Start, EndIf.Item, EndIf.End, ItemNo, ItemDeleted);
+        else
+            DeleteTextRange(KLData, EndIf.Item, EndIf.Start, EndIf.Item, EndIf.End, ItemNo, ItemDeleted);
+        if (!ItemDeleted) DeleteChars(KLData, ItemNo, 1, 1, true, ItemNo, ItemDeleted);
+    } else {
+        DeleteTextRange(KLData, EndIf.Item, EndIf.Start, EndIf.Item, EndIf.End, ItemNo, ItemDeleted);
+        const TCodePlace& Until = Else.Item >= 0 ? Else : EndIf;
+        DeleteTextRange(KLData, ItemNo, Pos, Until.Item, Until.End, ItemNo, ItemDeleted);
+    }
+    return Result;
+}
+
+// Restarts the numbering of the list paragraph at ItemNo at the first record of a data level.
+bool ListReset(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int ItemNo,
+               const UnicodeString& Code, int Level, TKLReportGenerationSession& Session, bool& Ok) {
+    Ok = false;
+    bool IsFirst = false;
+    if (!Session.IsFirstRecord(Level, IsFirst))
+        return Generator.ShowError(
+            Session.Count() == 0 ? klrgeCommandMustBeInQuery : klrgeCommandWrongParamValue, &Session, Code);
+    const int Marker = KLData.GetFirstParaItem(ItemNo);
+    if (KLData.GetItemStyle(Marker) != klsnListMarker)
+        return Generator.ShowError(klrgeCommandWrongContext, &Session, Code);
+    int ListNo = 0, MarkerLevel = 0, StartFrom = 1;
+    bool UseStart = false;
+    KLData.GetListMarkerInfo(Marker, ListNo, MarkerLevel, StartFrom, UseStart);
+    KLData.SetListMarkerInfo(Marker, ListNo, MarkerLevel, 1, KLData.GetItemPara(Marker), IsFirst);
+    Ok = true;
+    return true;
+}
+
+// The first word of a script line, lower-cased, and the text after it.
+UnicodeString ScriptWord(const UnicodeString& Line, UnicodeString& Rest) {
+    Rest = Line;
+    UnicodeString Word;
+    ExtractFirstWord(Rest, Word);
+    return KLLowerCaseW(Trim(Word));
+}
+
+bool IsWord(const UnicodeString& Word, const char16_t* Name) {
+    return Word == Name || (Word.size() > 1 && Word[0] == u'$' && Word.substr(1) == Name);
+}
+
+}  // namespace
+
+TKLReportCommand CommandFromName(const UnicodeString& Word) {
+    const UnicodeString Lower = KLLowerCaseW(Word);
+    for (int i = 0; i < 7; ++i)
+        if (Lower == CommandWords[i]) return static_cast<TKLReportCommand>(i + 1);
+    return klrcUnknown;
+}
+
+void DeleteTextRange(TCustomKLData& KLData, int FirstItem, int FirstPos, int LastItem, int LastPos,
+                     int CurrentItem, bool& ItemDeleted) {
+    if (FirstItem == LastItem) {
+        DeleteChars(KLData, FirstItem, FirstPos, LastPos, false, CurrentItem, ItemDeleted);
+        return;
+    }
+    DeleteChars(KLData, LastItem, 1, LastPos, false, CurrentItem, ItemDeleted);
+    const int Between = LastItem - FirstItem - 1;
+    if (Between > 0) {
+        if (CurrentItem > FirstItem && CurrentItem < LastItem) ItemDeleted = true;
+        KLData.DeleteItems(FirstItem + 1, Between);
+    }
+    const int Para = KLData.GetItemPara(FirstItem);
+    for (int i = FirstItem + 1; i < KLData.ItemCount() && !KLData.IsParaStart(i); ++i)
+        KLData.GetItem(i)->ParaNo = Para;
+    const int End = int(KLData.GetItemTextW(FirstItem).size()) + 1;
+    DeleteChars(KLData, FirstItem, FirstPos, End, false, CurrentItem, ItemDeleted);
+}
+
+bool ParseCommand(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd,
+                  TKLReportGenerationSession& Session, TKLReportCommand& Command, int& IntValue, bool& Ok) {
+    Ok = true;
+    UnicodeString Rest = Cmd, Word;
+    ExtractFirstWord(Rest, Word);
+    Command = CommandFromName(Word);
+    switch (Command) {
+        case klrcUnknown:
+            Ok = false;
+            return Generator.ShowError(klrgeCommandUnknown, &Session, Word);
+        case klrcIfDef:
+        case klrcIfNDef: {
+            UnicodeString Operand;
+            ExtractFirstWord(Rest, Operand);
+            bool Defined = false;
+            bool Result = true;
+            if (Operand.empty()) {
+                Ok = false;
+                return Generator.ShowError(klrgeCommandNeedsParam, &Session, Word);
+            }
+            if (Operand[0] == u'%') {
+                UnicodeString Value;
+                TObject* Object = nullptr;
+                Defined = Session.GetVariableValue(Operand.substr(1), Value, Object) && !Value.empty();
+            } else if (Operand[0] == u'#') {
+                Variant V;
+                if (!Session.GetCrossTabField(Operand.substr(1), V)) {
+                    Ok = false;
+                    return Generator.ShowError(klrgeCrossTabUnknownField, &Session, Operand.substr(1));
+                }
+                Defined = !VarIsClearOrNull(V);
+            } else {
+                TKLReportQueryProcessor* QP = nullptr;
+                void* Field = nullptr;
+                UnicodeString QueryName, FieldName;
+                Result = ParseFieldName(Generator, Operand, Session, QP, Field, QueryName, FieldName, false);
+                Ok = QP && Field;
+                Defined = Ok && !QP->IsFieldEmpty(Field) &&
+                          (QP->GetFieldType(Field) != klrftText || !QP->GetAsString(Field).empty());
+            }
+            IntValue = Defined == (Command == klrcIfDef) ? 1 : 0;
+            return Result;
+        }
+        case klrcIf: {
+            bool Value = false;
+            bool Result = EvaluateCondition(Generator, Session, Rest, Rest, Value, Ok);
+            if (Ok) IntValue = Value ? 1 : 0;
+            return Result;
+        }
+        case klrcElse:
+        case klrcEndIf:
+            return true;
+        case klrcListReset: {
+            UnicodeString Level;
+            ExtractFirstWord(Rest, Level);
+            IntValue = 0;
+            if (!Level.empty() && !KLTryStrToIntW(Level, IntValue)) {
+                Ok = false;
+                return Generator.ShowError(klrgeCommandSyntaxError, &Session, Cmd);
+            }
+            return true;
+        }
+        case klrcSet:
+            return ProcessSetVar(Generator, Cmd, Rest, Session, Ok);
+    }
+    return true;
+}
+
+bool InsertCommandField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                        const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
+                        bool& ItemDeleted) {
+    const UnicodeString Text = u"{" + Code + u"}";
+    if (!KLData) {
+        // Commands work only in document text: the code stays as it was.
+        const size_t At = Pos < 1 ? 0 : std::min(S.size(), size_t(Pos - 1));
+        S.insert(At, Text);
+        Pos = int(At + Text.size()) + 1;
+        return Generator.ShowError(klrgeCommandWrongContext, &Session, Code);
+    }
+    TKLReportCommand Command = klrcUnknown;
+    int IntValue = 0;
+    bool Ok = true;
+    bool Result = ParseCommand(Generator, Code.substr(1), Session, Command, IntValue, Ok);
+    if (Ok) {
+        switch (Command) {
+            case klrcIfDef:
+            case klrcIfNDef:
+            case klrcIf: {
+                bool R = ConditionalBlock(Generator, *KLData, ItemNo, Pos, Code, IntValue != 0, Session, Ok,
+                                          ItemDeleted);
+                Result = Result && R;
+                break;
+            }
+            case klrcElse:
+            case klrcEndIf:
+                Result = Generator.ShowError(klrgeCommandUnmatched, &Session, Code) && Result;
+                Ok = false;
+                break;
+            case klrcListReset: {
+                bool R = ListReset(Generator, *KLData, ItemNo, Code, IntValue, Session, Ok);
+                Result = Result && R;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (!Ok) InsertSingleLineText(*KLData, ItemNo, Pos, Text, clNone, clNone);
+    return Result;
+}
+
+bool ProcessSetVar(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd, const UnicodeString& Params,
+                   TKLReportGenerationSession& Session, bool& Ok) {
+    Ok = false;
+    UnicodeString Rest = Params, Name, Op;
+    ExtractFirstWord(Rest, Name);
+    if (Name.empty()) return Generator.ShowError(klrgeCommandNeedsParam, &Session, Cmd);
+    if (Name[0] != u'%') return Generator.ShowError(klrgeVariableInvalidName, &Session, Name);
+    Name.erase(0, 1);
+    ExtractFirstWord(Rest, Op);
+    Op = KLLowerCaseW(Trim(Op));
+    if (Op != u"to" && Op != u"=") return Generator.ShowError(klrgeCommandSyntaxError, &Session, Cmd);
+    const UnicodeString Expr = Trim(Rest);
+    if (Expr.empty()) return Generator.ShowError(klrgeCommandNeedsParam, &Session, Cmd);
+    Variant V;
+    if (!CalculateExpression(Generator, Expr, Expr, V, Ok)) return false;
+    if (!Ok) return true;
+    const UnicodeString Line = Name + u"=" + VarToUStr(V);
+    TStringList* List = nullptr;
+    int Index = -1;
+    if (Session.FindVariable(Name, List, Index)) {
+        const int At = List->IndexOfName(Name);
+        if (At >= 0)
+            List->Put(At, Line);  // the attached object stays
+        else
+            List->Add(Line);
+        return true;
+    }
+    if (Op == u"=") {
+        Generator.Variables().Add(Line);
+        return true;
+    }
+    Ok = false;
+    return Generator.ShowError(klrgeVariableUnknown, &Session, Name);
+}
+
+bool ExecuteScript(TCustomKLReportGenerator& Generator, const TStrings* Script,
+                   TKLReportGenerationSession& Session, bool& Ok) {
+    Ok = false;
+    if (!Script) {
+        Ok = true;
+        return true;
+    }
+    // The run works on its own copy: the blocks delete lines, the stored script never changes.
+    std::vector<UnicodeString> Lines;
+    for (int i = 0; i < Script->Count(); ++i) Lines.push_back(Script->Strings(i));
+    bool Result = true;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        const UnicodeString Line = Lines[i];
+        if (Line.empty() || Line.rfind(u"//", 0) == 0) continue;
+        UnicodeString Rest;
+        const UnicodeString Word = ScriptWord(Line, Rest);
+        if (IsWord(Word, u"set")) {
+            Result = ProcessSetVar(Generator, Line, Rest, Session, Ok);
+        } else if (IsWord(Word, u"if")) {
+            bool Value = false;
+            Result = EvaluateCondition(Generator, Session, Rest, Line, Value, Ok);
+            if (!Result || !Ok) return Result;
+            // The block: the same word reading as the loop, so case and trailing comments agree.
+            int Depth = 0;
+            size_t ElseLine = 0, EndLine = 0;
+            bool HasElse = false, HasEnd = false;
+            for (size_t j = i + 1; j < Lines.size() && !HasEnd; ++j) {
+                if (Lines[j].rfind(u"//", 0) == 0) continue;
+                UnicodeString R;
+                const UnicodeString W = ScriptWord(Lines[j], R);
+                if (IsWord(W, u"if")) {
+                    ++Depth;
+                } else if (IsWord(W, u"else") && Depth == 0 && !HasElse) {
+                    HasElse = true;
+                    ElseLine = j;
+                } else if (IsWord(W, u"endif")) {
+                    if (Depth == 0) {
+                        HasEnd = true;
+                        EndLine = j;
+                    } else {
+                        --Depth;
+                    }
+                }
+            }
+            if (!HasEnd) {
+                Ok = false;
+                return Generator.ShowError(klrgeCommandUnmatched, &Session, Trim(Line));
+            }
+            if (Value) {
+                Lines.erase(Lines.begin() + (HasElse ? ElseLine : EndLine), Lines.begin() + EndLine + 1);
+            } else {
+                Lines.erase(Lines.begin() + EndLine);
+                Lines.erase(Lines.begin() + i + 1,
+                            Lines.begin() + (HasElse ? ElseLine : EndLine) + (HasElse ? 1 : 0));
+            }
+            Ok = true;
+        } else if (IsWord(Word, u"else") || IsWord(Word, u"endif")) {
+            Ok = false;
+            return Generator.ShowError(klrgeCommandUnmatched, &Session, Rest);
+        } else {
+            Ok = true;  // not a script word: the line is ignored
+        }
+        if (!Result || !Ok) return Result;
+    }
+    Ok = true;
+    return true;
+}
+
+void InitializeKLReportCommands() {
+    TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
+    H.InsertCommandField = InsertCommandField;
+    H.ExecuteScript = ExecuteScript;
+}
+
+void FinalizeKLReportCommands() {
+    TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
+    H.InsertCommandField = nullptr;
+    H.ExecuteScript = nullptr;
+}

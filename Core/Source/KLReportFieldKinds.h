@@ -1,0 +1,54 @@
+// KLReportFieldKinds.h — the kinds of value-producing field codes: data fields, aggregates, variables,
+// cross-tab fields and expressions, the values of field-object plug-ins, and the document-free
+// evaluation of a code to a number or a Boolean.
+//
+// Each handler resolves its value, sends it through the type-and-format pipeline (KLReportFieldFormat.h)
+// and inserts it at the field's place. Unknown fields, rules and variables, unsupported values and
+// failed expressions are also written into the document in the generator's error colour; a type or
+// format error is written there only when the error handler stops the run. The handlers have the
+// signature of TKLReportFieldHandler (KLReportFieldCodes.h) and are installed there at start-up.
+#pragma once
+#include <memory>
+
+#include "rtl/KLStreams.h"
+#include "rtl/KLUnicode.h"
+#include "rtl/Variant.h"
+#include "KLReportFieldFormat.h"
+#include "KLReportPlugins.h"
+
+class TCustomKLData;
+class TCustomKLReportGenerator;
+class TKLReportGenerationSession;
+
+bool InsertDataField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                     const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
+                     bool& ItemDeleted);
+// An aggregate such as sum(Amount) over the nearest ready cross-tab values ("–" when it fails).
+bool InsertFunctionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                         const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
+                         bool& ItemDeleted);
+bool InsertVariableField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                         const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
+                         bool& ItemDeleted);
+bool InsertCrossTabField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                         const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
+                         bool& ItemDeleted);
+bool InsertExpressionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                           const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
+                           bool& ItemDeleted);
+
+// The value of a field object: GetValue turns the source (Stream, which this call then owns, or
+// Value) into a value of RequestedType, which is inserted. FieldName is used in error texts.
+bool InsertTypedValue(TKLReportFieldContext& Ctx, TKLReportCustomFieldObject& FieldObject,
+                      const UnicodeString& FieldName, const UnicodeString& TypeWord,
+                      TKLReportFieldType RequestedType, std::unique_ptr<TStream> Stream, const Variant& Value,
+                      const UnicodeString& Format);
+
+// Evaluates a code to an integer, float or Boolean value without a document (visualizer values).
+// Ok tells whether V holds a usable value. The proceed flag.
+bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeString& Code,
+                          TKLReportGenerationSession& Session, Variant& V, bool& Ok);
+
+// Installs the handlers of the five kinds with the field-code dispatch; the removal undoes it.
+void InitializeKLReportFieldKinds();
+void FinalizeKLReportFieldKinds();
