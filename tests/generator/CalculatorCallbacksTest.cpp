@@ -65,7 +65,15 @@ TEST_F(Callbacks, IdentifiersAndFunctionsOfTheRun) {
         {u"query(\"\", \"{id}\", \",\")", ""},
         {u"query(\"unknown\", \"{id}\", \",\")", Err(klrgeNoQueryProcessor)},
     };
+    std::vector<std::string> Asked;
+    Gen.OnGetField = [&](TCustomKLReportGenerator*, const UnicodeString& Query, const UnicodeString& Field,
+                         TKLReportGenerationSession* Session) {
+        EXPECT_EQ(Session, &S);
+        Asked.push_back(UnicodeToUTF8(Query + u"|" + Field));
+    };
     for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expr), C.Expected) << UnicodeToUTF8(C.Expr);
+    EXPECT_EQ(Asked[0], "lines|unit price");
+    EXPECT_EQ(Asked[1], "^|name");
     EXPECT_EQ(S.Count(), 2);  // "query" took its level away again
     EXPECT_EQ(Provider.Freed, 3);
     EXPECT_FALSE(Eval(u"spellnumber(21, \"\", \"\")").empty());
