@@ -57,7 +57,7 @@ TEST(KLCliCommands, DumpAndConvertKeepTheStructure) {
     const std::string Docx = Dir.Path("note.docx");
     ASSERT_EQ(KLCliTestRun({"convert", Md, Docx}).Status, 0);
     EXPECT_EQ(KLCliTestReadFile(Docx).rfind("PK", 0), 0u);
-    for (const std::string& Written : {Docx, Rtf}) {
+    for (const std::string& Written : {Docx, Rtf, Html}) {
         TKLCliResult Back = KLCliTestRun({"dump", Written});
         EXPECT_EQ(Back.Status, 0) << Back.Err;
         EXPECT_TRUE(Contains(Back.Out, "\"Title\"")) << Back.Out;
@@ -69,7 +69,7 @@ TEST(KLCliCommands, AFileThatCannotBeReadOrWrittenIsRefused) {
     const std::string Md = Dir.Write("a.md", "text\n");
     const std::string BadKlf = Dir.Write("bad.klf", "KLF 1\noptions 0\nitems 99\n0 0 0 0 5 x\n");
     const std::string Rtf = Dir.Write("a.rtf", "{\\rtf1 {hello}");
-    const std::string Html = Dir.Write("a.html", "<html><body>hi</body></html>");
+    const std::string Html = Dir.Write("a.html", "<html><body>hi</bo");
     struct TCase {
         std::vector<std::string> Args;
         std::string Message;
@@ -80,7 +80,7 @@ TEST(KLCliCommands, AFileThatCannotBeReadOrWrittenIsRefused) {
         {{"dump", BadKlf}, "cannot read " + BadKlf + ": malformed KLF document"},
         {{"run", BadKlf}, "cannot read " + BadKlf + ": malformed KLF document"},
         {{"dump", Rtf}, "cannot read " + Rtf + ": malformed RTF document"},
-        {{"dump", Html}, "HTML documents cannot be read"},
+        {{"dump", Html}, "cannot read " + Html + ": malformed HTML document"},
         {{"convert", Md, Dir.Path("b.md")}, "Markdown documents cannot be written"},
         {{"run", Md, "-o", Dir.Path("a.pdf")}, "the extension names no format"},
         {{"convert", Md, Dir.Path("no/such/folder/a.klf")},

@@ -2,6 +2,7 @@
 
 #include "kalamos/KLControl.h"
 #include "kalamos/KLDOCXReader.h"
+#include "kalamos/KLHTMLReader.h"
 #include "kalamos/KLMarkdownReader.h"
 #include "kalamos/KLRTFReader.h"
 #include "kalamos/KLTextReader.h"
@@ -10,8 +11,8 @@
 namespace {
 
 TKLCliFormat FormatOfContent(const std::string& Bytes) {
-    const TKLLoadFormats Readable =
-        KLLoadFormat(kllfKLF) | KLLoadFormat(kllfMarkdown) | KLLoadFormat(kllfRTF) | KLLoadFormat(kllfDocX);
+    const TKLLoadFormats Readable = KLLoadFormat(kllfKLF) | KLLoadFormat(kllfMarkdown) |
+                                    KLLoadFormat(kllfRTF) | KLLoadFormat(kllfDocX) | KLLoadFormat(kllfHTML);
     switch (KLDetectLoadFormat(Bytes, Readable)) {
         case kllfKLF:
             return klcfKLF;
@@ -19,6 +20,8 @@ TKLCliFormat FormatOfContent(const std::string& Bytes) {
             return klcfRTF;
         case kllfDocX:
             return klcfDocX;
+        case kllfHTML:
+            return klcfHTML;
         default:
             return klcfMarkdown;
     }
@@ -48,9 +51,11 @@ TKLCliFormat KLCliLoadDocument(TCustomKalamos& Control, const std::string& FileN
             case klcfDocX:
                 KLLoadDocX(Data, Bytes);
                 break;
+            case klcfHTML:
+                KLLoadHTML(Data, Bytes);
+                break;
             default:
-                throw EKLCliError("cannot read " + FileName + ": " + KLCliFormatName(Format) +
-                                  " documents cannot be read (use KLF, plain text, Markdown, RTF or DOCX)");
+                throw EKLCliError("cannot read " + FileName + ": the format is not known");
         }
     } catch (const Exception& E) {
         throw EKLCliError("cannot read " + FileName + ": malformed " + KLCliFormatName(Format) +

@@ -6,7 +6,7 @@
 
 class TCustomKalamos;
 
-// Replaces the control's document with the file's. KLF, plain text, Markdown, RTF and DOCX are read; a name
+// Replaces the control's document with the file's. Every format of KLCliFormats.h is read; a name
 // that says nothing is decided by the content (KLF by its signature, else Markdown). Raises EKLCliError for a
 // file that cannot be read, a malformed document, or a format that cannot be read; the control then
 // holds what it held before or an empty document. Answers the format read.

@@ -75,5 +75,6 @@ std::string KLCliDocumentText(const TCustomKalamos& Control) {
     Result.reserve(Text.size());
     for (size_t I = 0; I < Text.size(); ++I)
         if (!(Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n')) Result += Text[I];
+    if (!Result.empty() && Result.back() != '\n') Result += '\n';
     return Result;
 }

@@ -14,5 +14,5 @@ void KLCliCheckWritableFormat(const std::string& FileName);
 // by the name's extension. Raises EKLCliError for a format that cannot be written or a file that
 // cannot be written.
 void KLCliSaveDocument(const TCustomKalamos& Control, const std::string& FileName);
-// The document as plain text with LF line ends (for a terminal or a pipe).
+// The document as plain text with LF line ends, ending with a line end (for a terminal or a pipe).
 std::string KLCliDocumentText(const TCustomKalamos& Control);
