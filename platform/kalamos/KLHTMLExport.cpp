@@ -119,9 +119,19 @@ void SaveTable(const TKLTableItemInfo& T, TKLHTMLSavingData& D, std::string& Out
             if (Cell->RowSpan() > 1) Out += " rowspan=\"" + std::to_string(Cell->RowSpan()) + "\"";
             std::string Style;
             if (Cell->Color != clNone) Style += "background-color:" + KLColorToHTML(Cell->Color) + ";";
-            std::string Image, Position;
-            if (T.GetSecondCellBackgroundImage(r, c, D, Image, Position))
-                Style += "background-image:" + Image + ";background-position:" + Position + ";";
+            // The cell's own picture first; an application's image (a diagram) second.
+            std::string Images, Positions, Image, Position;
+            if (!Cell->BackgroundImage.empty()) {
+                UnicodeString Name = KLSaveHTMLPicture(D, Cell->BackgroundImage, Cell->BackgroundImageExt);
+                Images = "url('" + UnicodeToUTF8(Name) + "')";
+                Positions = "center";
+            }
+            if (T.GetSecondCellBackgroundImage(r, c, D, Image, Position)) {
+                Images += (Images.empty() ? "" : ",") + Image;
+                Positions += (Positions.empty() ? "" : ",") + Position;
+            }
+            if (!Images.empty())
+                Style += "background-image:" + Images + ";background-position:" + Positions + ";";
             if (!Style.empty()) Out += " style=\"" + StringToHTMLStringW(UTF8ToUnicode(Style)) + "\"";
             if (!Cell->Hint.empty()) Out += " title=\"" + StringToHTMLStringW(Cell->Hint) + "\"";
             Out += ">";

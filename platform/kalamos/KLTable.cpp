@@ -43,6 +43,8 @@ void TKLTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool
     Opacity = Source.Opacity;
     Hint = Source.Hint;
     VAlign = Source.VAlign;
+    BackgroundImage = Source.BackgroundImage;
+    BackgroundImageExt = Source.BackgroundImageExt;
     if (IncludeSize) {
         BestWidth = Source.BestWidth;
         BestHeight = Source.BestHeight;
@@ -55,6 +57,8 @@ void TKLTableCellData::ResetProperties() {
     Hint.clear();
     BestWidth = BestHeight = 0;
     VAlign = 0;
+    BackgroundImage.clear();
+    BackgroundImageExt.clear();
 }
 
 void TKLTableCellData::AssignContent(const TKLTableCellData& Source) {
@@ -88,10 +92,21 @@ bool TKLTableCellData::SetIntProperty(const std::string& Name, int Value) {
 void TKLTableCellData::SaveKLFProperties(TKLFExtraLines& Lines) const {
     std::string Props = KLFSavePublished(*this);
     if (!Props.empty()) Lines.push_back("props=" + Props);
+    if (!BackgroundImage.empty()) {
+        Lines.push_back("bgimage=" + KLFBinaryToHex(BackgroundImage));
+        Lines.push_back("bgext=" + KLFEncodeToken8(BackgroundImageExt));
+    }
 }
+
 bool TKLTableCellData::SetKLFProperty(const std::string& Name, const std::string& Value) {
-    if (Name != "props") return false;
-    KLFLoadPublished(*this, Value);
+    if (Name == "props")
+        KLFLoadPublished(*this, Value);
+    else if (Name == "bgimage")
+        BackgroundImage = KLFHexToBinary(Value);
+    else if (Name == "bgext")
+        BackgroundImageExt = KLFDecodeToken8(Value);
+    else
+        return false;
     return true;
 }
 

@@ -32,6 +32,9 @@ public:
     UnicodeString Hint;  // the cell's text attribute for applications
     int BestWidth = 0, BestHeight = 0;
     int VAlign = 0;
+    // The cell's own background picture (the file bytes and their extension), empty for none.
+    std::string BackgroundImage;
+    std::string BackgroundImageExt;
 
     void SetColor(TColor Value) { Color = Value; }
     void SetOpacity(TKLOpacity Value) { Opacity = Value; }

@@ -106,6 +106,8 @@ protected:
         Table->GetCells(2, 2)->Color = clLime;
         Table->GetCells(2, 2)->Opacity = 50000;
         Table->GetCells(2, 2)->Hint = u"cell hint";
+        Table->GetCells(2, 2)->BackgroundImage = std::string("\0img", 4);
+        Table->GetCells(2, 2)->BackgroundImageExt = "png";
         Table->RowHeights[1] = 20;
         Table->ColWidths[2] = 90;
         Table->HeadingRowCount = 1;
@@ -144,6 +146,7 @@ TEST_F(KLF, EveryItemKindRoundTripsByteIdentical) {
     auto* Table = dynamic_cast<TKLTableItemInfo*>(B.Data.GetItem(8));
     ASSERT_NE(Table, nullptr);
     EXPECT_EQ(Table->GetCells(0, 0)->RowSpan(), 2);
+    EXPECT_EQ(Table->GetCells(2, 2)->BackgroundImage, std::string("\0img", 4));
     auto* Inner = dynamic_cast<TKLTableItemInfo*>(Table->GetCells(2, 0)->GetItem(1));
     ASSERT_NE(Inner, nullptr);
     EXPECT_EQ(Inner->GetCells(0, 1)->GetItemTextW(0), u"inner");

@@ -168,6 +168,8 @@ TEST(KLHTML, ItemsAndTablesAddTheirOwnOutputAndPicturesBecomeFiles) {
     auto Table = std::make_unique<TMarkedTable>(2, 2, &T.Data);
     Table->MergeCells(1, 0, 2, 1);
     Table->GetCells(0, 0)->Color = clRed;
+    Table->GetCells(0, 1)->BackgroundImage = "BGDATA";
+    Table->GetCells(0, 1)->BackgroundImageExt = "jpg";
     T.Data.InsertItemAt(1, std::move(Table));
     auto Pic = std::make_unique<TKLGraphicItemInfo>();
     Pic->Data = "PNGDATA";
@@ -178,11 +180,17 @@ TEST(KLHTML, ItemsAndTablesAddTheirOwnOutputAndPicturesBecomeFiles) {
     D.ImagePrefix = u"klhtml";
     std::string Html = KLSaveHTML(T.Data, D, u"t");
     EXPECT_NE(Html.find("<b>badge</b>"), std::string::npos);
-    EXPECT_NE(Html.find("background-image:url(bar.png);background-position:left;"), std::string::npos);
+    // The cell's own picture first, the table's image second.
+    std::string Bg = UnicodeToUTF8(D.SavedPictures.at(0).FileName);
+    EXPECT_EQ(Bg.substr(Bg.size() - 11), "klhtml1.jpg");
+    EXPECT_NE(
+        Html.find("background-image:url(&#39;" + Bg + "&#39;),url(bar.png);background-position:center,left;"),
+        std::string::npos)
+        << Html;
     EXPECT_NE(Html.find("<td colspan=\"2\">"), std::string::npos);
     EXPECT_NE(Html.find("background-color:#FF0000"), std::string::npos);
-    ASSERT_EQ(D.ImageCounter, 1);
-    std::string File = UnicodeToUTF8(D.SavedPictures[0].FileName);
+    ASSERT_EQ(D.ImageCounter, 2);
+    std::string File = UnicodeToUTF8(D.SavedPictures[1].FileName);
     EXPECT_NE(Html.find("src=\"" + File + "\""), std::string::npos);
     TMemoryStream M;
     M.LoadFromFile(UTF8ToUnicode(File));
