@@ -114,6 +114,11 @@ TKLFieldHandle TKLReportDBQueryProcessor::GetField(const UnicodeString& FieldNam
     }
 }
 
+TField* TKLReportDBQueryProcessor::AsField(TKLFieldHandle Field) {
+    if (!Field) throw EDatabaseError(u"Field not found");
+    return static_cast<TField*>(Field);
+}
+
 TKLFieldHandle TKLReportDBQueryProcessor::GetField(int32_t Index) {
     return &FDataSet->Fields()[Index];
 }
@@ -215,7 +220,7 @@ int32_t TKLReportDBQueryProcessor::GetFieldCount() {
 
 std::unique_ptr<TKLReportQueryProcessor> TKLReportDBQueryProcessor::GetAsQueryProcessor(
     TKLFieldHandle Field) {
-    auto* NestedField = dynamic_cast<TDataSetField*>(AsField(Field));
+    auto* NestedField = dynamic_cast<TDataSetField*>(static_cast<TField*>(Field));
     if (!NestedField) return nullptr;
     TDataSet* Nested = NestedField->NestedDataSet();
     if (!Nested) return nullptr;

@@ -66,7 +66,8 @@ protected:
     bool FSupportsRecordCountByDefault = false;
 
 private:
-    static TField* AsField(TKLFieldHandle Field) { return static_cast<TField*>(Field); }
+    // The field of a handle; a nil handle (no such field) raises EDatabaseError instead of being read.
+    static TField* AsField(TKLFieldHandle Field);
 };
 
 class TKLReportCustomDBDataProvider;

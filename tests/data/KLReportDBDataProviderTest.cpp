@@ -99,6 +99,8 @@ TEST(DBQueryProcessor, WalkAndReopenWithoutCount) {
     EXPECT_EQ(P.GetAsInteger(N), 3);
     EXPECT_FALSE(P.MoveBy(1));
     EXPECT_EQ(P.GetField(u"missing"), nullptr);
+    EXPECT_THROW(P.GetAsInteger(nullptr), EDatabaseError);  // no field is never read
+    EXPECT_EQ(P.GetAsStream(nullptr), nullptr);
 }
 
 TEST(DBQueryProcessor, AbsorbedAndPassingExceptions) {
@@ -151,6 +153,10 @@ TEST(DBQueryProcessor, TypedReads) {
     ASSERT_TRUE(Nested->Execute());
     EXPECT_EQ(Nested->GetRecordCount(), 2);
     EXPECT_EQ(Nested->GetAsString(Nested->GetField(u"Item")), u"pen");
+    // On a closed dataset the stream reader answers nil, while the other readers raise.
+    D->Close();
+    EXPECT_EQ(P.GetAsStream(F(u"Data")), nullptr);
+    EXPECT_THROW(P.GetAsString(F(u"Text")), EDatabaseError);
 }
 
 TEST(DBQueryProcessor, FieldTypeMap) {
