@@ -152,6 +152,8 @@ KL_IMPLEMENT_CLASS(TCustomKLReportGenerator, TComponent) {
     P.Object("Texts", [](TCustomKLReportGenerator& G) -> TKLReportGeneratorTexts& { return G.Texts(); });
     P.Object("Variables", [](TCustomKLReportGenerator& G) -> TStringList& { return G.Variables(); });
     P.Prop("ErrorColor", &TCustomKLReportGenerator::ErrorColor).Default(255);
+    P.Prop("SynchronizedEvents", &TCustomKLReportGenerator::SynchronizedEvents)
+        .Default(KLReportEventIds(klrgeOnDataQueryProgress) | KLReportEventIds(klrgeOnError));
 }
 
 KL_IMPLEMENT_CLASS(TKLReportGenerator, TCustomKLReportGenerator) {}

@@ -136,7 +136,8 @@ class TCustomKLReportGenerator : public TComponent, public IKLReportTruthRule {
     KL_DECLARE_CLASS(TCustomKLReportGenerator, TComponent)
 public:
     explicit TCustomKLReportGenerator(TComponent* AOwner);
-    // Waits for a run that is going (OnGenerated included), then frees the variables and texts.
+    // Waits for a run that is going (OnGenerated included), then frees the variables and texts. A
+    // generator must not be freed from inside its own event handlers.
     ~TCustomKLReportGenerator() override;
 
     // Starts a run over the document. False when a run of this generator is going already (nothing

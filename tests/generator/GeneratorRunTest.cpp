@@ -2,6 +2,8 @@
 // threaded run with its events, texts, variables, progress steps and the routes of data queries.
 #include <gtest/gtest.h>
 
+#include "rtl/KLComponentStream.h"
+#include "rtl/KLStreams.h"
 #include "rtl/KLThreads.h"
 #include "KLReportDateTimeQueryProcessor.h"
 #include "KLReportDocObject.h"
@@ -208,6 +210,26 @@ TEST(GeneratorTexts, DefaultsStoringAndErrorTextPlaceholders) {
         {u"%%s", u"%{x}"},
     };
     for (const auto& C : Cases) EXPECT_EQ(TCustomKLReportGenerator::GetErrorText(C.Text, u"x"), C.Expected);
+}
+
+TEST(GeneratorTexts, OnlyChangedTextsAndSettingsAreStreamedAndReadBack) {
+    TKLReportGenerator Gen(nullptr);
+    Gen.Texts().SetText(klrgtiFalse, u"nein");
+    Gen.Variables().Add(u"a=1");
+    TMemoryStream M;
+    TWriter W(M);
+    W.WriteObject(Gen);
+    const std::string Dump = UnicodeToUTF8(DumpComponentStream(M.Bytes()));
+    EXPECT_NE(Dump.find("Texts.FalseText"), std::string::npos) << Dump;
+    EXPECT_EQ(Dump.find("Texts.TrueText"), std::string::npos) << Dump;
+    EXPECT_EQ(Dump.find("ErrorColor"), std::string::npos) << Dump;
+
+    TKLReportGenerator Copy(nullptr);
+    M.SetPosition(0);
+    TReader R(M);
+    R.ReadProperties(Copy);
+    EXPECT_EQ(Copy.Texts().GetText(klrgtiFalse), u"nein");
+    EXPECT_EQ(Copy.Variables().Text(), Gen.Variables().Text());
 }
 
 TEST(GeneratorTexts, TheTruthRuleUsesTheRunsCopyOfTheTexts) {
