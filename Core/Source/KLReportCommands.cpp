@@ -163,10 +163,11 @@ bool ConditionalBlock(TCustomKLReportGenerator& Generator, TCustomKLData& KLData
         else
             DeleteTextRange(KLData, EndIf.Item, EndIf.Start, EndIf.Item, EndIf.End, ItemNo, ItemDeleted);
         if (!ItemDeleted) DeleteChars(KLData, ItemNo, 1, 1, true, ItemNo, ItemDeleted);
-    } else {
+    } else if (Else.Item >= 0) {
         DeleteTextRange(KLData, EndIf.Item, EndIf.Start, EndIf.Item, EndIf.End, ItemNo, ItemDeleted);
-        const TCodePlace& Until = Else.Item >= 0 ? Else : EndIf;
-        DeleteTextRange(KLData, ItemNo, Pos, Until.Item, Until.End, ItemNo, ItemDeleted);
+        DeleteTextRange(KLData, ItemNo, Pos, Else.Item, Else.End, ItemNo, ItemDeleted);
+    } else {
+        DeleteTextRange(KLData, ItemNo, Pos, EndIf.Item, EndIf.End, ItemNo, ItemDeleted);
     }
     return Result;
 }
