@@ -81,6 +81,8 @@ public:
         if (FSheet) {
             FRunProps.resize(FSheet->TextStyles.Count());
             FRunDone.resize(FSheet->TextStyles.Count());
+            FParaCache.resize(FSheet->ParaStyles.size());
+            FParaDone.resize(FSheet->ParaStyles.size());
             FNumCurrent.resize(FSheet->ListStyles.size());
             for (size_t i = 0; i < FSheet->ListStyles.size(); ++i) FNumCurrent[i] = int(i) + 1;
             FNextNum = int(FSheet->ListStyles.size()) + 1;
@@ -123,6 +125,9 @@ private:
     const TKLStyle* FSheet;
     std::vector<std::string> FRunProps;  // rPr content by text style, made on first use
     std::vector<bool> FRunDone;
+    std::vector<std::string> FParaCache;
+    std::vector<bool> FParaDone;
+    std::string FParaScratch;
     std::vector<int> FNumCurrent;  // the numbering instance a list continues in
     struct TRestart {
         int NumId, ListNo, Level, Start;
@@ -272,7 +277,22 @@ private:
         }
     }
 
-    std::string ParaProps(const TCustomKLData& Data, const TCustomKLItemInfo& Start, bool PageBreak) {
+    // Paragraph properties; those of plain paragraphs (no list, no page break) are made once per style.
+    const std::string& ParaProps(const TCustomKLData& Data, const TCustomKLItemInfo& Start, bool PageBreak) {
+        bool Plain = !PageBreak && Start.StyleNo != klsnListMarker && Start.ParaNo >= 0 &&
+                     Start.ParaNo < int(FParaCache.size());
+        if (Plain && FParaDone[Start.ParaNo]) return FParaCache[Start.ParaNo];
+        std::string S = MakeParaProps(Data, Start, PageBreak);
+        if (Plain) {
+            FParaCache[Start.ParaNo] = std::move(S);
+            FParaDone[Start.ParaNo] = true;
+            return FParaCache[Start.ParaNo];
+        }
+        FParaScratch = std::move(S);
+        return FParaScratch;
+    }
+
+    std::string MakeParaProps(const TCustomKLData& Data, const TCustomKLItemInfo& Start, bool PageBreak) {
         std::string S;
         if (PageBreak) S += "<w:pageBreakBefore/>";
         std::string Ind;
@@ -336,7 +356,8 @@ private:
                    Hex(B->Color) + "\"/></w:pBdr></w:pPr></w:p>";
             return;
         }
-        Out += "<w:p>" + ParaProps(Data, *Start, Start->PageBreakBefore);
+        Out += "<w:p>";
+        Out += ParaProps(Data, *Start, Start->PageBreakBefore);
         for (int i = First; i < End; ++i) {
             const TCustomKLItemInfo* I = Data.GetItem(i);
             if (i > First && I->BR) Out += "<w:r><w:br/></w:r>";
@@ -346,6 +367,13 @@ private:
     }
 
     void WriteItem(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I, std::string& Out) {
+        if (I.IsText()) {
+            Out += "<w:r>";
+            Out += RunProps(I.StyleNo);
+            Text(Out, Data.GetItemTextW(ItemNo));
+            Out += "</w:r>";
+            return;
+        }
         if (auto* H = dynamic_cast<const IKLDocXItemExport*>(&I)) {
             std::string Content, Extra;
             if (!H->SaveOOXML(Content, Data, ItemNo, D, false)) return;
@@ -354,11 +382,7 @@ private:
                    "</w:r>";
             return;
         }
-        if (I.IsText()) {
-            Out += "<w:r>" + RunProps(I.StyleNo);
-            Text(Out, Data.GetItemTextW(ItemNo));
-            Out += "</w:r>";
-        } else if (I.StyleNo == klsnTab) {
+        if (I.StyleNo == klsnTab) {
             auto* T = static_cast<const TKLTabItemInfo*>(&I);
             Out += "<w:r>" + RunProps(T->TextStyleNo) + "<w:tab/></w:r>";
         } else if (auto* G = dynamic_cast<const TKLGraphicItemInfo*>(&I)) {

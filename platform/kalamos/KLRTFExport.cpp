@@ -278,7 +278,7 @@ private:
 
     void WriteItem(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I, std::string& Out,
                    int Level) {
-        if (auto* H = dynamic_cast<const IKLRTFItemExport*>(&I)) {
+        if (auto* H = I.IsText() ? nullptr : dynamic_cast<const IKLRTFItemExport*>(&I)) {
             H->FillRTFTables(D.Tables, Data, ItemNo);
             H->SaveRTF(Out, Data, ItemNo, Level, D, false);
             return;

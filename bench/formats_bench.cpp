@@ -1,0 +1,74 @@
+// Saving and reading a long table in the document formats: a table of N rows by 4 columns is saved as
+// DOCX and as RTF, and the DOCX package read back. Every step is one pass over the content, so the
+// time per row must stay flat as the table grows.
+#include <benchmark/benchmark.h>
+
+#include "kalamos/KLDOCXExport.h"
+#include "kalamos/KLDOCXReader.h"
+#include "kalamos/KLRTFExport.h"
+#include "kalamos/KLTable.h"
+
+namespace {
+
+struct TLongTable {
+    TKLStyle Style;
+    TCustomKLData Doc{&Style};
+    explicit TLongTable(int Rows) {
+        auto T = std::make_unique<TKLTableItemInfo>(Rows, 4, &Doc);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < 4; ++c)
+                T->GetCells(r, c)->AddNL(UTF8ToUnicode("value " + std::to_string(r * 4 + c)), 0, 0);
+        T->GetCells(0, 0)->Color = 0x336699;
+        Doc.InsertItemAt(0, std::move(T));
+    }
+};
+
+void SaveDocX(benchmark::State& State) {
+    TLongTable T(int(State.range(0)));
+    size_t Size = 0;
+    for (auto _ : State) {
+        TKLDocXSavingData D;
+        D.DeflateLevel = int(State.range(1));
+        Size = KLSaveDocX(T.Doc, D).size();
+    }
+    State.counters["bytes"] = double(Size);
+    State.SetComplexityN(State.range(0));
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(SaveDocX)
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 6}})
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void SaveRTF(benchmark::State& State) {
+    TLongTable T(int(State.range(0)));
+    for (auto _ : State) benchmark::DoNotOptimize(KLSaveRTF(T.Doc).size());
+    State.SetComplexityN(State.range(0));
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(SaveRTF)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void ReadDocX(benchmark::State& State) {
+    TLongTable T(int(State.range(0)));
+    std::string Package = KLSaveDocX(T.Doc);
+    for (auto _ : State) {
+        TKLStyle Style;
+        TCustomKLData Doc(&Style);
+        KLLoadDocX(Doc, Package);
+        benchmark::DoNotOptimize(Doc.ItemCount());
+    }
+    State.SetComplexityN(State.range(0));
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(ReadDocX)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();
