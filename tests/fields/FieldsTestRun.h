@@ -46,7 +46,10 @@ public:
     TKLFieldHandle GetField(int32_t Index) override { return KLIndexToHandle(Index); }
     TKLReportFieldType GetFieldType(TKLFieldHandle Field) override { return T.Fields[Index(Field)].second; }
     UnicodeString GetFieldName(TKLFieldHandle Field) override { return T.Fields[Index(Field)].first; }
-    UnicodeString GetAsString(TKLFieldHandle Field) override { return VarToUStr(Value(Field)); }
+    UnicodeString GetAsString(TKLFieldHandle Field) override {
+        auto It = T.Blobs.find({Cur, Index(Field)});
+        return It != T.Blobs.end() ? UTF8ToUnicode(It->second) : VarToUStr(Value(Field));
+    }
     int64_t GetAsInteger(TKLFieldHandle Field) override { return Value(Field).ToInt64(); }
     long double GetAsFloat(TKLFieldHandle Field) override { return Value(Field).ToDouble(); }
     TDateTime GetAsDateTime(TKLFieldHandle Field) override { return Value(Field).ToDateTime(); }
