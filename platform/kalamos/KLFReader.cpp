@@ -75,7 +75,7 @@ TKLItemPtr KLFReadItem(TCustomKLData* Owner, const TKLFLines& Lines, size_t& Pos
     TKLFLines Extra = KLFTakeLines(Lines, Pos, NExtra);
     TKLFLines Payload = KLFTakeLines(Lines, Pos, NPayload);
     TKLItemPtr Item = KLCreateItem(StyleNo >= 0 ? 0 : StyleNo, Owner);
-    if (!Item) KLFError("unknown item kind " + std::to_string(StyleNo));
+    if (!Item) return nullptr;  // a kind this program does not know: its record is skipped
     Item->StyleNo = StyleNo >= 0 ? Context.MapText(StyleNo) : StyleNo;
     Item->ParaNo = Context.MapPara(ParaNo);
     Item->SameAsPrev = Flags & 1;
@@ -130,7 +130,8 @@ void KLFReadBody(TCustomKLData* Owner, const TKLFLines& Lines, size_t& Pos, TKLF
     int Count = KLFReadCountLine(Head, "items", int64_t(Lines.size() - Pos));
     Items.clear();
     Items.reserve(Count);
-    for (int i = 0; i < Count; ++i) Items.push_back(KLFReadItem(Owner, Lines, Pos, Context));
+    for (int i = 0; i < Count; ++i)
+        if (TKLItemPtr Item = KLFReadItem(Owner, Lines, Pos, Context)) Items.push_back(std::move(Item));
     KLFNormalizeParagraphs(Items);
 #ifndef NDEBUG
     // Sub-documents were checked when they were read.

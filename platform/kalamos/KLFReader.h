@@ -24,7 +24,7 @@ TKLFLines KLFSplitLines(std::string_view Text);
 // Reads a body ("items <n>" and the records) at Lines[Pos], advancing Pos.
 void KLFReadBody(TCustomKLData* Owner, const TKLFLines& Lines, size_t& Pos, TKLFReadContext& Context,
                  std::vector<TKLItemPtr>& Items);
-// Reads one item record.
+// Reads one item record; null (the record skipped) for an item kind that is not registered.
 TKLItemPtr KLFReadItem(TCustomKLData* Owner, const TKLFLines& Lines, size_t& Pos, TKLFReadContext& Context);
 // The next Count lines from Pos, checked to be there.
 TKLFLines KLFTakeLines(const TKLFLines& Lines, size_t& Pos, int64_t Count);

@@ -224,7 +224,6 @@ TEST_F(KLF, MalformedInputIsRefusedWithoutChange) {
         "KLF 1\noptions 0\nitems 1\n-60 0 0 0 1 - - -\ntable 40000 40000 0\nend\n",
         "KLF 1\noptions 0\nitems 1\n-60 0 0 0 5 - - -\ntable 1 1 0\nheights 0\nwidths 0\ncovered\nitems "
         "0\nend\n",
-        "KLF 1\noptions 0\nitems 1\n-999 0 0 0 0 - - -\nend\n",   // unknown kind
         "KLF 1\noptions 0\nitems 1\n7 0 0 0 1 - - -\nx\nend\n",   // style 7 not in the sheet
         "KLF 1\noptions 0\nitems 1\n0 0 0 99 1 - - -\nx\nend\n",  // bad flags
         "KLF 1\noptions 0\nitems 1\n0 -1 0 0 1 - - -\nx\nend\n",  // negative count
@@ -264,6 +263,14 @@ TEST_F(KLF, NestingIsLimited) {
     TTestDoc T;
     EXPECT_NO_THROW(T.Data.LoadKLFFromString(Nested(10)));
     EXPECT_THROW(T.Data.LoadKLFFromString(Nested(KLFMaxDepth + 5)), EKalamosError);
+}
+
+TEST_F(KLF, UnknownItemKindsAreSkipped) {
+    TTestDoc T;
+    T.Data.LoadKLFFromString(
+        "KLF 1\noptions 0\nitems 3\n0 0 0 0 1 - - -\na\n-999 1 0 1 2 - - -\nx=1\npayload\nmore\n0 0 0 1 1 - "
+        "- -\nb\nend\n");
+    EXPECT_EQ(Shape(T.Data), "a+b");
 }
 
 TEST_F(KLF, ParagraphRulesAreRestoredOnLoad) {
