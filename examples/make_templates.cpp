@@ -1,0 +1,120 @@
+// Writes the report-table templates of the examples (products.klf, invoices.klf) into a folder.
+// Built on demand (target klreport_make_examples); its output is kept in examples/:
+//   cmake --build BUILD --target klreport_make_examples && BUILD/tools/klreport/klreport_make_examples
+//   examples
+#include <iostream>
+#include <string>
+
+#include "kalamos/KLControl.h"
+#include "KLCliFormats.h"
+#include "KLReportColorChanger.h"
+#include "KLReportDocObject.h"
+#include "KLReportTable.h"
+#include "QuillonStartup.h"
+
+namespace {
+
+// Text styles of the templates: 0 normal, then these.
+struct TStyles {
+    int Title, Bold;
+};
+
+TStyles AddStyles(TCustomKalamos& Control) {
+    TFontInfos& Fonts = Control.GetKLStyle().TextStyles;
+    TFontInfo Title = Fonts[0];
+    Title.Size = 16;
+    Title.Style = fsBold;
+    TFontInfo Bold = Fonts[0];
+    Bold.Style = fsBold;
+    return {Fonts.Add(Title), Fonts.Add(Bold)};
+}
+
+// A report table with one text per cell: Rows[row][col].
+TKLReportTableItemInfo* AddTable(TCustomKalamos& Control,
+                                 const std::vector<std::vector<std::u16string>>& Rows, int HeaderStyle) {
+    auto Table =
+        std::make_unique<TKLReportTableItemInfo>(int(Rows.size()), int(Rows[0].size()), &Control.GetKLData());
+    for (size_t R = 0; R < Rows.size(); ++R)
+        for (size_t C = 0; C < Rows[R].size(); ++C) {
+            TKLTableCellData* Cell = Table->GetCells(int(R), int(C));
+            Cell->Clear();
+            Cell->AddNL(Rows[R][C], R == 0 ? HeaderStyle : 0, 0);
+        }
+    TKLReportTableItemInfo* Result = Table.get();
+    Control.AddItem(u"", std::move(Table));
+    return Result;
+}
+
+// The product list: one row per product, the stock coloured from red (little) to green (plenty).
+void MakeProducts(TCustomKalamos& Control) {
+    const TStyles S = AddStyles(Control);
+    Control.AddNLW(u"Products of the shop", S.Title, 0);
+    Control.AddNLW(u"Prices in EUR; the stock column is coloured by the amount in store.", 0, 0);
+    TKLReportTableItemInfo* Table =
+        AddTable(Control,
+                 {{u"No", u"Product", u"Category", u"Price", u"Stock"},
+                  {u"{ProdNo}", u"{Name}", u"{Category}", u"{Price float \"0.00\"}", u"{Stock}"}},
+                 S.Bold);
+    TKLRowGenerationRule* Rule = Table->RowGenerationRules().Add();
+    Rule->FirstRow = 1;
+    Rule->RowCount = 1;
+    Rule->DataQuery = u"products";
+    auto* Scale = static_cast<TKLReportColorChangerItem*>(Table->BackgroundColorChangers().Add());
+    Scale->ValueString = u"{Stock}";
+    Scale->ColorBegin = 0x6B69F8;  // red at the smallest stock
+    Scale->ColorMiddle = 0x84EBFF;
+    Scale->ColorEnd = 0x7BBE63;  // green at the largest
+    Table->SetCellColorChanger(Scale->GetId(), 1, 4);
+    Control.AddNLW(u"End of the list.", 0, 0);
+}
+
+// One invoice per order: the customer from the root record, the order lines by a rule whose query
+// takes the order number of the root record, and the totals.
+void MakeInvoices(TCustomKalamos& Control) {
+    const TStyles S = AddStyles(Control);
+    Control.AddNLW(u"{$header}", 0, 0);
+    Control.AddNLW(u"Invoice {OrderNo}", S.Title, 0);
+    Control.AddNLW(u"Date: {OrderDate}", 0, 0);
+    Control.AddNLW(u"To: {Customer}, {City}, {Country}", 0, 0);
+    TKLReportTableItemInfo* Table = AddTable(
+        Control,
+        {{u"Line", u"Product", u"Quantity", u"Price", u"Amount"},
+         {u"{LineNo}", u"{Product}", u"{Qty}", u"{Price float \"0.00\"}", u"{Amount float \"#,##0.00\"}"},
+         {u"", u"Total", u"{:Items}", u"", u"{:Total float \"#,##0.00\"}"}},
+        S.Bold);
+    TKLRowGenerationRule* Rule = Table->RowGenerationRules().Add();
+    Rule->FirstRow = 1;
+    Rule->RowCount = 1;
+    Rule->DataQuery = u"lines, OrderNo={OrderNo}";
+    Control.AddNLW(u"Thank you for your order.", 0, 0);
+    Control.AddNLW(u"{$footer}", 0, 0);
+    KLReportSetPageBreaksBetweenCopies(Control, true, false);
+}
+
+bool Write(const std::string& Folder, const std::string& Name, void (*Make)(TCustomKalamos&)) {
+    TCustomKalamos Control(nullptr);
+    Make(Control);
+    try {
+        KLCliWriteFile(Folder + "/" + Name, Control.GetKLData().SaveKLFToString());
+    } catch (const EKLCliError& E) {
+        std::cerr << E.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: klreport_make_examples FOLDER\n";
+        return 2;
+    }
+    QuillonStartup();
+    // Fixed ids, so that the files change only when the templates do.
+    KLSetIdRandomFunction([](int32_t Range) { return int32_t(12345 % Range); });
+    const bool Ok =
+        Write(argv[1], "products.klf", MakeProducts) && Write(argv[1], "invoices.klf", MakeInvoices);
+    QuillonShutdown();
+    return Ok ? 0 : 1;
+}
