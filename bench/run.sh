@@ -7,3 +7,5 @@ for b in "$build"/bench/*_bench; do
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2
 done
+# The report runs side by side with other engines; the table goes into bench/RESULTS.md.
+"$(dirname "$0")/compare.sh" "$build"
