@@ -125,6 +125,7 @@ private:
     const TKLStyle* FSheet;
     std::vector<std::string> FRunProps;  // rPr content by text style, made on first use
     std::vector<bool> FRunDone;
+    int FRoom = KL_EXPORT_TEXT_TWIPS;  // width of the text being written (a cell's, in tables)
     std::vector<std::string> FParaCache;
     std::vector<bool> FParaDone;
     std::string FParaScratch;
@@ -410,7 +411,7 @@ private:
     void WriteTable(const TKLTableItemInfo& T, std::string& Out, int Level) {
         if (Level > KMaxDepth || T.GetColCount() == 0 || T.GetRowCount() == 0) return;
         const TCustomKLData* Owner = T.GetOwnerData();
-        std::vector<int> W = KLTableColumnTwips(T);
+        std::vector<int> W = KLTableColumnTwips(T, FRoom);
         int Total = 0;
         for (int V : W) Total += V;
         std::string Pad = std::to_string(Owner ? KLLengthToTwips(*Owner, T.CellPadding) : T.CellPadding * 15);
@@ -448,7 +449,10 @@ private:
                 Out += "</w:tcPr>";
                 bool NeedPara = true;
                 if (MR == r) {
+                    int Room = FRoom;
+                    FRoom = std::max(300, Width);
                     WriteDoc(*Cell, Out, Level);
+                    FRoom = Room;
                     int N = Cell->ItemCount();
                     NeedPara = N == 0 || dynamic_cast<const TKLTableItemInfo*>(Cell->GetItem(N - 1));
                 }

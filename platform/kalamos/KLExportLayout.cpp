@@ -6,11 +6,7 @@
 #include "KLExportPicture.h"
 #include "KLTable.h"
 
-namespace {
-constexpr int KDefaultTableTwips = 9638;  // the text width of an A4 page with 2 cm margins
-}
-
-std::vector<int> KLTableColumnTwips(const TKLTableItemInfo& T) {
+std::vector<int> KLTableColumnTwips(const TKLTableItemInfo& T, int AvailableTwips) {
     const TCustomKLData* Owner = T.GetOwnerData();
     int Cols = T.GetColCount(), Known = 0, Unknown = 0;
     std::vector<int> W(Cols, 0);
@@ -20,7 +16,7 @@ std::vector<int> KLTableColumnTwips(const TKLTableItemInfo& T) {
         Known += W[c];
         Unknown += W[c] == 0;
     }
-    int Total = T.BestWidth > 0 && Owner ? KLLengthToTwips(*Owner, T.BestWidth) : KDefaultTableTwips;
+    int Total = T.BestWidth > 0 && Owner ? KLLengthToTwips(*Owner, T.BestWidth) : AvailableTwips;
     int Share = Unknown ? std::max(300, (Total - Known) / Unknown) : 0;
     for (int& V : W)
         if (!V) V = Share;

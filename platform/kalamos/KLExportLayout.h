@@ -7,9 +7,12 @@
 
 class TKLTableItemInfo;
 
+// The text width of an A4 page with 2 cm margins, in twips: the room of a table in the main text.
+constexpr int KL_EXPORT_TEXT_TWIPS = 9638;
+
 // Column widths in twips: the table's stated widths, the rest sharing what is left of the table's
-// width (of the page's text width when it has none), at least 300 twips each.
-std::vector<int> KLTableColumnTwips(const TKLTableItemInfo& Table);
+// width (of the room it is in, AvailableTwips, when it has none), at least 300 twips each.
+std::vector<int> KLTableColumnTwips(const TKLTableItemInfo& Table, int AvailableTwips = KL_EXPORT_TEXT_TWIPS);
 
 // A list level pattern ("%0:s." style) as literal text and level-number places.
 struct TKLListPatternPiece {

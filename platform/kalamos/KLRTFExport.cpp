@@ -130,6 +130,7 @@ public:
 private:
     const TCustomKLData& FRoot;
     TKLRTFSavingData D;
+    int FRoom = KL_EXPORT_TEXT_TWIPS;  // width of the text being written (a cell's, in tables)
 
     const TKLStyle* Sheet() const { return FRoot.GetKLStyle(); }
 
@@ -263,8 +264,9 @@ private:
                 int Lv = std::clamp(M->Level, 0, int(Levels.size()) - 1);
                 Out += "\\ls" + std::to_string(M->ListNo + 1) + "\\ilvl" + std::to_string(Lv) +
                        "\\fi-360\\li" + std::to_string(Twips(Data, Levels[Lv].LeftIndent) * (Lv + 1));
-                std::string Marker =
-                    Levels[Lv].ListType == kllBullet ? "\\u8226?" : std::to_string(M->Counter) + ".";
+                std::string Marker = Levels[Lv].ListType == kllBullet
+                                         ? "\\u8226?"
+                                         : std::to_string(std::max(1, M->Counter)) + ".";
                 Out += "{\\listtext\\pard\\plain " + Marker + "\\tab}";
             }
         }
@@ -302,8 +304,8 @@ private:
     }
 
     // Right edges (twips) of the columns of the table.
-    static std::vector<int> ColumnEdges(const TKLTableItemInfo& T) {
-        std::vector<int> W = KLTableColumnTwips(T), Edges(W.size() + 1, 0);
+    std::vector<int> ColumnEdges(const TKLTableItemInfo& T) const {
+        std::vector<int> W = KLTableColumnTwips(T, FRoom), Edges(W.size() + 1, 0);
         for (size_t c = 0; c < W.size(); ++c) Edges[c + 1] = Edges[c] + W[c];
         return Edges;
     }
@@ -344,6 +346,8 @@ private:
                 int MR, MC;
                 const TKLTableCellData* Cell = T.GetMainCell(r, c, MR, MC);
                 if (!Cell) break;
+                int Room = FRoom;
+                FRoom = std::max(300, Edges[std::min(MC + Cell->ColSpan(), T.GetColCount())] - Edges[MC]);
                 if (MR == r && Cell->ItemCount() > 0 &&
                     !Cell->GetItem(Cell->ItemCount() - 1)->GetBoolValue(klbpFullLine)) {
                     WriteDoc(*Cell, Out, Level);
@@ -351,6 +355,7 @@ private:
                     if (MR == r) WriteDoc(*Cell, Out, Level);  // empty, or ending with a table
                     Out += "\\pard\\plain" + InTable(Level) + " ";
                 }
+                FRoom = Room;
                 Out += CellEnd;
                 c = MC + Cell->ColSpan();
             }

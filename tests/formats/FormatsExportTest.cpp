@@ -167,6 +167,7 @@ TEST(DOCXExport, DocumentHasEveryFeature) {
              "w:color=\"00FF00\"/></w:rPr><w:drawing>",
              "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"00FF00\"/>",
              "<w:gridSpan w:val=\"2\"/>",
+             "<w:gridCol w:w=\"1606\"/><w:gridCol w:w=\"1606\"/></w:tblGrid>",
              "<w:vMerge w:val=\"restart\"/>",
              "<w:vMerge/>",
              "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"996633\"/>",
