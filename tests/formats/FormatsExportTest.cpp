@@ -70,6 +70,7 @@ TEST(RTFExport, EveryFeatureHasItsMarkup) {
              "\\intbl\\itap2",
              "\\nestcell",
              "\\nestrow",                    // nested table
+             "\\cellx1606",                  // the nested table takes its cell's width
              "\\red153\\green102\\blue51;",  // the cell's TColor 0x336699 as red, green, blue
          })
         EXPECT_NE(R.find(Expected), std::string::npos) << Expected;
