@@ -112,7 +112,12 @@ void TCustomKalamos::DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool L
 }
 
 void TCustomKalamos::SaveKLFToStream(TStream& Stream, bool SelectionOnly) const {
-    FData->SaveKLFToStream(Stream, SelectionOnly);
+    std::string Selected;
+    if (SelectionOnly && SaveSelectionKLF(Selected)) {
+        Stream.WriteBuffer(Selected.data(), int64_t(Selected.size()));
+        return;
+    }
+    FData->SaveKLFToStream(Stream, false);
 }
 
 void TCustomKalamos::SaveKLFItemRangeToStream(TStream& Stream, int First, int Last) const {

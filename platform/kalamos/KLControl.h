@@ -52,6 +52,7 @@ public:
     void Format() {}
 
     // --- native format
+    // SelectionOnly: only what an editor has selected (the whole document for a control).
     void SaveKLFToStream(TStream& Stream, bool SelectionOnly = false) const;
     void SaveKLFItemRangeToStream(TStream& Stream, int First, int Last) const;
     bool InsertKLFFromStream(TStream& Stream, int Index);
@@ -77,6 +78,11 @@ public:
     virtual void Change();
 
 protected:
+    // The selected content as KLF; false when there is no selection (the whole document is saved).
+    virtual bool SaveSelectionKLF(std::string& Out) const {
+        (void)Out;
+        return false;
+    }
     // For derived controls whose document data is of a class of their own.
     using TDataFactory = std::unique_ptr<TCustomKLData> (*)(TKLStyle* Style);
     TCustomKalamos(TComponent* AOwner, TDataFactory Factory);

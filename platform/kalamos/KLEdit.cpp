@@ -82,6 +82,31 @@ bool TCustomKalamosEdit::GetCurrentTableCell(TKLTableItemInfo*& Table, int& Item
     return true;
 }
 
+bool TCustomKalamosEdit::SaveSelectionKLF(std::string& Out) const {
+    if (!SelectionExists()) return false;
+    int si, so, ei, eo;
+    GetSelectionBounds(si, so, ei, eo, true);
+    TCustomKLData& D = GetKLData();
+    // Copies of the selected items, the text items at both ends cut at the selection.
+    TCustomKLData Part(D.GetKLStyle());
+    Part.GetRootProperties() = const_cast<TCustomKLData&>(D).GetRootProperties();
+    for (int i = si; i <= ei; ++i) {
+        const TCustomKLItemInfo* I = D.GetItem(i);
+        bool Included = I->IsText() || ((i > si || so == 0) && (i < ei || eo >= 1));
+        if (!Included) continue;
+        TKLItemPtr Copy = I->CreateCopy(&Part);
+        if (auto* T = dynamic_cast<TKLTextItemInfo*>(Copy.get())) {
+            int From = i == si ? so - 1 : 0;
+            int To = i == ei ? eo - 1 : int(T->Text.size());
+            T->Text = T->Text.substr(From, std::max(To - From, 0));
+        }
+        Part.InsertItemAt(Part.ItemCount(), std::move(Copy));
+    }
+    if (Part.ItemCount() > 0) Part.GetItem(0)->SameAsPrev = Part.GetItem(0)->BR = false;
+    Out = Part.SaveKLFToString();
+    return true;
+}
+
 // ------------------------------------------------------------------------------------ capturing
 
 std::unique_ptr<TKLUndoReplaceItems> TCustomKalamosEdit::Capture(TCustomKLData& Data, int First, int Last) {

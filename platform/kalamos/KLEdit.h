@@ -100,6 +100,9 @@ public:
 
     void Clear() override;
 
+protected:
+    bool SaveSelectionKLF(std::string& Out) const override;
+
 private:
     enum TMode { mNormal, mUndoing, mRedoing };
     TKLUndoList FUndoList, FRedoList;

@@ -6,6 +6,7 @@
 
 #include "KLTestDocs.h"
 #include "kalamos/KLEdit.h"
+#include "rtl/KLStreams.h"
 
 namespace {
 void Fill(TCustomKalamosEdit& E) {
@@ -146,6 +147,24 @@ TEST(KLEdit, InsertItemReplacesTheSelectionAndPutsTheCaretAfterIt) {
     TCustomKalamosEdit Empty(nullptr);
     ASSERT_TRUE(Empty.InsertTextW(u"x"));
     EXPECT_EQ(Shape(Empty.GetKLData()), "x");
+}
+
+TEST(KLEdit, SelectionSavesAsItsOwnDocument) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    E.SetSelectionBounds(0, 7, 2, 4);  // "world", " again", "Sec"
+    TMemoryStream S;
+    E.SaveKLFToStream(S, true);
+    TCustomKalamos C(nullptr);
+    S.SetPosition(0);
+    ASSERT_TRUE(C.LoadKLF(S));
+    EXPECT_EQ(Shape(C.GetKLData()), "world+ again|Sec");
+    TMemoryStream All;
+    E.SetSelectionBounds(0, 1, 0, 1);
+    E.SaveKLFToStream(All, true);  // no selection: the whole document
+    All.SetPosition(0);
+    ASSERT_TRUE(C.LoadKLF(All));
+    EXPECT_EQ(C.GetKLData().ItemCount(), E.GetKLData().ItemCount());
 }
 
 namespace {
