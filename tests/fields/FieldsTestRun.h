@@ -33,7 +33,12 @@ public:
         Cur = 0;
         return !T.Rows.empty();
     }
-    bool MoveToNextRecord() override { return ++Cur < int(T.Rows.size()); }
+    // At the end the last record stays current, as on a dataset.
+    bool MoveToNextRecord() override {
+        if (Cur + 1 >= int(T.Rows.size())) return false;
+        ++Cur;
+        return true;
+    }
     bool MoveBy(uint32_t Distance) override {
         Cur += int(Distance);
         return Cur < int(T.Rows.size());
@@ -69,8 +74,10 @@ private:
     TTestTable T;
     int Cur = 0;
     int Index(TKLFieldHandle Field) const { return int(KLHandleToIndex(Field)); }
+    // Null without a current record, as a cursor past its end reads.
     Variant Value(TKLFieldHandle Field) const {
-        const auto& Row = T.Rows.at(Cur);
+        if (Cur < 0 || Cur >= int(T.Rows.size())) return Null();
+        const auto& Row = T.Rows[size_t(Cur)];
         size_t I = size_t(Index(Field));
         return I < Row.size() ? Row[I] : Null();
     }
