@@ -1,0 +1,84 @@
+// Every example of examples/ runs without errors and gives the report kept in examples/expected/.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "KLCliTestSupport.h"
+
+namespace {
+
+const std::string Examples = KL_EXAMPLES_DIR;
+
+// The arguments of an example's .args file: the template, then the options, one per line.
+std::vector<std::string> ExampleArguments(const std::filesystem::path& ArgsFile) {
+    std::ifstream In(ArgsFile);
+    std::vector<std::string> Lines;
+    for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
+    return Lines;
+}
+
+std::vector<std::string> ExampleNames() {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Examples))
+        if (Entry.path().extension() == ".args") Names.push_back(Entry.path().stem().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+class KLCliExample : public ::testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite() {
+        Dir = new TKLCliScratch;
+        KLCliTestMakeShopDataBase(Dir->Path("shop.sqlite"));
+    }
+    static void TearDownTestSuite() {
+        delete Dir;
+        Dir = nullptr;
+    }
+    // klreport run with the example's template and options, the database and Extra.
+    static TKLCliResult Run(const std::string& Name, const std::vector<std::string>& Extra) {
+        std::vector<std::string> Lines = ExampleArguments(Examples + "/" + Name + ".args");
+        EXPECT_FALSE(Lines.empty());
+        std::vector<std::string> Args = {"run", Examples + "/" + Lines.at(0), "--db",
+                                         Dir->Path("shop.sqlite")};
+        Args.insert(Args.end(), Lines.begin() + 1, Lines.end());
+        Args.insert(Args.end(), Extra.begin(), Extra.end());
+        return KLCliTestRun(Args);
+    }
+    static TKLCliScratch* Dir;
+};
+TKLCliScratch* KLCliExample::Dir = nullptr;
+
+TEST_P(KLCliExample, GivesTheExpectedReport) {
+    const std::string Name = GetParam();
+    const std::string Expected = KLCliTestReadFile(Examples + "/expected/" + Name + ".txt");
+    ASSERT_FALSE(Expected.empty()) << "examples/expected/" << Name << ".txt is missing";
+
+    const std::string Txt = Dir->Path(Name + ".txt");
+    TKLCliResult R = Run(Name, {"-o", Txt});
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_EQ(R.Err, "");
+    EXPECT_EQ(KLCliTestReadFile(Txt), Expected);
+
+    // The same report from a threaded run, on standard output.
+    TKLCliResult Threaded = Run(Name, {"--threaded"});
+    EXPECT_EQ(Threaded.Status, 0);
+    EXPECT_EQ(Threaded.Err, "");
+    std::string Lf = Expected;
+    for (size_t P; (P = Lf.find("\r\n")) != std::string::npos;) Lf.erase(P, 1);
+    EXPECT_EQ(Threaded.Out, Lf + "\n");
+
+    // Every other format is written without errors.
+    for (const char* Ext : {".html", ".klf", ".rtf", ".docx"}) {
+        TKLCliResult Other = Run(Name, {"-o", Dir->Path(Name + Ext)});
+        EXPECT_EQ(Other.Status, 0) << Ext << ": " << Other.Err;
+        EXPECT_GT(std::filesystem::file_size(Dir->Path(Name + Ext)), 0u) << Ext;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, KLCliExample, ::testing::ValuesIn(ExampleNames()),
+                         [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
+
+}  // namespace
