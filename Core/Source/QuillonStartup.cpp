@@ -11,6 +11,7 @@
 #include "KLReportPlugins.h"
 #include "KLReportRootQuery.h"
 #include "KLReportTable.h"
+#include "KLReportTableGeneration.h"
 
 namespace {
 bool GStarted = false;
@@ -33,6 +34,8 @@ void QuillonStartup() {
     KLAddStartupStep({"KLReportFieldKinds", InitializeKLReportFieldKinds, FinalizeKLReportFieldKinds});
     KLAddStartupStep({"KLReportCommands", InitializeKLReportCommands, FinalizeKLReportCommands});
     KLAddStartupStep({"KLReportRootQuery", InitializeKLReportRootQuery, FinalizeKLReportRootQuery});
+    KLAddStartupStep(
+        {"KLReportTableGeneration", InitializeKLReportTableGeneration, FinalizeKLReportTableGeneration});
     KLRunStartupSteps();
 }
 
