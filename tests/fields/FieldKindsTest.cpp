@@ -194,3 +194,36 @@ TEST(FieldKinds, ValueStringsWithoutADocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// One level of cross-tab columns: the current column's value of "Year" and its caption.
+class TTestColumn : public IKLReportCrossTabColumn {
+public:
+    IKLReportCrossTabColumn* GetParentColumn() const override { return nullptr; }
+    UnicodeString GetLevelFieldName() const override { return u"Year"; }
+    UnicodeString GetLevelCaptionFieldName() const override { return u"YearCaption"; }
+    int GetCurrentValueIndex() const override { return 1; }
+    const TKLReportVariantArray& GetSourceFieldValues() const override { return Values; }
+    const TKLReportStringArray& GetSourceFieldCaptions() const override { return Captions; }
+    TKLReportVariantArray Values{2023, 2024};
+    TKLReportStringArray Captions{u"last year", u"this year"};
+};
+
+TEST(FieldKinds, CrossTabFieldsOfTheCurrentColumn) {
+    TFieldsRun R;
+    R.RootQuery(u"R", StreamRecord());
+    TTestColumn Column;
+    R.Generator.OnProcessRecord = [&](TCustomKLReportGenerator*, const UnicodeString&,
+                                      TKLRowGenerationCustomRule*, TKLReportTableCellData*,
+                                      TKLReportGenerationSession* Session, int,
+                                      TKLReportQueryProcessor*) { Session->CrossTab = &Column; };
+    R.Doc.Para({u"<{#}>"}).Para({u"<{#YearCaption}>"}).Para({u"<{#Year float \"#,##0.0\"}>"});
+    R.Doc.Para({u"<{#Nope}>"}).Para({u"<{'=1/0'}>"});
+    EXPECT_TRUE(R.Run());
+    EXPECT_EQ(Shape(R.Doc.Data),
+              "<2024>|<this year>|<2,024.0>|<+Unknown field \"{#Nope}\"+>|<+Error in expression+>");
+    EXPECT_EQ(R.Codes(), "28 42");
+}
+
+}  // namespace

@@ -161,3 +161,23 @@ TEST(FieldRootQuery, AQueryWithoutProcessorCountsAsOneWithoutRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FieldRootQuery, ListResetRestartsTheNumberingAtTheFirstRecord) {
+    TFieldsRun R;
+    R.RootQuery(u"Q", Names({u"a", u"b", u"c"}));
+    R.Doc.Marker(u"{$listreset}{Name}");
+    EXPECT_TRUE(R.Run());
+    EXPECT_EQ(Shape(R.Doc.Data), "·+a|·+b|·+c");
+    for (int Copy = 0; Copy < 3; ++Copy) {
+        int ListNo, Level, StartFrom;
+        bool UseStart;
+        ASSERT_TRUE(R.Doc.Data.GetListMarkerInfo(Copy * 2, ListNo, Level, StartFrom, UseStart));
+        EXPECT_EQ(StartFrom, 1);
+        EXPECT_EQ(UseStart, Copy == 0) << Copy;
+    }
+    EXPECT_EQ(R.Codes(), "");
+}
+
+}  // namespace
