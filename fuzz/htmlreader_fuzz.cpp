@@ -4,6 +4,6 @@
 #include "kalamos/KLHTMLReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    FuzzDocumentReader(KLLoadHTML, Data, Size);
+    FuzzDocumentReader([](TCustomKLData& D, std::string_view B) { KLLoadHTML(D, B); }, Data, Size);
     return 0;
 }

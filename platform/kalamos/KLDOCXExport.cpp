@@ -9,6 +9,7 @@
 #include "KLTable.h"
 #include "KLXMLReader.h"
 #include "KLZipWriter.h"
+#include "graphics/KLGraphic.h"
 #include "rtl/KLExceptions.h"
 
 std::string TKLDocXSavingData::AddGraphic(const std::string& Name, std::string Bytes) {
@@ -17,6 +18,11 @@ std::string TKLDocXSavingData::AddGraphic(const std::string& Name, std::string B
     Images.push_back(Name);
     Media.push_back({Name, std::move(Bytes)});
     return "prId" + std::to_string(Images.size());
+}
+
+std::string TKLDocXSavingData::AddGraphic(const std::string& Name, const TGraphic& Graphic) {
+    std::vector<uint8_t> B = Graphic.SaveToBytes();
+    return AddGraphic(Name, std::string(B.begin(), B.end()));
 }
 
 std::string KLOOXMLEscape(const UnicodeString& Text) {

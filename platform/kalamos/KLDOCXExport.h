@@ -10,6 +10,8 @@
 
 #include "KLData.h"
 
+class TGraphic;
+
 // The package being written.
 struct TKLDocXSavingData {
     int ImageCounter = 0;             // advanced for each picture part
@@ -20,6 +22,7 @@ struct TKLDocXSavingData {
     // Adds a picture part (word/media/<Name>) and answers its relationship id, "prId" followed by the
     // number of pictures in the catalog. Raises EKalamosError for a name given twice.
     std::string AddGraphic(const std::string& NameUtf8, std::string Bytes);
+    std::string AddGraphic(const std::string& NameUtf8, const TGraphic& Graphic);
     // The next id for a drawing object.
     int NextObjectNo() { return ++CurrentObjectNo; }
 

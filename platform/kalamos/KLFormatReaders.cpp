@@ -6,7 +6,8 @@
 #include "KLRTFReader.h"
 #include "rtl/KLExceptions.h"
 
-bool KLLoadForeignFormat(TCustomKLData& Data, std::string_view Bytes, TKLLoadFormat Format) {
+bool KLLoadForeignFormat(TCustomKLData& Data, std::string_view Bytes, TKLLoadFormat Format,
+                         TKLYesNoAuto Encoding) {
     try {
         switch (Format) {
             case kllfHTML:

@@ -7,4 +7,6 @@
 
 // Reads Bytes in Format (kllfHTML, kllfRTF or kllfDocX) into Data, replacing its content. False, with
 // Data and its style sheet unchanged, for any other format and for content the reader refuses.
-bool KLLoadForeignFormat(TCustomKLData& Data, std::string_view Bytes, TKLLoadFormat Format);
+// Encoding decodes HTML as it does plain text; RTF and DOCX state their own.
+bool KLLoadForeignFormat(TCustomKLData& Data, std::string_view Bytes, TKLLoadFormat Format,
+                         TKLYesNoAuto Encoding = klynaAuto);

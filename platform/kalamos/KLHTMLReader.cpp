@@ -386,7 +386,9 @@ private:
                 std::string Sel =
                     Trim(Selectors.substr(S0, Comma == std::string::npos ? std::string::npos : Comma - S0));
                 for (char& C : Sel) C = char(std::tolower(uint8_t(C)));
-                if (!Sel.empty()) Rules[Sel] += ";" + Decls;
+                // A rule is applied to every element it matches: its size is capped, so a style sheet
+                // cannot make reading quadratic.
+                if (!Sel.empty() && Rules[Sel].size() + Decls.size() < 4096) Rules[Sel] += ";" + Decls;
                 if (Comma == std::string::npos) break;
                 S0 = Comma + 1;
             }
@@ -717,10 +719,10 @@ private:
 };
 }  // namespace
 
-void KLLoadHTML(TCustomKLData& Data, std::string_view Bytes) {
+void KLLoadHTML(TCustomKLData& Data, std::string_view Bytes, TKLYesNoAuto Encoding) {
     if (Bytes.find('\0') != std::string_view::npos && Bytes.substr(0, 2) != "\xFF\xFE" &&
         Bytes.substr(0, 2) != "\xFE\xFF")
         throw EKalamosError(u"HTML document holds binary data");
-    UnicodeString Text = KLDecodeText(Bytes, klynaAuto);
+    UnicodeString Text = KLDecodeText(Bytes, Encoding);
     KLBuildDocument(Data, [&](TKLDocumentBuilder& B) { THTMLReader(Text, B).Run(); });
 }

@@ -6,8 +6,9 @@
 #pragma once
 #include <string_view>
 
-#include "KLData.h"
+#include "KLControl.h"
 
 // Replaces the content of Data. Raises EKalamosError (Data and its style sheet unchanged) for binary
-// data, markup cut short (an unterminated tag or comment), or nesting beyond the limits.
-void KLLoadHTML(TCustomKLData& Data, std::string_view Bytes);
+// data, markup cut short (an unterminated tag or comment), or nesting beyond the limits. Encoding
+// decodes the bytes as for plain text (auto: byte-order mark, else UTF-8 when valid, else Windows-1252).
+void KLLoadHTML(TCustomKLData& Data, std::string_view Bytes, TKLYesNoAuto Encoding = klynaAuto);

@@ -256,8 +256,9 @@ TEST(Readers, CorruptedInputIsRefused) {
     for (int i = 0; i < 1000; ++i) Deep += "<span>";
     std::string Tables;
     for (int i = 0; i < 40; ++i) Tables += "<table><tr><td>";
-    ExpectRefused(KLLoadHTML, {std::string("<p>a\0b</p>", 10), "<p>abc<b", "<p>x<!-- open",
-                               "<p><script>never closed", "<p><img src=\"x", Deep, Tables});
+    ExpectRefused([](TCustomKLData& D, std::string_view B) { KLLoadHTML(D, B); },
+                  {std::string("<p>a\0b</p>", 10), "<p>abc<b", "<p>x<!-- open", "<p><script>never closed",
+                   "<p><img src=\"x", Deep, Tables});
 }
 
 TEST(Readers, DetectedFormatsLoadThroughOneCall) {
@@ -280,4 +281,17 @@ TEST(Readers, DetectedFormatsLoadThroughOneCall) {
     }
     TTarget T;
     EXPECT_FALSE(KLLoadForeignFormat(T.Data, "text", kllfText));
+}
+
+TEST(HTMLReader, EncodingAndStyleSheetLimits) {
+    TTarget T;
+    KLLoadHTML(T.Data, "<p>caf\xE9</p>", klynaNo);  // Windows-1252
+    EXPECT_EQ(Shape(T.Data), "caf\xC3\xA9");
+    // A rule repeated many times is capped, and elements still read in time proportional to the input.
+    std::string Big = "<style>";
+    for (int i = 0; i < 20000; ++i) Big += ".c {color:red}";
+    Big += "</style>";
+    for (int i = 0; i < 20000; ++i) Big += "<span class=c>x</span>";
+    KLLoadHTML(T.Data, Big);
+    EXPECT_EQ(T.Data.GetAllText().size(), 20000u);
 }
