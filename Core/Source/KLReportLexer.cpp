@@ -186,14 +186,9 @@ TKLParserErrorCode GetNextToken(const UnicodeString& S, int& Pos, TKLToken& Toke
                         if (IsDigit(C)) {
                             Number.IntDigits = char(C);
                             State = kllsInteger;
-                        } else if (EndsIdentifier(C)) {
-                            // ";" and "]" start nothing: an empty identifier that does not move on,
-                            // which the parser rejects.
-                            Token.TokenType = klttIdentifier;
-                            Token.Value = UnicodeString();
-                            Pos = P;
-                            return klpecOK;
                         } else {
+                            // Any other character starts a name, ";" and "]" too: the end test
+                            // applies from the name's second character on.
                             Start = P;
                             State = kllsIdentifier;
                         }

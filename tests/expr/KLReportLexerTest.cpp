@@ -92,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         TScanCase{u"[a[b]", "id:'a[b' end"},
         // identifiers: only the blank separates; periods and colons belong to names
         TScanCase{u"x\ty", "id:x\ty end"}, TScanCase{u"a.b", "id:a.b end"}, TScanCase{u".5", "id:.5 end"},
-        TScanCase{u"var.s:x", "id:var.s:x end"}, TScanCase{u"   ", "end"}, TScanCase{u"", "end"}),
+        TScanCase{u"var.s:x", "id:var.s:x end"}, TScanCase{u"   ", "end"}, TScanCase{u"", "end"},
+        // a name may begin with a character that would end one
+        TScanCase{u";x", "id:;x end"}, TScanCase{u"a;b", "id:a id:;b end"}, TScanCase{u"]", "id:] end"}),
     [](const auto& Info) { return "Case" + std::to_string(Info.index); });
 
 TEST(Scanner, EndLeavesPositionAndPastTheEndThrows) {

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{u"minval((1, 2))", "err7@10"}, TParseCase{u"'sin'(0)", "err4@6"},
         TParseCase{u"a b", "err4@3"}, TParseCase{u"1 ! 2", "err4@3"}, TParseCase{u"1 + \"abc", "err2@5"},
         TParseCase{u"x + 1e", "err1@5"}, TParseCase{u"minval(1,)", "err5@10"}, TParseCase{u"f(1", "err9@2"},
-        TParseCase{u"f", "err6@2"}, TParseCase{u"wide(1)", "err11@1"}, TParseCase{u"]", "err4@1"},
+        TParseCase{u"f", "err6@2"}, TParseCase{u"wide(1)", "err11@1"}, TParseCase{u"]", "var:]"},
         TParseCase{u"a;b", "err4@2"}, TParseCase{u"1 +   ", "err5@7"}));
 
 TEST(Parser, ElevenNestedCallsAreTooMany) {
