@@ -10,10 +10,10 @@
 
 #include "KLCliMain.h"
 
-TKLCliResult KLCliTestRun(const std::vector<std::string>& Args) {
+TKLCliResult KLCliTestRun(const std::vector<std::string>& Args, const std::atomic<bool>* Stop) {
     std::ostringstream Out, Err;
     TKLCliResult R;
-    R.Status = KLCliMain(Args, Out, Err, false);
+    R.Status = KLCliMain(Args, Out, Err, false, Stop);
     R.Out = Out.str();
     R.Err = Err.str();
     return R;

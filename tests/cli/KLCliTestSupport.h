@@ -1,5 +1,6 @@
 // Helpers of the klreport tests: running the program in-process, a scratch folder, the shop database.
 #pragma once
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@ struct TKLCliResult {
 };
 
 // KLCliMain with the arguments, its outputs captured (standard error is no terminal).
-TKLCliResult KLCliTestRun(const std::vector<std::string>& Args);
+TKLCliResult KLCliTestRun(const std::vector<std::string>& Args, const std::atomic<bool>* Stop = nullptr);
 
 // A fresh folder for one test, removed with the object.
 class TKLCliScratch {

@@ -27,7 +27,8 @@ int Convert(const TKLCliArguments& Args) {
     return klcesMade;
 }
 
-int Dispatch(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) {
+int Dispatch(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal,
+             const std::atomic<bool>* Stop) {
     switch (Args.Command) {
         case klccHelp:
             Out << KLCliUsageText();
@@ -37,7 +38,7 @@ int Dispatch(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err, 
         case klccConvert:
             return Convert(Args);
         case klccRun:
-            return KLCliRunReport(Args, Out, Err, ErrIsTerminal);
+            return KLCliRunReport(Args, Out, Err, ErrIsTerminal, Stop);
         case klccNone:
             break;
     }
@@ -46,8 +47,8 @@ int Dispatch(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err, 
 
 }  // namespace
 
-int KLCliMain(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err,
-              bool ErrIsTerminal) {
+int KLCliMain(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal,
+              const std::atomic<bool>* Stop) {
     TKLCliArguments Parsed;
     std::string Error;
     if (!KLCliParseArguments(Args, Parsed, Error)) {
@@ -55,7 +56,7 @@ int KLCliMain(const std::vector<std::string>& Args, std::ostream& Out, std::ostr
         return klcesFailed;
     }
     try {
-        int Status = Dispatch(Parsed, Out, Err, ErrIsTerminal);
+        int Status = Dispatch(Parsed, Out, Err, ErrIsTerminal, Stop);
         Out.flush();
         return Status;
     } catch (const EKLCliError& E) {

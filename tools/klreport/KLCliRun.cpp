@@ -42,7 +42,7 @@ std::unique_ptr<TKLReportSQLiteDataProvider> OpenDataBase(const TKLCliArguments&
 }  // namespace
 
 TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err,
-                                bool ProgressBar) {
+                                bool ProgressBar, const std::atomic<bool>* Stop) {
     if (!Args.Output.empty()) KLCliCheckWritableFormat(Args.Output);
     TCustomKalamos Control(nullptr);
     KLCliLoadDocument(Control, Args.Input);
@@ -57,15 +57,19 @@ TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, 
     TKLCliProgressBar Progress(Err, ProgressBar && !Args.Quiet);
     int ErrorCount = 0;
     bool Result = false;
+    auto Proceeding = [Stop] { return !(Stop && Stop->load()); };
     Generator.OnDataQueryProgress = [&](TCustomKLReportGenerator*, TKLRowGenerationCustomRule*,
                                         TKLReportTableCellData*, TKLReportProgressStep Step, int Level,
-                                        int Percent, bool&) { Progress.Update(Step, Level, Percent); };
+                                        int Percent, bool& Proceed) {
+        Progress.Update(Step, Level, Percent);
+        Proceed = Proceeding();
+    };
     Generator.OnError = [&](TCustomKLReportGenerator*, TKLReportGeneratorError Code,
                             const UnicodeString& RelatedText, TObject* RelatedObject, bool& Proceed) {
         ++ErrorCount;
         Progress.Interrupt();
         Err << "klreport: " << KLCliErrorLine(Code, RelatedText, RelatedObject) << '\n';
-        Proceed = true;
+        Proceed = Proceeding();
     };
     Generator.OnGenerated = [&](TObject*, bool Res) { Result = Res; };
 

@@ -1,0 +1,64 @@
+// klreport run: what reaches standard output and error, and the exit status of a run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "KLCliTestSupport.h"
+
+namespace {
+
+bool Contains(const std::string& Text, const std::string& Part) {
+    return Text.find(Part) != std::string::npos;
+}
+
+TEST(KLCliRun, WithoutOutputTheReportGoesToStandardOutputAsText) {
+    TKLCliScratch Dir;
+    const std::string Txt = Dir.Write("hello.txt", "Hello {%Who}, {=2*21}.\r\nSecond\tline");
+    TKLCliResult R = KLCliTestRun({"run", Txt, "--var", "Who=a % b {x}"});
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_EQ(R.Err, "");
+    // Values are inserted as they are; line ends become LF and the text ends with one.
+    EXPECT_EQ(R.Out, "Hello a % b {x}, 42.\nSecond\tline\n");
+}
+
+TEST(KLCliRun, ErrorsOfTheRunAreListedAndTheReportIsStillWritten) {
+    TKLCliScratch Dir;
+    const std::string Shop = Dir.Path("shop.sqlite");
+    KLCliTestMakeShopDataBase(Shop);
+    const std::string Md = Dir.Write("bad.md", "{Name}: {Nosuch} {$frobnicate}\n");
+    const std::string Out = Dir.Path("out.txt");
+    TKLCliResult R =
+        KLCliTestRun({"run", Md, "--db", Shop, "--root-query", "customers, CustNo=2", "-o", Out});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_TRUE(R.Out.empty());
+    EXPECT_TRUE(Contains(R.Err, "klreport: error klrgeFieldUnknown: Data field error: unknown field Nosuch"))
+        << R.Err;
+    EXPECT_TRUE(
+        Contains(R.Err, "klreport: error klrgeCommandUnknown: Command error: unknown command frobnicate"))
+        << R.Err;
+    const std::string Report = KLCliTestReadFile(Out);
+    EXPECT_EQ(Report.rfind("Boris Ost: ", 0), 0u) << Report;
+
+    // A root query that no processor answers is an error of the run, not of the start.
+    TKLCliResult NoTable = KLCliTestRun({"run", Md, "--db", Shop, "--root-query", "no_such_table"});
+    EXPECT_EQ(NoTable.Status, 1);
+    EXPECT_TRUE(Contains(NoTable.Err, "klrgeNoQueryProcessor")) << NoTable.Err;
+}
+
+TEST(KLCliRun, AStoppedRunWritesNothing) {
+    TKLCliScratch Dir;
+    const std::string Shop = Dir.Path("shop.sqlite");
+    KLCliTestMakeShopDataBase(Shop);
+    const std::string Md = Dir.Write("a.md", "{Name}\n");
+    const std::atomic<bool> Stop{true};
+    for (const char* Mode : {"--quiet", "--threaded"}) {
+        const std::string Out = Dir.Path(std::string("out") + Mode + ".html");
+        TKLCliResult R =
+            KLCliTestRun({"run", Md, "--db", Shop, "--root-query", "customers", Mode, "-o", Out}, &Stop);
+        EXPECT_EQ(R.Status, 2) << Mode;
+        EXPECT_TRUE(Contains(R.Err, "the report run was stopped")) << R.Err;
+        EXPECT_FALSE(std::filesystem::exists(Out));
+    }
+}
+
+}  // namespace
