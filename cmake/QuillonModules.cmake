@@ -36,4 +36,13 @@ function(kl_add_test_suite NAME)
   endif()
   set(_labels ${NAME} ${ARG_LABELS})
   gtest_discover_tests(test_${NAME} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${_labels}")
+  # The discovery flattens a list of labels: the extra labels are set once the tests are known.
+  if(ARG_LABELS)
+    set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/test_${NAME}_labels.cmake)
+    file(WRITE ${_labels_file}
+      "foreach(_t IN LISTS test_${NAME}_TESTS)\n"
+      "  set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${_labels}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
+  endif()
 endfunction()
