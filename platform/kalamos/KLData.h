@@ -1,6 +1,6 @@
 // KLData.h — a Kalamos document data: the item list of a control's document or of a table cell.
 //
-// Invariants (checked by CheckInvariants, and after loads and insertions in debug builds):
+// Invariants (checked by CheckInvariants; native reads restore them, and check them in debug builds):
 //   - item 0 is a paragraph start;
 //   - a full-line item (a table, a break) starts a paragraph, and so does the item after it;
 //   - a list marker is the first item of its paragraph and is followed by an item of that paragraph;
