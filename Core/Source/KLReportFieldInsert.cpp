@@ -287,9 +287,9 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
     if (!Text.empty() && Text[0] == u'\uFEFF') Text.erase(0, 1);
     if (Text.empty()) return;
     if (!IsTextItem(KLData, ItemNo)) {
-        // Not inside a text: the value goes in as a new item of its own.
-        InsertSingleLineText(KLData, ItemNo, Pos, Text, clNone, clNone);
-        return;
+        // After a picture or another item: the lines start in a new empty text item there.
+        InsertTextAsNewItem(KLData, ItemNo, Pos, UnicodeString(), TextStyleAt(KLData, ItemNo));
+        Pos = 1;
     }
     const UnicodeString Old = KLData.GetItemTextW(ItemNo);
     size_t Cut = Pos < 1 ? 0 : std::min(size_t(Pos - 1), Old.size());

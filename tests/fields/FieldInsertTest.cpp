@@ -94,6 +94,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldInsertMultiLine, ::testing::ValuesIn(MultiC
     return N;
 });
 
+TEST(FieldInsertMultiLine, AfterAPictureTheLinesStartInANewTextItem) {
+    TTestDoc T;
+    T.Para({u"ab"});
+    TBitmap Bitmap(4, 4);
+    int ItemNo = 0, Pos = 3;
+    bool FormatOk;
+    ASSERT_TRUE(InsertObject(T.Data, ItemNo, Pos, &Bitmap, u"", FormatOk));
+    InsertMultilineText(T.Data, ItemNo, Pos, u"x\ny");
+    EXPECT_EQ(Shape(T.Data), "ab+▣+x|y");
+    EXPECT_EQ(T.Data.CheckInvariants(), "");
+}
+
 TEST(FieldInsertMultiLine, NewParagraphsKeepTheItemsParagraphStyle) {
     TTestDoc T;
     T.Style.ParaStyles.resize(3);

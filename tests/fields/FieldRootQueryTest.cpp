@@ -181,3 +181,25 @@ TEST(FieldRootQuery, ListResetRestartsTheNumberingAtTheFirstRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FieldRootQuery, InAWorkerThread) {
+    TFieldsRun R;
+    R.RootQuery(u"Q", Names({u"a", u"b"}));
+    R.Doc.Para({u"{$header}"}).Para({u"{$if Name=\"b\"}B{$else}{Name}{$endif}"}).Para({u"{$footer}"});
+    R.Doc.Para({u"{Nope}"});
+    bool Generated = false, Result = false;
+    R.Generator.OnGenerated = [&](TObject*, bool Res) {
+        Generated = true;
+        Result = Res;
+    };
+    ASSERT_TRUE(R.Generator.Execute(R.Doc.Control, true));
+    R.Generator.Wait();
+    EXPECT_TRUE(Generated);
+    EXPECT_TRUE(Result);
+    EXPECT_EQ(Shape(R.Doc.Data), "a|B|Unknown field \"{Nope}\"");
+    EXPECT_EQ(R.Codes(), "9");  // the error event came to this thread
+}
+
+}  // namespace
