@@ -1,6 +1,7 @@
 // Generating a table one row at a time, as a report does: a template row is saved once, and for each
 // record an empty row is inserted before the footer and the template pasted into it. The time per
-// row must not grow with the table, so the whole run stays linear in the row count.
+// row must not grow with the table, so the whole run stays linear in the row count. The same for a
+// document body repeated per record.
 #include <benchmark/benchmark.h>
 
 #include "kalamos/KLData.h"
@@ -31,6 +32,32 @@ void GenerateRows(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * Rows);
 }
 BENCHMARK(GenerateRows)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// Repeating a document body once per record: the body saved once in the native format and inserted
+// before the footer for each record, as a report repeated per root record does.
+void RepeatBody(benchmark::State& State) {
+    const int Copies = int(State.range(0));
+    for (auto _ : State) {
+        State.PauseTiming();
+        TKLStyle Style;
+        TCustomKLData Doc(&Style);
+        Doc.AddNL(u"Customer {Name}", 0, 0);
+        Doc.AddNL(u" owes {Amount}", 0, -1);
+        Doc.AddNL(u"footer", 0, 0);
+        std::string Body = Doc.SaveKLFItemRangeToString(0, 1);
+        State.ResumeTiming();
+        TColor Color = clNone;
+        for (int i = 0; i < Copies; ++i) Doc.InsertKLFFromString(Body, Doc.ItemCount() - 1, Color);
+        benchmark::DoNotOptimize(Doc.ItemCount());
+    }
+    State.SetComplexityN(Copies);
+    State.SetItemsProcessed(State.iterations() * Copies);
+}
+BENCHMARK(RepeatBody)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
