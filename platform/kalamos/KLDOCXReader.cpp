@@ -395,6 +395,8 @@ private:
             ForStyleChain(
                 *A(S, "val"), [&](const TNode* N) { ApplyRPr(N, F); }, false);
         ApplyRPr(RPr, F);
+        if (const TNode* Vanish = RPr ? RPr->Child("vanish") : nullptr; Vanish && OnOff(Vanish))
+            return;  // hidden
         for (const auto& C : R.Children) {
             std::string_view N = C->LocalName();
             if (N == "t") {

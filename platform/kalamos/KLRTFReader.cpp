@@ -33,6 +33,7 @@ struct TState {
     // character
     int Font = -1, Size = 24;  // half-points
     bool Bold = false, Italic = false, Underline = false, Strike = false;
+    bool Hidden = false;  // \v: text not shown is not read
     int Color = 0, Back = 0;
     int Uc = 1;
     // paragraph
@@ -183,7 +184,7 @@ private:
                 if (std::isxdigit(C < 128 ? int(C) : 0)) Pict.Hex += char(C);
             return;
         }
-        if (X.Dest != dNormal) return;
+        if (X.Dest != dNormal || X.Hidden) return;
         if (!Pending.empty() && !SameRun(PendingState, X)) Flush();
         if (Pending.empty()) {
             PrepareParagraph();
@@ -695,7 +696,8 @@ private:
         Flush();
         if (W == "plain") {
             TState Fresh;
-            X.Font = Fresh.Font, X.Size = Fresh.Size, X.Bold = X.Italic = X.Underline = X.Strike = false;
+            X.Font = Fresh.Font, X.Size = Fresh.Size,
+            X.Bold = X.Italic = X.Underline = X.Strike = X.Hidden = false;
             X.Color = X.Back = 0;
         } else if (W == "pard") {
             X.Align = klaLeft;
@@ -719,6 +721,8 @@ private:
             X.Underline = false;
         else if (W == "strike")
             X.Strike = On();
+        else if (W == "v")
+            X.Hidden = On();
         else if (W == "cf")
             X.Color = N;
         else if (W == "chcbpat" || W == "cb" || W == "highlight")

@@ -93,6 +93,28 @@ TEST(RTFExport, ColoursAndEscapes) {
     EXPECT_TRUE(Out.empty());
 }
 
+TEST(Export, PicturesOfOtherKindsAreWrittenAsPNG) {
+    TBitmap Bmp(5, 2);
+    std::vector<uint8_t> B = Bmp.SaveToBytes();
+    TKLExportPicture P;
+    ASSERT_TRUE(KLPrepareExportPicture(std::string(B.begin(), B.end()), P));
+    EXPECT_FALSE(P.Jpeg);
+    EXPECT_EQ(P.Bytes.substr(1, 3), "PNG");
+    EXPECT_EQ(P.Width, 5);
+    EXPECT_FALSE(KLPrepareExportPicture("GIF89a broken", P));
+    // A picture that cannot be written is left out of both formats; the rest of the paragraph stays.
+    TKLStyle Style;
+    TCustomKLData Doc(&Style);
+    Doc.AddNL(u"before", 0, 0);
+    auto G = std::make_unique<TKLGraphicItemInfo>();
+    G->Data = "not a picture";
+    G->SameAsPrev = true;
+    Doc.InsertItemAt(1, std::move(G));
+    EXPECT_EQ(KLSaveRTF(Doc).find("\\pict"), std::string::npos);
+    EXPECT_EQ(KLSaveDocX(Doc).find("media/"), std::string::npos);
+    EXPECT_NE(KLSaveRTF(Doc).find("before"), std::string::npos);
+}
+
 namespace {
 struct TPackage {
     std::string Bytes;

@@ -140,7 +140,7 @@ TEST(RTFReader, ReadsMarkupOfOtherProducers) {
         "{\\stylesheet{\\s0 Normal;}}{\\info{\\title Hidden title}}\\viewkind4\\uc1\n"
         "\\pard\\qc\\f1\\fs24 Caf\\'e9 \\b bold\\b0  \\cf1 red\\cf0\\~x\\par\n"
         "\\pard {\\field{\\*\\fldinst HYPERLINK \"http://example.com\"}{\\fldrslt link text}}"
-        " {\\*\\unknowndest dropped}\\u8364\\'80 and\\uc2\\u20013 ab c\\line next\\par\n"
+        " {\\*\\unknowndest dropped}{\\v hidden}\\u8364\\'80 and\\uc2\\u20013 ab c\\line next\\par\n"
         "{\\pict\\pngblip\\picwgoal300\\pichgoal300\\bin" +
             std::to_string(TestPng(2, 2).size()) + " " + TestPng(2, 2) +
             "}\\par\n"
@@ -154,7 +154,7 @@ TEST(RTFReader, ReadsMarkupOfOtherProducers) {
           "<picture 2x2 shown 300x300>", "<table 1x2>", "cell 0,1 span 1x1 colour 0000FF",
           "P[0 0 0 0 0 0 100] (Arial/12/0/000000/-)after"})
         EXPECT_NE(D.find(Expected), std::string::npos) << Expected << "\n" << D;
-    for (const char* Absent : {"Hidden", "HYPERLINK", "dropped", "Writer", "Normal"})
+    for (const char* Absent : {"Hidden", "hidden", "HYPERLINK", "dropped", "Writer", "Normal"})
         EXPECT_EQ(D.find(Absent), std::string::npos) << D;
 }
 
@@ -192,7 +192,9 @@ TEST(DOCXReader, ReadsPackagesOfOtherProducers) {
               "xmlns:a=\"a\" r:embed=\"out\"/>"
               "</wp:inline></w:drawing><w:drawing><a:blip xmlns:a=\"a\" r:embed=\"esc\"/></w:drawing>"
               "<w:drawing><a:blip xmlns:a=\"a\" r:embed=\"in\"/></w:drawing></w:r></w:p>"
-              "<w:sdt><w:sdtContent><w:p><w:r><w:t>in a control</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+              "<w:sdt><w:sdtContent><w:p><w:r><w:t>in a "
+              "control</w:t></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>hidden</w:t></w:r>"
+              "</w:p></w:sdtContent></w:sdt>"
               "</w:body></w:document>");
     TTarget T;
     KLLoadDocX(T.Data, Z.Finish());
@@ -203,6 +205,7 @@ TEST(DOCXReader, ReadsPackagesOfOtherProducers) {
           "in a control"})
         EXPECT_NE(D.find(Expected), std::string::npos) << Expected << "\n" << D;
     EXPECT_EQ(std::count(D.begin(), D.end(), '<'), 1) << D;  // only the picture inside the package
+    EXPECT_EQ(D.find("hidden"), std::string::npos) << D;
 }
 
 namespace {
