@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KLReportDocObject.h"
+#include "KLReportTable.h"
 #include "GeneratorTestSupport.h"
 
 namespace {
@@ -51,6 +52,37 @@ TEST_F(Template, ARootQueryTemplateIsFilledSynchronouslyAndInAThread) {
     Gen.Wait();
     EXPECT_TRUE(Result);
     EXPECT_EQ(AllText(Threaded), Expected);
+}
+
+// A report table between paragraphs: its rule repeats the template row per record.
+TEST_F(Template, AReportTableIsFilledByItsRuleBetweenOrdinaryParagraphs) {
+    TCustomKalamos Doc(nullptr);
+    TCustomKLData& Data = Doc.GetKLData();
+    FillDoc(Doc, {u"Customers of {%Company}"});
+    auto Table = std::make_unique<TKLReportTableItemInfo>(2, 2, &Data);
+    const char16_t* Texts[2][2] = {{u"Name", u"Double"}, {u"{Name}", u"{=Amount*2}"}};
+    for (int R = 0; R < 2; ++R)
+        for (int C = 0; C < 2; ++C) {
+            Table->GetCells(R, C)->Clear();
+            Table->GetCells(R, C)->AddNL(Texts[R][C], 0, 0);
+        }
+    TKLRowGenerationRule* Rule = Table->RowGenerationRules().Add();
+    Rule->FirstRow = 1;
+    Rule->RowCount = 1;
+    Rule->DataQuery = u"customers";
+    TKLReportTableItemInfo* T = Table.get();
+    Data.AddItem(u"", std::move(Table));
+    FillDoc(Doc, {u"{=1+1} rows"});
+    EXPECT_TRUE(Gen.Execute(Doc, false));
+    EXPECT_TRUE(Rec.Errors.empty()) << UnicodeToUTF8(Rec.Errors.empty() ? u"" : Rec.Errors[0].Text);
+    ASSERT_EQ(T->GetRowCount(), 4);
+    std::string Cells;
+    for (int R = 0; R < 4; ++R)
+        for (int C = 0; C < 2; ++C)
+            Cells += UnicodeToUTF8(T->GetCells(R, C)->GetAllText()) + (C ? "\n" : "|");
+    EXPECT_EQ(Cells, "Name|Double\nAnn|20\nBob|5\nCy|0\n");
+    EXPECT_EQ(UnicodeToUTF8(Data.GetItemTextW(0)), "Customers of ACME");
+    EXPECT_EQ(UnicodeToUTF8(Data.GetItemTextW(2)), "2 rows");
 }
 
 TEST_F(Template, FieldErrorsAreWrittenInTheDocumentAndAStoppingHandlerEndsTheRun) {
