@@ -1,4 +1,5 @@
-// Writes the report-table templates of the examples (products.klf, invoices.klf) into a folder.
+// Writes the report-table templates of the examples (products.klf, invoices.klf, orderbook.klf) into a
+// folder.
 // Built on demand (target klreport_make_examples); its output is kept in examples/:
 //   cmake --build BUILD --target klreport_make_examples && BUILD/tools/klreport/klreport_make_examples
 //   examples
@@ -60,7 +61,7 @@ void MakeProducts(TCustomKalamos& Control) {
     Rule->RowCount = 1;
     Rule->DataQuery = u"products";
     auto* Scale = static_cast<TKLReportColorChangerItem*>(Table->BackgroundColorChangers().Add());
-    Scale->ValueString = u"{Stock}";
+    Scale->ValueString = u"Stock";
     Scale->ColorBegin = 0x6B69F8;  // red at the smallest stock
     Scale->ColorMiddle = 0x84EBFF;
     Scale->ColorEnd = 0x7BBE63;  // green at the largest
@@ -91,6 +92,28 @@ void MakeInvoices(TCustomKalamos& Control) {
     KLReportSetPageBreaksBetweenCopies(Control, true, false);
 }
 
+// The order book: one table, a rule per order with a nested rule for its lines, and the order's total.
+void MakeOrderBook(TCustomKalamos& Control) {
+    const TStyles S = AddStyles(Control);
+    Control.AddNLW(u"Order book", S.Title, 0);
+    TKLReportTableItemInfo* Table =
+        AddTable(Control,
+                 {{u"Order", u"Line", u"Product", u"Quantity", u"Amount"},
+                  {u"{OrderNo}", u"{OrderDate}", u"{Customer}", u"", u""},
+                  {u"", u"{LineNo}", u"{Product}", u"{Qty}", u"{Amount float \"#,##0.00\"}"},
+                  {u"", u"", u"Total", u"{Items}", u"{Total float \"#,##0.00\"}"}},
+                 S.Bold);
+    TKLRowGenerationRule* Orders = Table->RowGenerationRules().Add();
+    Orders->FirstRow = 1;
+    Orders->RowCount = 3;
+    Orders->DataQuery = u"orderbook";
+    auto* Lines = static_cast<TKLRowGenerationNestedRule*>(Orders->SubRules().Add());
+    Lines->FirstRow = 1;  // of the order's rows
+    Lines->RowCount = 1;
+    Lines->SkipLeftColCount = 1;
+    Lines->DataQuery = u"lines, OrderNo={OrderNo}";
+}
+
 bool Write(const std::string& Folder, const std::string& Name, void (*Make)(TCustomKalamos&)) {
     TCustomKalamos Control(nullptr);
     Make(Control);
@@ -113,8 +136,9 @@ int main(int argc, char** argv) {
     QuillonStartup();
     // Fixed ids, so that the files change only when the templates do.
     KLSetIdRandomFunction([](int32_t Range) { return int32_t(12345 % Range); });
-    const bool Ok =
-        Write(argv[1], "products.klf", MakeProducts) && Write(argv[1], "invoices.klf", MakeInvoices);
+    const bool Ok = Write(argv[1], "products.klf", MakeProducts) &&
+                    Write(argv[1], "invoices.klf", MakeInvoices) &&
+                    Write(argv[1], "orderbook.klf", MakeOrderBook);
     QuillonShutdown();
     return Ok ? 0 : 1;
 }

@@ -78,6 +78,23 @@ TEST_P(KLCliExample, GivesTheExpectedReport) {
     }
 }
 
+// The product list colours its stock cells by the scale: the smallest stock in the scale's first
+// colour, the largest in its last, and the others in between.
+TEST_F(KLCliExample, ProductStockIsColouredByItsScale) {
+    const std::string Html = Dir->Path("colours.html");
+    TKLCliResult R = Run("products", {"-o", Html});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    const std::string Page = KLCliTestReadFile(Html);
+    auto Count = [&](const std::string& Part) {
+        size_t N = 0;
+        for (size_t P = Page.find(Part); P != std::string::npos; P = Page.find(Part, P + 1)) ++N;
+        return N;
+    };
+    EXPECT_EQ(Count("background-color:#F8696B"), 1u);  // the smallest stock, 21 (one product)
+    EXPECT_EQ(Count("background-color:#63BE7B"), 2u);  // the largest, 234 (two products)
+    EXPECT_EQ(Count("background-color:"), 30u);        // one cell per product
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, KLCliExample, ::testing::ValuesIn(ExampleNames()),
                          [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
 
