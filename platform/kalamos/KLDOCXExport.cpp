@@ -104,6 +104,9 @@ public:
                " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
                " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>";
         WriteDoc(FRoot, Doc, 0);
+        int N = FRoot.ItemCount();
+        if (N > 0 && dynamic_cast<const TKLTableItemInfo*>(FRoot.GetItem(N - 1)))
+            Doc += "<w:p/>";  // the body ends with a paragraph, as word processors expect
         Doc +=
             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" w:right=\"1134\" "
             "w:bottom=\"1134\" w:left=\"1134\" w:header=\"709\" w:footer=\"709\" w:gutter=\"0\"/></w:sectPr>"

@@ -45,7 +45,8 @@ bool OnlyEmptyParagraph(const TCustomKLData& D) {
     return D.ItemCount() == 1 && D.GetItem(0)->IsText() && D.GetItemTextW(0).empty();
 }
 
-// A cell ending with a table needs a paragraph after it in some formats; that empty one is dropped.
+// A cell (or a document) ending with a table needs a paragraph after it in some formats; that empty
+// one is dropped.
 void TrimCellEnd(TCustomKLData& D) {
     int N = D.ItemCount();
     if (N >= 2 && D.IsParaStart(N - 1) && D.GetItem(N - 1)->IsText() && D.GetItemTextW(N - 1).empty() &&
@@ -382,6 +383,7 @@ void TKLDocumentBuilder::EndTable() {
 void TKLDocumentBuilder::Commit() {
     while (!FTables.empty()) EndTable();
     Top().Open = false;
+    TrimCellEnd(*FRoot);
     FTarget.Clear();
     MoveItems(*FRoot, FTarget);
     FTarget.RecalcMarkers();

@@ -298,3 +298,16 @@ TEST(HTMLReader, EncodingAndStyleSheetLimits) {
     KLLoadHTML(T.Data, Big);
     EXPECT_EQ(T.Data.GetAllText().size(), 20000u);
 }
+
+TEST(Readers, DocumentEndingWithATableReadsBack) {
+    TFullDoc Doc(false, true);
+    Doc.Data.DeleteItems(Doc.Data.ItemCount() - 1, 1);  // "The end": the table is last
+    for (int Format : {0, 1}) {
+        TTarget T;
+        if (Format == 0)
+            KLLoadRTF(T.Data, KLSaveRTF(Doc.Data));
+        else
+            KLLoadDocX(T.Data, KLSaveDocX(Doc.Data));
+        EXPECT_EQ(DescribeDocument(T.Data), DescribeDocument(Doc.Data)) << Format;
+    }
+}
