@@ -199,3 +199,18 @@ TEST(FieldScripts, AStopInAScriptStopsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FieldCommands, VariablesSetByOneRunAreSeenByTheNext) {
+    TFieldsRun R;
+    R.Doc.Para({u"<{$ifdef %x}seen{$endif}{$set %x = 1}>"});
+    const std::string Template = R.Doc.Data.SaveKLFToString();
+    EXPECT_TRUE(R.Run());
+    EXPECT_EQ(Shape(R.Doc.Data), "<>");
+    R.Doc.Data.LoadKLFFromString(Template);
+    EXPECT_TRUE(R.Run());
+    EXPECT_EQ(Shape(R.Doc.Data), "<seen>");
+}
+
+}  // namespace
