@@ -114,7 +114,7 @@ def version_of(cmd):
         return "?"
 
 
-def machine_text(runs):
+def machine_text(runs, load):
     cpu = "?"
     try:
         with open("/proc/cpuinfo") as f:
@@ -132,10 +132,10 @@ def machine_text(runs):
     peers = version_of(["node", "-e", "const p=require('%s/package.json').dependencies;"
                         "console.log(Object.entries(p).map(([k,v])=>k+' '+v).join(', '))" % PEERS])
     jinja = version_of(["/usr/bin/python3", "-c", "import jinja2; print(jinja2.__version__)"])
-    return ("Machine: %s, %d cores, %.0f GiB memory, %s %s. Date: %s UTC. Node.js %s (%s), Jinja2 %s on "
-            "Python %s. Each figure is the median wall time of %d runs of the whole program (start-up, reading "
+    return ("Machine: %s, %d cores, %.0f GiB memory, %s %s, load average %.1f when the runs began. "
+            "Date: %s UTC. Node.js %s (%s), Jinja2 %s on Python %s. Each figure is the median wall time of %d runs of the whole program (start-up, reading "
             "the data, writing the file) and the largest peak resident memory (GNU time) of those runs."
-            % (cpu, os.cpu_count(), mem_kb / 1048576.0, platform.system(), platform.release(),
+            % (cpu, os.cpu_count(), mem_kb / 1048576.0, platform.system(), platform.release(), load,
                datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M"),
                version_of(["node", "--version"]), peers, jinja,
                version_of(["/usr/bin/python3", "-c", "import platform; print(platform.python_version())"]), runs))
@@ -147,8 +147,26 @@ def ratio(value, base):
     return "%.1f×" % (value / base)
 
 
-def table_text(rows, runs):
-    lines = [machine_text(runs), "",
+def goal_text(rows):
+    """Whether Quillon at 100,000 rows to DOCX takes under a tenth of the fastest DOCX peer's time and
+    of its peak memory."""
+    docx = [(e, r) for s, n, e, f, r, _ in rows if s == "table" and n == 100000 and f == "docx" and r["ok"]]
+    ours = [r for e, r in docx if e.startswith("Quillon")]
+    peers = [r for e, r in docx if not e.startswith("Quillon")]
+    if not ours or not peers:
+        return "Goal (100,000 rows to DOCX, under a tenth of the fastest peer's time and memory): not measured."
+    q = ours[0]
+    fastest = min(peers, key=lambda r: r["seconds"])
+    t, m = fastest["seconds"], fastest["peak"]
+    met = q["seconds"] < t / 10 and q["peak"] < m / 10
+    return ("Goal (100,000 rows to DOCX, under a tenth of the fastest peer's time and memory): Quillon %.3f s "
+            "against %.3f s (%.0f%%), %.1f MB against %.1f MB (%.0f%%): %s."
+            % (q["seconds"], t, 100 * q["seconds"] / t, q["peak"] / 1024.0, m / 1024.0, 100 * q["peak"] / m,
+               "met" if met else "not met"))
+
+
+def table_text(rows, runs, load):
+    lines = [machine_text(runs, load), "",
              "The ratio columns are the peer's figure divided by Quillon's for the same output format "
              "(above 1×: Quillon is faster or smaller).", "",
              "| Shape | Records | Engine | Output | Rows checked | Median time (s) | Peak memory (MB) "
@@ -165,6 +183,7 @@ def table_text(rows, runs):
             t = m = "–"
         lines.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s |"
                      % (SHAPE_TEXT[shape], size, engine, fmt.upper(), checked, secs, peak, t, m))
+    lines += ["", goal_text(rows)]
     lines += ["", "Growth (time of the larger size divided by the smaller, 10× the records: 10 is linear):", "",
               "| Shape | Engine | Output | Growth |", "|---|---|---|---:|"]
     by_key = {(s, n, e, f): r for s, n, e, f, r, _ in rows}
@@ -203,6 +222,7 @@ def main():
     outdir = os.path.join(args.work, "out")
     os.makedirs(outdir, exist_ok=True)
     timing = os.path.join(args.work, "time.txt")
+    load = os.getloadavg()[0]
     rows = []
     for shape, size, expected in SHAPES:
         base = {}
@@ -216,7 +236,7 @@ def main():
                   "%.3f s %.1f MB" % (r["seconds"], r["peak"] / 1024.0) if r["ok"] else "NOT OK: " + r["note"]),
                   flush=True)
             rows.append((shape, size, engine, fmt, r, base.get(fmt)))
-    write_results(args.results, table_text(rows, args.runs))
+    write_results(args.results, table_text(rows, args.runs, load))
     print("written: %s" % args.results)
 
 

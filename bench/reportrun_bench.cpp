@@ -197,7 +197,7 @@ void BM_FieldCodesInLongParagraph(benchmark::State& State) {
     }
     State.SetItemsProcessed(State.iterations() * Codes);
 }
-BENCHMARK(BM_FieldCodesInLongParagraph)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldCodesInLongParagraph)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int WriteTemplates(const std::string& Folder) {
     std::filesystem::create_directories(Folder);
