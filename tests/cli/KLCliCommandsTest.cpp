@@ -70,6 +70,7 @@ TEST(KLCliCommands, AFileThatCannotBeReadOrWrittenIsRefused) {
     const std::string BadKlf = Dir.Write("bad.klf", "KLF 1\noptions 0\nitems 99\n0 0 0 0 5 x\n");
     const std::string Rtf = Dir.Write("a.rtf", "{\\rtf1 {hello}");
     const std::string Html = Dir.Write("a.html", "<html><body>hi</bo");
+    const std::string Docx = Dir.Write("a.docx", "PK\x03\x04 not really a package");
     struct TCase {
         std::vector<std::string> Args;
         std::string Message;
@@ -81,6 +82,7 @@ TEST(KLCliCommands, AFileThatCannotBeReadOrWrittenIsRefused) {
         {{"run", BadKlf}, "cannot read " + BadKlf + ": malformed KLF document"},
         {{"dump", Rtf}, "cannot read " + Rtf + ": malformed RTF document"},
         {{"dump", Html}, "cannot read " + Html + ": malformed HTML document"},
+        {{"run", Docx}, "cannot read " + Docx + ": malformed DOCX document"},
         {{"convert", Md, Dir.Path("b.md")}, "Markdown documents cannot be written"},
         {{"run", Md, "-o", Dir.Path("a.pdf")}, "the extension names no format"},
         {{"convert", Md, Dir.Path("no/such/folder/a.klf")},

@@ -13,12 +13,14 @@ bool Contains(const std::string& Text, const std::string& Part) {
 
 TEST(KLCliRun, WithoutOutputTheReportGoesToStandardOutputAsText) {
     TKLCliScratch Dir;
-    const std::string Txt = Dir.Write("hello.txt", "Hello {%Who}, {=2*21}.\r\nSecond\tline");
-    TKLCliResult R = KLCliTestRun({"run", Txt, "--var", "Who=a % b {x}"});
+    const std::string Txt = Dir.Write("hello.txt", "Hello {%Who}, {=2*21}.\r\nSecond\tline [{%Empty}]");
+    TKLCliResult R =
+        KLCliTestRun({"run", Txt, "--var", "Who=nobody", "--var", "Empty=", "--var", "Who=a % b {x}"});
     EXPECT_EQ(R.Status, 0);
     EXPECT_EQ(R.Err, "");
-    // Values are inserted as they are; line ends become LF and the text ends with one.
-    EXPECT_EQ(R.Out, "Hello a % b {x}, 42.\nSecond\tline\n");
+    // Values are inserted as they are, the last setting of a name wins, an empty value is a value;
+    // line ends become LF and the text ends with one.
+    EXPECT_EQ(R.Out, "Hello a % b {x}, 42.\nSecond\tline []\n");
 }
 
 TEST(KLCliRun, ErrorsOfTheRunAreListedAndTheReportIsStillWritten) {

@@ -39,6 +39,16 @@ std::unique_ptr<TKLReportSQLiteDataProvider> OpenDataBase(const TKLCliArguments&
     return Provider;
 }
 
+// Sets NAME=VALUE, the last setting of a name winning; an empty value is kept (SetValue would delete it).
+void SetVariable(TStringList& Variables, const std::string& Name, const std::string& Value) {
+    const UnicodeString Line = UTF8ToUnicode(Name + "=" + Value);
+    const int Index = Variables.IndexOfName(UTF8ToUnicode(Name));
+    if (Index >= 0)
+        Variables.Put(Index, Line);
+    else
+        Variables.Add(Line);
+}
+
 }  // namespace
 
 TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err,
@@ -51,8 +61,7 @@ TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, 
 
     TKLReportGenerator Generator(nullptr);
     Generator.SetDataProvider(Provider.get());
-    for (const auto& [Name, Value] : Args.Variables)
-        Generator.Variables().SetValue(UTF8ToUnicode(Name), UTF8ToUnicode(Value));
+    for (const auto& [Name, Value] : Args.Variables) SetVariable(Generator.Variables(), Name, Value);
 
     TKLCliProgressBar Progress(Err, ProgressBar && !Args.Quiet);
     int ErrorCount = 0;
