@@ -1,6 +1,9 @@
 // klreport run: what reaches standard output and error, and the exit status of a run.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "KLCliTestSupport.h"
@@ -61,6 +64,28 @@ TEST(KLCliRun, AStoppedRunWritesNothing) {
         EXPECT_TRUE(Contains(R.Err, "the report run was stopped")) << R.Err;
         EXPECT_FALSE(std::filesystem::exists(Out));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself: the library starts, and the exit status reaches the shell.
+int RunProgram(const std::string& Arguments) {
+    const std::string Command = std::string(KL_KLREPORT_BINARY) + " " + Arguments + " >/dev/null 2>&1";
+    const int Raw = std::system(Command.c_str());
+    return WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+}
+
+TEST(KLCliProgram, ExitStatusReachesTheShell) {
+    TKLCliScratch Dir;
+    const std::string Bad = Dir.Write("bad.klf", "KLF 1\nitems 3\n");
+    const std::string Good = Dir.Write("good.md", "plain {=1+1}\n");
+    EXPECT_EQ(RunProgram("--help"), 0);
+    EXPECT_EQ(RunProgram("run '" + Good + "'"), 0);
+    EXPECT_EQ(RunProgram("run '" + Good + "' --var"), 2);
+    EXPECT_EQ(RunProgram("run '" + Bad + "'"), 2);
+    EXPECT_EQ(RunProgram("dump '" + Dir.Path("missing.md") + "'"), 2);
 }
 
 }  // namespace
