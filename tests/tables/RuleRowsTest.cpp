@@ -218,6 +218,50 @@ TEST_F(TRuleRows, AStopInsideTheRecordLoopStillFinishesTheRule) {
     EXPECT_EQ(Provider.Freed, Provider.Created);
 }
 
+// The rule's scripts run around the rule and each record, OnProcessRecord between them, and a stop
+// from a script ends the pass.
+TEST_F(TRuleRows, ScriptsRunAroundTheRuleAndEachRecord) {
+    MakeTable({{u"{Name}"}, {u"end"}});
+    TKLRowGenerationRule& Rule = AddRule(0, 1, u"names");
+    const std::pair<TKLReportScript, const char16_t*> Scripts[] = {{klrsOnStart, u"start"},
+                                                                   {klrsBeforeRecord, u"before"},
+                                                                   {klrsAfterRecord, u"after"},
+                                                                   {klrsOnEnd, u"end"}};
+    for (const auto& [Index, Line] : Scripts) Rule.GetScript(Index)->Add(Line);
+    Provider.Data[u"names"] = Names(2);
+    std::vector<std::string> Seen;
+    std::string StopAt;
+    KLReportFieldCodeHandlers().ExecuteScript = [&](TCustomKLReportGenerator&, const TStrings* Script,
+                                                    TKLReportGenerationSession& Session, bool&) {
+        const int RecNo = Session.Count() ? Session.Last().RecNo : -1;
+        Seen.push_back(UnicodeToUTF8(Script->Strings(0)) + " " + std::to_string(RecNo));
+        return Seen.back() != StopAt;
+    };
+    Gen.OnProcessRecord = [&](TCustomKLReportGenerator*, const UnicodeString& Query,
+                              TKLRowGenerationCustomRule*, TKLReportTableCellData*,
+                              TKLReportGenerationSession*, int RecNo, TKLReportQueryProcessor*) {
+        Seen.push_back(UnicodeToUTF8(Query) + " " + std::to_string(RecNo));
+    };
+    ASSERT_TRUE(Run());
+    // The start and end scripts run outside the rule's level.
+    const std::vector<std::string> Want = {"start -1", "before 0", "names 0", "after 0",
+                                           "before 1", "names 1",  "after 1", "end -1"};
+    EXPECT_EQ(Seen, Want);
+    EXPECT_EQ(Dump(), "N0\nN1\nend\n");
+
+    Reset();
+    MakeTable({{u"{Name}"}, {u"end"}});
+    TKLRowGenerationRule& Again = AddRule(0, 1, u"names");
+    for (const auto& [Index, Line] : Scripts) Again.GetScript(Index)->Add(Line);
+    Provider.Data[u"names"] = Names(3);
+    Seen.clear();
+    StopAt = "after 1";
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Seen.back(), "after 1");
+    EXPECT_FALSE(Table->Processed);
+    EXPECT_EQ(Provider.Freed, Provider.Created);
+}
+
 // Cross-tab levels cannot be generated as such here: the table reports that no cross-tab columns can
 // be built and its rules' template rows go; a rule with sub rules in such a table is invalid; the
 // rest of the table is still filled and nothing else breaks.
