@@ -1,6 +1,5 @@
 // klreport's commands end to end: dump, convert, and every way a run can fail to start.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -97,17 +96,6 @@ TEST(KLCliCommands, AFileThatCannotBeReadOrWrittenIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(Dir.Path("a.pdf")));
 }
 
-int CustomerCount(const std::string& DataBase) {
-    sqlite3* Db = nullptr;
-    sqlite3_open_v2(DataBase.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* Stmt = nullptr;
-    sqlite3_prepare_v2(Db, "select count(*) from customers", -1, &Stmt, nullptr);
-    int Count = sqlite3_step(Stmt) == SQLITE_ROW ? sqlite3_column_int(Stmt, 0) : -1;
-    sqlite3_finalize(Stmt);
-    sqlite3_close(Db);
-    return Count;
-}
-
 TEST(KLCliCommands, ADataBaseOrQueryThatCannotBeUsedStopsTheRun) {
     TKLCliScratch Dir;
     const std::string Md = Dir.Write("a.md", "text\n");
@@ -137,7 +125,7 @@ TEST(KLCliCommands, ADataBaseOrQueryThatCannotBeUsedStopsTheRun) {
     // Nothing was created or changed.
     EXPECT_FALSE(std::filesystem::exists(Dir.Path("none.sqlite")));
     EXPECT_FALSE(std::filesystem::exists(Dir.Path("x.db")));
-    EXPECT_EQ(CustomerCount(Shop), 40);
+    EXPECT_EQ(KLCliTestCustomerCount(Shop), 40);
 }
 
 TEST(KLCliCommands, ErrorLinesNameTheCodeAndKeepTheirTextLiteral) {

@@ -44,10 +44,14 @@ TEST(KLCliRun, ErrorsOfTheRunAreListedAndTheReportIsStillWritten) {
     const std::string Report = KLCliTestReadFile(Out);
     EXPECT_EQ(Report.rfind("Boris Ost: ", 0), 0u) << Report;
 
-    // A root query that no processor answers is an error of the run, not of the start.
-    TKLCliResult NoTable = KLCliTestRun({"run", Md, "--db", Shop, "--root-query", "no_such_table"});
-    EXPECT_EQ(NoTable.Status, 1);
-    EXPECT_TRUE(Contains(NoTable.Err, "klrgeNoQueryProcessor")) << NoTable.Err;
+    // A root query that no processor answers is an error of the run, not of the start; the text of a
+    // query never becomes SQL.
+    for (const char* Query : {"no_such_table", "DELETE FROM customers", "customers; DROP TABLE customers"}) {
+        TKLCliResult NoTable = KLCliTestRun({"run", Md, "--db", Shop, "--root-query", Query});
+        EXPECT_EQ(NoTable.Status, 1) << Query;
+        EXPECT_TRUE(Contains(NoTable.Err, "klrgeNoQueryProcessor")) << NoTable.Err;
+    }
+    EXPECT_EQ(KLCliTestCustomerCount(Shop), 40);
 }
 
 TEST(KLCliRun, AStoppedRunWritesNothing) {

@@ -57,3 +57,14 @@ void KLCliTestMakeShopDataBase(const std::string& Path) {
     sqlite3_close(Db);
     ASSERT_EQ(Rc, SQLITE_OK) << Text;
 }
+
+int KLCliTestCustomerCount(const std::string& DataBase) {
+    sqlite3* Db = nullptr;
+    sqlite3_open_v2(DataBase.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* Stmt = nullptr;
+    sqlite3_prepare_v2(Db, "select count(*) from customers", -1, &Stmt, nullptr);
+    int Count = sqlite3_step(Stmt) == SQLITE_ROW ? sqlite3_column_int(Stmt, 0) : -1;
+    sqlite3_finalize(Stmt);
+    sqlite3_close(Db);
+    return Count;
+}

@@ -29,3 +29,5 @@ private:
 std::string KLCliTestReadFile(const std::string& FileName);
 // The shop database made from examples/shop.sql at Path.
 void KLCliTestMakeShopDataBase(const std::string& Path);
+// The rows of the customers table (-1 when it cannot be read).
+int KLCliTestCustomerCount(const std::string& DataBase);
