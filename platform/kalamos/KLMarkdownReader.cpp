@@ -49,6 +49,27 @@ int ListStyle(TKLStyle* Sheet, bool Numbered) {
     return int(Sheet->ListStyles.size()) - 1;
 }
 
+// True when Text[Index] exists and is a letter or digit.
+bool IsWordChar(View Text, size_t Index) {
+    if (Index >= Text.size()) return false;
+    const char16_t C = Text[Index];
+    return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C > 0x7F;
+}
+
+// The position just past the field code that opens at Text[Open] == '{': its closing brace, where
+// "}}" inside the code stands for a brace; the end of the text when the code is not closed.
+size_t FieldCodeEnd(View Text, size_t Open) {
+    for (size_t i = Open + 1; i < Text.size(); ++i) {
+        if (Text[i] != u'}') continue;
+        if (i + 1 < Text.size() && Text[i + 1] == u'}') {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return Text.size();
+}
+
 class TMarkdownReader {
 public:
     TMarkdownReader(TCustomKLData& Data) : FData(Data), FSheet(Data.GetKLStyle()) {}
@@ -69,7 +90,16 @@ public:
         };
         for (size_t i = 0; i < Text.size(); ++i) {
             char16_t C = Text[i];
-            if ((C == u'*' || C == u'_') && i + 1 < Text.size() && Text[i + 1] == C) {
+            if (C == u'{' && i + 1 < Text.size() && Text[i + 1] == u'{') {  // an escaped brace
+                Run += u"{{";
+                ++i;
+            } else if (C == u'{') {  // a field code is template text: no markup inside it
+                const size_t End = FieldCodeEnd(Text, i);
+                Run.append(Text.substr(i, End - i));
+                i = End - 1;
+            } else if (C == u'_' && IsWordChar(Text, i - 1) && IsWordChar(Text, i + 1)) {  // snake_case
+                Run += C;
+            } else if ((C == u'*' || C == u'_') && i + 1 < Text.size() && Text[i + 1] == C) {
                 Flush();
                 Bits ^= fsBold;
                 ++i;

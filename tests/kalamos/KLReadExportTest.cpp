@@ -98,6 +98,26 @@ TEST(KLReaders, MarkdownSubset) {
     EXPECT_EQ(D.CheckInvariants(), "");
 }
 
+TEST(KLReaders, MarkdownLeavesFieldCodesAndWordUnderscoresAlone) {
+    struct Case {
+        const char* Markdown;
+        const char16_t* Text;
+    } Cases[] = {
+        {"Dear {first_name},", u"Dear {first_name},"},
+        {"{=2*3*4} and {Total \"0.00\"}", u"{=2*3*4} and {Total \"0.00\"}"},
+        {"{{not a code *here*}", u"{{not a code here}"},
+        {"{a}}b_c} *x*", u"{a}}b_c} x"},
+        {"snake_case_word", u"snake_case_word"},
+        {"_it_ {open_", u"it {open_"},
+    };
+    for (const auto& K : Cases) {
+        TCustomKalamos C(nullptr);
+        TKLLoadFormat Loaded;
+        ASSERT_TRUE(Load(C, K.Markdown, klynaAuto, KLLoadFormat(kllfMarkdown), Loaded)) << K.Markdown;
+        EXPECT_EQ(C.GetAllText(), K.Text) << K.Markdown;
+    }
+}
+
 TEST(KLControl, UnusedNonStandardStylesAreDeletedAndItemsRenumbered) {
     TCustomKalamos C(nullptr);
     TKLStyle& S = C.GetKLStyle();
