@@ -104,6 +104,40 @@ TEST_F(TNested, ACellQueryRepeatsTheCellPerRecord) {
     EXPECT_EQ(Provider.Freed, Provider.Created);
 }
 
+// A stop from the progress report of a cell query ends the run there; its processor is freed.
+TEST_F(TNested, AStopAtACellQueryEndsTheRun) {
+    MakeTable({{u"{Name}", u"{v}"}, {u"end", u""}});
+    AddRule(0, 1, u"names");
+    Provider.Data[u"names"] = Column(u"Name", {u"x", u"y"});
+    Provider.Data[u"values"] = Column(u"v", {1, 2});
+    Table->GetReportCells(0, 1)->DataQuery = u"values";
+    Ev.StopAtProgress = 3;  // the rule's executing and applying reports, then the cell's executing report
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Dump(), "x|{v}\n|\nend|\n");
+    EXPECT_FALSE(Table->Processed);
+    EXPECT_EQ(Provider.Freed, Provider.Created);
+}
+
+// The cells' own text attribute has its codes replaced with the records of the cell's row, in report
+// tables and in plain tables alike.
+TEST_F(TNested, TheCellTextAttributeIsFilledFromTheCurrentRecords) {
+    MakeTable({{u"{Name}"}});
+    AddRule(0, 1, u"names");
+    Provider.Data[u"names"] = Column(u"Name", {u"x", u"y"});
+    Table->GetCells(0, 0)->Hint = u"hint {Name}";
+    auto Plain = std::make_unique<TKLTableItemInfo>(1, 1, &Doc.GetKLData());
+    TKLTableItemInfo& P = *Plain;
+    P.GetCells(0, 0)->Hint = u"{%v}";
+    P.GetCells(0, 0)->AddNL(u"plain", 0, 0);
+    Doc.GetKLData().AddItem(u"", std::move(Plain));
+    Gen.Variables().Clear();
+    Gen.Variables().Add(u"v=7");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Table->GetCells(0, 0)->Hint, u"hint x");
+    EXPECT_EQ(Table->GetCells(1, 0)->Hint, u"hint y");
+    EXPECT_EQ(P.GetCells(0, 0)->Hint, u"7");
+}
+
 // Colour scales colour the cells once the table is complete, against the range every generated cell
 // widened: the smallest value gets the scale's first colour, the largest its last. A visualizer with
 // the same value text gets the same values. A scale that received no value colours
