@@ -170,8 +170,19 @@ bool InsertFieldInString(TCustomKLReportGenerator& Generator, UnicodeString& S, 
     return DoInsertField(Generator, nullptr, ItemNo, Pos, Code, Session, S, ItemDeleted);
 }
 
-bool ProcessString(TCustomKLReportGenerator& Generator, UnicodeString& S,
-                   TKLReportGenerationSession& Session) {
+namespace {
+
+// True when S[0, End) leaves a single-quoted text open.
+bool InsideQuotes(const UnicodeString& S, size_t End) {
+    size_t Quotes = 0;
+    for (size_t I = 0; I < End && I < S.size(); ++I)
+        if (S[I] == u'\'') ++Quotes;
+    return Quotes % 2 == 1;
+}
+
+// The string scan; with QuoteValues a value written inside a quoted text has its quotes doubled.
+bool ScanString(TCustomKLReportGenerator& Generator, UnicodeString& S, TKLReportGenerationSession& Session,
+                bool QuoteValues) {
     if (S.find(u'{') == UnicodeString::npos) return true;
     return TKLCodeScanner::Scan(
         S, [] {},
@@ -179,8 +190,28 @@ bool ProcessString(TCustomKLReportGenerator& Generator, UnicodeString& S,
             int Pos = static_cast<int>(Start) + 1;
             if (!InsertFieldInString(Generator, S, Pos, Code, Session)) return false;
             Next = Pos < 1 ? 0 : std::min(S.size(), size_t(Pos - 1));
+            if (QuoteValues && Next > Start && InsideQuotes(S, Start)) {
+                for (size_t I = Start; I < Next; ++I)
+                    if (S[I] == u'\'') {
+                        S.insert(I, 1, u'\'');
+                        ++I;
+                        ++Next;
+                    }
+            }
             return true;
         });
+}
+
+}  // namespace
+
+bool ProcessString(TCustomKLReportGenerator& Generator, UnicodeString& S,
+                   TKLReportGenerationSession& Session) {
+    return ScanString(Generator, S, Session, false);
+}
+
+bool ProcessDataQuery(TCustomKLReportGenerator& Generator, UnicodeString& S,
+                      TKLReportGenerationSession& Session) {
+    return ScanString(Generator, S, Session, true);
 }
 
 bool ProcessTextItem(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int& ItemNo,

@@ -89,6 +89,10 @@ bool KLReportEnumItems(TCustomKLReportGenerator& Generator, TCustomKLData& KLDat
 // Replaces every code in S by its value (string mode); the proceed flag. Values are not scanned again.
 bool ProcessString(TCustomKLReportGenerator& Generator, UnicodeString& S,
                    TKLReportGenerationSession& Session);
+// The same for a data query: a value written inside a quoted text of the query ('...') has its
+// single quotes doubled, so that it stays one quoted value (a name like O'Brien in a condition).
+bool ProcessDataQuery(TCustomKLReportGenerator& Generator, UnicodeString& S,
+                      TKLReportGenerationSession& Session);
 // The codes of the text item ItemNo (document mode). ItemNo ends where the processed content ends.
 bool ProcessTextItem(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int& ItemNo,
                      TKLReportGenerationSession& Session, bool& ItemDeleted);

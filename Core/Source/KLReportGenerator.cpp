@@ -375,7 +375,7 @@ bool TCustomKLReportGenerator::CreateQueryProcessor(const UnicodeString& DataQue
     // The route comes from the query as written; the codes are replaced in what follows the prefix.
     UnicodeString Prefix, Rest;
     const bool HasPrefix = KLReportSplitQueryPrefix(DataQuery, Prefix, Rest);
-    if (!ProcessString(*this, Rest, Session)) return false;
+    if (!ProcessDataQuery(*this, Rest, Session)) return false;
     const UnicodeString Whole = HasPrefix ? Prefix + u":" + Rest : Rest;
     if (ProcessedQuery) *ProcessedQuery = Whole;
 

@@ -211,7 +211,8 @@ public:
     // "field:" for a nested processor from a field of an enclosing record; a registered prefix; or the
     // DataProvider for a query without prefix, a leading ":" dropped) is decided from this text, and
     // the field codes are replaced afterwards, in the part that follows the prefix, so that no data
-    // value can choose a processor. ProcessedQuery (optional) receives the query with its codes
+    // value can choose a processor; a value that lands inside a quoted text of the query has its
+    // single quotes doubled (ProcessDataQuery). ProcessedQuery (optional) receives the query with its codes
     // replaced (what OnCreateQueryProcessor and OnProcessRecord see). Result: the proceed flag; a nil
     // processor with true is no error here: the caller reports klrgeNoQueryProcessor itself.
     bool CreateQueryProcessor(const UnicodeString& DataQuery, TKLReportGenerationSession& Session,

@@ -7,6 +7,7 @@
 #include "rtl/KLThreads.h"
 #include "KLReportDateTimeQueryProcessor.h"
 #include "KLReportDocObject.h"
+#include "KLReportMemDataProvider.h"
 #include "GeneratorTestSupport.h"
 
 namespace {
@@ -378,6 +379,41 @@ TEST_F(GeneratorRun, DataQueriesReachTheirProcessorsByTheRouteWrittenInTheTempla
     ASSERT_EQ(Rec.Errors.size(), 3u);
     EXPECT_EQ(Rec.Errors[0].Code, klrgeFieldUnknownRule);
     EXPECT_EQ(Rec.Errors[1].Code, klrgeFieldUnknown);
+}
+
+// A value written inside a quoted text of a data query stays one quoted value: its quotes are doubled,
+// so that a detail condition for a name like O'Brien still reads as that name.
+TEST_F(GeneratorRun, ValuesInsideQuotedTextsOfADataQueryHaveTheirQuotesDoubled) {
+    TCustomKalamos Doc(nullptr);
+    TKLReportGenerationSession Session(Gen, Doc.GetKLData());
+    Session.Push(std::make_unique<TMemProcessor>(TMemTable{{u"name", u"id"}, {{u"O'Brien", 7}}}), nullptr,
+                 nullptr, u"");
+    struct {
+        const char16_t* Query;
+        const char16_t* ProviderSaw;
+    } Cases[] = {
+        {u"customers, name='{name}'", u"customers, name='O''Brien'"},
+        {u"customers, id={id}, name='{name}', x='it''s {name}'",
+         u"customers, id=7, name='O''Brien', x='it''s O''Brien'"},
+        {u"customers, name={name}", u"customers, name=O'Brien"},  // not quoted: written as it stands
+        {u"'{name}' {name} '{{name}'", u"'O''Brien' O'Brien '{name}'"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(UnicodeToUTF8(C.Query));
+        Provider.Queries.clear();
+        std::unique_ptr<TKLReportQueryProcessor> P;
+        ASSERT_TRUE(Gen.CreateQueryProcessor(C.Query, Session, P));
+        ASSERT_EQ(Provider.Queries.size(), 1u);
+        EXPECT_EQ(UnicodeToUTF8(Provider.Queries[0]), UnicodeToUTF8(C.ProviderSaw));
+    }
+    // The condition list then gives the name back as it is in the data.
+    TKLList Conditions;
+    ASSERT_TRUE(TKLReportDBMemDataProvider::ParseConditions(u" name='O''Brien'", Conditions));
+    EXPECT_EQ(VarToUStr(static_cast<TKLReportCondition*>(Conditions.Items(0))->Value), u"O'Brien");
+    // Strings other than data queries are filled as they stand.
+    UnicodeString S = u"'{name}'";
+    ASSERT_TRUE(ProcessString(Gen, S, Session));
+    EXPECT_EQ(S, u"'O'Brien'");
 }
 
 TEST_F(GeneratorRun, ADataProviderThatIsFreedIsForgotten) {
