@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Runs every benchmark program built in the given build folder.
+# Runs every benchmark program built in the given build folder, then the report runs side by side with
+# other engines (the table goes into bench/RESULTS.md). A program that fails is named at the end; the
+# others still run.
 set -euo pipefail
 build=${1:-build/bench}
+failed=()
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2
+  "$b" --benchmark_min_time=0.2 || failed+=("$(basename "$b")")
 done
-# The report runs side by side with other engines; the table goes into bench/RESULTS.md.
-"$(dirname "$0")/compare.sh" "$build"
+"$(dirname "$0")/compare.sh" "$build" || failed+=(compare.sh)
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed: ${failed[*]}" >&2
+  exit 1
+fi
