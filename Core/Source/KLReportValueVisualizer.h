@@ -9,19 +9,7 @@
 #include "graphics/KLColors.h"
 #include "graphics/KLGraphicInterface.h"
 #include "graphics/KLGraphics.h"
-// The document style header repeats the font-style enumeration of graphics/KLGraphics.h; its copy is
-// renamed here so that both can be used together.
-#define TFontStyle TKLStyleFontStyleCopy
-#define fsBold klsfsBoldCopy
-#define fsItalic klsfsItalicCopy
-#define fsUnderline klsfsUnderlineCopy
-#define fsStrikeOut klsfsStrikeOutCopy
 #include "kalamos/KLStyle.h"
-#undef TFontStyle
-#undef fsBold
-#undef fsItalic
-#undef fsUnderline
-#undef fsStrikeOut
 
 class TCanvas;
 
@@ -74,9 +62,9 @@ public:
     virtual void ConvertToDifferentUnits(const TKLStyle* Style, TKLStyleUnits OldUnits,
                                          TKLStyleUnits NewUnits);
 
-    // The range and Value as numbers. False (and nothing set) when a bound or Value is empty or null,
-    // or, with CheckRange, when the range is not wider than 1e-8. ZeroMin raises a negative minimum to 0.
-    // V is clamped into the range.
+    // The range and Value as numbers. False, with nothing set, when a bound or Value is empty or null;
+    // false, with the numbers set but V not clamped, when CheckRange is set and the range is not wider
+    // than 1e-8. ZeroMin raises a negative minimum to 0. V is clamped into the range.
     bool GetMMV(long double& Min, long double& Max, long double& V, const Variant& Value, bool ZeroMin,
                 bool CheckRange) const;
     // The largest box inside AvailWidth x AvailHeight whose physical width is ScaleX percent of its
