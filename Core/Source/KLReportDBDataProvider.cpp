@@ -494,15 +494,20 @@ KL_IMPLEMENT_CLASS(TKLReportDBDataProvider, TKLReportCustomDBDataProvider) {
 }
 
 TKLReportDBDataProvider::TKLReportDBDataProvider(TComponent* AOwner)
-    : TKLReportCustomDBDataProvider(AOwner), FDataSets(std::make_unique<TKLDataSetCollection>(this)) {}
+    : TKLReportCustomDBDataProvider(AOwner) {}
 
 TKLReportDBDataProvider::~TKLReportDBDataProvider() {
     FDataSets.reset();
 }
 
-TKLDataSetItem* TKLReportDBDataProvider::FindItem(const UnicodeString& Name) const {
-    int I = FDataSets->IndexOfName(Name);
-    return I < 0 ? nullptr : FDataSets->Items(I);
+TKLDataSetCollection& TKLReportDBDataProvider::DataSets() {
+    if (!FDataSets) FDataSets = std::make_unique<TKLDataSetCollection>(this);
+    return *FDataSets;
+}
+
+TKLDataSetItem* TKLReportDBDataProvider::FindItem(const UnicodeString& Name) {
+    int I = DataSets().IndexOfName(Name);
+    return I < 0 ? nullptr : DataSets().Items(I);
 }
 
 TDataSet* TKLReportDBDataProvider::DoCreateDataSet(const UnicodeString& DataQuery, bool& DestroyAfterUse,
@@ -517,20 +522,20 @@ TDataSet* TKLReportDBDataProvider::DoCreateDataSet(const UnicodeString& DataQuer
 void TKLReportDBDataProvider::GetTableList(TStrings& List) {
     TUpdateBracket Bracket(List);
     List.Clear();
-    for (int I = 0; I < FDataSets->Count(); ++I) List.Add(FDataSets->Items(I)->Name());
+    for (int I = 0; I < DataSets().Count(); ++I) List.Add(DataSets().Items(I)->Name());
 }
 
 bool TKLReportDBDataProvider::IsDetailTableName(const UnicodeString& TableName) {
     TKLDataSetItem* Item = FindItem(TableName);
     TDataSource* Master = Item ? Item->GetMasterSource() : nullptr;
-    return Master && Master->DataSet() && FDataSets->IndexOfDataSet(Master->DataSet()) >= 0;
+    return Master && Master->DataSet() && DataSets().IndexOfDataSet(Master->DataSet()) >= 0;
 }
 
 bool TKLReportDBDataProvider::IsMasterTableName(const UnicodeString& TableName) {
     TKLDataSetItem* Item = FindItem(TableName);
     if (!Item || !Item->DataSet()) return false;
-    for (int I = 0; I < FDataSets->Count(); ++I) {
-        TKLDataSetItem* Other = FDataSets->Items(I);
+    for (int I = 0; I < DataSets().Count(); ++I) {
+        TKLDataSetItem* Other = DataSets().Items(I);
         TDataSource* Master = Other->GetMasterSource();
         if (Other != Item && Master && Master->DataSet() == Item->DataSet()) return true;
     }
@@ -541,8 +546,8 @@ void TKLReportDBDataProvider::GetDetailTableList(const UnicodeString& TableName,
     List.Clear();
     TKLDataSetItem* Item = FindItem(TableName);
     if (!Item || !Item->DataSet()) return;
-    for (int I = 0; I < FDataSets->Count(); ++I) {
-        TKLDataSetItem* Other = FDataSets->Items(I);
+    for (int I = 0; I < DataSets().Count(); ++I) {
+        TKLDataSetItem* Other = DataSets().Items(I);
         TDataSource* Master = Other->GetMasterSource();
         if (Other != Item && Master && Master->DataSet() == Item->DataSet()) List.Add(Other->Name());
     }

@@ -181,8 +181,10 @@ public:
     explicit TKLReportDBDataProvider(TComponent* AOwner);
     ~TKLReportDBDataProvider() override;
 
-    TKLDataSetCollection& DataSets() { return *FDataSets; }
-    void SetDataSets(const TKLDataSetCollection& Value) { FDataSets->Assign(Value); }
+    // Made on first use, once the provider is fully built, so that a descendant's GetDataSetItemClass
+    // decides the item class.
+    TKLDataSetCollection& DataSets();
+    void SetDataSets(const TKLDataSetCollection& Value) { DataSets().Assign(Value); }
 
     void GetTableList(TStrings& List) override;
     bool IsMasterDetailPredefined() override { return true; }
@@ -200,6 +202,6 @@ protected:
 
 private:
     friend class TKLDataSetItem;
-    TKLDataSetItem* FindItem(const UnicodeString& Name) const;
+    TKLDataSetItem* FindItem(const UnicodeString& Name);
     std::unique_ptr<TKLDataSetCollection> FDataSets;
 };

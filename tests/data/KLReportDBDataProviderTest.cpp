@@ -248,6 +248,26 @@ TEST_F(ProviderFixture, RenamesAndFreeNotification) {
     EXPECT_EQ(Added->DataSet(), nullptr);
 }
 
+// A descendant provider with an item class of its own.
+class TTaggedItem : public TKLDataSetItem {
+    KL_DECLARE_CLASS(TTaggedItem, TKLDataSetItem)
+public:
+    explicit TTaggedItem(TCollection* Collection) : TKLDataSetItem(Collection) {}
+};
+KL_IMPLEMENT_CLASS(TTaggedItem, TKLDataSetItem) {}
+
+class TTaggedProvider : public TKLReportDBDataProvider {
+public:
+    TTaggedProvider() : TKLReportDBDataProvider(nullptr) {}
+    TKLDataSetItemClass GetDataSetItemClass() const override { return TTaggedItem::StaticClass(); }
+};
+
+TEST(DBDataProvider, DescendantChoosesTheItemClass) {
+    TTaggedProvider Provider;
+    EXPECT_EQ(Provider.DataSets().ItemClass(), TTaggedItem::StaticClass());
+    EXPECT_NE(dynamic_cast<TTaggedItem*>(Provider.DataSets().Add()), nullptr);
+}
+
 TEST_F(ProviderFixture, CopiedCollectionsWatchTheirDataSetsToo) {
     TKLReportDBDataProvider Copy(nullptr);
     Copy.SetDataSets(Provider.DataSets());
