@@ -261,7 +261,8 @@ bool CalcQuery(TCustomKLReportGenerator& Generator, TKLReportGenerationSession& 
             return false;
         if (!P->MoveToNextRecord()) break;
     }
-    return Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsFinished, 1, Known ? 100 : LastPercent);
+    // All records are done, whether their count was known or not.
+    return Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsFinished, 1, 100);
 }
 
 std::unique_ptr<TKLExpressionCalculator> KLReportCreateCalculator(TCustomKLReportGenerator& Generator,

@@ -102,6 +102,14 @@ TEST_F(Callbacks, TheQueryFunctionReportsProgressAndRecords) {
                                         {klrpsApplying, 100},
                                         {klrpsFinished, 100}}));
 
+    // Records of an unknown count: -1 for the first, and the end is still reported as all done.
+    Gen.OnProcessRecord = nullptr;
+    Provider.Tables[u"stream"] = TMemTable{{u"id"}, {{1}, {2}}, false};
+    Progress.clear();
+    EXPECT_EQ(Eval(u"query(\"stream\", \"{id}\", \",\")"), "1,2");
+    EXPECT_EQ(Progress,
+              (std::vector<P>{{klrpsExecutingQuery, 0}, {klrpsApplying, -1}, {klrpsFinished, 100}}));
+
     // A stop in the middle ends the function; its level goes.
     Gen.OnDataQueryProgress = [&](TCustomKLReportGenerator*, TKLRowGenerationCustomRule*,
                                   TKLReportTableCellData*, TKLReportProgressStep, int, int Percent,
