@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "KLReportColorChanger.h"
 #include "KLReportShapes.h"
 #include "KLReportTypes.h"
 #include "graphics/KLCanvas.h"
@@ -66,8 +67,7 @@ void TKLReportCustomValueVisualizer::DefineProperties(TFiler& Filer) {
 }
 
 void TKLReportCustomValueVisualizer::DefineLegacyKey(TFiler& Filer, const UnicodeString& Name) {
-    Filer.DefineProperty(
-        Name, [](TReader& Reader) { Reader.ReadInteger(); }, nullptr, false);
+    KLReportDefineLegacyIntKey(Filer, Name);
 }
 
 TSize TKLReportCustomValueVisualizer::GetContentSize(const TSize& Size, const TKLStyle*, int) {
@@ -89,14 +89,13 @@ void TKLReportCustomValueVisualizer::ConvertToDifferentUnits(const TKLStyle*, TK
 bool TKLReportCustomValueVisualizer::GetMMV(long double& Min, long double& Max, long double& V,
                                             const Variant& Value, bool ZeroMin, bool CheckRange) const {
     if (VarIsClearOrNull(MinValue) || VarIsClearOrNull(MaxValue) || VarIsClearOrNull(Value)) return false;
-    long double NewMin = GetFloat(MinValue), NewMax = GetFloat(MaxValue), NewV = GetFloat(Value);
-    if (ZeroMin && NewMin < 0) NewMin = 0;
-    if (CheckRange && !(NewMax - NewMin > 1e-8L)) return false;
-    if (NewV < NewMin) NewV = NewMin;
-    if (NewV > NewMax) NewV = NewMax;
-    Min = NewMin;
-    Max = NewMax;
-    V = NewV;
+    Min = GetFloat(MinValue);
+    Max = GetFloat(MaxValue);
+    V = GetFloat(Value);
+    if (ZeroMin && Min < 0) Min = 0;
+    if (CheckRange && !(Max - Min > 1e-8L)) return false;
+    if (V < Min) V = Min;
+    if (V > Max) V = Max;
     return true;
 }
 

@@ -71,7 +71,8 @@ TEST(ValueVisualizer, GetMMV) {
         {10, 20, Variant(u"abc"), false, true, true, 10, 20, 10},  // not a number: 0, clamped up
         {0, 5, true, false, true, true, 0, 5, 1},
         {Variant(u"2"), Variant(u"4.5"), Variant(u"3"), false, true, true, 2, 4.5, 3},
-        {5, 5, 3, false, true, false, -1, -1, -1},
+        {5, 5, 3, false, true, false, 5, 5, 3},  // too narrow: the numbers are set, V is not clamped
+        {-10, -10, 4, true, true, false, 0, -10, 4},
         {5, 5, 3, false, false, true, 5, 5, 5},
         {-10, 10, -5, true, true, true, 0, 10, 0},
         {-10, 10, -5, false, true, true, -10, 10, -5},
@@ -84,7 +85,7 @@ TEST(ValueVisualizer, GetMMV) {
         TTestBarVisualizer V(nullptr);
         V.MinValue = C.Min;
         V.MaxValue = C.Max;
-        long double Min = -1, Max = -1, Value = -1;  // left untouched on failure
+        long double Min = -1, Max = -1, Value = -1;  // left untouched for empty or null input
         EXPECT_EQ(V.GetMMV(Min, Max, Value, C.Value, C.ZeroMin, C.CheckRange), C.Result);
         EXPECT_EQ(Min, C.EMin);
         EXPECT_EQ(Max, C.EMax);
