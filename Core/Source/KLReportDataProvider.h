@@ -31,10 +31,11 @@ extern const char16_t* const KLRS_InvalidRecordIndex;       // "Invalid record i
 extern const char16_t* const KLRS_DuplicateDataSetName;     // "Duplicate dataset name %s"
 extern const char16_t* const KLRS_DuplicateBindSourceName;  // "Duplicate bind source name %s"
 
-// True for the date-time kinds (klrftDateTime .. klrftMilliseconds) and for the stream kinds.
+// The date-time kinds (klrftDateTime .. klrftMilliseconds), read as a date-time.
 constexpr bool KLIsDateTimeFieldType(TKLReportFieldType T) {
     return T >= klrftDateTime && T <= klrftMilliseconds;
 }
+// The stream kinds (klrftBlob .. klrftMetafile), read with GetAsStream.
 constexpr bool KLIsStreamFieldType(TKLReportFieldType T) {
     return T >= klrftBlob;
 }
