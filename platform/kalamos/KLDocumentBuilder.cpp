@@ -329,7 +329,12 @@ void TKLDocumentBuilder::EndTable() {
         Cols = std::max(Cols, W);
     }
     if (Cols == 0) return;
-    if (int64_t(Cols) * int64_t(Rows.size()) > KL_READER_MAX_CELLS)
+    // The grid may hold more cells than were read (spans, short rows), but not without bound: a few
+    // bytes of spans must not become millions of cells.
+    int64_t Read = 0;
+    for (auto& R : Rows) Read += int64_t(R.size());
+    int64_t Grid = int64_t(Cols) * int64_t(Rows.size());
+    if (Grid > KL_READER_MAX_CELLS || Grid > 64 * Read + 1024)
         throw EKalamosError(u"Table has too many cells");
 
     TCustomKLData* Doc = Top().Doc;

@@ -21,7 +21,7 @@ struct TKLCellAttrs {
 
 constexpr int KL_READER_MAX_TABLE_DEPTH = 32;
 constexpr int KL_READER_MAX_COLUMNS = 1000;
-constexpr int KL_READER_MAX_CELLS = 4000000;
+constexpr int KL_READER_MAX_CELLS = 2000000;
 constexpr int KL_READER_MAX_STYLES = 65536;
 
 class TKLDocumentBuilder {

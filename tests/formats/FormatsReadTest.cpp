@@ -259,9 +259,11 @@ TEST(Readers, CorruptedInputIsRefused) {
     for (int i = 0; i < 1000; ++i) Deep += "<span>";
     std::string Tables;
     for (int i = 0; i < 40; ++i) Tables += "<table><tr><td>";
+    std::string Spans = "<table>";  // 20 kB of spans that would make a million cells
+    for (int i = 0; i < 1000; ++i) Spans += "<tr><td colspan=1000>";
     ExpectRefused([](TCustomKLData& D, std::string_view B) { KLLoadHTML(D, B); },
                   {std::string("<p>a\0b</p>", 10), "<p>abc<b", "<p>x<!-- open", "<p><script>never closed",
-                   "<p><img src=\"x", Deep, Tables});
+                   "<p><img src=\"x", Deep, Tables, Spans});
 }
 
 TEST(Readers, DetectedFormatsLoadThroughOneCall) {
