@@ -7,7 +7,6 @@
 #include "kalamos/KLControl.h"
 #include "kalamos/KLData.h"
 #include "kalamos/KLEdit.h"
-#include "kalamos/KLTextInsert.h"
 #include "rtl/KLStrings.h"
 #include "rtl/KLThreads.h"
 #include "KLReportCalculatorCallbacks.h"
@@ -15,6 +14,7 @@
 #include "KLReportDocObject.h"
 #include "KLReportExprCalculator.h"
 #include "KLReportFieldCodes.h"
+#include "KLReportFieldInsert.h"
 #include "KLReportGenerationSession.h"
 #include "KLReportPlugins.h"
 #include "KLReportTable.h"
@@ -432,25 +432,8 @@ void TCustomKLReportGenerator::InsertErrorMsg(TCustomKLData* KLData, int& ItemNo
         Pos = static_cast<int>(At + Msg.size()) + 1;
         return;
     }
-    if (Msg.empty()) return;
-    TKLStyle* Style = KLData->GetStyle();
-    int BaseStyle = 0;
-    if (ItemNo >= 0 && ItemNo < KLData->ItemCount() && KLData->GetItemStyle(ItemNo) >= 0)
-        BaseStyle = KLData->GetItemStyle(ItemNo);
-    else
-        BaseStyle = KLData->GetFirstTextStyleNo(true);
-    int StyleNo = BaseStyle;
-    if (Style && BaseStyle >= 0 && BaseStyle < Style->TextStyles.Count()) {
-        const TColor Back = Style->TextStyles[BaseStyle].BackColor;
-        StyleNo = Style->TextStyles.FindOrAddStyleWithColor(BaseStyle, ErrorColor, Back);
-    }
-    TKLInsertState State;
-    KLBeforeInsertInTextItem(*KLData, ItemNo, Pos, State, true);
-    KLInsertStringW(*KLData, State.ItemNo, Msg, StyleNo, State.ParaNo, State.SameAsPrev, State.BR,
-                    State.PageBreakBefore);
-    KLAfterInsertInTextItem(*KLData, State);
-    ItemNo = State.ResultItemNo;
-    Pos = KLData->GetOffsAfterItem(ItemNo);
+    // In the error colour, over whatever background the text has there.
+    InsertSingleLineText(*KLData, ItemNo, Pos, Msg, ErrorColor, clNone);
 }
 
 // ---------------------------------------------------------------------------------------------------
