@@ -2,8 +2,10 @@
 // records, cells with a data query of their own, the values cells give their visualizer and colour
 // scale, and the colouring of the finished table by its colour scales.
 //
-// All operations work on the pass of the table (KLReportTableGeneration.h) and return its proceed flag.
+// The operations on cells of a table being generated work on its pass (KLReportTableGeneration.h) and
+// return the proceed flag; ProcessCellAttributes serves the cells of any table the traversal enters.
 #pragma once
+#include "rtl/KLUnicode.h"
 
 class TCustomKLReportGenerator;
 class TKLReportGenerationSession;
@@ -11,8 +13,6 @@ class TKLReportQueryProcessor;
 class TKLReportTableCellData;
 class TKLTableCellData;
 class TKLTablePass;
-
-#include "rtl/KLUnicode.h"
 
 // ProcessCell for every cell of the rectangle, row by row, left to right; stops at the first false.
 bool ProcessCells(TKLTablePass& Pass, int Row, int Col, int ColCount, int RowCount);
