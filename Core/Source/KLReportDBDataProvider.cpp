@@ -205,8 +205,8 @@ std::unique_ptr<TStream> TKLReportDBQueryProcessor::GetAsStream(TKLFieldHandle F
             return Stream;
         }
         return FDataSet->CreateBlobStream(F, bmRead);
-    } catch (const Exception&) {
-        return nullptr;
+    } catch (...) {
+        return nullptr;  // whatever failed, the field has no stream value to give
     }
 }
 
