@@ -172,32 +172,30 @@ bool InsertFieldInString(TCustomKLReportGenerator& Generator, UnicodeString& S, 
 
 namespace {
 
-// True when S[0, End) leaves a single-quoted text open.
-bool InsideQuotes(const UnicodeString& S, size_t End) {
-    size_t Quotes = 0;
-    for (size_t I = 0; I < End && I < S.size(); ++I)
-        if (S[I] == u'\'') ++Quotes;
-    return Quotes % 2 == 1;
-}
-
-// The string scan; with QuoteValues a value written inside a quoted text has its quotes doubled.
+// The string scan; with QuoteValues a value written inside a quoted text of the string has its
+// quotes doubled. Only the string's own quotes open and close texts, never those of values.
 bool ScanString(TCustomKLReportGenerator& Generator, UnicodeString& S, TKLReportGenerationSession& Session,
                 bool QuoteValues) {
     if (S.find(u'{') == UnicodeString::npos) return true;
+    size_t Counted = 0;  // S[0, Counted) is judged: the string's quotes up to there, values skipped
+    bool InQuotes = false;
     return TKLCodeScanner::Scan(
         S, [] {},
         [&](const UnicodeString& Code, size_t Start, size_t& Next, bool&) {
             int Pos = static_cast<int>(Start) + 1;
             if (!InsertFieldInString(Generator, S, Pos, Code, Session)) return false;
             Next = Pos < 1 ? 0 : std::min(S.size(), size_t(Pos - 1));
-            if (QuoteValues && Next > Start && InsideQuotes(S, Start)) {
+            if (!QuoteValues || Next < Start) return true;
+            for (size_t I = Counted; I < Start; ++I)
+                if (S[I] == u'\'') InQuotes = !InQuotes;
+            if (InQuotes)
                 for (size_t I = Start; I < Next; ++I)
                     if (S[I] == u'\'') {
                         S.insert(I, 1, u'\'');
                         ++I;
                         ++Next;
                     }
-            }
+            Counted = Next;
             return true;
         });
 }

@@ -396,7 +396,7 @@ TEST_F(GeneratorRun, ValuesInsideQuotedTextsOfADataQueryHaveTheirQuotesDoubled) 
         {u"customers, id={id}, name='{name}', x='it''s {name}'",
          u"customers, id=7, name='O''Brien', x='it''s O''Brien'"},
         {u"customers, name={name}", u"customers, name=O'Brien"},  // not quoted: written as it stands
-        {u"'{name}' {name} '{{name}'", u"'O''Brien' O'Brien '{name}'"},
+        {u"'{name}' {name} '{{name}' '{name}'", u"'O''Brien' O'Brien '{name}' 'O''Brien'"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(UnicodeToUTF8(C.Query));
