@@ -177,7 +177,8 @@ bool TKLReportQueryProcessor::CompareVariantsEx(const Variant& Val1, const Varia
             Res = CompareVariants(T1, Val1, Val2, CaseSensitive);
             return true;
         }
-        // A text is compared as the other value's kind.
+        // A text is compared as the other value's kind; a value of no known kind is not compared with a
+        // text at all, since the unknown kind would make it equal to every text.
         if (T1 == klrftText && Comparable(T2)) {
             Res = CompareVariants(T2, Val1, Val2, CaseSensitive);
             return true;

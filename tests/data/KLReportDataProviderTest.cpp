@@ -96,6 +96,11 @@ TEST(ComparisonRules, CompareVariantsExAcrossKinds) {
         {"texts with case", Variant(u"Abc"), Variant(u"abc"), true, true, -1},
         {"null first", Null(), Variant(u"x"), false, true, -1},
         {"value after unassigned", Variant(3), Unassigned(), false, true, 1},
+        // A value of no known kind is never taken as equal to a text.
+        {"text against an object", Variant(u"abc"), Variant(std::make_shared<IVariantObject>()), false, false,
+         0},
+        {"object against a text", Variant(std::make_shared<IVariantObject>()), Variant(u"abc"), false, false,
+         0},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
