@@ -527,16 +527,20 @@ bool TKLTablePass::ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCou
             const bool Adjacent =
                 Sub.MergeWithPrevious && MayMerge && Prev && Prev->FirstRow + Prev->RowCount == Sub.FirstRow;
             if (Sub.SkipLeftColCount > 0) {
-                if (Adjacent && Prev->SkipLeftColCount == Sub.SkipLeftColCount)
-                    MergeCellsWithPrevious(Row + PrevRow, Row + SubRow, FirstCol, Out, Sub.SkipLeftColCount);
-                else
+                if (Adjacent && Prev->SkipLeftColCount == Sub.SkipLeftColCount) {
+                    if (!MergeCellsWithPrevious(Row + PrevRow, Row + SubRow, FirstCol, Out,
+                                                Sub.SkipLeftColCount))
+                        return false;
+                } else
                     MergeCellsDown(Row + SubRow, FirstCol, Sub.SkipLeftColCount, Out);
             }
             const int RightCol = LastCol - Sub.SkipRightColCount + 1;
             if (Sub.SkipRightColCount > 0) {
-                if (Adjacent && Prev->SkipRightColCount == Sub.SkipRightColCount)
-                    MergeCellsWithPrevious(Row + PrevRow, Row + SubRow, RightCol, Out, Sub.SkipRightColCount);
-                else
+                if (Adjacent && Prev->SkipRightColCount == Sub.SkipRightColCount) {
+                    if (!MergeCellsWithPrevious(Row + PrevRow, Row + SubRow, RightCol, Out,
+                                                Sub.SkipRightColCount))
+                        return false;
+                } else
                     MergeCellsDown(Row + SubRow, RightCol, Sub.SkipRightColCount, Out);
             }
             if (!ProcessCells(*this, Row + SubRow, FirstCol, Sub.SkipLeftColCount, Out) ||
@@ -573,8 +577,11 @@ bool TKLTablePass::MergeCellsWithPrevious(int PrevRow, int Row, int Col, int Row
     for (int C = Col; C < Col + ColCount; ++C) {
         const TKLTableCellData* Above = Table->GetCells(PrevRow, C);
         const TKLTableCellData* Here = Table->GetCells(Row, C);
-        if (Above && Here && Above->RowSpan() == Row - PrevRow)
-            Table->MergeCells(PrevRow, C, Here->ColSpan(), Row - PrevRow + RowCount, true);
+        if (!Above || !Here || Above->RowSpan() != Row - PrevRow) continue;
+        // The cell of row Row keeps its content, which joins the merged cell: it is filled first, as no
+        // later step reaches a covered cell.
+        if (!ProcessCell(*this, Row, C)) return false;
+        Table->MergeCells(PrevRow, C, Here->ColSpan(), Row - PrevRow + RowCount, true);
     }
     return true;
 }

@@ -89,6 +89,9 @@ public:
     // Expands the sub rules inside one record copy of Parent starting at Row; RowCount comes in as the
     // copy's row count and goes out grown or shrunk.
     bool ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCount, TKLRowGenerationCustomRule& Parent);
+    // The skipped columns of a nested rule's output: each cell of the first row spans the RowCount rows
+    // (the others are emptied); or, merged with the previous nested rule, the previous rule's merged
+    // cell grows over them (the first row's cell is filled and its content joins it). False: a stop.
     bool MergeCellsDown(int Row, int Col, int ColCount, int RowCount);
     bool MergeCellsWithPrevious(int PrevRow, int Row, int Col, int RowCount, int ColCount);
     // The rows of a block that no rule of Rules covers; Info nil: the whole table.

@@ -48,23 +48,26 @@ TEST_F(TNested, NestedRulesTwoLevelsDeepMergeTheColumnsTheySkip) {
 }
 
 // Two adjacent nested rules skipping the same left column: with MergeWithPrevious the second one's
-// output joins the cell the first one merged; without it, or when the first one produced no rows or
-// did not run, the second merges its own cell only.
+// output joins the cell the first one merged (and what its own first cell holds is filled and joins
+// it too); without it, or when the first one produced no rows or did not run, the second merges its
+// own cell only.
 TEST_F(TNested, MergeWithPreviousJoinsOnlyAPreviousRuleAppliedWithRecords) {
     struct {
         bool Merge;
         const char16_t* FirstQuery;
+        const char16_t* SecondCell;
         const char* Table;
     } Cases[] = {
-        {true, u"a", "1[4x1]|a0\n^|a1\n^|b0\n^|b1\n"},
-        {false, u"a", "1[2x1]|a0\n^|a1\n[2x1]|b0\n^|b1\n"},
-        {true, u"none", "[2x1]|b0\n^|b1\n"},
-        {true, u"missing", "1|?\n[2x1]|b0\n^|b1\n"},
+        {true, u"a", u"", "1[4x1]|a0\n^|a1\n^|b0\n^|b1\n"},
+        {true, u"a", u"and {id}", "1/and 1[4x1]|a0\n^|a1\n^|b0\n^|b1\n"},
+        {false, u"a", u"", "1[2x1]|a0\n^|a1\n[2x1]|b0\n^|b1\n"},
+        {true, u"none", u"", "[2x1]|b0\n^|b1\n"},
+        {true, u"missing", u"", "1|?\n[2x1]|b0\n^|b1\n"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(UnicodeToUTF8(C.FirstQuery) + (C.Merge ? " merged" : ""));
         Reset();
-        MakeTable({{u"{id}", u"{v}"}, {u"", u"{v}"}});
+        MakeTable({{u"{id}", u"{v}"}, {C.SecondCell, u"{v}"}});
         TKLRowGenerationRule& Parent = AddRule(0, 2, u"parent");
         AddSubRule(Parent, 0, 1, C.FirstQuery, 1);
         AddSubRule(Parent, 1, 1, u"b", 1).MergeWithPrevious = C.Merge;
