@@ -313,3 +313,16 @@ TEST(Readers, DocumentEndingWithATableReadsBack) {
         EXPECT_EQ(DescribeDocument(T.Data), DescribeDocument(Doc.Data)) << Format;
     }
 }
+
+TEST(Readers, DocumentWithoutStyleSheet) {
+    // Items referring to styles that are not there are written plainly, and reading needs no sheet.
+    TCustomKLData Bare(nullptr);
+    Bare.AddNL(u"text", 7, 3);
+    TFullDoc Doc(false, false);
+    for (const std::string& Saved : {KLSaveRTF(Bare), KLSaveDocX(Bare)}) EXPECT_FALSE(Saved.empty());
+    TCustomKLData Target(nullptr);
+    KLLoadRTF(Target, KLSaveRTF(Doc.Data));
+    KLLoadDocX(Target, KLSaveDocX(Doc.Data));
+    EXPECT_NE(UnicodeToUTF8(Target.GetAllText()).find("number two"), std::string::npos);
+    EXPECT_EQ(Target.CheckInvariants(), "");
+}
