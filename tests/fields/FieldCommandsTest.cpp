@@ -3,6 +3,7 @@
 
 #include "FieldsTestRun.h"
 #include "KLReportCommands.h"
+#include "KLReportTable.h"
 #include "kalamos/KLTable.h"
 
 namespace {
@@ -46,6 +47,9 @@ const TCommandCase CommandCases[] = {
     {"set without an operator", {u"{$set %q 1}"}, "{$set %q 1}", "21"},
     {"listreset outside a query", {u"{$listreset}"}, "{$listreset}", "23"},
     {"listreset with a bad level", {u"{$listreset x}"}, "{$listreset x}", "21"},
+    // A leading quote is taken off as the code's first character: the word read is "$if'".
+    {"a quoted command word is unknown", {u"{'$if' 1=1}a{$endif}"}, "{'$if' 1=1}a{$endif}", "17 22"},
+    {"a quoted endif closes nothing", {u"{$if 1=1}a{'$endif'}"}, "{$if 1=1}a{'$endif'}", "22 17"},
 };
 
 class FieldCommands : public ::testing::TestWithParam<TCommandCase> {};
@@ -211,6 +215,43 @@ TEST(FieldCommands, VariablesSetByOneRunAreSeenByTheNext) {
     R.Doc.Data.LoadKLFFromString(Template);
     EXPECT_TRUE(R.Run());
     EXPECT_EQ(Shape(R.Doc.Data), "<seen>");
+}
+
+}  // namespace
+
+namespace {
+
+// A set inside a rule's records writes the report table's own variable, not the generator's one of
+// the same name; "to" finds the table's variable too.
+TEST(FieldCommands, SetOnAReportTablesVariable) {
+    TFieldsRun R;
+    TTestTable T;
+    T.Fields = {{u"N", klrftInteger}};
+    T.Rows = {{Variant(1)}, {Variant(2)}};
+    R.Provider.Tables[u"rows"] = T;
+    R.Generator.Variables().Add(u"n=100");
+    auto Table = std::make_unique<TKLReportTableItemInfo>(1, 1, &R.Doc.Data);
+    Table->Variables().Add(u"N=0");
+    Table->Variables().Add(u"last=");
+    Table->GetCells(0, 0)->Clear();
+    Table->GetCells(0, 0)->AddNL(u"{$set %n = %n*1+10}{$set %last to N}{%n}:{%last}", 0, 0);
+    TKLRowGenerationRule* Rule = Table->RowGenerationRules().Add();
+    Rule->FirstRow = 0;
+    Rule->RowCount = 1;
+    Rule->DataQuery = u"rows";
+    TKLReportTableItemInfo* P = Table.get();
+    R.Doc.Data.InsertItemAt(0, std::move(Table));
+    R.Doc.Para({u"{%n}"});
+    EXPECT_TRUE(R.Run());
+    EXPECT_EQ(R.Codes(), "");
+    ASSERT_EQ(P->GetRowCount(), 2);
+    EXPECT_EQ(Shape(*P->GetCells(0, 0)), "10:1");
+    EXPECT_EQ(Shape(*P->GetCells(1, 0)), "20:2");
+    EXPECT_EQ(P->Variables().Values(u"n"), u"20");
+    EXPECT_EQ(P->Variables().Values(u"last"), u"2");
+    EXPECT_EQ(R.Generator.Variables().Values(u"n"), u"100");
+    EXPECT_EQ(R.Generator.Variables().IndexOfName(u"last"), -1);
+    EXPECT_EQ(Shape(R.Doc.Data), "·|100");  // outside the table the generator's variable is seen
 }
 
 }  // namespace
