@@ -66,8 +66,11 @@ TKLReportBindSourceDataProvider* TKLBindSourceItem::GetDataProvider() const {
 
 void TKLBindSourceItem::SetWatched(TComponent*& Field, TComponent* Value) {
     TKLReportBindSourceDataProvider* Provider = GetDataProvider();
-    if (Field && Provider) Field->RemoveFreeNotification(Provider);
+    TComponent* Old = Field;
     Field = Value;
+    // The provider stops watching the old component unless another item still holds it.
+    if (Old && Provider && Provider->BindSources().IndexOfComponent(Old) < 0)
+        Old->RemoveFreeNotification(Provider);
     if (!Value) return;
     AdoptName(Value->Name());
     if (Provider) Value->FreeNotification(Provider);
@@ -114,6 +117,12 @@ TKLBindSourceCollection::TKLBindSourceCollection(TKLReportBindSourceDataProvider
 
 int TKLBindSourceCollection::IndexOfName(const UnicodeString& Name) const {
     return TKLReportProviderItem::IndexOfName(*this, Name);
+}
+
+int TKLBindSourceCollection::IndexOfComponent(const TComponent* Component) const {
+    for (int I = 0; I < Count(); ++I)
+        if (Items(I)->FAdapterRef == Component || Items(I)->FBindSourceRef == Component) return I;
+    return -1;
 }
 
 // The two clearers compare addresses only: they also serve while the component is being freed.

@@ -78,6 +78,8 @@ public:
     int IndexOfName(const UnicodeString& Name) const;
     void ClearBindSource(const TComponent* BindSource);
     void ClearBindSourceAdapter(const TComponent* Adapter);
+    // The first item whose adapter or bind source is Component; -1 if none.
+    int IndexOfComponent(const TComponent* Component) const;
     TKLReportBindSourceDataProvider* Provider() const { return FProvider; }
 
 private:

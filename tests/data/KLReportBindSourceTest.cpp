@@ -142,4 +142,18 @@ TEST(BindSourceProvider, ItemsAdaptersAndNotification) {
     EXPECT_EQ(First->GetDisplayName(), u"(undefined)");
     EXPECT_EQ(Provider.CreateQueryProcessor(u"orders"), nullptr);
 }
+TEST(BindSourceProvider, AnAdapterSharedByTwoItemsStaysWatched) {
+    TKLReportBindSourceDataProvider Provider(nullptr);
+    auto Shared = Items(2);
+    TKLBindSourceItem* First = Provider.BindSources().Add();
+    First->SetName(u"First");
+    First->SetBindSourceAdapter(Shared.get());
+    TKLBindSourceItem* Second = Provider.BindSources().Add();
+    Second->SetName(u"Second");
+    Second->SetBindSourceAdapter(Shared.get());
+    First->SetBindSourceAdapter(nullptr);  // the second item still reads it
+    Shared.reset();
+    EXPECT_EQ(Second->BindSourceAdapter(), nullptr);
+    EXPECT_EQ(Provider.CreateQueryProcessor(u"Second"), nullptr);
+}
 }  // namespace
