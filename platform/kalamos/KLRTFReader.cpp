@@ -2,15 +2,37 @@
 // document builder.
 #include "KLRTFReader.h"
 
+#include <unicode/ucnv.h>
+
 #include <algorithm>
 #include <map>
 
 #include "KLDocumentBuilder.h"
-#include "KLTextReader.h"
+
 #include "rtl/KLExceptions.h"
 
 namespace {
 constexpr int KMaxGroupDepth = 1000;
+
+// The characters of the 256 bytes of a single-byte Windows code page; empty when there is no such
+// code page (or it takes more than a byte per character).
+std::u16string KLSingleByteCodePage(int CodePage) {
+    UErrorCode E = U_ZERO_ERROR;
+    UConverter* C = ucnv_open(("windows-" + std::to_string(CodePage)).c_str(), &E);
+    if (U_FAILURE(E) || !C) return std::u16string();
+    std::u16string Table;
+    if (ucnv_getMaxCharSize(C) == 1) {
+        Table.assign(256, u'\uFFFD');
+        for (int B = 0; B < 256; ++B) {
+            char In = char(B);
+            UChar Out[4];
+            UErrorCode E2 = U_ZERO_ERROR;
+            if (ucnv_toUChars(C, Out, 4, &In, 1, &E2) == 1 && U_SUCCESS(E2)) Table[B] = char16_t(Out[0]);
+        }
+    }
+    ucnv_close(C);
+    return Table;
+}
 
 enum TDest {
     dNormal,
@@ -209,12 +231,51 @@ private:
             --SkipChars;
             return;
         }
-        if (St().Dest == dFontEntry && FontNo >= 0 && C != ';' && C >= 0x80) {
-            Text(KLDecodeText(std::string(1, char(C)), klynaNo));
-            return;
-        }
         if (C < 0x20) return;
-        Text(C < 0x80 ? UnicodeString(1, char16_t(C)) : KLDecodeText(std::string(1, char(C)), klynaNo));
+        Text(UnicodeString(1, C < 0x80 ? char16_t(C) : Decode8(C)));
+    }
+
+    // --- 8-bit text: the code page of the run's font (by its character set), else the document's.
+    int DocCodePage = 1252;
+    std::map<int, int> FontCodePages;
+    std::map<int, std::u16string> CodePages;
+
+    static int CharSetCodePage(int CharSet) {
+        switch (CharSet) {
+            case 161:
+                return 1253;
+            case 162:
+                return 1254;
+            case 163:
+                return 1258;
+            case 177:
+                return 1255;
+            case 178:
+                return 1256;
+            case 186:
+                return 1257;
+            case 204:
+                return 1251;
+            case 222:
+                return 874;
+            case 238:
+                return 1250;
+            default:
+                return 1252;
+        }
+    }
+
+    char16_t Decode8(uint8_t C) {
+        int Cp = DocCodePage;
+        const TState& X = St();
+        if (X.Dest == dNormal) {
+            auto F = FontCodePages.find(X.Font >= 0 ? X.Font : DefFont);
+            if (F != FontCodePages.end()) Cp = F->second;
+        }
+        auto It = CodePages.find(Cp);
+        if (It == CodePages.end()) It = CodePages.emplace(Cp, KLSingleByteCodePage(Cp)).first;
+        if (It->second.empty()) It = CodePages.emplace(1252, KLSingleByteCodePage(1252)).first;
+        return It->second.empty() ? char16_t(0xFFFD) : It->second[C];
     }
 
     // --- tables
@@ -537,6 +598,7 @@ private:
         }
         if (X.Dest == dFontTable || X.Dest == dFontEntry) {
             if (W == "f") FontNo = N;
+            if (W == "fcharset") FontCodePages[FontNo] = CharSetCodePage(N);
             return;
         }
         if (X.Dest == dColorTable) {
@@ -618,6 +680,10 @@ private:
         auto On = [&] { return !HasN || N != 0; };
         if (W == "par" || W == "sect") {
             EndParagraph();
+            return;
+        }
+        if (W == "ansicpg") {
+            DocCodePage = N;
             return;
         }
         if (W == "deff") {

@@ -158,6 +158,25 @@ TEST(RTFReader, ReadsMarkupOfOtherProducers) {
         EXPECT_EQ(D.find(Absent), std::string::npos) << D;
 }
 
+TEST(RTFReader, EightBitTextByCodePage) {
+    struct TCase {
+        const char* Rtf;
+        const char* Text;
+    } Cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset0 Arial;}}\\f0\\'c0\\f1\\'c0 "
+         "\\'80}",
+         "\xD0\x90|\xC3\x80 \xE2\x82\xAC"},                // one item per font
+        {"{\\rtf1\\ansi\\ansicpg932 \\'e9}", "\xC3\xA9"},  // not a single-byte code page: Windows-1252
+    };
+    for (const TCase& C : Cases) {
+        TTarget T;
+        KLLoadRTF(T.Data, C.Rtf);
+        EXPECT_EQ(Shape(T.Data), C.Text) << C.Rtf;
+    }
+}
+
 TEST(DOCXReader, ReadsPackagesOfOtherProducers) {
     const std::string W =
         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
