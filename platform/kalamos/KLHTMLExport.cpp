@@ -197,9 +197,15 @@ std::string KLSaveHTML(const TCustomKLData& Data, TKLHTMLSavingData& D, const Un
     if (const TKLStyle* S = Data.GetKLStyle()) {
         for (int i = 0; i < S->TextStyles.Count(); ++i)
             Out += ".ts" + std::to_string(i) + " {" + FontCSS(S->TextStyles[i]) + "}\n";
-        for (size_t i = 0; i < S->ParaStyles.size(); ++i)
-            Out +=
-                ".ps" + std::to_string(i) + " {text-align:" + AlignCSS(S->ParaStyles[i].Alignment) + ";}\n";
+        for (size_t i = 0; i < S->ParaStyles.size(); ++i) {
+            // The paragraph's own spacing and indents, so the browser's default paragraph margins
+            // do not apply.
+            const auto& P = S->ParaStyles[i];
+            auto Px = [S](TKLStyleLength V) { return std::to_string(S->GetAsPixels(V, 96)) + "px"; };
+            Out += ".ps" + std::to_string(i) + " {text-align:" + AlignCSS(P.Alignment) +
+                   ";margin:" + Px(P.SpaceBefore) + " " + Px(P.RightIndent) + " " + Px(P.SpaceAfter) + " " +
+                   Px(P.LeftIndent) + ";text-indent:" + Px(P.FirstIndent) + ";}\n";
+        }
     }
     Out += "</style>\n</head>\n<body";
     if (D.BackgroundColor != clNone)
