@@ -396,6 +396,9 @@ TEST_F(GeneratorRun, ValuesInsideQuotedTextsOfADataQueryHaveTheirQuotesDoubled) 
         {u"customers, id={id}, name='{name}', x='it''s {name}'",
          u"customers, id=7, name='O''Brien', x='it''s O''Brien'"},
         {u"customers, name={name}", u"customers, name=O'Brien"},  // not quoted: written as it stands
+        // Escaped braces and the query's own doubled quotes stay as they are.
+        {u"customers, note='{{no code}' and it''s', id={id}",
+         u"customers, note='{no code}' and it''s', id=7"},
         {u"'{name}' {name} '{{name}' '{name}'", u"'O''Brien' O'Brien '{name}' 'O''Brien'"},
     };
     for (const auto& C : Cases) {
