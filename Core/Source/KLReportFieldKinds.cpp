@@ -21,8 +21,9 @@ namespace {
 bool IsLargeObjectType(TKLReportFieldType T) {
     return T >= klrftBlob;
 }
+// "image" (a picture of any kind) included: pictures are read without the scratch editor's styles.
 bool IsPictureType(TKLReportFieldType T) {
-    return T >= klrftBitmap && T <= klrftMetafile;
+    return T >= klrftGraphic && T <= klrftMetafile;
 }
 bool IsDocumentType(TKLReportFieldType T) {
     return T >= klrftAnsiMemo && T <= klrftMarkdown;
@@ -66,9 +67,8 @@ bool InsertLargeObject(TKLReportFieldContext& Ctx, TStream& Stream, TKLReportFie
                                  FieldName);
     if (IsDocumentType(Type))
         return InsertStreamValue(Ctx, Stream, Type, Format, false, true, true, nullptr, nullptr, FieldName);
-    // A blob, or an image of any kind: a picture first, then a document.
-    return InsertStreamValue(Ctx, Stream, Type, Format, true, Type == klrftBlob, true, FieldObject,
-                             CustomData, FieldName);
+    // A blob: a picture first, then a document.
+    return InsertStreamValue(Ctx, Stream, Type, Format, true, true, true, FieldObject, CustomData, FieldName);
 }
 
 // Writes and reports a value of a kind that cannot be shown.

@@ -82,6 +82,8 @@ const TErrorCase ErrorCases[] = {
     {u"{#x}", "Unknown field \"{#x}\"", "29"},
     {u"{Bad}", "Invalid or unsupported value in field \"{Bad}\"", "10"},
     {u"{U}", "Type of field \"{U}\" is not supported", "11"},
+    // "image" asks for a picture only: a blob of text is not read as a document then.
+    {u"{TextBlob image}", "Invalid or unsupported value in field \"{TextBlob}\"", "10"},
 };
 
 class FieldKindsErrors : public ::testing::TestWithParam<TErrorCase> {};
