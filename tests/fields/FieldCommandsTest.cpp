@@ -254,4 +254,32 @@ TEST(FieldCommands, SetOnAReportTablesVariable) {
     EXPECT_EQ(Shape(R.Doc.Data), "·|100");  // outside the table the generator's variable is seen
 }
 
+// The rule's record scripts see the table's variables too.
+TEST(FieldScripts, RuleScriptsSetTheReportTablesVariable) {
+    TFieldsRun R;
+    TTestTable T;
+    T.Fields = {{u"N", klrftInteger}};
+    T.Rows = {{Variant(1)}, {Variant(2)}, {Variant(3)}};
+    R.Provider.Tables[u"rows"] = T;
+    auto Table = std::make_unique<TKLReportTableItemInfo>(1, 1, &R.Doc.Data);
+    Table->Variables().Add(u"sum=0");
+    Table->GetCells(0, 0)->Clear();
+    Table->GetCells(0, 0)->AddNL(u"{%sum}", 0, 0);
+    TKLRowGenerationRule* Rule = Table->RowGenerationRules().Add();
+    Rule->FirstRow = 0;
+    Rule->RowCount = 1;
+    Rule->DataQuery = u"rows";
+    std::unique_ptr<TStringList> Before(Lines({u"if N <> 2", u"set %sum to %sum * 1 + N", u"endif"}));
+    Rule->SetScript(klrsBeforeRecord, Before.get());
+    TKLReportTableItemInfo* P = Table.get();
+    R.Doc.Data.InsertItemAt(0, std::move(Table));
+    EXPECT_TRUE(R.Run());
+    EXPECT_EQ(R.Codes(), "");
+    ASSERT_EQ(P->GetRowCount(), 3);
+    EXPECT_EQ(Shape(*P->GetCells(0, 0)) + " " + Shape(*P->GetCells(1, 0)) + " " + Shape(*P->GetCells(2, 0)),
+              "1 1 4");
+    EXPECT_EQ(P->Variables().Values(u"sum"), u"4");
+    EXPECT_EQ(R.Generator.Variables().IndexOfName(u"sum"), -1);
+}
+
 }  // namespace
