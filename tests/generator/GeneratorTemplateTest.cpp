@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KLReportDocObject.h"
+#include "KLReportMemDataProvider.h"
 #include "KLReportTable.h"
 #include "GeneratorTestSupport.h"
 
@@ -52,6 +53,50 @@ TEST_F(Template, ARootQueryTemplateIsFilledSynchronouslyAndInAThread) {
     Gen.Wait();
     EXPECT_TRUE(Result);
     EXPECT_EQ(AllText(Threaded), Expected);
+}
+
+// Answers "table, field='value', ..." with the rows of the table that match every condition.
+struct TConditionProvider : TMemProvider {
+    std::unique_ptr<TKLReportQueryProcessor> CreateQueryProcessor(const UnicodeString& Query) override {
+        const size_t Comma = Query.find(u',');
+        if (Comma == UnicodeString::npos) return TMemProvider::CreateQueryProcessor(Query);
+        Queries.push_back(Query);
+        TKLList Conditions;
+        auto It = Tables.find(Query.substr(0, Comma));
+        if (It == Tables.end() ||
+            !TKLReportDBMemDataProvider::ParseConditions(Query.substr(Comma + 1), Conditions))
+            return nullptr;
+        TMemTable Found = It->second;
+        Found.Rows.clear();
+        for (const std::vector<Variant>& Row : It->second.Rows) {
+            bool Match = true;
+            for (int C = 0; C < Conditions.Count(); ++C) {
+                auto* Cond = Conditions.ItemAs<TKLReportCondition>(C);
+                for (size_t F = 0; F < Found.Fields.size(); ++F)
+                    if (Found.Fields[F] == Cond->FieldName)
+                        Match = Match && VarToUStr(Row[F]) == VarToUStr(Cond->Value);
+            }
+            if (Match) Found.Rows.push_back(Row);
+        }
+        return std::make_unique<TMemProcessor>(Found);
+    }
+};
+
+// A detail query per root record finds the records of a master value that holds a quote.
+TEST_F(Template, ADetailConditionOnAMasterTextWithAQuoteFindsItsRecords) {
+    TConditionProvider Conditions;
+    Conditions.Tables[u"customers"] = TMemTable{{u"Name"}, {{u"Ann"}, {u"O'Brien"}}};
+    Conditions.Tables[u"orders"] =
+        TMemTable{{u"name", u"id"}, {{u"Ann", 1}, {u"O'Brien", 2}, {u"O'Brien", 3}}};
+    Gen.SetDataProvider(&Conditions);
+    TCustomKalamos Doc(nullptr);
+    FillDoc(Doc, {u"{Name}: {=query(\"orders,name='{Name}}'\",\"{id}}\",\",\")}"});
+    KLReportSetRootDataQuery(Doc, u"customers", false);
+    EXPECT_TRUE(Gen.Execute(Doc, false));
+    EXPECT_EQ(AllText(Doc), "Ann: 1\r\nO'Brien: 2,3");
+    EXPECT_TRUE(Rec.Errors.empty());
+    EXPECT_EQ(Conditions.Queries,
+              (std::vector<UnicodeString>{u"customers", u"orders,name='Ann'", u"orders,name='O''Brien'"}));
 }
 
 // A report table between paragraphs: its rule repeats the template row per record.
