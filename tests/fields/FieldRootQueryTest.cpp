@@ -203,3 +203,35 @@ TEST(FieldRootQuery, InAWorkerThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scripts around each copy: before-record runs ahead of the record event and of the copy's field
+// codes, after-record after them, and the end script after the header and footer.
+TEST(FieldRootQuery, TheOrderOfTheScriptsAroundTheCopies) {
+    TFieldsRun R;
+    R.RootQuery(u"Q", Names({u"a", u"b"}));
+    auto Start = Script({u"set %log = \"s\""});
+    auto Before = Script({u"set %log to %log + \"b\""});
+    auto After = Script({u"set %log to %log + \"a\""});
+    auto End = Script({u"set %log to %log + \"e\""});
+    KLReportSetScript(R.Doc.Control, klrsOnStart, Start.get(), false);
+    KLReportSetScript(R.Doc.Control, klrsBeforeRecord, Before.get(), false);
+    KLReportSetScript(R.Doc.Control, klrsAfterRecord, After.get(), false);
+    KLReportSetScript(R.Doc.Control, klrsOnEnd, End.get(), false);
+    std::vector<std::string> AtEvent;
+    R.Generator.OnProcessRecord = [&](TCustomKLReportGenerator* G, const UnicodeString&,
+                                      TKLRowGenerationCustomRule*, TKLReportTableCellData*,
+                                      TKLReportGenerationSession*, int, TKLReportQueryProcessor*) {
+        AtEvent.push_back(UnicodeToUTF8(G->Variables().Values(u"log")));
+    };
+    R.Doc.Para({u"top {%log}"}).Para({u"{$header}"}).Para({u"{Name} {%log}"}).Para({u"{$footer}"});
+    R.Doc.Para({u"bottom {%log}"});
+    EXPECT_TRUE(R.Run());
+    EXPECT_EQ(R.Codes(), "");
+    EXPECT_EQ(AtEvent, (std::vector<std::string>{"sb", "sbab"}));
+    EXPECT_EQ(Shape(R.Doc.Data), "top sbaba|a sb|b sbab|bottom sbaba");
+    EXPECT_EQ(R.Generator.Variables().Values(u"log"), u"sbabae");
+}
+
+}  // namespace
