@@ -1,9 +1,8 @@
 // KLControl.cpp — the control.
 #include "KLControl.h"
 
-#include "KLDOCXReader.h"
+#include "KLFormatReaders.h"
 #include "KLMarkdownReader.h"
-#include "KLRTFReader.h"
 #include "KLTable.h"
 #include "KLTextReader.h"
 #include "rtl/KLStreams.h"
@@ -146,11 +145,10 @@ bool TCustomKalamos::LoadFromStreamEx(TStream& Stream, TKLYesNoAuto Encoding, TK
             case kllfKLF:
                 FData->LoadKLFFromString(Bytes);
                 break;
+            case kllfHTML:
             case kllfRTF:
-                KLLoadRTF(*FData, Bytes);
-                break;
             case kllfDocX:
-                KLLoadDocX(*FData, Bytes);
+                if (!KLLoadForeignFormat(*FData, Bytes, Kind, Encoding)) return false;
                 break;
             case kllfMarkdown:
                 KLLoadMarkdown(*FData, KLDecodeText(Bytes, Encoding));
@@ -159,7 +157,7 @@ bool TCustomKalamos::LoadFromStreamEx(TStream& Stream, TKLYesNoAuto Encoding, TK
                 KLLoadPlainText(*FData, KLDecodeText(Bytes, Encoding));
                 break;
             default:
-                return false;  // nothing allowed fits, or a format this library does not read (HTML)
+                return false;  // nothing allowed fits
         }
     } catch (const EKalamosError&) {
         return false;  // malformed: the readers leave the document as it was

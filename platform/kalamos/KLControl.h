@@ -59,10 +59,10 @@ public:
     bool LoadKLF(TStream& Stream);  // false (document unchanged) when malformed
 
     // Loads the stream in one of the Allowed formats, detected from its content: native documents,
-    // RTF and DOCX by their signatures, then Markdown, then plain text (decoded by Encoding: no =
+    // HTML, RTF and DOCX by their signatures, then Markdown, then plain text (decoded by Encoding: no =
     // Windows-1252, yes = UTF-16LE, auto = byte-order mark, else UTF-8 when valid, else
-    // Windows-1252). HTML is recognised but not read: the load fails. False when nothing allowed
-    // fits or the content is malformed; the document is unchanged then.
+    // Windows-1252; HTML is decoded the same way). False when nothing allowed fits or the content is
+    // malformed; the document is unchanged then.
     bool LoadFromStreamEx(TStream& Stream, TKLYesNoAuto Encoding, TKLLoadFormats Allowed, bool& Flag,
                           TKLLoadFormat& LoadedFormat, const UnicodeString& Reserved = UnicodeString(),
                           unsigned Reserved2 = 0xFFFFFFFF);

@@ -48,15 +48,18 @@ TEST(KLReaders, FormatsAreChosenAmongTheAllowedOnes) {
     TCustomKalamos C(nullptr);
     C.AddNLW(u"keep", 0, 0);
     TKLLoadFormat Loaded;
-    // Formats recognised but not read, or not allowed, fail and keep the document.
+    // Malformed content, or formats not allowed, fail and keep the document.
     EXPECT_FALSE(Load(C, "{\\rtf1 x", klynaNo, KLLoadFormat(kllfRTF), Loaded));  // groups do not balance
     EXPECT_FALSE(Load(C, "PK\x03\x04....", klynaNo, KLLoadFormat(kllfDocX), Loaded));
-    EXPECT_FALSE(Load(C, "<html><body>x</body></html>", klynaNo, KLLoadFormat(kllfHTML), Loaded));
     EXPECT_FALSE(Load(C, "{\\rtf1 x}", klynaNo, TextOnly, Loaded));  // RTF where only text is allowed
     EXPECT_FALSE(Load(C, "plain", klynaNo, KLLoadFormat(kllfKLF), Loaded));
     EXPECT_FALSE(Load(C, "KLF 1\nbroken", klynaAuto, KLLoadFormat(kllfKLF), Loaded));
     EXPECT_EQ(Loaded, kllfNone);
     EXPECT_EQ(C.GetAllText(), u"keep");
+    // HTML, RTF and DOCX are read through their readers.
+    ASSERT_TRUE(Load(C, "<html><body>x</body></html>", klynaNo, KLLoadFormat(kllfHTML), Loaded));
+    EXPECT_EQ(Loaded, kllfHTML);
+    EXPECT_EQ(C.GetAllText(), u"x");
     // A native document where text is allowed too is read as native.
     TTestDoc Src;
     Src.Para({u"native"});
