@@ -96,7 +96,7 @@ bool ProcessCellRecords(TKLTablePass& Pass, TKLReportTableCellData& Cell, TKLRep
             return false;
         if (!Processor.MoveToNextRecord()) break;
     }
-    return Generator.ShowDataQueryProgress(nullptr, &Cell, klrpsFinished, Level, LastPercent);
+    return Generator.ShowDataQueryProgress(nullptr, &Cell, klrpsFinished, Level, 100);
 }
 
 bool ProcessCellAttributes(TCustomKLReportGenerator& Generator, TKLTableCellData& Cell,

@@ -108,7 +108,8 @@ bool ProcessRecords(TCustomKLReportGenerator& Generator, TCustomKalamos& Kalamos
         if (!Proceed || !Processor.MoveToNextRecord()) break;
     }
     // A stop asked for by a progress answer still gets the finished report, and ends the run there.
-    if (!Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsFinished, 1, LastPercent) || !Proceed)
+    if (!Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsFinished, 1, Proceed ? 100 : LastPercent) ||
+        !Proceed)
         return false;
     Body.reset();
     int Start = 0;

@@ -116,7 +116,7 @@ TEST(FieldRootQuery, ProgressOfKnownAndUnknownCounts) {
     Unknown.Doc.Para({u"{Name}"});
     EXPECT_TRUE(Unknown.Run());
     EXPECT_EQ(Shape(Unknown.Doc.Data), "a|b|c");
-    EXPECT_EQ(Unknown.Progress, (std::vector<std::string>{"0:0", "1:-1", "2:0"}));
+    EXPECT_EQ(Unknown.Progress, (std::vector<std::string>{"0:0", "1:-1", "2:100"}));  // ends at 100
 }
 
 TEST(FieldRootQuery, AStopDuringTheRecordsDropsHeaderFooterAndTheEndScript) {
