@@ -183,6 +183,7 @@ KL_IMPLEMENT_CLASS(TKLSQLiteConnection, TComponent) {}
 TKLSQLiteConnection::TKLSQLiteConnection(sqlite3* Db) : TComponent(nullptr), FDb(Db) {}
 
 TKLSQLiteConnection::~TKLSQLiteConnection() {
+    sqlite3_finalize(FSchemaVersionStmt);
     sqlite3_close_v2(FDb);
 }
 
@@ -355,19 +356,47 @@ void TKLSQLiteConnection::SetProgressHandler(std::function<bool()> Handler, int 
         sqlite3_progress_handler(FDb, 0, nullptr, nullptr);
 }
 
-std::vector<TKLSQLiteTableInfo> TKLSQLiteConnection::GetTables() {
+// The schema's version number, from a statement prepared once. It is the connection's own pragma, not the
+// caller's, so it runs as a trusted call (a re-prepare after a schema change asks the authorizer again).
+int64_t TKLSQLiteConnection::SchemaVersion() {
+    struct TrustScope {
+        explicit TrustScope(const TKLSQLiteConnection* C) { TrustedCaller = C; }
+        ~TrustScope() { TrustedCaller = nullptr; }
+    } Trust(this);
+    if (!FSchemaVersionStmt && sqlite3_prepare_v3(FDb, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                                  &FSchemaVersionStmt, nullptr) != SQLITE_OK)
+        RaiseSQLiteError(FDb, "The schema cannot be read");
+    const int Code = sqlite3_step(FSchemaVersionStmt);
+    const int64_t Version = Code == SQLITE_ROW ? sqlite3_column_int64(FSchemaVersionStmt, 0) : -1;
+    sqlite3_reset(FSchemaVersionStmt);
+    if (Code != SQLITE_ROW) RaiseSQLiteError(FDb, "The schema cannot be read");
+    return Version;
+}
+
+// The kept catalogue, read again when the schema has changed; FTablesLock is held by the caller.
+const std::vector<TKLSQLiteTableInfo>& TKLSQLiteConnection::KeptTables() {
+    const int64_t Version = SchemaVersion();
+    if (Version == FTablesVersion) return FTables;
     auto Stmt = PrepareQuery(
         u"SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') "
         u"AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
     std::vector<TKLSQLiteTableInfo> Result;
     while (Stmt->Step()) Result.push_back({Stmt->ColumnText(0), Stmt->ColumnText(1) == u"view"});
-    return Result;
+    FTables = std::move(Result);
+    FTablesVersion = Version;
+    return FTables;
+}
+
+std::vector<TKLSQLiteTableInfo> TKLSQLiteConnection::GetTables() {
+    std::lock_guard<std::mutex> Guard(FTablesLock);
+    return KeptTables();
 }
 
 bool TKLSQLiteConnection::FindTable(const UnicodeString& Name, TKLSQLiteTableInfo& Info) {
-    for (auto& Table : GetTables())
+    std::lock_guard<std::mutex> Guard(FTablesLock);
+    for (const auto& Table : KeptTables())
         if (SameText(Table.Name, Name)) {
-            Info = std::move(Table);
+            Info = Table;
             return true;
         }
     return false;

@@ -122,7 +122,8 @@ public:
     void BeginRead();
     void EndRead();
 
-    // The catalogue, read from SQLite's own schema. SQLite's internal tables are left out.
+    // The catalogue, read from SQLite's own schema. SQLite's internal tables are left out. The list is kept
+    // and read again only when the schema's version number has changed.
     std::vector<TKLSQLiteTableInfo> GetTables();
     // The table or view whose name equals Name ignoring ASCII case; false when there is none.
     bool FindTable(const UnicodeString& Name, TKLSQLiteTableInfo& Info);
@@ -141,6 +142,8 @@ private:
     explicit TKLSQLiteConnection(sqlite3* Db);
     void Configure();
     void RunTrusted(const char* SQL);
+    int64_t SchemaVersion();
+    const std::vector<TKLSQLiteTableInfo>& KeptTables();
     static int ProgressCallback(void* Self);
     static int AuthorizerCallback(void* Self, int Action, const char* A1, const char* A2, const char* A3,
                                   const char* A4);
@@ -149,4 +152,9 @@ private:
     std::function<bool()> FProgress;
     int FReadDepth = 0;
     std::mutex FUsersLock;
+    // The kept catalogue and the schema version it was read at (-1: not read yet).
+    std::mutex FTablesLock;
+    std::vector<TKLSQLiteTableInfo> FTables;
+    int64_t FTablesVersion = -1;
+    sqlite3_stmt* FSchemaVersionStmt = nullptr;
 };

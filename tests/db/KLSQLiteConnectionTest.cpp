@@ -83,6 +83,24 @@ TEST(KLSQLiteConnection, CatalogueComesFromTheSchema) {
     EXPECT_TRUE(Db->GetForeignKeys(u"x'); DROP TABLE customer; --").empty());
 }
 
+TEST(KLSQLiteConnection, KeptCatalogueFollowsASchemaChangedByAnotherWriter) {
+    TempDatabase File(Schema);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    TKLSQLiteTableInfo Info;
+    EXPECT_FALSE(Db->FindTable(u"invoice", Info));
+    ASSERT_EQ(Db->GetTables().size(), 3u);
+    File.Execute("CREATE TABLE invoice(id INTEGER PRIMARY KEY)");
+    EXPECT_TRUE(Db->FindTable(u"INVOICE", Info));
+    EXPECT_EQ(Info.Name, u"invoice");
+    File.Execute("DROP VIEW big");
+    auto Tables = Db->GetTables();
+    ASSERT_EQ(Tables.size(), 3u);
+    EXPECT_EQ(Tables[0].Name, u"customer");
+    EXPECT_FALSE(Db->FindTable(u"big", Info));
+    // The connection's own pragma stays out of reach of queries.
+    EXPECT_THROW(Db->PrepareQuery(u"SELECT * FROM pragma_schema_version")->Step(), EDatabaseError);
+}
+
 TEST(KLSQLiteConnection, ProgressHandlerInterruptsALongQuery) {
     auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a); INSERT INTO t VALUES(1);");
     int Calls = 0;
