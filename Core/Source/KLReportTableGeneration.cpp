@@ -79,6 +79,15 @@ void Rewind(TStream& Stream) {
     Stream.Seek(0, soBeginning);
 }
 
+// Pastes the rule's template rows, read once before the first record, for a further record; without
+// them it raises as pasting an empty block does.
+void PasteTemplate(TKLTableItemInfo& Table, const TKLTableBlock* Template, int Row, int Col) {
+    if (Template)
+        Table.PasteBlock(*Template, Row, Col, true);
+    else
+        Table.LoadFromStringEx({}, Row, Col, true);
+}
+
 }  // namespace
 
 TKLCrossTabPassHooks& KLCrossTabPassHooks() {
@@ -315,14 +324,15 @@ bool TKLTablePass::GenerateRuleRows(TKLRowGenerationCustomRule& Rule, TKLReportQ
             Table->InsertRows(Row + Rule.RowCount, Rule.RowCount * (Count - 1), -1, false);
     }
     if (SideBySide) PrepareSideBySideCopies(*Top, Row, Count, Records);
-    TMemoryStream Stream;
+    // The template rows are read once; every further record pastes a copy of them.
+    std::unique_ptr<TKLTableBlock> Template;
     if (Records > 1)
-        Table->SaveRectangleToStream(Stream, Row, FirstCol, Rule.RowCount, LastCol - FirstCol + 1, false,
-                                     true);
-    const bool Go =
-        SideBySide
-            ? GenerateSideBySideRows(*Top, Processor, Row, Level, Count, Records, Stream, Item, RowsNow)
-            : GenerateRecordRows(Rule, Processor, Row, FirstCol, LastCol, Level, Stream, Item, RowsNow);
+        Template = Table->ReadBlock(
+            Table->SaveRectangleToString(Row, FirstCol, Rule.RowCount, LastCol - FirstCol + 1));
+    const bool Go = SideBySide ? GenerateSideBySideRows(*Top, Processor, Row, Level, Count, Records,
+                                                        Template.get(), Item, RowsNow)
+                               : GenerateRecordRows(Rule, Processor, Row, FirstCol, LastCol, Level,
+                                                    Template.get(), Item, RowsNow);
     if (!Go) return false;
     return Generator->ShowDataQueryProgress(&Rule, nullptr, klrpsFinished, Level, 100);
 }
@@ -349,8 +359,9 @@ void TKLTablePass::PrepareSideBySideCopies(TKLRowGenerationRule& Rule, int Row, 
 }
 
 bool TKLTablePass::GenerateRecordRows(TKLRowGenerationCustomRule& Rule, TKLReportQueryProcessor& Processor,
-                                      int Row, int FirstCol, int LastCol, int Level, TStream& Stream,
-                                      TKLReportGenerationSessionItem& Item, int& RowsNow) {
+                                      int Row, int FirstCol, int LastCol, int Level,
+                                      const TKLTableBlock* Template, TKLReportGenerationSessionItem& Item,
+                                      int& RowsNow) {
     RowsNow = 0;
     int Cur = Row;
     int64_t RecNo = 0, Walked = 0;
@@ -365,8 +376,7 @@ bool TKLTablePass::GenerateRecordRows(TKLRowGenerationCustomRule& Rule, TKLRepor
         if (!(Go = RunScript(Rule, klrsBeforeRecord))) break;
         if (RecNo > 0) {
             if (!AtOnce) Table->InsertRows(Cur, Rule.RowCount, -1, false);
-            Rewind(Stream);
-            Table->LoadFromStreamEx(Stream, Cur, FirstCol, true);
+            PasteTemplate(*Table, Template, Cur, FirstCol);
         }
         ++Walked;
         if (Generator->OnProcessRecord)
@@ -400,8 +410,9 @@ bool TKLTablePass::GenerateRecordRows(TKLRowGenerationCustomRule& Rule, TKLRepor
 }
 
 bool TKLTablePass::GenerateSideBySideRows(TKLRowGenerationRule& Rule, TKLReportQueryProcessor& Processor,
-                                          int Row, int Level, int Count, int Records, TStream& Stream,
-                                          TKLReportGenerationSessionItem& Item, int& RowsNow) {
+                                          int Row, int Level, int Count, int Records,
+                                          const TKLTableBlock* Template, TKLReportGenerationSessionItem& Item,
+                                          int& RowsNow) {
     const int N = Rule.GetCopyCount();
     const int Rem = Records % N;
     const int LastBlockRow = Rem == 0 ? -1 : Row + (Count - 1) * Rule.RowCount;
@@ -416,10 +427,7 @@ bool TKLTablePass::GenerateSideBySideRows(TKLRowGenerationRule& Rule, TKLReportQ
         if (!(Go = RunScript(Rule, klrsBeforeRecord))) break;
         if (RecNo > 0 && K == 0) {
             Cur += Rule.RowCount;
-            if (Cur != LastBlockRow) {
-                Rewind(Stream);
-                Table->LoadFromStreamEx(Stream, Cur, 0, true);
-            }
+            if (Cur != LastBlockRow) PasteTemplate(*Table, Template, Cur, 0);
         }
         if (K == 0) ++UsedBlockRows;
         if (Generator->OnProcessRecord)

@@ -27,6 +27,7 @@ class TKLReportQueryProcessor;
 class TKLReportTableItemInfo;
 class TKLRowGenerationCustomRule;
 class TKLRowGenerationRule;
+class TKLTableBlock;
 class TKLRowGenerationRules;
 class TKLRowGenerationNestedRules;
 class TOwnedCollection;
@@ -101,10 +102,10 @@ private:
     // Column copies in the rule's rows (and the partly used last block row); Count: block rows.
     void PrepareSideBySideCopies(TKLRowGenerationRule& Rule, int Row, int Count, int Records);
     bool GenerateRecordRows(TKLRowGenerationCustomRule& Rule, TKLReportQueryProcessor& Processor, int Row,
-                            int FirstCol, int LastCol, int Level, TStream& Stream,
+                            int FirstCol, int LastCol, int Level, const TKLTableBlock* Template,
                             TKLReportGenerationSessionItem& Item, int& RowsNow);
     bool GenerateSideBySideRows(TKLRowGenerationRule& Rule, TKLReportQueryProcessor& Processor, int Row,
-                                int Level, int Count, int Records, TStream& Stream,
+                                int Level, int Count, int Records, const TKLTableBlock* Template,
                                 TKLReportGenerationSessionItem& Item, int& RowsNow);
     // The cross-tab steps (KLCrossTabPassHooks).
     bool PrepareCrossTabColumns();

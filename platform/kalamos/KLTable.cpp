@@ -535,26 +535,32 @@ void TKLTableItemInfo::SaveRowsToStream(TStream& Stream, int Row, int RowCount, 
     SaveRectangleToStream(Stream, Row, 0, RowCount, FColCount);
 }
 
-void TKLTableItemInfo::LoadFromStringEx(std::string_view Block, int Row, int Col, bool WithRowAttributes) {
-    // Read everything first, so that a bad block changes nothing.
+std::unique_ptr<TKLTableBlock> TKLTableItemInfo::ReadBlock(std::string_view Block) const {
     TKLFLines Lines = KLFSplitLines(Block);
     size_t Pos = 0;
     if (Lines.empty()) KLFError("empty block");
     auto T = KLFSplitTokens(Lines[Pos++]);
     if (T.size() != 4 || T[0] != "KLF" || T[1] != "block") KLFError("not a block of cells");
-    int RowCount = KLFParseInt(T[2]), ColCount = KLFParseInt(T[3]);
-    if (RowCount < 0 || ColCount < 0 || Row < 0 || Col < 0 || int64_t(Row) + RowCount > GetRowCount() ||
-        int64_t(Col) + ColCount > FColCount)
+    auto Result = std::make_unique<TKLTableBlock>();
+    Result->FRowCount = KLFParseInt(T[2]);
+    Result->FColCount = KLFParseInt(T[3]);
+    const int RowCount = Result->FRowCount, ColCount = Result->FColCount;
+    if (RowCount < 0 || ColCount < 0 || RowCount > GetRowCount() || ColCount > FColCount)
         throw EKalamosError(u"The block does not fit the table");
     if (Pos + 2 > Lines.size()) KLFError("truncated block");
-    std::vector<int> Heights = ReadNumbersLine(Lines[Pos++], "heights", RowCount);
+    Result->FHeights = ReadNumbersLine(Lines[Pos++], "heights", RowCount);
     ReadNumbersLine(Lines[Pos++], "widths", ColCount);
     TKLFReadContext Context;
     Context.Style = GetOwnerData() ? GetOwnerData()->GetKLStyle() : nullptr;
-    std::vector<TKLCellPtr> Cells;
-    ReadCellRecords(Lines, Pos, RowCount, ColCount, Context, Cells);
+    ReadCellRecords(Lines, Pos, RowCount, ColCount, Context, Result->FCells);
     if (Pos >= Lines.size() || Lines[Pos] != "end") KLFError("block without its end");
+    return Result;
+}
 
+void TKLTableItemInfo::PasteBlock(const TKLTableBlock& Block, int Row, int Col, bool WithRowAttributes) {
+    const int RowCount = Block.FRowCount, ColCount = Block.FColCount;
+    if (Row < 0 || Col < 0 || int64_t(Row) + RowCount > GetRowCount() || int64_t(Col) + ColCount > FColCount)
+        throw EKalamosError(u"The block does not fit the table");
     // Dissolve merged cells reaching into the target rectangle.
     for (int r = Row; r < Row + RowCount; ++r)
         for (int c = Col; c < Col + ColCount; ++c) {
@@ -565,7 +571,7 @@ void TKLTableItemInfo::LoadFromStringEx(std::string_view Block, int Row, int Col
     int ItemNo = GetMyItemNo();
     for (int r = 0; r < RowCount; ++r)
         for (int c = 0; c < ColCount; ++c) {
-            TKLCellPtr& Src = Cells[size_t(r) * ColCount + c];
+            const TKLCellPtr& Src = Block.FCells[size_t(r) * ColCount + c];
             if (!Src) continue;
             TKLTableCellData* Dest = SlotAt(Row + r, Col + c).Cell.get();
             Dest->ResetProperties();
@@ -578,8 +584,13 @@ void TKLTableItemInfo::LoadFromStringEx(std::string_view Block, int Row, int Col
             if (Dest->FRowSpan > 1 || Dest->FColSpan > 1) StampMerge(Row + r, Col + c, Row + r, Col + c);
         }
     if (WithRowAttributes)
-        for (int r = 0; r < RowCount; ++r) RowHeights[Row + r] = Heights[r];
+        for (int r = 0; r < RowCount; ++r) RowHeights[Row + r] = Block.FHeights[r];
     Changed();
+}
+
+void TKLTableItemInfo::LoadFromStringEx(std::string_view Block, int Row, int Col, bool WithRowAttributes) {
+    // Read everything first, so that a bad block changes nothing.
+    PasteBlock(*ReadBlock(Block), Row, Col, WithRowAttributes);
 }
 
 void TKLTableItemInfo::LoadFromStreamEx(TStream& Stream, int Row, int Col, bool Flag) {

@@ -73,6 +73,20 @@ private:
 
 using TKLCellPtr = std::unique_ptr<TKLTableCellData>;
 
+// A block of cells in the native format, read once by ReadBlock so that it can be pasted many times
+// (PasteBlock) without being read again. It belongs to the table that read it.
+class TKLTableBlock {
+public:
+    int RowCount() const { return FRowCount; }
+    int ColCount() const { return FColCount; }
+
+private:
+    friend class TKLTableItemInfo;
+    int FRowCount = 0, FColCount = 0;
+    std::vector<int> FHeights;
+    std::vector<TKLCellPtr> FCells;  // RowCount x ColCount, null where covered
+};
+
 // The table's settings are published properties, stored like the cells' (derived tables add theirs,
 // and keys of their own through DefineProperties).
 class TKLTableItemInfo : public TCustomKLItemInfo {
@@ -125,6 +139,10 @@ public:
     // Raises EKalamosError (changing nothing) when the block is malformed or does not fit.
     void LoadFromStringEx(std::string_view Block, int Row, int Col, bool WithRowAttributes);
     void LoadFromStreamEx(TStream& Stream, int Row, int Col, bool Flag);
+    // LoadFromStringEx in two steps: the block read (raising EKalamosError when it is malformed), then
+    // pasted as often as needed, each paste the same as LoadFromStringEx of the block's text.
+    std::unique_ptr<TKLTableBlock> ReadBlock(std::string_view Block) const;
+    void PasteBlock(const TKLTableBlock& Block, int Row, int Col, bool WithRowAttributes);
     // Told after rows were pasted; Kind 3: rows pasted by generation.
     virtual void AfterLoadingEx(int Kind, int Row, int RowCount);
     int AfterLoadingCount = 0;

@@ -183,6 +183,29 @@ TEST(KLTable, BlocksKeepMergesAndAttributesWhenPasted) {
     EXPECT_EQ(GridFault(*V), "");
 }
 
+TEST(KLTable, BlockReadOncePastesLikeItsTextEveryTime) {
+    TTestDoc D;
+    TKLTableItemInfo* T = D.Table(2, 3);
+    T->MergeCells(0, 0, 2, 1, false);
+    T->GetCells(0, 2)->Color = clBlue;
+    T->RowHeights[0] = 33;
+    const std::string Rows = T->SaveRowsToString(0, 1);
+    auto Block = T->ReadBlock(Rows);
+    T->InsertRows(2, 3);
+    T->PasteBlock(*Block, 2, 0, true);
+    T->GetCells(2, 0)->Clear();  // the pasted cells are copies: the block keeps its own
+    T->PasteBlock(*Block, 3, 0, true);
+    T->LoadFromStringEx(Rows, 4, 0, true);
+    EXPECT_EQ(T->SaveRowsToString(3, 1), Rows);
+    EXPECT_EQ(T->SaveRowsToString(4, 1), Rows);
+    EXPECT_EQ(T->GetCells(2, 0)->ItemCount(), 0);
+    EXPECT_EQ(GridFault(*T), "");
+    const std::string Before = D.Dump();
+    EXPECT_THROW(T->PasteBlock(*Block, 5, 0, true), EKalamosError);
+    EXPECT_THROW(T->PasteBlock(*Block, 0, 1, true), EKalamosError);
+    EXPECT_EQ(D.Dump(), Before);
+}
+
 TEST(KLTable, MalformedOrMisplacedBlockChangesNothing) {
     TTestDoc D;
     TKLTableItemInfo* T = D.Table(2, 2);
