@@ -197,14 +197,16 @@ private:
         std::string Name = KLOOXMLEscape(F.FontName);
         return std::string(KXmlHead) + "<w:styles xmlns:w=\"" + KWordNs +
                "\"><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"" + Name + "\" w:hAnsi=\"" + Name +
-               "\" w:cs=\"" + Name + "\"/><w:sz w:val=\"" + std::to_string(F.Size * 2) +
+               "\" w:cs=\"" + Name + "\"/>" + Val("w:color", Hex(ShownColor(F.Color))) + "<w:sz w:val=\"" +
+               std::to_string(F.Size * 2) +
                "\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
                "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>"
                "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
                "w:val=\"Normal\"/></w:style>"
                "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal "
                "Table\"/>"
-               "</w:style></w:styles>";
+               "</w:style>" +
+               CharacterStyles() + "</w:styles>";
     }
 
     std::string LevelXML(const TKLListLevel& L, int K) const {
@@ -251,26 +253,54 @@ private:
         return S + "</w:numbering>";
     }
 
+    // A run's properties: a reference to the character style of its text style, which is written
+    // once into the styles part (see CharacterStyles). Nothing when the style adds nothing.
     const std::string& RunProps(int StyleNo) {
         static const std::string None;
         if (!FSheet || StyleNo < 0 || StyleNo >= int(FRunProps.size())) return None;
         if (!FRunDone[StyleNo]) {
-            const TFontInfo& F = FSheet->TextStyles[StyleNo];
-            std::string N = KLOOXMLEscape(F.FontName);
-            std::string S =
-                "<w:rPr><w:rFonts w:ascii=\"" + N + "\" w:hAnsi=\"" + N + "\" w:cs=\"" + N + "\"/>";
-            if (F.Style & fsBold) S += "<w:b/>";
-            if (F.Style & fsItalic) S += "<w:i/>";
-            if (F.Style & fsStrikeOut) S += "<w:strike/>";
-            if (F.Color != clNone) S += Val("w:color", Hex(F.Color));
-            S += Val("w:sz", std::to_string(F.Size * 2));
-            if (F.Style & fsUnderline) S += Val("w:u", "single");
-            if (F.BackColor != clNone)
-                S += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Hex(F.BackColor) + "\"/>";
-            FRunProps[StyleNo] = S + "</w:rPr>";
             FRunDone[StyleNo] = true;
+            if (!StyleRunProps(StyleNo).empty())
+                FRunProps[StyleNo] = "<w:rPr><w:rStyle w:val=\"" + CharStyleId(StyleNo) + "\"/></w:rPr>";
         }
         return FRunProps[StyleNo];
+    }
+
+    static std::string CharStyleId(int StyleNo) { return "KLText" + std::to_string(StyleNo); }
+
+    // The colour a text of this colour is read back with (no colour reads as black).
+    static TColor ShownColor(TColor C) { return C == clNone ? clBlack : C; }
+
+    // What a text style sets beyond the document defaults (the font, colour and size of the first style).
+    std::string StyleRunProps(int StyleNo) const {
+        const TFontInfo& F = FSheet->TextStyles[StyleNo];
+        const TFontInfo& Def = FSheet->TextStyles[0];
+        std::string S;
+        if (F.FontName != Def.FontName) {
+            std::string N = KLOOXMLEscape(F.FontName);
+            S += "<w:rFonts w:ascii=\"" + N + "\" w:hAnsi=\"" + N + "\" w:cs=\"" + N + "\"/>";
+        }
+        if (F.Style & fsBold) S += "<w:b/>";
+        if (F.Style & fsItalic) S += "<w:i/>";
+        if (F.Style & fsStrikeOut) S += "<w:strike/>";
+        if (ShownColor(F.Color) != ShownColor(Def.Color)) S += Val("w:color", Hex(ShownColor(F.Color)));
+        if (F.Size != Def.Size) S += Val("w:sz", std::to_string(F.Size * 2));
+        if (F.Style & fsUnderline) S += Val("w:u", "single");
+        if (F.BackColor != clNone)
+            S += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Hex(F.BackColor) + "\"/>";
+        return S;
+    }
+
+    // The character styles of the text styles the body used, for the styles part.
+    std::string CharacterStyles() const {
+        std::string S;
+        for (size_t i = 0; i < FRunProps.size(); ++i) {
+            if (FRunProps[i].empty()) continue;
+            S += "<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"" + CharStyleId(int(i)) +
+                 "\"><w:name w:val=\"Text Style " + std::to_string(i) + "\"/><w:rPr>" +
+                 StyleRunProps(int(i)) + "</w:rPr></w:style>";
+        }
+        return S;
     }
 
     void Text(std::string& Out, const UnicodeString& T) {

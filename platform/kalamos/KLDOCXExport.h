@@ -1,5 +1,5 @@
 // KLDOCXExport.h — saving a document as a DOCX package: content types, relationships, the document,
-// styles, numbering and media. Text runs carry their formatting directly; tables have their grid,
+// styles, numbering and media. Text runs refer to a character style per text style; tables have their grid,
 // merged cells (gridSpan, vMerge), shading and borders; pictures are inline drawings. Items of
 // applications write their own content through IKLDocXItemExport. The document part is written in
 // one pass into one buffer, so a long table costs time in proportion to its size.

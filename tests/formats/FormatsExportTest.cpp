@@ -164,14 +164,21 @@ TEST(DOCXExport, DocumentHasEveryFeature) {
     TFullDoc Doc;
     TPackage P(KLSaveDocX(Doc.Data));
     const std::string& D = P.Parts["word/document.xml"];
+    const std::string& S = P.Parts["word/styles.xml"];
+    // text formatting lives in character styles; the runs only name them
     for (const char* Expected : {
-             "Plain &amp; &lt;escaped&gt; {braces} \\ text ",
-             "under\xC3\xA9\xE4\xB8\xAD",
              "<w:rFonts w:ascii=\"Times New Roman\"",
              "<w:b/><w:i/><w:color w:val=\"FF0000\"/><w:sz w:val=\"28\"/>",
              "<w:u w:val=\"single\"/><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>",
              "<w:strike/>",
              "<w:color w:val=\"204080\"/>",  // TColor 0x804020 written as RRGGBB
+         })
+        EXPECT_NE(S.find(Expected), std::string::npos) << Expected;
+    EXPECT_EQ(D.find("<w:rFonts"), std::string::npos);
+    EXPECT_NE(D.find("<w:r><w:rPr><w:rStyle w:val=\"KLText"), std::string::npos);
+    for (const char* Expected : {
+             "Plain &amp; &lt;escaped&gt; {braces} \\ text ",
+             "under\xC3\xA9\xE4\xB8\xAD",
              "<w:r><w:br/></w:r>",
              "<w:tab/>",
              "<w:spacing w:before=\"150\" w:after=\"75\" w:line=\"360\" w:lineRule=\"auto\"/><w:ind "
