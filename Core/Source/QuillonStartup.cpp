@@ -10,6 +10,7 @@
 #include "KLReportMedianCalculator.h"
 #include "KLReportPlugins.h"
 #include "KLReportRootQuery.h"
+#include "KLReportSampleFieldObjects.h"
 #include "KLReportTable.h"
 #include "KLReportTableGeneration.h"
 
@@ -23,6 +24,8 @@ void QuillonStartup() {
     // Modules add their steps here, each after the ones it depends on.
     KLAddStartupStep({"KLReportErrors", InitializeKLReportErrors, FinalizeKLReportErrors});
     KLAddStartupStep({"KLReportPlugins", InitializeKLReportPlugins, FinalizeKLReportPlugins});
+    KLAddStartupStep({"KLReportSampleFieldObjects", InitializeKLReportSampleFieldObjects,
+                      FinalizeKLReportSampleFieldObjects});
     KLAddStartupStep({"KLReportMedianCalculator", InitializeKLReportMedianCalculator,
                       FinalizeKLReportMedianCalculator});
     KLAddStartupStep({"KLReportCharCodeCalculator", InitializeKLReportCharCodeCalculator,
