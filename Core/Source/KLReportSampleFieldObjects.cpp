@@ -233,7 +233,7 @@ bool TKLReportStarFieldObject::GetValue(const UnicodeString&, UnicodeString& For
         const bool Read = ReadKLReportStarSettings(FormatStr, Settings);
         FormatStr.clear();
         if (!Read) return false;
-        const int PointCount = std::min(Value.ToInt32(), MaxStarPoints);
+        const int PointCount = int(std::clamp<int64_t>(Value.ToInt64(), 0, MaxStarPoints));
         TBitmap Bitmap(Settings.Size, Settings.Size);
         TKLGraphicHandler::MakeBitmapTransparent(Bitmap);
         if (PointCount >= 3) DrawStar(Bitmap, Settings, PointCount);

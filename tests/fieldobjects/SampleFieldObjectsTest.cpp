@@ -38,7 +38,7 @@ std::unique_ptr<TStream> StreamOf(const std::vector<uint8_t>& Bytes) {
 }
 
 // The star picture of Value under Format, decoded; nullptr when GetValue fails.
-std::unique_ptr<TGraphic> Star(const char16_t* Format, int Value) {
+std::unique_ptr<TGraphic> Star(const char16_t* Format, const Variant& Value) {
     TCall C;
     C.Format = Format;
     C.Value = Value;
@@ -228,8 +228,10 @@ TEST(SampleFieldObjects, StarPointCountLimits) {
     EXPECT_TRUE(AllTransparent(*Negative->GetPixels()));
 
     std::unique_ptr<TGraphic> Sixty = Star(u"", 60), Fifty = Star(u"", 50), Ten = Star(u"", 10);
-    ASSERT_TRUE(Sixty && Fifty && Ten);
+    std::unique_ptr<TGraphic> Huge = Star(u"", int64_t(1) << 40);
+    ASSERT_TRUE(Sixty && Fifty && Ten && Huge);
     EXPECT_EQ(Sixty->SaveToBytes(), Fifty->SaveToBytes());
+    EXPECT_EQ(Huge->SaveToBytes(), Fifty->SaveToBytes());
     EXPECT_NE(Fifty->SaveToBytes(), Ten->SaveToBytes());
 }
 
