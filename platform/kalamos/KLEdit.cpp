@@ -481,28 +481,25 @@ int TCustomKalamosEdit::RedoCount() const {
 }
 
 bool TCustomKalamosEdit::Undo() {
-    DropEmpty(FUndoList);
-    if (!FUndoList.Last() || !CanChange()) return false;
-    std::unique_ptr<TKLUndoSequence> S = std::move(FUndoList.Items.back());
-    FUndoList.Items.pop_back();
-    FMode = mUndoing;
-    for (auto It = S->Records.rbegin(); It != S->Records.rend(); ++It) (*It)->Undo(*this);
-    FMode = mNormal;
-    FRedoList.Items.push_back(std::move(S));
-    SetSelectionBounds(FStartItemNo, FStartOffs, FEndItemNo, FEndOffs);
-    GetKLData().Changed();
-    return Done();
+    return ReplayStep(FUndoList, FRedoList, mUndoing);
 }
 
 bool TCustomKalamosEdit::Redo() {
-    DropEmpty(FRedoList);
-    if (!FRedoList.Last() || !CanChange()) return false;
-    std::unique_ptr<TKLUndoSequence> S = std::move(FRedoList.Items.back());
-    FRedoList.Items.pop_back();
-    FMode = mRedoing;
-    for (auto& R : S->Records) R->Redo(*this);
+    return ReplayStep(FRedoList, FUndoList, mRedoing);
+}
+
+bool TCustomKalamosEdit::ReplayStep(TKLUndoList& From, TKLUndoList& To, TMode Mode) {
+    DropEmpty(From);
+    if (!From.Last() || !CanChange()) return false;
+    std::unique_ptr<TKLUndoSequence> S = std::move(From.Items.back());
+    From.Items.pop_back();
+    FMode = Mode;
+    if (Mode == mUndoing)  // undone last record first
+        for (auto It = S->Records.rbegin(); It != S->Records.rend(); ++It) (*It)->Undo(*this);
+    else
+        for (auto& R : S->Records) R->Redo(*this);
     FMode = mNormal;
-    FUndoList.Items.push_back(std::move(S));
+    To.Items.push_back(std::move(S));
     SetSelectionBounds(FStartItemNo, FStartOffs, FEndItemNo, FEndOffs);
     GetKLData().Changed();
     return Done();

@@ -121,6 +121,8 @@ private:
     // Completes a capture after the change and records it as a step of Kind.
     void Commit(std::unique_ptr<TKLUndoReplaceItems> Record, TCustomKLData& Data, int CountBefore, int Kind);
     void TrimUndo();
+    // Undoes (Mode mUndoing) or redoes the last step of From and moves it to To.
+    bool ReplayStep(TKLUndoList& From, TKLUndoList& To, TMode Mode);
     void DeleteRange(TCustomKLData& Data, int StartItemNo, int StartOffs, int EndItemNo, int EndOffs);
     void SetCaret(int ItemNo, int Offs);
     // Applies a change of the item ItemNo of Data that Old can undo; Known: the old value was read.
