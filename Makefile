@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 BUILD_TEST ?= build/test
 BUILD_RELEASE ?= build/release
+PREFIX ?= /usr/local
 
-.PHONY: all deps test demo bench tsan clean
+.PHONY: all deps test demo bench tsan install package clean
 
 all: test
 
@@ -28,6 +29,18 @@ demo: deps
 	cmake --build $(BUILD_RELEASE) -j$(JOBS)
 	@if [ -x scripts/demo.sh ]; then scripts/demo.sh $(BUILD_RELEASE); \
 	 else echo "The demo is not built yet: the klreport command line comes in a later step."; fi
+
+# A release build installed under PREFIX: libraries, headers, klreport, the docs, CMake and pkg-config files.
+install: deps
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF
+	cmake --build $(BUILD_RELEASE) -j$(JOBS)
+	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
+
+# The Debian package of a release build, written into the release build folder.
+package: deps
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF
+	cmake --build $(BUILD_RELEASE) -j$(JOBS)
+	cd $(BUILD_RELEASE) && cpack -G DEB
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_BENCHMARKS=ON

@@ -6,6 +6,7 @@
 #include "KLCliErrors.h"
 #include "KLCliProgress.h"
 #include "KLCliTestSupport.h"
+#include "QuillonVersion.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ TEST(KLCliCommands, HelpAndBadArgumentsGiveTheirStatus) {
     EXPECT_EQ(Help.Status, 0);
     EXPECT_TRUE(Contains(Help.Out, "klreport run TEMPLATE"));
     EXPECT_TRUE(Help.Err.empty());
+    // The version comes from the build's one version number.
+    TKLCliResult Version = KLCliTestRun({"--version"});
+    EXPECT_EQ(Version.Status, 0);
+    EXPECT_EQ(Version.Out, "klreport (Quillon) " QUILLON_VERSION_STRING "\n");
 
     TKLCliResult Bad = KLCliTestRun({"run", "a.md", "--frobnicate"});
     EXPECT_EQ(Bad.Status, 2);

@@ -1,5 +1,7 @@
 #include "KLCliArguments.h"
 
+#include "QuillonVersion.h"
+
 namespace {
 
 // "NAME=VALUE" split at the first "="; false when there is no "=" or no name.
@@ -97,6 +99,10 @@ bool KLCliParseArguments(const std::vector<std::string>& Args, TKLCliArguments& 
         Result.Command = klccHelp;
         return true;
     }
+    if (Command == "--version") {
+        Result.Command = klccVersion;
+        return true;
+    }
     std::vector<std::string> Files;
     if (Command == "run") {
         Result.Command = klccRun;
@@ -125,6 +131,7 @@ const char* KLCliUsageText() {
            "  klreport dump FILE\n"
            "  klreport convert INPUT OUTPUT\n"
            "  klreport --help\n"
+           "  klreport --version\n"
            "\n"
            "run      makes a report from TEMPLATE (.klf, .txt, .md, .html, .rtf, .docx;\n"
            "         other names by content).\n"
@@ -141,4 +148,8 @@ const char* KLCliUsageText() {
            "\n"
            "Exit status: 0 the report was made; 1 the report was made but the run reported errors;\n"
            "2 the run was stopped or could not start.\n";
+}
+
+const char* KLCliVersionText() {
+    return "klreport (Quillon) " QUILLON_VERSION_STRING "\n";
 }

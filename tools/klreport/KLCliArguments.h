@@ -5,12 +5,13 @@
 //   klreport dump FILE
 //   klreport convert INPUT OUTPUT
 //   klreport --help
+//   klreport --version
 #pragma once
 #include <string>
 #include <utility>
 #include <vector>
 
-enum TKLCliCommand { klccNone, klccHelp, klccRun, klccDump, klccConvert };
+enum TKLCliCommand { klccNone, klccHelp, klccVersion, klccRun, klccDump, klccConvert };
 
 struct TKLCliArguments {
     TKLCliCommand Command = klccNone;
@@ -32,3 +33,6 @@ bool KLCliParseArguments(const std::vector<std::string>& Args, TKLCliArguments& 
 
 // The text of --help.
 const char* KLCliUsageText();
+
+// The line of --version: the program, the library and its version.
+const char* KLCliVersionText();

@@ -33,6 +33,9 @@ int Dispatch(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err, 
         case klccHelp:
             Out << KLCliUsageText();
             return klcesMade;
+        case klccVersion:
+            Out << KLCliVersionText();
+            return klcesMade;
         case klccDump:
             return Dump(Args, Out);
         case klccConvert:
