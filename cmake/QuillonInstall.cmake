@@ -56,6 +56,9 @@ endforeach()
 
 # --- programs and docs
 install(TARGETS klreport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET quillon-designer)  # the designer is built only where Qt is
+  install(TARGETS quillon-designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES tools/klreport/USAGE.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME klreport.md)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
