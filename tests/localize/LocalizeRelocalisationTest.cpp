@@ -1,6 +1,8 @@
 // Re-localisation of a generator's texts and of the error-text tables.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "kalamos/KLControl.h"
 #include "kalamosactions/KLAControlPanel.h"
 #include "KLReportErrors.h"
@@ -120,6 +122,24 @@ TEST(LocalizeErrorMessages, NilTablesMeanTheGlobalOnesAndGivenTablesAloneChange)
     QNA_LocalizeErrorMessages(nullptr, &Types, &Errors, &Parser, &Eval);
     EXPECT_EQ(Errors[klrgeVariableUnknown], u"unknown variable %s");
     EXPECT_EQ(Types[klretOtherError], u"kept type");
+}
+
+// The global tables rewritten while another thread reads them: every text read is a whole text of one
+// language or the other.
+TEST(LocalizeErrorMessages, AReaderInAnotherThreadSeesWholeTexts) {
+    TGlobalErrorTextsReset Reset;
+    TKLAControlPanel English(nullptr), Catalan(nullptr);
+    ASSERT_TRUE(Catalan.SetLanguage(u"Catalan"));
+    std::thread Reader([] {
+        for (int I = 0; I < 2000; ++I) {
+            UnicodeString Type, Text;
+            KLReportGetErrorString(klrgeVariableUnknown, Type, Text, nullptr);
+            if (Text != u"unknown variable %s" && Text != u"variable desconeguda %s")
+                ADD_FAILURE() << UnicodeToUTF8(Text);
+        }
+    });
+    for (int I = 0; I < 200; ++I) QNA_LocalizeErrorMessages(I % 2 ? &Catalan : &English);
+    Reader.join();
 }
 
 }  // namespace
