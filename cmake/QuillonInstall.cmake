@@ -13,7 +13,7 @@ set(QUILLON_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quillon)
 
 # --- libraries
 # The platform libraries come along: they are static, so an application links them too.
-set(_platform_libraries kl_rtl kl_graphics kl_db kl_bind kl_kalamos klplatform)
+set(_platform_libraries kl_rtl kl_graphics kl_db kl_bind kl_kalamos kl_kalamosactions klplatform)
 set_target_properties(QuillonRuntime PROPERTIES EXPORT_NAME Runtime)
 if(QUILLON_SANITIZE)
   # A sanitized build's libraries need the sanitizer runtimes in whatever links them.
@@ -35,10 +35,10 @@ install(EXPORT QuillonTargets NAMESPACE Quillon:: DESTINATION ${QUILLON_INSTALL_
 # --- public headers: what an application includes, and what those include in turn
 set(_header_roots
   ${PROJECT_SOURCE_DIR}/Core/Source ${PROJECT_SOURCE_DIR}/Core/Source/languages
-  ${PROJECT_SOURCE_DIR}/platform ${QUILLON_GENERATED_INCLUDEDIR})
+  ${PROJECT_SOURCE_DIR}/platform ${QUILLON_GENERATED_INCLUDEDIR} ${QUILLON_LANGUAGE_TABLES_DIR})
 kl_header_closure(_public_headers ROOTS ${_header_roots} ENTRIES
   QuillonStartup.h QuillonVersion.h
-  KLReportGenerator.h KLReportErrors.h KLReportPlugins.h KLReportExprCalculator.h KLReportSpellNumber.h
+  KLReportGenerator.h KLReportErrors.h KLReportLocalize.h KLReportPlugins.h KLReportExprCalculator.h KLReportSpellNumber.h
   KLReportDataProvider.h KLReportDBDataProvider.h KLReportMemDataProvider.h KLReportSQLiteDataProvider.h
   KLReportBindSourceDataProvider.h KLReportDateTimeQueryProcessor.h
   KLReportTable.h KLReportDocObject.h KLReportValueVisualizer.h KLReportShapes.h
@@ -73,7 +73,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/QuillonConfig.cmake ${CMAKE_CURRENT_BI
   DESTINATION ${QUILLON_INSTALL_CMAKEDIR})
 
 # --- pkg-config: the libraries are static, so their dependencies are public requirements
-set(QUILLON_PC_LIBS "-lQuillonRuntime -lkl_kalamos -lkl_bind -lkl_db -lkl_graphics -lkl_rtl")
+set(QUILLON_PC_LIBS "-lQuillonRuntime -lkl_kalamosactions -lkl_kalamos -lkl_bind -lkl_db -lkl_graphics -lkl_rtl")
 if(QUILLON_SANITIZE)
   # A sanitized build's libraries need the sanitizer runtimes in whatever links them.
   set(QUILLON_PC_LIBS "${QUILLON_PC_LIBS} -fsanitize=address,undefined")

@@ -7,6 +7,7 @@
 #include "KLReportDocObject.h"
 #include "KLReportDateTimeQueryProcessor.h"
 #include "KLReportFieldKinds.h"
+#include "KLReportLocalize.h"
 #include "KLReportMedianCalculator.h"
 #include "KLReportPlugins.h"
 #include "KLReportRootQuery.h"
@@ -23,11 +24,12 @@ void QuillonStartup() {
     GStarted = true;
     // Modules add their steps here, each after the ones it depends on.
     KLAddStartupStep({"KLReportErrors", InitializeKLReportErrors, FinalizeKLReportErrors});
+    KLAddStartupStep({"KLReportLocalize", InitializeKLReportLocalize, FinalizeKLReportLocalize});
     KLAddStartupStep({"KLReportPlugins", InitializeKLReportPlugins, FinalizeKLReportPlugins});
     KLAddStartupStep({"KLReportSampleFieldObjects", InitializeKLReportSampleFieldObjects,
                       FinalizeKLReportSampleFieldObjects});
-    KLAddStartupStep({"KLReportMedianCalculator", InitializeKLReportMedianCalculator,
-                      FinalizeKLReportMedianCalculator});
+    KLAddStartupStep(
+        {"KLReportMedianCalculator", InitializeKLReportMedianCalculator, FinalizeKLReportMedianCalculator});
     KLAddStartupStep({"KLReportCharCodeCalculator", InitializeKLReportCharCodeCalculator,
                       FinalizeKLReportCharCodeCalculator});
     KLAddStartupStep({"KLReportDateTimeQueryProcessor", InitializeKLReportDateTimeQueryProcessor,

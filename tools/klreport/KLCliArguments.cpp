@@ -1,6 +1,9 @@
 #include "KLCliArguments.h"
 
+#include <algorithm>
+
 #include "QuillonVersion.h"
+#include "kalamosactions/KLALanguages.h"
 
 namespace {
 
@@ -10,6 +13,18 @@ bool SplitAssignment(const std::string& Text, std::pair<std::string, std::string
     if (Eq == std::string::npos || Eq == 0) return false;
     Result = {Text.substr(0, Eq), Text.substr(Eq + 1)};
     return true;
+}
+
+// The languages whose texts are registered, in alphabetical order, comma-separated.
+std::string RegisteredLanguages() {
+    std::vector<std::string> Names;
+    for (int I = 0; I < KLA_GetLanguageCount(); ++I)
+        if (KLA_GetLanguageQNMessagesOf(KLA_GetLanguageName(I)))
+            Names.push_back(UnicodeToUTF8(KLA_GetLanguageName(I)));
+    std::sort(Names.begin(), Names.end());
+    std::string List;
+    for (const std::string& Name : Names) List += (List.empty() ? "" : ", ") + Name;
+    return List;
 }
 
 bool IsOption(const std::string& Arg) {
@@ -60,6 +75,11 @@ bool ParseRun(TArgumentReader& Reader, TKLCliArguments& R) {
         } else if (Arg == "--root-query") {
             if (!Reader.Value(Arg, R.RootQuery)) return false;
             R.HasRootQuery = true;
+        } else if (Arg == "--language") {
+            if (!Reader.Value(Arg, R.Language)) return false;
+            if (!KLA_GetLanguageQNMessagesOf(UTF8ToUnicode(R.Language)))
+                return Reader.Fail("unknown language \"" + R.Language + "\"; the languages are " +
+                                   RegisteredLanguages());
         } else if (Arg == "--threaded") {
             R.Threaded = true;
         } else if (Arg == "--quiet" || Arg == "-q") {
@@ -127,7 +147,8 @@ bool KLCliParseArguments(const std::vector<std::string>& Args, TKLCliArguments& 
 const char* KLCliUsageText() {
     return "Usage:\n"
            "  klreport run TEMPLATE [-o OUTPUT] [--db FILE.sqlite] [--query NAME=SQL]...\n"
-           "               [--root-query QUERY] [--var NAME=VALUE]... [--threaded] [--quiet]\n"
+           "               [--root-query QUERY] [--var NAME=VALUE]... [--language NAME]\n"
+           "               [--threaded] [--quiet]\n"
            "  klreport dump FILE\n"
            "  klreport convert INPUT OUTPUT\n"
            "  klreport --help\n"
@@ -141,6 +162,8 @@ const char* KLCliUsageText() {
            "  --query NAME=SQL   names a query of your own SQL (one read-only statement)\n"
            "  --root-query Q     repeats the document once per record of the query Q\n"
            "  --var NAME=VALUE   sets a report variable\n"
+           "  --language NAME    the language of the texts the run writes (error texts, true and\n"
+           "                     false), e.g. Catalan\n"
            "  --threaded         runs the report in a worker thread\n"
            "  --quiet            no progress bar\n"
            "dump     prints the canonical structure of a document\n"

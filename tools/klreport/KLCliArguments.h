@@ -1,7 +1,7 @@
 // KLCliArguments.h — the command line of klreport, parsed into one record.
 //
 //   klreport run TEMPLATE [-o OUTPUT] [--db FILE] [--query NAME=SQL]... [--root-query QUERY]
-//                [--var NAME=VALUE]... [--threaded] [--quiet]
+//                [--var NAME=VALUE]... [--language NAME] [--threaded] [--quiet]
 //   klreport dump FILE
 //   klreport convert INPUT OUTPUT
 //   klreport --help
@@ -21,6 +21,7 @@ struct TKLCliArguments {
     std::vector<std::pair<std::string, std::string>> Queries;    // --query NAME=SQL, in order
     std::vector<std::pair<std::string, std::string>> Variables;  // --var NAME=VALUE, in order
     std::string RootQuery;
+    std::string Language;  // --language: a registered language name; empty: the texts as they are
     bool HasRootQuery = false;
     bool Threaded = false;
     bool Quiet = false;
@@ -28,7 +29,7 @@ struct TKLCliArguments {
 
 // Parses the arguments after the program name. False with a one-line Error for anything it does not
 // accept (an unknown command or option, a missing value, a missing or extra file name, NAME=VALUE
-// without a name).
+// without a name, a language that has no registered texts: the error lists the languages that have).
 bool KLCliParseArguments(const std::vector<std::string>& Args, TKLCliArguments& Result, std::string& Error);
 
 // The text of --help.

@@ -1,8 +1,11 @@
 #include "KLCliRun.h"
 
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 #include "kalamos/KLControl.h"
+#include "kalamosactions/KLAControlPanel.h"
 #include "rtl/KLExceptions.h"
 #include "KLCliErrors.h"
 #include "KLCliFormats.h"
@@ -11,6 +14,7 @@
 #include "KLCliSave.h"
 #include "KLReportDocObject.h"
 #include "KLReportGenerator.h"
+#include "KLReportLocalize.h"
 #include "KLReportSQLiteDataProvider.h"
 
 namespace {
@@ -49,6 +53,45 @@ void SetVariable(TStringList& Variables, const std::string& Name, const std::str
         Variables.Add(Line);
 }
 
+// Puts the texts of a language into a generator and the error tables for one run; the error tables get
+// their former texts back when the run is over, so that a caller in the same process keeps its own.
+class TKLCliRunLanguage {
+public:
+    TKLCliRunLanguage(const std::string& Language, TKLReportGenerator& Generator)
+        : FActive(!Language.empty()) {
+        if (!FActive) return;
+        {
+            std::shared_lock Hold(KLReportErrorTextsLock());
+            FSaved = {KLReportGeneratorErrorTypeStr, KLReportGeneratorErrorStr, KLReportParserErrorStr,
+                      KLReportExprEvalErrorStr};
+        }
+        TKLAControlPanel Panel(nullptr);
+        Panel.SetLanguage(UTF8ToUnicode(Language));
+        QNA_LocalizeReportGenerator(&Generator, &Panel);
+        QNA_LocalizeErrorMessages(&Panel);
+    }
+    ~TKLCliRunLanguage() {
+        if (!FActive) return;
+        std::unique_lock Hold(KLReportErrorTextsLock());
+        KLReportGeneratorErrorTypeStr = FSaved.Types;
+        KLReportGeneratorErrorStr = FSaved.Errors;
+        KLReportParserErrorStr = FSaved.Parser;
+        KLReportExprEvalErrorStr = FSaved.Eval;
+    }
+    TKLCliRunLanguage(const TKLCliRunLanguage&) = delete;
+    TKLCliRunLanguage& operator=(const TKLCliRunLanguage&) = delete;
+
+private:
+    struct TSavedTexts {
+        TKLReportGeneratorErrorTypeStr Types;
+        TKLReportGeneratorErrorStr Errors;
+        TKLReportParserErrorStr Parser;
+        TKLReportExprEvalErrorStr Eval;
+    };
+    bool FActive;
+    TSavedTexts FSaved;
+};
+
 }  // namespace
 
 TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err,
@@ -62,6 +105,7 @@ TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, 
     TKLReportGenerator Generator(nullptr);
     Generator.SetDataProvider(Provider.get());
     for (const auto& [Name, Value] : Args.Variables) SetVariable(Generator.Variables(), Name, Value);
+    TKLCliRunLanguage Language(Args.Language, Generator);
 
     TKLCliProgressBar Progress(Err, ProgressBar && !Args.Quiet);
     int ErrorCount = 0;
