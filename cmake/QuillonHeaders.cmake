@@ -1,8 +1,9 @@
-# kl_header_closure(OUT ROOTS ROOT... ENTRIES HEADER...)
+# kl_header_closure(OUT ROOTS ROOT... ENTRIES HEADER... [GENERATED PATH...])
 #   The headers an application needs: the ENTRIES (paths relative to one of the ROOTS) and every header
 #   they include with quotes, followed transitively. A quoted include is looked up beside the including
 #   header first, then under each root. OUT receives "ROOT|RELATIVE" pairs, so that each header is
-#   installed at the same relative place it is included by.
+#   installed at the same relative place it is included by. GENERATED names headers the build writes
+#   (they do not exist yet when this runs): an include of one of them is taken as it is, unread.
 
 # The "ROOT|NAME" of the first root holding NAME; a fatal error naming WHO when none does.
 function(_kl_find_in_roots OUT NAME WHO)
@@ -16,7 +17,12 @@ function(_kl_find_in_roots OUT NAME WHO)
 endfunction()
 
 function(kl_header_closure OUT)
-  cmake_parse_arguments(ARG "" "" "ROOTS;ENTRIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ROOTS;ENTRIES;GENERATED" ${ARGN})
+  set(_generated_names)
+  foreach(_path ${ARG_GENERATED})
+    get_filename_component(_name ${_path} NAME)
+    list(APPEND _generated_names ${_name})
+  endforeach()
   set(_pending)
   foreach(_entry ${ARG_ENTRIES})
     _kl_find_in_roots(_item ${_entry} "the list of public headers" ${ARG_ROOTS})
@@ -36,7 +42,14 @@ function(kl_header_closure OUT)
     file(STRINGS ${_root}/${_rel} _lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
     foreach(_line ${_lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" _inc "${_line}")
-      if(_reldir AND EXISTS ${_root}/${_reldir}/${_inc})
+      list(FIND _generated_names ${_inc} _generated)
+      if(_generated GREATER -1)
+        list(GET ARG_GENERATED ${_generated} _path)
+        get_filename_component(_dir ${_path} DIRECTORY)
+        if(NOT "${_dir}|${_inc}" IN_LIST _done)
+          list(APPEND _done ${_dir}|${_inc})
+        endif()
+      elseif(_reldir AND EXISTS ${_root}/${_reldir}/${_inc})
         list(APPEND _pending ${_root}|${_reldir}/${_inc})
       else()
         _kl_find_in_roots(_item ${_inc} ${_root}/${_rel} ${ARG_ROOTS})

@@ -35,7 +35,7 @@ install(EXPORT QuillonTargets NAMESPACE Quillon:: DESTINATION ${QUILLON_INSTALL_
 # --- public headers: what an application includes, and what those include in turn
 set(_header_roots
   ${PROJECT_SOURCE_DIR}/Core/Source ${PROJECT_SOURCE_DIR}/Core/Source/languages
-  ${PROJECT_SOURCE_DIR}/platform ${QUILLON_GENERATED_INCLUDEDIR} ${QUILLON_LANGUAGE_TABLES_DIR})
+  ${PROJECT_SOURCE_DIR}/platform ${QUILLON_GENERATED_INCLUDEDIR})
 kl_header_closure(_public_headers ROOTS ${_header_roots} ENTRIES
   QuillonStartup.h QuillonVersion.h
   KLReportGenerator.h KLReportErrors.h KLReportLocalize.h KLReportPlugins.h KLReportExprCalculator.h KLReportSpellNumber.h
@@ -45,7 +45,8 @@ kl_header_closure(_public_headers ROOTS ${_header_roots} ENTRIES
   kalamos/KLControl.h kalamos/KLEdit.h kalamos/KLFReader.h kalamos/KLFWriter.h kalamos/KLFormatReaders.h
   kalamos/KLMarkdownReader.h kalamos/KLTextReader.h
   kalamos/KLHTMLExport.h kalamos/KLRTFExport.h kalamos/KLDOCXExport.h kalamos/KLDump.h
-  db/KLMemDataSet.h db/KLSQLiteDataSet.h bind/KLBindSource.h graphics/KLGraphics.h)
+  db/KLMemDataSet.h db/KLSQLiteDataSet.h bind/KLBindSource.h graphics/KLGraphics.h
+  GENERATED ${QUILLON_LANGUAGE_TABLES_DIR}/KLReportMessageIds.h)
 foreach(_item ${_public_headers})
   string(REPLACE "|" ";" _parts ${_item})
   list(GET _parts 1 _rel)
