@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "kalamosactions/KLALanguages.h"
 #include "KLReportLocalize.h"
@@ -11,50 +13,72 @@
 
 namespace {
 
-// How many entries of a language's table are the English text. Exact for English and the English
-// copies; a translation may differ from its figure by a few texts that read the same in both languages.
+// What a language's table holds, and how many of its entries are the English text.
+enum TLanguageContent {
+    klcExact,       // English, or an English copy: the figure is exact
+    klcListed,      // a translation whose English entries are listed (checked by their own tests)
+    klcTranslated,  // a translation: only a few texts read the same in both languages
+    klcButWizard,   // translated but for the wizard's texts
+    klcButWizardAndExpressions,  // translated but for the wizard's and the expression engine's texts
+};
 struct TLanguageFigure {
     const char16_t* Name;
     int EqualToEnglish;
-    bool Exact;
+    TLanguageContent Content;
 };
+// The figures count the entries the translators of each table left in English. Which ones beyond the
+// kept groups is not known, so a translation may hold fewer English texts than its figure, never many more.
 constexpr int TranslationLeeway = 6;
 constexpr TLanguageFigure LanguageFigures[] = {
-    {u"Portuguese (Brazilian)", 12, false},
-    {u"Russian", 2, false},
-    {u"English (US)", 488, true},
-    {u"Japanese", 65, false},
-    {u"Korean", 102, false},
-    {u"Danish", 81, false},
-    {u"Malay", 482, true},
-    {u"Catalan", 80, false},
-    {u"Thai", 64, false},
-    {u"Armenian", 462, true},
-    {u"Hindi", 2, false},
-    {u"Bulgarian", 482, true},
-    {u"Finnish", 5, false},
-    {u"Romanian", 482, true},
-    {u"Chinese (Big5)", 62, false},
-    {u"Polish", 482, true},
-    {u"Hungarian", 7, false},
-    {u"Chinese (Simplified)", 62, false},
-    {u"Turkish", 5, false},
-    {u"Ukrainian", 61, false},
-    {u"Spanish", 24, false},
-    {u"Lithuanian", 107, false},
-    {u"Farsi", 482, true},
-    {u"Slovenian", 482, true},
-    {u"Slovak", 482, true},
-    {u"Dutch (NL)", 482, true},
-    {u"Czech", 482, true},
-    {u"Portuguese (Portuguese)", 67, false},
-    {u"French", 482, true},
-    {u"Italian", 482, true},
-    {u"German", 71, false},
-    {u"Norwegian", 111, false},
-    {u"Swedish", 482, true},
-    {u"Byelorussian", 482, true},
+    {u"Portuguese (Brazilian)", 12, klcTranslated},
+    {u"Russian", 2, klcTranslated},
+    {u"English (US)", 488, klcExact},
+    {u"Japanese", 65, klcButWizard},
+    {u"Korean", 102, klcButWizardAndExpressions},
+    {u"Danish", 81, klcButWizard},
+    {u"Malay", 482, klcExact},
+    {u"Catalan", 80, klcListed},
+    {u"Thai", 64, klcButWizard},
+    {u"Armenian", 462, klcExact},
+    {u"Hindi", 2, klcTranslated},
+    {u"Bulgarian", 482, klcExact},
+    {u"Finnish", 5, klcTranslated},
+    {u"Romanian", 482, klcExact},
+    {u"Chinese (Big5)", 62, klcListed},
+    {u"Polish", 482, klcExact},
+    {u"Hungarian", 7, klcTranslated},
+    {u"Chinese (Simplified)", 62, klcListed},
+    {u"Turkish", 5, klcTranslated},
+    {u"Ukrainian", 61, klcButWizard},
+    {u"Spanish", 24, klcTranslated},
+    {u"Lithuanian", 107, klcButWizardAndExpressions},
+    {u"Farsi", 482, klcExact},
+    {u"Slovenian", 482, klcExact},
+    {u"Slovak", 482, klcExact},
+    {u"Dutch (NL)", 482, klcExact},
+    {u"Czech", 482, klcExact},
+    {u"Portuguese (Portuguese)", 67, klcButWizard},
+    {u"French", 482, klcExact},
+    {u"Italian", 482, klcExact},
+    {u"German", 71, klcButWizard},
+    {u"Norwegian", 111, klcButWizardAndExpressions},
+    {u"Swedish", 482, klcExact},
+    {u"Byelorussian", 482, klcExact},
 };
+
+// The id ranges that a table of the content stays English in (first, last).
+std::vector<std::pair<int, int>> KeptInEnglish(TLanguageContent Content) {
+    const std::pair<int, int> Wizard{433, 487}, Parser{91, 103}, Evaluator{104, 109},
+        FunctionGroups{125, 134};
+    switch (Content) {
+        case klcButWizard:
+            return {Wizard};
+        case klcButWizardAndExpressions:
+            return {Wizard, Parser, Evaluator, FunctionGroups};
+        default:
+            return {};
+    }
+}
 
 const TQNAMessages& English() {
     return *LocalizeTestTable(u"English (US)");
@@ -85,10 +109,21 @@ TEST(LanguageTables, EveryRegisteredTableIsCompleteAndMatchesItsFigure) {
             if (Name == F.Name) Figure = &F;
         ASSERT_NE(Figure, nullptr) << "a table for a language without a figure";
         const int Equal = EqualToEnglish(*Table);
-        if (Figure->Exact)
-            EXPECT_EQ(Equal, Figure->EqualToEnglish);
-        else
-            EXPECT_NEAR(Equal, Figure->EqualToEnglish, TranslationLeeway);
+        switch (Figure->Content) {
+            case klcExact:
+                EXPECT_EQ(Equal, Figure->EqualToEnglish);
+                break;
+            case klcListed:
+                EXPECT_NEAR(Equal, Figure->EqualToEnglish, TranslationLeeway);
+                break;
+            default:
+                for (const auto& [First, Last] : KeptInEnglish(Figure->Content))
+                    for (int Id = First; Id <= Last; ++Id)
+                        EXPECT_EQ(UnicodeString((*Table)[Id]), English()[Id])
+                            << "id " << Id << " stays English";
+                EXPECT_LE(Equal, Figure->EqualToEnglish + TranslationLeeway);
+                break;
+        }
     }
     EXPECT_EQ(Walked, int(QNALanguageModules().size()));
 }
