@@ -49,7 +49,7 @@ TSize TKLReportAreaSizeVisualizer::GetContentSize(const TSize& Size, const TKLSt
         Cx = std::min(Cx, M + 2 * Hm);
         Cy = std::min(Cy, M + 2 * Vm);
     }
-    return TSize(ClampToInt32(Cx), ClampToInt32(Cy));
+    return ContentSize(Cx, Cy);
 }
 
 void TKLReportAreaSizeVisualizer::DisplayValue(TCanvas& Canvas, const TRect& R, const TSize& Size,

@@ -98,7 +98,7 @@ TSize TKLReportBarVisualizer::GetContentSize(const TSize& Size, const TKLStyle* 
     const int64_t AlongMargin = KLRIsVerticalDirection(BarDirection) ? Vm : Hm;
     if (MaxWidth > 0) Across = std::max(Across, Pixels(MaxWidth) + 2 * AcrossMargin);
     if (MaxLength > 0) Along = std::max(Along, Pixels(MaxLength) + 2 * AlongMargin);
-    return TSize(ClampToInt32(Cx), ClampToInt32(Cy));
+    return ContentSize(Cx, Cy);
 }
 
 void TKLReportBarVisualizer::DisplayValue(TCanvas& Canvas, const TRect& R, const TSize& Size,

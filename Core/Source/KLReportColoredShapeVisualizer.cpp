@@ -147,9 +147,10 @@ TSize TKLReportColoredShapeVisualizer::GetContentSize(const TSize& Size, const T
         Cx = std::min(Cx, M + 2 * int64_t(GetAsPixels(Style, HMargin, DocumentPixelsPerInch)));
         Cy = std::min(Cy, M + 2 * int64_t(GetAsPixels(Style, VMargin, DocumentPixelsPerInch)));
     }
+    const TSize Limit = ContentSize(Cx, Cy);
     TSize Result;
-    EmbedSquare(ClampToInt32(Cx), ClampToInt32(Cy), Result.cx, Result.cy, ShapeScaleX, nullptr);
-    return Result;
+    EmbedSquare(Limit.cx, Limit.cy, Result.cx, Result.cy, ShapeScaleX, nullptr);
+    return ContentSize(Result.cx, Result.cy);
 }
 
 void TKLReportColoredShapeVisualizer::DisplayValue(TCanvas& Canvas, const TRect& R, const TSize& Size,

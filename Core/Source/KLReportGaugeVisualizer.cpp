@@ -80,7 +80,7 @@ TSize TKLReportGaugeVisualizer::GetContentSize(const TSize& Size, const TKLStyle
         Cx = std::min(Cx, M + 2 * int64_t(GetAsPixels(Style, HMargin, DocumentPixelsPerInch)));
         Cy = std::min(Cy, M + 2 * int64_t(GetAsPixels(Style, VMargin, DocumentPixelsPerInch)));
     }
-    return TSize(ClampToInt32(Cx), ClampToInt32(Cy));
+    return ContentSize(Cx, Cy);
 }
 
 void TKLReportGaugeVisualizer::DisplayValue(TCanvas& Canvas, const TRect& R, const TSize& Size,

@@ -114,7 +114,7 @@ TSize TKLReportShapeRepeaterVisualizer::GetContentSize(const TSize& Size, const 
     }
     EmbedSquare(CellW, CellH, CellW, CellH, ShapeScaleX, nullptr);
     // The margins stand for the room around the block; padding is not counted here.
-    return TSize(BlockLength(CellW, Sp, Hm, ColCount), BlockLength(CellH, Sp, Vm, RowCount));
+    return ContentSize(BlockLength(CellW, Sp, Hm, ColCount), BlockLength(CellH, Sp, Vm, RowCount));
 }
 
 void TKLReportShapeRepeaterVisualizer::DisplayValue(TCanvas& Canvas, const TRect& R, const TSize& Size,

@@ -272,6 +272,10 @@ TSize TKLReportCustomValueVisualizer::AvailableBox(const TSize& Size, int Hm, in
     return Result;
 }
 
+TSize TKLReportCustomValueVisualizer::ContentSize(int64_t Cx, int64_t Cy) {
+    return TSize(ClampToInt32(std::max<int64_t>(Cx, 0)), ClampToInt32(std::max<int64_t>(Cy, 0)));
+}
+
 TSize TKLReportCustomValueVisualizer::SquareContentSize(const TSize& Size, TKLStyleLength MaxSize,
                                                         const TKLStyle* Style,
                                                         int DocumentPixelsPerInch) const {
@@ -282,7 +286,7 @@ TSize TKLReportCustomValueVisualizer::SquareContentSize(const TSize& Size, TKLSt
         Cx = std::min(S, M + 2 * int64_t(GetAsPixels(Style, HMargin, DocumentPixelsPerInch)));
         Cy = std::min(S, M + 2 * int64_t(GetAsPixels(Style, VMargin, DocumentPixelsPerInch)));
     }
-    return TSize(ClampToInt32(Cx), ClampToInt32(Cy));
+    return ContentSize(Cx, Cy);
 }
 
 // ---- TKLVisualizerDrawing -------------------------------------------------------------------------

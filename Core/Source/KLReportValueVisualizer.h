@@ -132,6 +132,8 @@ public:
     static TSize AvailableBox(const TSize& Size, int Hm, int Vm, TKLStyleLength MaxSize,
                               const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
                               int DocumentPixelsPerInch);
+    // A content size: each side clamped to 0..MaxInt, so that damaged lengths never give a negative box.
+    static TSize ContentSize(int64_t Cx, int64_t Cy);
     // The square of Size's smaller side (at least 1), each side no larger than MaxSize plus the margins
     // when MaxSize is above 0; lengths in screen pixels.
     TSize SquareContentSize(const TSize& Size, TKLStyleLength MaxSize, const TKLStyle* Style,
