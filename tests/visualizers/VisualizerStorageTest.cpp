@@ -128,6 +128,19 @@ void WriteStoredItem(TStream& Stream, const char16_t* ClassName, const std::func
     Writer.WriteListEnd();
 }
 
+// The dump of Visualizers written as a table writes them.
+UnicodeString DumpWritten(const TKLReportValueVisualizers& Visualizers) {
+    TMemoryStream Stream;
+    {
+        TWriter Writer(Stream);
+        Writer.WritePropName(u"Items");
+        Writer.WriteMixedCollection(Visualizers);
+        Writer.WriteListEnd();
+    }
+    Stream.SetPosition(0);
+    return DumpComponentStream(Stream);
+}
+
 TEST(VisualizerKinds, OlderOpacityKeysAreReadAndNeverWritten) {
     struct {
         const char16_t* Kind;
@@ -162,15 +175,7 @@ TEST(VisualizerKinds, OlderOpacityKeysAreReadAndNeverWritten) {
         ASSERT_NO_THROW(Reader.ReadMixedCollection(Read));
         ASSERT_EQ(Read.Count(), 1);
         EXPECT_EQ(Read.Items(0)->Color, TColor(0x123456));
-        TMemoryStream Again;
-        {
-            TWriter Writer(Again);
-            Writer.WritePropName(u"Items");
-            Writer.WriteMixedCollection(Read);
-            Writer.WriteListEnd();
-        }
-        Again.SetPosition(0);
-        EXPECT_EQ(DumpComponentStream(Again).find(u"Opacity"), UnicodeString::npos);
+        EXPECT_EQ(DumpWritten(Read).find(u"Opacity"), UnicodeString::npos);
     }
     // A condition of a coloured shape with its older key; an angle too small is not written.
     TMemoryStream Old;
@@ -194,15 +199,7 @@ TEST(VisualizerKinds, OlderOpacityKeysAreReadAndNeverWritten) {
     ASSERT_EQ(Shape->ConditionalShapeProperties().Count(), 1);
     EXPECT_EQ(Shape->ConditionalShapeProperties().GetItem(0)->Value.ToInt32(), 5);
     Shape->ConditionalShapeProperties().GetItem(0)->DeltaAngle = 1e-9;
-    TMemoryStream Again;
-    {
-        TWriter Writer(Again);
-        Writer.WritePropName(u"Items");
-        Writer.WriteMixedCollection(Read);
-        Writer.WriteListEnd();
-    }
-    Again.SetPosition(0);
-    const UnicodeString Dump = DumpComponentStream(Again);
+    const UnicodeString Dump = DumpWritten(Read);
     EXPECT_EQ(Dump.find(u"Opacity"), UnicodeString::npos);
     EXPECT_EQ(Dump.find(u"DeltaAngle"), UnicodeString::npos);
     EXPECT_NE(Dump.find(u"Value"), UnicodeString::npos);

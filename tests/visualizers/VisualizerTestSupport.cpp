@@ -159,7 +159,7 @@ bool TPictureSheet::SaveToPNG(const std::string& Path) const {
     for (const auto& Row : FRows) {
         int W = Gap, H = 0;
         for (const TEntry& E : Row) {
-            W += std::max(E.Picture->Width(), 90) + Gap;
+            W += std::max(E.Picture->Width(), 118) + Gap;
             H = std::max(H, E.Picture->Height());
         }
         Width = std::max(Width, W);
@@ -178,7 +178,7 @@ bool TPictureSheet::SaveToPNG(const std::string& Path) const {
             C.Rectangle(X - 1, Y + CaptionHeight - 1, X + E.Picture->Width() + 1,
                         Y + CaptionHeight + E.Picture->Height() + 1);
             C.Draw(X, Y + CaptionHeight, *E.Picture);
-            X += std::max(E.Picture->Width(), 90) + Gap;
+            X += std::max(E.Picture->Width(), 118) + Gap;
             H = std::max(H, E.Picture->Height());
         }
         Y += H + CaptionHeight + Gap;
