@@ -116,6 +116,49 @@ TEST(VisualizerKinds, ADocumentHoldingAllSevenReadsBackWithClassesIdsAndProperti
     EXPECT_LT(Plain.Data.SaveKLFToString().size() + 400, Saved.size());
 }
 
+TEST(VisualizerKinds, ConvertToDifferentUnitsConvertsEveryLength) {
+    // Each kind's lengths, set to 2 pixels and read after the conversion to twips.
+    auto Lengths = [](TKLReportCustomValueVisualizer& V) -> std::vector<TKLStyleLength*> {
+        std::vector<TKLStyleLength*> L = {&V.HMargin, &V.VMargin};
+        if (auto* A = dynamic_cast<TKLReportAreaSizeVisualizer*>(&V))
+            L.insert(L.end(), {&A->MinSize, &A->MaxSize});
+        if (auto* B = dynamic_cast<TKLReportBarVisualizer*>(&V))
+            L.insert(L.end(), {&B->MaxWidth, &B->MaxLength});
+        if (auto* G = dynamic_cast<TKLReportGaugeVisualizer*>(&V)) L.push_back(&G->MaxSize);
+        if (auto* C = dynamic_cast<TKLReportColoredShapeVisualizer*>(&V)) L.push_back(&C->MaxSize);
+        if (auto* R = dynamic_cast<TKLReportShapeRepeaterVisualizer*>(&V))
+            L.insert(L.end(), {&R->Spacing, &R->Padding, &R->MaxShapeSize});
+        if (auto* P = dynamic_cast<TKLReportPieVisualizer*>(&V))
+            L.insert(L.end(), {&P->LineWidth, &P->Gap, &P->MaxSize});
+        if (auto* S = dynamic_cast<TKLReportSignalStrengthVisualizer*>(&V))
+            L.insert(L.end(), {&S->Spacing, &S->MaxSize});
+        return L;
+    };
+    for (TClass Kind : AllKinds()) {
+        SCOPED_TRACE(UnicodeToUTF8(Kind->Name));
+        auto V = Make(Kind);
+        for (TKLStyleLength* L : Lengths(*V)) *L = 2;
+        V->ConvertToDifferentUnits(nullptr, klstuPixels, klstuTwips);
+        for (TKLStyleLength* L : Lengths(*V)) EXPECT_EQ(*L, 30);
+    }
+}
+
+TEST(VisualizerKinds, MakeBitmapDrawsEachKindOnItsContentSize) {
+    for (TClass Kind : AllKinds()) {
+        SCOPED_TRACE(UnicodeToUTF8(Kind->Name));
+        auto V = Make(Kind);
+        V->MinValue = 0;
+        V->MaxValue = 100;
+        auto Bitmap = V->MakeBitmap(TSize(60, 30), 80, nullptr, 96);
+        EXPECT_EQ(TSize(Bitmap->Width(), Bitmap->Height()), V->GetContentSize(TSize(60, 30), nullptr, 96));
+        int Drawn = 0;
+        for (int Y = 0; Y < Bitmap->Height(); Y++)
+            for (int X = 0; X < Bitmap->Width(); X++) Drawn += Bitmap->GetPixelAlpha(X, Y) > 0;
+        EXPECT_GT(Drawn, 50);
+        EXPECT_LT(Drawn, Bitmap->Width() * Bitmap->Height());  // transparent around the figure
+    }
+}
+
 // A stored collection of one item of ClassName whose properties Write adds.
 void WriteStoredItem(TStream& Stream, const char16_t* ClassName, const std::function<void(TWriter&)>& Write) {
     TWriter Writer(Stream);
