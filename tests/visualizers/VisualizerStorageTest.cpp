@@ -1,6 +1,6 @@
-// The seven kinds as stored data: registered by name at start-up, copied whole by Assign, kept through
-// a document's native format with their classes, ids and properties, older keys accepted, and damaged
-// stored values refused or drawn within bounds.
+// The seven kinds together: registered by name at start-up, copied whole by Assign, kept through a
+// document's native format with their classes, ids and properties, older keys accepted, damaged stored
+// values refused or drawn within bounds, ranges widened by the values met, units and bitmaps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,6 +114,27 @@ TEST(VisualizerKinds, ADocumentHoldingAllSevenReadsBackWithClassesIdsAndProperti
     // Defaults are not written: a document of untouched kinds is smaller.
     TSevenKinds Plain([](TPersistent&) {});
     EXPECT_LT(Plain.Data.SaveKLFToString().size() + 400, Saved.size());
+}
+
+TEST(VisualizerKinds, AutomaticRangesWidenByTheCellValues) {
+    for (TClass Kind : AllKinds()) {
+        SCOPED_TRACE(UnicodeToUTF8(Kind->Name));
+        auto Widened = Make(Kind), Fixed = Make(Kind);
+        Widened->MinValue = Null();
+        Widened->MaxValue = Null();
+        Widened->AutoMinValue = Widened->AutoMaxValue = true;
+        for (int V : {30, 10, 50, 20}) Widened->ProcessValue(V);
+        Fixed->MinValue = 10;
+        Fixed->MaxValue = 50;
+        for (int V : {5, 20, 45, 90}) {
+            const TDrawArgs Args{{0, 0, 60, 30}, V};
+            EXPECT_EQ(RecordDrawing(*Widened, Args), RecordDrawing(*Fixed, Args)) << V;
+        }
+    }
+    // The gauge's range is fixed unless asked otherwise.
+    TKLReportGaugeVisualizer Gauge(nullptr);
+    Gauge.ProcessValue(-40);
+    EXPECT_EQ(Gauge.MinValue.ToInt32(), 0);
 }
 
 TEST(VisualizerKinds, ConvertToDifferentUnitsConvertsEveryLength) {
