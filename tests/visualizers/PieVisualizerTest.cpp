@@ -85,6 +85,18 @@ TEST(PieVisualizer, CircleBoxAndContentSize) {
     EXPECT_EQ(S.GetContentSize(TSize(100, 100), nullptr, 96), TSize(20, 20));
 }
 
+TEST(PieVisualizer, RoundInInchesOnADeviceWithWiderPixels) {
+    const TKLScreenAndDevice Printer{96, 96, 600, 300};
+    TPie0To100 P;
+    TDrawArgs Args{{0, 0, 100, 50}, 50};
+    Args.PSaD = &Printer;
+    // Lengths at the device's resolutions: the gap is 12 across and 6 down, the line 3 (vertical).
+    EXPECT_EQ(
+        RecordDrawing(P, Args),
+        (std::vector<std::string>{"SetPen($1FFFFFFF,0,5)", "SetFill($C68E63,255)", "Pie(12,6,88,44,-90,180)",
+                                  "SetPen($C68E63,3,6)", "SetFill($1FFFFFFF,255)", "Ellipse(0,0,100,50)"}));
+}
+
 TEST(PieVisualizer, RealPixelsOfAQuarterAndOfNothing) {
     TPie0To100 P;
     P.Color = clRed;
