@@ -112,8 +112,8 @@ void TKLReportColoredShapeVisualizer::ConvertToDifferentUnits(const TKLStyle* St
 }
 
 void TKLReportColoredShapeVisualizer::ChooseColorAndAngle(long double Min, long double Max, long double V,
-                                                          TColor& Color_, double& Angle) const {
-    Color_ = Color;
+                                                          TColor& ShapeColor, double& Angle) const {
+    ShapeColor = Color;
     Angle = ShapeProperties().StartAngle();
     const Variant Compared = AbsoluteValues ? double(V) : double((V - Min) * 100 / (Max - Min));
     for (int I = FConditions->Count() - 1; I >= 0; I--) {
@@ -125,7 +125,7 @@ void TKLReportColoredShapeVisualizer::ChooseColorAndAngle(long double Min, long 
             // A threshold that cannot be compared with a number is never met.
         }
         if (Passes) {
-            Color_ = Item->Color;
+            ShapeColor = Item->Color;
             Angle = Item->DeltaAngle + ShapeProperties().StartAngle();
             return;
         }
@@ -133,10 +133,10 @@ void TKLReportColoredShapeVisualizer::ChooseColorAndAngle(long double Min, long 
 }
 
 void TKLReportColoredShapeVisualizer::SetPenAndBrush(TKLGraphicInterface& GI, TKLGraphicContext* Context,
-                                                     TColor Color_, const TKLScreenAndDevice* PSaD,
+                                                     TColor ShapeColor, const TKLScreenAndDevice* PSaD,
                                                      int DocumentPixelsPerInch,
                                                      TKLReportDrawingMode Mode) const {
-    SetShapePenAndFill(GI, Context, LineColor, Color_, PSaD, DocumentPixelsPerInch, Mode);
+    SetShapePenAndFill(GI, Context, LineColor, ShapeColor, PSaD, DocumentPixelsPerInch, Mode);
 }
 
 TSize TKLReportColoredShapeVisualizer::GetContentSize(const TSize& Size, const TKLStyle* Style,

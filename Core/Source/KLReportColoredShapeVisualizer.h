@@ -68,10 +68,10 @@ public:
                                  TKLStyleUnits NewUnits) override;
 
     // The colour and angle for the clamped value V of the range Min..Max.
-    void ChooseColorAndAngle(long double Min, long double Max, long double V, TColor& Color_,
+    void ChooseColorAndAngle(long double Min, long double Max, long double V, TColor& ShapeColor,
                              double& Angle) const;
-    // Outline and fill for one shape of Color_.
-    void SetPenAndBrush(TKLGraphicInterface& GI, TKLGraphicContext* Context, TColor Color_,
+    // Outline and fill for one shape of ShapeColor.
+    void SetPenAndBrush(TKLGraphicInterface& GI, TKLGraphicContext* Context, TColor ShapeColor,
                         const TKLScreenAndDevice* PSaD, int DocumentPixelsPerInch,
                         TKLReportDrawingMode Mode) const;
 
