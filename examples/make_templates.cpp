@@ -4,12 +4,15 @@
 //   cmake --build BUILD --target klreport_make_examples && BUILD/tools/klreport/klreport_make_examples
 //   examples
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "kalamos/KLControl.h"
 #include "KLCliFormats.h"
+#include "KLReportBarVisualizer.h"
 #include "KLReportColorChanger.h"
 #include "KLReportDocObject.h"
+#include "KLReportSignalStrengthVisualizer.h"
 #include "KLReportTable.h"
 #include "QuillonStartup.h"
 
@@ -46,7 +49,8 @@ TKLReportTableItemInfo* AddTable(TCustomKalamos& Control,
     return Result;
 }
 
-// The product list: one row per product, the stock coloured from red (little) to green (plenty).
+// The product list: one row per product, the price drawn as a bar, the stock as signal strength and
+// coloured from red (little) to green (plenty).
 void MakeProducts(TCustomKalamos& Control) {
     const TStyles S = AddStyles(Control);
     Control.AddNLW(u"Products of the shop", S.Title, 0);
@@ -66,6 +70,26 @@ void MakeProducts(TCustomKalamos& Control) {
     Scale->ColorMiddle = 0x84EBFF;
     Scale->ColorEnd = 0x7BBE63;  // green at the largest
     Table->SetCellColorChanger(Scale->GetId(), 1, 4);
+    // The bars start at zero and reach the dearest product's price.
+    auto* PriceBar = static_cast<TKLReportBarVisualizer*>(
+        Table->BackgroundVisualizers().Add(TKLReportBarVisualizer::StaticClass()));
+    PriceBar->Name = u"Price";
+    PriceBar->ValueString = u"Price";
+    PriceBar->MinValue = 0;
+    PriceBar->AutoMinValue = false;
+    PriceBar->VMargin = 2;  // a bar a little thinner than the row
+    PriceBar->Color = 0xE6C9A8;
+    PriceBar->LineColor = clNone;
+    Table->SetCellVisualizer(PriceBar->GetId(), 1, 3);
+    auto* StockSignal = static_cast<TKLReportSignalStrengthVisualizer*>(
+        Table->BackgroundVisualizers().Add(TKLReportSignalStrengthVisualizer::StaticClass()));
+    StockSignal->Name = u"Stock";
+    StockSignal->ValueString = u"Stock";
+    StockSignal->PartsCount = 5;
+    StockSignal->HAlign = 2;  // at the right of the cell, beside the number
+    StockSignal->MinValue = 0;
+    StockSignal->AutoMinValue = false;
+    Table->SetCellVisualizer(StockSignal->GetId(), 1, 4);
     Control.AddNLW(u"End of the list.", 0, 0);
 }
 
@@ -115,6 +139,9 @@ void MakeOrderBook(TCustomKalamos& Control) {
 }
 
 bool Write(const std::string& Folder, const std::string& Name, void (*Make)(TCustomKalamos&)) {
+    // Fixed ids, so that the files change only when the templates do: 12345, 12346, ... in each file.
+    auto Next = std::make_shared<int32_t>(12345);
+    KLSetIdRandomFunction([Next](int32_t Range) { return (*Next)++ % Range; });
     TCustomKalamos Control(nullptr);
     Make(Control);
     try {
@@ -134,8 +161,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     QuillonStartup();
-    // Fixed ids, so that the files change only when the templates do.
-    KLSetIdRandomFunction([](int32_t Range) { return int32_t(12345 % Range); });
     const bool Ok = Write(argv[1], "products.klf", MakeProducts) &&
                     Write(argv[1], "invoices.klf", MakeInvoices) &&
                     Write(argv[1], "orderbook.klf", MakeOrderBook);

@@ -246,6 +246,60 @@ TColor TKLReportCustomValueVisualizer::GradientEndColor(TColor FillColor) {
     return KL_ChangeColorLuminance(FillColor, 2.0);
 }
 
+void TKLReportCustomValueVisualizer::SetLookPenAndFill(TKLGraphicInterface& GI, TKLGraphicContext* Context,
+                                                       TColor ALineColor, TColor FillColor, bool Gradient,
+                                                       bool LineUsesFillColor, TKLReportDrawingMode Mode,
+                                                       const TKLScreenAndDevice* PSaD,
+                                                       int DocumentPixelsPerInch) {
+    const TColor Outline =
+        LineUsesFillColor ? LineColorFromFill(ALineColor, FillColor, Gradient, Mode) : ALineColor;
+    SetOutlinePen(GI, Context, Outline, Mode, PSaD, DocumentPixelsPerInch);
+    SetSolidFill(GI, Context, FillColor, Mode);
+}
+
+int TKLReportCustomValueVisualizer::AvailableLength(int Size, int Margin) {
+    return ClampToInt32(std::max<int64_t>(1, int64_t(Size) - 2 * int64_t(Margin)));
+}
+
+TSize TKLReportCustomValueVisualizer::AvailableBox(const TSize& Size, int Hm, int Vm, TKLStyleLength MaxSize,
+                                                   const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
+                                                   int DocumentPixelsPerInch) {
+    TSize Result(AvailableLength(Size.cx, Hm), AvailableLength(Size.cy, Vm));
+    if (MaxSize > 0) {
+        Result.cx = std::min(Result.cx, GetAsDevicePixelsX(Style, MaxSize, PSaD, DocumentPixelsPerInch));
+        Result.cy = std::min(Result.cy, GetAsDevicePixelsY(Style, MaxSize, PSaD, DocumentPixelsPerInch));
+    }
+    return Result;
+}
+
+TSize TKLReportCustomValueVisualizer::ContentSize(int64_t Cx, int64_t Cy) {
+    return TSize(ClampToInt32(std::max<int64_t>(Cx, 0)), ClampToInt32(std::max<int64_t>(Cy, 0)));
+}
+
+TSize TKLReportCustomValueVisualizer::SquareContentSize(const TSize& Size, TKLStyleLength MaxSize,
+                                                        const TKLStyle* Style,
+                                                        int DocumentPixelsPerInch) const {
+    const int64_t S = std::max(1, std::min(Size.cx, Size.cy));
+    int64_t Cx = S, Cy = S;
+    if (MaxSize > 0) {
+        const int64_t M = GetAsPixels(Style, MaxSize, DocumentPixelsPerInch);
+        Cx = std::min(S, M + 2 * int64_t(GetAsPixels(Style, HMargin, DocumentPixelsPerInch)));
+        Cy = std::min(S, M + 2 * int64_t(GetAsPixels(Style, VMargin, DocumentPixelsPerInch)));
+    }
+    return ContentSize(Cx, Cy);
+}
+
+// ---- TKLVisualizerDrawing -------------------------------------------------------------------------
+
+TKLVisualizerDrawing::TKLVisualizerDrawing(TCanvas& Canvas, bool ContextFlag)
+    : FGI(TKLReportCustomValueVisualizer::CreateGraphicInterface()),
+      FContextFlag(ContextFlag),
+      FContext(FGI->OpenContext(Canvas, ContextFlag)) {}
+
+TKLVisualizerDrawing::~TKLVisualizerDrawing() {
+    FGI->CloseContext(FContext, FContextFlag);
+}
+
 // ---- TKLReportValueVisualizers --------------------------------------------------------------------
 
 KL_IMPLEMENT_CLASS(TKLReportValueVisualizers, TKLReportCustomValueVisualizerCollection) {}

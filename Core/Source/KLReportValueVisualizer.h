@@ -30,6 +30,10 @@ constexpr int klrAlignLeftOrTop = 0;
 constexpr int klrAlignCenter = 1;
 constexpr int klrAlignRightOrBottom = 2;
 
+// The most parts or shapes one visualizer draws in a cell; a stored count above it (a damaged
+// document) draws nothing, so that painting stays bounded.
+constexpr int KLRMaxVisualizerParts = 10000;
+
 // Base of the visualizer kinds. Lengths are in the document style's units.
 class TKLReportCustomValueVisualizer : public TKLReportCustomValueVisualizerBase {
     KL_DECLARE_CLASS(TKLReportCustomValueVisualizer, TKLReportCustomValueVisualizerBase)
@@ -115,11 +119,47 @@ public:
                                     TKLReportDrawingMode Mode);
     // The second colour of a gradient starting at FillColor.
     static TColor GradientEndColor(TColor FillColor);
+    // Outline and fill of one look of a kind: SetOutlinePen with LineColor, or with the colour that
+    // LineColorFromFill derives when LineUsesFillColor is set; then SetSolidFill with FillColor.
+    static void SetLookPenAndFill(TKLGraphicInterface& GI, TKLGraphicContext* Context, TColor LineColor,
+                                  TColor FillColor, bool Gradient, bool LineUsesFillColor,
+                                  TKLReportDrawingMode Mode, const TKLScreenAndDevice* PSaD,
+                                  int DocumentPixelsPerInch);
+    // Size less a margin on both sides, at least 1 (computed without overflow).
+    static int AvailableLength(int Size, int Margin);
+    // The reserved box Size less the margins Hm and Vm (device pixels) on both sides, each side at least
+    // 1, and no larger than MaxSize (converted to device pixels) when MaxSize is above 0.
+    static TSize AvailableBox(const TSize& Size, int Hm, int Vm, TKLStyleLength MaxSize,
+                              const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
+                              int DocumentPixelsPerInch);
+    // A content size: each side clamped to 0..MaxInt, so that damaged lengths never give a negative box.
+    static TSize ContentSize(int64_t Cx, int64_t Cy);
+    // The square of Size's smaller side (at least 1), each side no larger than MaxSize plus the margins
+    // when MaxSize is above 0; lengths in screen pixels.
+    TSize SquareContentSize(const TSize& Size, TKLStyleLength MaxSize, const TKLStyle* Style,
+                            int DocumentPixelsPerInch) const;
 
 protected:
     // A key older versions wrote: when a stream holds it, one integer is read and dropped; it is never
     // written. Kinds declare theirs for their own colours.
     static void DefineLegacyKey(TFiler& Filer, const UnicodeString& Name);
+};
+
+// One drawing of a visualizer: a graphic interface of its own and a context opened on the canvas with
+// ContextFlag, closed with the same flag and freed on every path.
+class TKLVisualizerDrawing {
+public:
+    TKLVisualizerDrawing(TCanvas& Canvas, bool ContextFlag);
+    ~TKLVisualizerDrawing();
+    TKLVisualizerDrawing(const TKLVisualizerDrawing&) = delete;
+    TKLVisualizerDrawing& operator=(const TKLVisualizerDrawing&) = delete;
+    TKLGraphicInterface& GI() { return *FGI; }
+    TKLGraphicContext* Context() const { return FContext; }
+
+private:
+    std::unique_ptr<TKLGraphicInterface> FGI;
+    bool FContextFlag;
+    TKLGraphicContext* FContext;
 };
 
 // The visualizers of a report table, of mixed kinds. Accepts only visualizers.

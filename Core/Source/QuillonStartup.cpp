@@ -14,6 +14,7 @@
 #include "KLReportSampleFieldObjects.h"
 #include "KLReportTable.h"
 #include "KLReportTableGeneration.h"
+#include "KLReportVisualizerKinds.h"
 
 namespace {
 bool GStarted = false;
@@ -35,6 +36,8 @@ void QuillonStartup() {
     KLAddStartupStep({"KLReportDateTimeQueryProcessor", InitializeKLReportDateTimeQueryProcessor,
                       FinalizeKLReportDateTimeQueryProcessor});
     KLAddStartupStep({"KLReportTable", InitializeKLReportTable, FinalizeKLReportTable});
+    KLAddStartupStep(
+        {"KLReportVisualizerKinds", InitializeKLReportVisualizerKinds, FinalizeKLReportVisualizerKinds});
     KLAddStartupStep({"KLReportDocObject", InitializeKLReportDocObject, FinalizeKLReportDocObject});
     KLAddStartupStep({"KLReportFieldKinds", InitializeKLReportFieldKinds, FinalizeKLReportFieldKinds});
     KLAddStartupStep({"KLReportCommands", InitializeKLReportCommands, FinalizeKLReportCommands});

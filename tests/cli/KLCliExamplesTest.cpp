@@ -6,6 +6,11 @@
 #include <fstream>
 
 #include "KLCliTestSupport.h"
+#include "KLReportBarVisualizer.h"
+#include "KLReportSignalStrengthVisualizer.h"
+#include "KLReportTable.h"
+#include "graphics/KLBitmap.h"
+#include "kalamos/KLData.h"
 
 namespace {
 
@@ -93,6 +98,53 @@ TEST_F(KLCliExample, ProductStockIsColouredByItsScale) {
     EXPECT_EQ(Count("background-color:#F8696B"), 1u);  // the smallest stock, 21 (one product)
     EXPECT_EQ(Count("background-color:#63BE7B"), 2u);  // the largest, 234 (two products)
     EXPECT_EQ(Count("background-color:"), 30u);        // one cell per product
+}
+
+// The product list draws each price as a bar and each stock as signal strength: the report keeps the
+// values and the ranges they widened. The two columns are drawn into a picture under the build folder.
+TEST_F(KLCliExample, ProductPricesAndStockKeepTheirVisualizerValues) {
+    const std::string Klf = Dir->Path("visualizers.klf");
+    TKLCliResult R = Run("products", {"-o", Klf});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    TKLStyle Style;
+    TCustomKLData Report(&Style);
+    Report.SetFlags(kldfRootDocument);
+    Report.LoadKLFFromString(KLCliTestReadFile(Klf));
+    TKLReportTableItemInfo* Table = nullptr;
+    for (int I = 0; I < Report.ItemCount() && !Table; I++)
+        Table = dynamic_cast<TKLReportTableItemInfo*>(Report.GetItem(I));
+    ASSERT_NE(Table, nullptr);
+    ASSERT_TRUE(Table->Processed);
+    ASSERT_EQ(Table->GetRowCount(), 31);
+    auto* Bar = dynamic_cast<TKLReportBarVisualizer*>(Table->BackgroundVisualizers().Items(0));
+    auto* Signal = dynamic_cast<TKLReportSignalStrengthVisualizer*>(Table->BackgroundVisualizers().Items(1));
+    ASSERT_TRUE(Bar && Signal);
+    EXPECT_EQ(Bar->MinValue.ToDouble(), 0);             // fixed
+    EXPECT_DOUBLE_EQ(Bar->MaxValue.ToDouble(), 49.98);  // the dearest product
+    EXPECT_EQ(Signal->MaxValue.ToInt32(), 234);         // the largest stock
+    auto Cell = [&](int Row, int Col) {
+        return dynamic_cast<TKLReportTableCellData*>(Table->GetCells(Row, Col));
+    };
+    EXPECT_DOUBLE_EQ(Cell(1, 3)->Value.ToDouble(), 6.43);
+    EXPECT_EQ(Cell(1, 4)->Value.ToInt32(), 218);
+    EXPECT_EQ(Cell(30, 3)->GetVisualizer(), Bar);
+    EXPECT_EQ(Cell(30, 4)->GetVisualizer(), Signal);
+
+    // Each row's price and stock cells as they are drawn in value mode.
+    constexpr int W = 120, H = 18;
+    TBitmap Picture(2 * W + 4, 30 * H);
+    for (int Row = 1; Row <= 30; Row++)
+        for (int Col : {3, 4}) {
+            const TRect Box((Col - 3) * (W + 4), (Row - 1) * H, (Col - 3) * (W + 4) + W, Row * H);
+            Cell(Row, Col)->GetVisualizer()->DisplayValue(Picture.Canvas(), Box, TSize(W, H),
+                                                          Cell(Row, Col)->Value, &Style, false, false,
+                                                          nullptr, 96, klrdmValue, true);
+        }
+    EXPECT_NE(Picture.GetPixel(5, 9), clWhite);  // a bar in the first row
+    std::filesystem::create_directories(KL_TEST_OUTPUT_DIR);
+    const std::vector<uint8_t> Png = Picture.SaveToPNG();
+    std::ofstream(std::string(KL_TEST_OUTPUT_DIR) + "/products-visualizers.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(Png.data()), std::streamsize(Png.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, KLCliExample, ::testing::ValuesIn(ExampleNames()),
