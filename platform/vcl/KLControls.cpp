@@ -115,7 +115,21 @@ void ApplyFontToWidget(QWidget& W, const TControlFont& F) {
 
 // ---- controls -------------------------------------------------------------------------------------
 
-KL_IMPLEMENT_CLASS(TControl, TComponent) {}
+KL_IMPLEMENT_CLASS(TControl, TComponent) {
+    // Position and size are always stored, as forms store them.
+    P.Prop("Left", &TControl::Left, &TControl::SetLeft).NoDefault();
+    P.Prop("Top", &TControl::Top, &TControl::SetTop).NoDefault();
+    P.Prop("Width", &TControl::Width, &TControl::SetWidth).NoDefault();
+    P.Prop("Height", &TControl::Height, &TControl::SetHeight).NoDefault();
+    P.Prop("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(akTopLeft);
+    P.Prop("Align", &TControl::Align, &TControl::SetAlign)
+        .Names({"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"})
+        .Default(alNone);
+    P.Prop("Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Prop("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Prop("Hint", &TControl::Hint, &TControl::SetHint);
+    P.Prop("ShowHint", &TControl::ShowHint).Default(true);
+}
 
 TControl::TControl(TComponent* AOwner, QWidget* AWidget) : TComponent(AOwner) {
     SetWidget(AWidget);
