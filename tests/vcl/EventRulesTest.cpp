@@ -7,6 +7,7 @@
 #include "VclTestSupport.h"
 #include "vcl/KLColorCombo.h"
 #include "vcl/KLComCtrls.h"
+#include "vcl/KLExtCtrls.h"
 #include "vcl/KLSpinEdit.h"
 #include "vcl/testing/KLDialogTesting.h"
 
@@ -195,6 +196,22 @@ const TEventRule Rules[] = {
     {"TDateTimePicker.OnChange", [](TProbe& P) { Put<TDateTimePicker>(P).OnChange = P.Counter(); },
      [](TProbe& P) { P.As<TDateTimePicker>().SetDateTime(45000); }, 0,
      [](TProbe& P) { UserKey(P.As<TDateTimePicker>(), Qt::Key_Up); }, 1},
+    {"TKLOfficeRadioGroup.OnClick",
+     [](TProbe& P) {
+         auto& G = Put<TKLOfficeRadioGroup>(P, 120, 60);
+         G.SetColumns(3);
+         G.SetItems({u"A", u"B", u"C", u"D", u"E", u"F"});
+         G.OnClick = P.Counter();
+     },
+     [](TProbe& P) { P.As<TKLOfficeRadioGroup>().SetItemIndex(4); }, 0,
+     [](TProbe& P) { UserSelectIndex(P.As<TKLOfficeRadioGroup>(), 1); }, 1},
+    {"TKLGrid.OnSelectCell",
+     [](TProbe& P) { Put<TKLGrid>(P).OnSelectCell = [&P](TObject&, int, int, bool&) { ++P.Count; }; },
+     [](TProbe& P) { P.As<TKLGrid>().SetCurrentCell(2, 3); }, 1,
+     [](TProbe& P) { UserSelectCell(P.As<TKLGrid>(), 4, 1); }, 1},
+    {"TKLGrid.OnClick", [](TProbe& P) { Put<TKLGrid>(P).OnClick = P.Counter(); },
+     [](TProbe& P) { P.As<TKLGrid>().SetCurrentCell(1, 1); }, 0,
+     [](TProbe& P) { UserSelectCell(P.As<TKLGrid>(), 0, 0); }, 1},
     {"TButton.OnClick", [](TProbe& P) { Put<TButton>(P).OnClick = P.Counter(); },
      [](TProbe& P) { P.As<TButton>().Click(); }, 1, [](TProbe& P) { UserClick(P.As<TButton>()); }, 1},
 };
@@ -243,6 +260,24 @@ TEST(EventRules, UserActionsChangeTheControlsState) {
     EXPECT_EQ(Spin->Text(), u"");
     EXPECT_EQ(Spin->Value(), 12.5L);
 
+    auto* Group = MakeOn<TKLOfficeRadioGroup>(*Form, 200, 10, 90, 60);
+    Group->SetColumns(3);
+    Group->SetItems({u"1", u"2", u"3", u"4", u"5", u"6"});
+    Group->SetItemIndex(0);
+    UserSelectIndex(*Group, 5);
+    EXPECT_EQ(Group->ItemIndex(), 5);
+    Group->SetItemIndex(-1);
+    EXPECT_EQ(Group->ItemIndex(), -1);
+
+    auto* Grid = MakeOn<TKLGrid>(*Form, 200, 80);
+    Grid->SetGridSize(10, 8);
+    Grid->OnSelectCell = [](TObject&, int Col, int, bool& CanSelect) { CanSelect = Col != 3; };
+    UserSelectCell(*Grid, 2, 1);
+    UserKey(*Grid, Qt::Key_Right);  // to column 3: refused
+    EXPECT_EQ(std::make_pair(Grid->Col(), Grid->Row()), std::make_pair(2, 1));
+    UserKey(*Grid, Qt::Key_Down);
+    EXPECT_EQ(Grid->Row(), 2);
+
     auto* Colors = MakeOn<TKLColorCombo>(*Form, 10, 180);
     UserPickColor(*Colors, 0x336699, 50000);
     EXPECT_EQ(Colors->ChosenColor(), 0x336699);
@@ -267,5 +302,35 @@ TEST(EventRules, UserActionsNeedAVisibleEnabledControl) {
     ASSERT_EQ(Failures.size(), 2u);
     EXPECT_NE(Failures[0].find("not visible"), std::string::npos);
     EXPECT_NE(Failures[1].find("disabled"), std::string::npos);
+}
+}  // namespace
+
+namespace {
+// Dragging a splitter resizes the pane docked before it, within MinSize, unless OnCanResize refuses.
+TEST(Splitters, DraggingResizesThePaneBeforeIt) {
+    auto Form = MakeShownForm(400, 200);
+    auto* Left = MakeOn<TPanel>(*Form, 0, 0, 100, 10);
+    Left->SetAlign(alLeft);
+    auto* Bar = MakeOn<TSplitter>(*Form, 100, 0, 4, 10);
+    Bar->SetAlign(alLeft);
+    auto* Rest = MakeOn<TPanel>(*Form, 0, 0, 10, 10);
+    Rest->SetAlign(alClient);
+    Bar->MinSize = 50;
+    int Moves = 0;
+    Bar->OnMoved = [&](TObject&) { ++Moves; };
+    UserDrag(*Bar, 40, 0);
+    EXPECT_EQ(Left->Width(), 140);
+    EXPECT_EQ(Bar->Left(), 140);
+    EXPECT_EQ(Rest->Left(), 144);
+    EXPECT_GT(Moves, 0);
+    UserDrag(*Bar, -500, 0);
+    EXPECT_EQ(Left->Width(), 50);
+    Bar->OnCanResize = [](TObject&, int& NewSize, bool& Accept) { Accept = NewSize < 80; };
+    UserDrag(*Bar, 100, 0);
+    EXPECT_EQ(Left->Width(), 50);
+    Left->SetWidth(120);  // in code: no event
+    Moves = 0;
+    Form->AlignControls();
+    EXPECT_EQ(Moves, 0);
 }
 }  // namespace

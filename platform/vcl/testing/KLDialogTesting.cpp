@@ -317,6 +317,33 @@ void UserSelectTab(TPageControl& Pages, int Index) {
     QTest::mouseClick(Bar, Qt::LeftButton, Qt::NoModifier, Bar->tabRect(Index).center());
 }
 
+void UserSelectIndex(TKLOfficeRadioGroup& Group, int Index) {
+    if (!KLUserCanReach(Group, "choose a button")) return;
+    QWidget* B = Group.Button(Index);
+    if (!B || !B->isVisible()) return KLTestFail("no button " + std::to_string(Index) + " to choose");
+    QTest::mouseClick(B, Qt::LeftButton, Qt::NoModifier, B->rect().center());
+}
+
+void UserSelectCell(TKLGrid& Grid, int Col, int Row) {
+    if (!KLUserCanReach(Grid, "click a cell")) return;
+    TRect R = Grid.CellRect(Col, Row);
+    QTest::mouseClick(
+        Grid.Widget(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(R.Left + static_cast<int>(R.Width() / 2), R.Top + static_cast<int>(R.Height() / 2)));
+}
+
+void UserDrag(TControl& Control, int DX, int DY) {
+    if (!KLUserCanReach(Control, "drag")) return;
+    QWidget* W = Control.Widget();
+    // The mouse moves on the screen: the points stay where they are while the control moves.
+    QPoint Start = W->mapToGlobal(W->rect().center());
+    auto At = [W, Start](int X, int Y) { return W->mapFromGlobal(Start + QPoint(X, Y)); };
+    QTest::mousePress(W, Qt::LeftButton, Qt::NoModifier, At(0, 0));
+    QTest::mouseMove(W, At(DX / 2, DY / 2));
+    QTest::mouseMove(W, At(DX, DY));
+    QTest::mouseRelease(W, Qt::LeftButton, Qt::NoModifier, At(DX, DY));
+}
+
 void UserSetSpin(TKLSpinEdit& Spin, long double Value) {
     if (!KLUserCanReach(Spin, "type a number")) return;
     QWidget* W = Spin.Widget();

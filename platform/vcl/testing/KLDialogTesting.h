@@ -27,6 +27,7 @@
 
 #include "vcl/KLColorCombo.h"
 #include "vcl/KLComCtrls.h"
+#include "vcl/KLExtCtrls.h"
 #include "vcl/KLForms.h"
 #include "vcl/KLSpinEdit.h"
 #include "vcl/KLStdCtrls.h"
@@ -134,6 +135,10 @@ void UserCheck(TCheckListBox& List, int Index, bool Checked);
 void UserCheck(TCheckBox& Box, bool Checked);
 void UserSelectNode(TTreeView& Tree, TTreeNode& Node);
 void UserSelectTab(TPageControl& Pages, int Index);
+void UserSelectIndex(TKLOfficeRadioGroup& Group, int Index);
+void UserSelectCell(TKLGrid& Grid, int Col, int Row);
+// Presses the mouse on Control, moves it by (DX, DY) in two steps and lets go.
+void UserDrag(TControl& Control, int DX, int DY);
 // Types the number into the field and presses Enter.
 void UserSetSpin(TKLSpinEdit& Spin, long double Value);
 // Chooses Color: its swatch, or the dialog entry answered with Color and Opacity.
