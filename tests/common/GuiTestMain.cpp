@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", KL_TEST_XDG_DIR);
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest's discovery at build time) needs no window system.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     QApplication App(argc, argv);
     KLInstallDialogTestHooks([](const std::string& Message) { ADD_FAILURE() << Message; });
     KLAddStartupEnvironment();

@@ -2,10 +2,17 @@
 // played by the test driver, the watchdog, and the geometry rules (anchors, docking, zoom).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QImage>
 
 #include "VclTestSupport.h"
+#include "vcl/KLColorCombo.h"
+#include "vcl/KLComCtrls.h"
+#include "vcl/KLExtCtrls.h"
+#include "vcl/KLSpinEdit.h"
 #include "vcl/testing/KLDialogTesting.h"
 
 namespace {
@@ -253,5 +260,102 @@ TEST(Forms, ZoomScalesEdgesAndKeepsAnchors) {
     Form->SetClientWidth(525);
     EXPECT_EQ(Form->btnOk->Left(), 315);
     EXPECT_EQ(Form->btnDelete->Left(), MulDiv(12, 125, 100));
+}
+}  // namespace
+
+namespace {
+// For review: one of every control on a form, as a person sees them.
+TEST(Forms, ScreenshotOfEveryControl) {
+    auto Form = MakeShownForm(620, 400);
+    Form->SetCaption(u"Every Control");
+    auto* Group = MakeOn<TGroupBox>(*Form, 10, 10, 290, 150);
+    Group->SetCaption(u"&Standard");
+    auto Put = [&](TControl* C, int L, int T, int W, int H) {
+        C->SetParent(Group);
+        C->SetBounds(L, T, W, H);
+    };
+    auto* Edit = new TEdit(Form.get());
+    Put(Edit, 90, 22, 190, 23);
+    Edit->SetText(u"Orders by month");
+    auto* Label = new TLabel(Form.get());
+    Put(Label, 10, 26, 70, 16);
+    Label->SetFocusControl(Edit);
+    Label->SetCaption(u"&Title:");
+    auto* Check = new TCheckBox(Form.get());
+    Put(Check, 10, 54, 120, 20);
+    Check->SetCaption(u"&Group rows");
+    Check->SetChecked(true);
+    auto* Radio1 = new TRadioButton(Form.get());
+    Put(Radio1, 130, 54, 65, 20);
+    Radio1->SetCaption(u"&Rows");
+    Radio1->SetChecked(true);
+    auto* Radio2 = new TRadioButton(Form.get());
+    Put(Radio2, 195, 54, 85, 20);
+    Radio2->SetCaption(u"&Columns");
+    auto* Combo = new TComboBox(Form.get());
+    Put(Combo, 10, 82, 130, 24);
+    Combo->SetStyle(csDropDownList);
+    for (const char16_t* S : {u"Customers", u"Orders"}) Combo->Items().Add(S);
+    Combo->SetItemIndex(1);
+    auto* Spin = new TKLSpinEdit(Form.get());
+    Put(Spin, 150, 82, 60, 24);
+    Spin->SetValue(12);
+    auto* Colors = new TKLColorCombo(Form.get());
+    Put(Colors, 10, 114, 130, 24);
+    Colors->SetChosenColor(clTeal);
+    auto* Date = new TDateTimePicker(Form.get());
+    Put(Date, 150, 114, 130, 24);
+    Date->SetDateTime(45000);
+
+    auto* Checks = MakeOn<TCheckListBox>(*Form, 10, 170, 140, 90);
+    for (const char16_t* S : {u"Name", u"City", u"Total", u"Date"}) Checks->Items().Add(S);
+    Checks->SetChecked(0, true);
+    Checks->SetChecked(2, true);
+    auto* Tree = MakeOn<TTreeView>(*Form, 160, 170, 140, 90);
+    TTreeNode* Root = Tree->AddChild(nullptr, u"Customers");
+    Tree->AddChild(Tree->AddChild(Root, u"Orders"), u"Items");
+    Tree->FullExpand();
+    Tree->SetSelected(Root);
+    auto* Track = MakeOn<TTrackBar>(*Form, 10, 270, 140, 40);
+    Track->SetPosition(4);
+    auto* Memo = MakeOn<TMemo>(*Form, 160, 270, 140, 60);
+    Memo->SetText(u"{Customers.Name}\r\n{Orders.Total}");
+
+    auto* Pages = MakeOn<TPageControl>(*Form, 310, 10, 300, 150);
+    for (const char16_t* Caption : {u"General", u"Hidden", u"Layout"}) {
+        auto* Sheet = new TTabSheet(Form.get());
+        Sheet->SetCaption(Caption);
+        Sheet->SetPageControl(Pages);
+    }
+    Pages->Pages(1)->SetTabVisible(false);
+    auto* Radios = new TKLOfficeRadioGroup(Form.get());
+    Radios->SetParent(Pages->Pages(0));
+    Radios->SetBounds(10, 10, 270, 90);
+    Radios->SetColumns(4);
+    Radios->SetItems({u"Bars", u"Pie", u"Gauge", u"Shape", u"Signal", u"Area", u"Repeat", u"None"});
+    Radios->SetItemIndex(1);
+
+    auto* Grid = MakeOn<TKLGrid>(*Form, 310, 170, 240, 96);
+    Grid->SetGridSize(10, 4);
+    Grid->OnDrawCell = [](TObject&, int C, int R, TCanvas& Canvas, const TRect& Rect, TGridDrawState State) {
+        Canvas.Brush.Color = (State & gdSelected) ? clHighlight : RGBToColor(40 + C * 20, 200 - R * 40, 160);
+        Canvas.Pen.Color = clWhite;
+        Canvas.Rectangle(Rect);
+    };
+    Grid->SetCurrentCell(3, 1);
+    auto* Panel = MakeOn<TPanel>(*Form, 310, 280, 300, 50);
+    Panel->SetBevelOuter(bvLowered);
+    auto* Line = MakeOn<TBevel>(*Form, 10, 340, 600, 2);
+    Line->SetShape(bsTopLine);
+    auto* Ok = MakeOn<TButton>(*Form, 450, 360);
+    Ok->SetCaption(u"OK");
+    Ok->SetDefault(true);
+    auto* Cancel = MakeOn<TButton>(*Form, 535, 360);
+    Cancel->SetCaption(u"Cancel");
+
+    QApplication::processEvents();
+    EXPECT_FALSE(SaveShot(KLGrab(*Form), "every-control").isEmpty());
+    EXPECT_FALSE(Pages->Tabs()->tabBar()->isTabVisible(1));
+    EXPECT_GT(Grid->PaintCount(), 0);
 }
 }  // namespace
