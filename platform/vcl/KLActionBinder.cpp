@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QTimer>
 #include <algorithm>
@@ -67,6 +68,10 @@ QAction* TKLActionBinder::Bind(TCustomAction& Action) {
 void TKLActionBinder::BindList(TActionList& List) {
     for (int I = 0; I < List.ActionCount(); ++I)
         if (auto* A = dynamic_cast<TCustomAction*>(List.Actions(I))) Bind(*A);
+}
+
+void TKLActionBinder::WatchMenu(QMenu* Menu) {
+    if (Menu) QObject::connect(Menu, &QMenu::aboutToShow, Menu, [this] { UpdateActions(); });
 }
 
 void TKLActionBinder::Sync(TCustomAction& Action) {

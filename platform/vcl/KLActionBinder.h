@@ -10,6 +10,7 @@
 #include "vcl/nonvisual/KLActions.h"
 
 class QAction;
+class QMenu;
 class QObject;
 class QTimer;
 
@@ -27,6 +28,8 @@ public:
     QAction* Bind(TCustomAction& Action);
     // Binds every action of List.
     void BindList(TActionList& List);
+    // Runs the updates whenever Menu is about to open, so that it shows the actions' present state.
+    void WatchMenu(QMenu* Menu);
     QAction* Find(const TCustomAction& Action) const;
     int Count() const { return static_cast<int>(FBound.size()); }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTimer>
 
 #include "graphics/KLBitmap.h"
@@ -136,6 +137,13 @@ TEST(ActionBinder, WidgetActionsFollowTheirActions) {
     QTimer::singleShot(20, &Loop, &QEventLoop::quit);
     Loop.exec();
     EXPECT_GT(A->Updates, 0);
+
+    // A menu that opens shows the present state.
+    QMenu Menu;
+    Binder.WatchMenu(&Menu);
+    int Before = A->Updates;
+    emit Menu.aboutToShow();
+    EXPECT_EQ(A->Updates, Before + 1);
 
     delete A;  // its widget action goes with it
     EXPECT_EQ(Binder.Count(), 0);

@@ -81,8 +81,11 @@ std::function<void(TForm&)> TKLDialogTestState::NextStep(TForm& Form) {
 void TKLDialogTestState::OnModalShow(TForm& Form) {
     QPointer<QDialog> Dialog = Form.Dialog();
     std::string Name = Utf8(Form.ClassName());
-    QTimer::singleShot(KLDialogWatchdogSeconds * 1000, Dialog, [Dialog, Name] {
-        if (!Dialog || !Dialog->isVisible()) return;
+    // Each modal run of a form has its own watchdog: a later run of the same form is not this one's.
+    const int Run = Dialog->property("klModalRun").toInt() + 1;
+    Dialog->setProperty("klModalRun", Run);
+    QTimer::singleShot(KLDialogWatchdogSeconds * 1000, Dialog, [Dialog, Name, Run] {
+        if (!Dialog || !Dialog->isVisible() || Dialog->property("klModalRun").toInt() != Run) return;
         KLTestFail("the dialog " + Name + " was still open after " + std::to_string(KLDialogWatchdogSeconds) +
                    " s; the watchdog closed it");
         CloseAllModals();
