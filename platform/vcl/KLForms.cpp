@@ -183,6 +183,10 @@ void TForm::Show() {
     Dialog()->activateWindow();
 }
 
+void TForm::SetVisible(bool Value) {
+    Value ? Show() : Hide();
+}
+
 void TForm::Hide() {
     if (Dialog()) Dialog()->hide();
 }
@@ -233,7 +237,11 @@ void TForm::Close() {
     if (OnClose) OnClose(*this, Action);
     if (Action == caNone) return;
     Hide();
-    if (Action == caFree) QTimer::singleShot(0, Dialog(), [this] { delete this; });
+    // Freed once the event loop is back; a form freed before then is not freed again.
+    if (Action == caFree)
+        QTimer::singleShot(0, qApp, [this, Window = QPointer<QDialog>(Dialog())] {
+            if (Window) delete this;
+        });
 }
 
 namespace {

@@ -52,6 +52,8 @@ public:
     // Shows the form without a modal loop (at its position).
     void Show();
     void Hide();
+    // Shows or hides the window (Visible is whether it is shown).
+    void SetVisible(bool Value) override;
     // Asks OnCloseQuery, then OnClose decides what happens (caHide by default; caFree frees the form
     // once the event loop is back).
     void Close();

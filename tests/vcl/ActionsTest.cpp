@@ -20,7 +20,11 @@ class TTargetAction : public TAction {
 public:
     using TAction::TAction;
     bool HandlesTarget(TObject* Target) override { return Target != nullptr; }
-    void UpdateTarget(TObject*) override { ++Updates; }
+    void UpdateTarget(TObject*) override {
+        ++Updates;
+        if (Updated) Updated();
+    }
+    std::function<void()> Updated;
     void ExecuteTarget(TObject* Target) override { LastTarget = Target; }
     int Updates = 0;
     TObject* LastTarget = nullptr;
@@ -133,9 +137,12 @@ TEST(ActionBinder, WidgetActionsFollowTheirActions) {
     EXPECT_EQ(A->LastTarget, &Editor);
 
     // Idle updates reach UpdateTarget once the loop has nothing else to do.
+    // The loop ends at the first update; the timer only keeps a broken binder from hanging the test.
     QEventLoop Loop;
-    QTimer::singleShot(20, &Loop, &QEventLoop::quit);
+    A->Updated = [&Loop] { Loop.quit(); };
+    QTimer::singleShot(5000, &Loop, &QEventLoop::quit);
     Loop.exec();
+    A->Updated = nullptr;
     EXPECT_GT(A->Updates, 0);
 
     // A menu that opens shows the present state.

@@ -195,6 +195,28 @@ TEST(Forms, UnscriptedDialogsAndDialogsLeftOpenFailTheTest) {
     EXPECT_NE(Failures.Messages[2].find("Surprise"), std::string::npos);
 }
 
+// A frameless pop-up shown at a place, closed by the program; caFree frees it once the loop is back.
+TEST(Forms, PopUpsShowWithoutALoopAndFreeThemselvesOnClose) {
+    auto* Popup = CreateForm<TForm>(nullptr);
+    Popup->SetBorderStyle(bsNone);
+    Popup->Position = poDesigned;
+    Popup->SetBounds(120, 80, 200, 150);
+    bool Destroyed = false;
+    int Asked = 0;
+    Popup->OnDestroy = [&](TObject&) { Destroyed = true; };
+    Popup->OnCloseQuery = [&](TObject&, bool&) { ++Asked; };
+    Popup->OnClose = [](TObject&, TCloseAction& Action) { Action = caFree; };
+    Popup->Show();
+    EXPECT_TRUE(Popup->Showing());
+    EXPECT_EQ(Popup->BoundsRect(), Bounds(120, 80, 200, 150));
+    Popup->Close();
+    EXPECT_FALSE(Popup->Showing());
+    EXPECT_FALSE(Destroyed);
+    QApplication::processEvents();
+    EXPECT_TRUE(Destroyed);
+    EXPECT_EQ(Asked, 1);
+}
+
 TEST(Forms, LabelsShowAcceleratorsOnlyWithAControlToFocus) {
     auto Form = MakeShownForm();
     auto* Plain = MakeOn<TLabel>(*Form, 10, 10);
