@@ -432,8 +432,9 @@ void TComboBox::SetStyle(TComboBoxStyle Value) {
     if (!Combo()) return;
     QSignalBlocker B(Combo());
     Combo()->setEditable(Value == csDropDown);
+    QObject::disconnect(FTyping);
     if (Value == csDropDown && Combo()->lineEdit())
-        QObject::connect(Combo()->lineEdit(), &QLineEdit::textEdited, Combo(), [this] {
+        FTyping = QObject::connect(Combo()->lineEdit(), &QLineEdit::textEdited, Combo(), [this] {
             if (OnChange && !Destroying()) OnChange(*this);
         });
     Combo()->update();

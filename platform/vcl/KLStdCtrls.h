@@ -13,6 +13,7 @@
 //   TCheckListBox    OnClickCheck   no (Checked[i])          yes (ticking a box)
 //   TButton          OnClick        Click() only             yes
 #pragma once
+#include <QMetaObject>
 #include <memory>
 
 #include "rtl/KLStringList.h"
@@ -240,6 +241,7 @@ private:
     std::unique_ptr<TKLItemStrings> FItems;
     TComboBoxStyle FStyle = csDropDown;
     int FItemHeight = 16;
+    QMetaObject::Connection FTyping;  // the editable field's edits, connected once
     void UserChose();
 };
 

@@ -2,6 +2,8 @@
 // the platform's rules, fixed in the wrappers whatever Qt's own signals do.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include "VclTestSupport.h"
@@ -86,6 +88,21 @@ const TEventRule Rules[] = {
          P.As<TComboBox>().Items().Add(u"five");
      },
      0, [](TProbe& P) { UserSelectIndex(P.As<TComboBox>(), 2); }, 1},
+    {"TComboBox.OnChange, editable",
+     [](TProbe& P) {
+         auto& C = Put<TComboBox>(P);
+         C.SetStyle(csDropDown);
+         C.SetStyle(csDropDown);
+         FillItems(C.Items());
+         C.OnChange = P.Counter();
+     },
+     [](TProbe& P) { P.As<TComboBox>().SetText(u"typed in code"); }, 0,
+     [](TProbe& P) {
+         QWidget* Field = P.As<TComboBox>().Combo()->lineEdit();
+         Field->setFocus();
+         QTest::keyClicks(Field, QStringLiteral("ab"));
+     },
+     2},
     {"TComboBox.OnClick",
      [](TProbe& P) {
          auto& C = Put<TComboBox>(P);
