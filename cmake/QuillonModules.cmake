@@ -22,17 +22,30 @@ function(kl_add_folder_library NAME DIR)
   endif()
 endfunction()
 
-# kl_add_test_suite(NAME [STARTUP] [LIBS ...] [LABELS ...])
+# kl_add_test_suite(NAME [STARTUP] [GUI] [LIBS ...] [LABELS ...])
 #   One GoogleTest program, test_NAME, from every .cpp in tests/NAME, run through CTest.
 #   STARTUP runs the library's start-up routine (QuillonStartup) before the first test.
+#   GUI runs the tests inside a QApplication on Qt's offscreen platform, with the dialog test
+#   driver's hooks installed (label gui).
 function(kl_add_test_suite NAME)
-  cmake_parse_arguments(ARG "STARTUP" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "STARTUP;GUI" "" "LIBS;LABELS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/*.cpp)
   if(NOT _sources)
     return()
   endif()
-  add_executable(test_${NAME} ${_sources} ${CMAKE_CURRENT_SOURCE_DIR}/common/TestMain.cpp)
+  set(_main ${CMAKE_CURRENT_SOURCE_DIR}/common/TestMain.cpp)
+  if(ARG_GUI)
+    set(_main ${CMAKE_CURRENT_SOURCE_DIR}/common/GuiTestMain.cpp)
+    list(APPEND ARG_LIBS kl_vcl_testing)
+    list(APPEND ARG_LABELS gui)
+  endif()
+  add_executable(test_${NAME} ${_sources} ${_main})
   target_link_libraries(test_${NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(ARG_GUI)
+    # Screenshots for people to review, and Qt's private runtime folder (it must be 0700).
+    target_compile_definitions(test_${NAME} PRIVATE
+      KL_TEST_SHOTS="${PROJECT_BINARY_DIR}/gui-shots" KL_TEST_XDG_DIR="${PROJECT_BINARY_DIR}/xdg")
+  endif()
   target_include_directories(test_${NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/common)
   target_compile_definitions(test_${NAME} PRIVATE
     KL_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/fixtures")

@@ -1,0 +1,47 @@
+#include "kalamosactions/ui/KLAItemProperties.h"
+
+#include <vector>
+
+#include "kalamos/KLItem.h"
+
+KL_IMPLEMENT_CLASS(TfrmKLCustomItemProperties, TfrmKLBase) {}
+
+namespace {
+struct TRegistration {
+    TClass ItemClass;
+    TClass FormClass;
+    TKLItemPropertiesFormFactory Factory;
+};
+std::vector<TRegistration>& Registry() {
+    static std::vector<TRegistration> List;
+    return List;
+}
+const TRegistration* Find(TClass ItemClass) {
+    for (TClass C = ItemClass; C; C = C->Parent)
+        for (const TRegistration& R : Registry())
+            if (R.ItemClass == C) return &R;
+    return nullptr;
+}
+}  // namespace
+
+void RegisterItemPropertiesForm(TClass ItemClass, TClass FormClass, TKLItemPropertiesFormFactory Factory) {
+    UnRegisterItemPropertiesForm(ItemClass);
+    Registry().push_back({ItemClass, FormClass, std::move(Factory)});
+}
+
+void UnRegisterItemPropertiesForm(TClass ItemClass) {
+    std::erase_if(Registry(), [ItemClass](const TRegistration& R) { return R.ItemClass == ItemClass; });
+}
+
+TClass FindItemPropertiesForm(const TCustomKLItemInfo& Item) {
+    const TRegistration* R = Find(Item.ClassType());
+    return R ? R->FormClass : nullptr;
+}
+
+std::unique_ptr<TfrmKLCustomItemProperties> CreateItemPropertiesForm(const TCustomKLItemInfo& Item,
+                                                                     TComponent* Owner,
+                                                                     TKLAControlPanel* Panel,
+                                                                     bool UseThemes) {
+    const TRegistration* R = Find(Item.ClassType());
+    return R && R->Factory ? R->Factory(Owner, Panel, UseThemes) : nullptr;
+}
