@@ -3,7 +3,8 @@
 #   cmake --install BUILD [--prefix DIR]
 #
 # Applications then use find_package(Quillon 0.1 REQUIRED) and link Quillon::Runtime (the report road)
-# or Quillon::Design (the design side), or ask pkg-config for "quillon".
+# or Quillon::Design (the design side: dialogs and controls over Qt), or ask pkg-config for "quillon"
+# (the report road).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(cmake/QuillonHeaders.cmake)
@@ -13,7 +14,7 @@ set(QUILLON_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quillon)
 
 # --- libraries
 # The platform libraries come along: they are static, so an application links them too.
-set(_platform_libraries kl_rtl kl_graphics kl_db kl_bind kl_kalamos kl_kalamosactions klplatform)
+set(_platform_libraries kl_rtl kl_graphics kl_db kl_bind kl_kalamos kl_kalamosactions kl_vcl_nonvisual klplatform)
 set_target_properties(QuillonRuntime PROPERTIES EXPORT_NAME Runtime)
 if(QUILLON_SANITIZE)
   # A sanitized build's libraries need the sanitizer runtimes in whatever links them.
@@ -21,10 +22,11 @@ if(QUILLON_SANITIZE)
 endif()
 add_library(Quillon::Runtime ALIAS QuillonRuntime)
 set(_exported ${_platform_libraries} QuillonRuntime)
-if(TARGET QuillonDesign)
-  set_target_properties(QuillonDesign PROPERTIES EXPORT_NAME Design)
-  add_library(Quillon::Design ALIAS QuillonDesign)
-  list(APPEND _exported QuillonDesign)
+# The design side: the system's dialogs and controls over the forms layer (Qt).
+if(QUILLON_GUI)
+  set_target_properties(QuillonUI PROPERTIES EXPORT_NAME Design)
+  add_library(Quillon::Design ALIAS QuillonUI)
+  list(APPEND _exported kl_vcl kl_kalamosactions_ui QuillonUI)
 endif()
 install(TARGETS ${_exported} EXPORT QuillonTargets
   ARCHIVE DESTINATION ${QUILLON_INSTALL_LIBDIR}
@@ -35,8 +37,13 @@ install(EXPORT QuillonTargets NAMESPACE Quillon:: DESTINATION ${QUILLON_INSTALL_
 # --- public headers: what an application includes, and what those include in turn
 set(_header_roots
   ${PROJECT_SOURCE_DIR}/Core/Source ${PROJECT_SOURCE_DIR}/Core/Source/languages
-  ${PROJECT_SOURCE_DIR}/platform ${QUILLON_GENERATED_INCLUDEDIR})
-kl_header_closure(_public_headers ROOTS ${_header_roots} ENTRIES
+  ${PROJECT_SOURCE_DIR}/Core/Source/ui ${PROJECT_SOURCE_DIR}/platform ${QUILLON_GENERATED_INCLUDEDIR})
+set(_design_headers)
+if(QUILLON_GUI)
+  set(_design_headers KLReportShapeComponent.h vcl/KLForms.h kalamosactions/ui/KLABase.h
+    kalamosactions/ui/KLAActions.h)
+endif()
+kl_header_closure(_public_headers ROOTS ${_header_roots} ENTRIES ${_design_headers}
   QuillonStartup.h QuillonVersion.h
   KLReportGenerator.h KLReportErrors.h KLReportLocalize.h KLReportPlugins.h KLReportExprCalculator.h KLReportSpellNumber.h
   KLReportDataProvider.h KLReportDBDataProvider.h KLReportMemDataProvider.h KLReportSQLiteDataProvider.h
@@ -100,4 +107,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libicu-dev, libcairo2-dev, libpango1.0-dev, libjpeg-dev, zlib1g-dev, libsqlite3-dev, pkg-config")
+if(QUILLON_GUI)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-base-dev")
+endif()
 include(CPack)

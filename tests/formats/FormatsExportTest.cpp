@@ -240,7 +240,9 @@ TEST(Export, OpensInLibreOffice) {
     std::ofstream(Dir / "doc.docx", std::ios::binary) << KLSaveDocX(Doc.Data);
     for (const char* Name : {"doc.rtf", "doc.docx"}) {
         std::filesystem::remove(Dir / "doc.pdf");
-        std::string Cmd = Office + " --headless --convert-to pdf --outdir '" + Dir.string() + "' '" +
+        // A profile of its own, so that an office program running at the same time cannot answer instead.
+        std::string Cmd = Office + " -env:UserInstallation=file://" + (Dir / "profile").string() +
+                          " --headless --convert-to pdf --outdir '" + Dir.string() + "' '" +
                           (Dir / Name).string() + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(Cmd.c_str()), 0) << Name;
         EXPECT_TRUE(std::filesystem::exists(Dir / "doc.pdf")) << Name;
