@@ -12,6 +12,7 @@
 #include "KLReportPlugins.h"
 #include "KLReportRootQuery.h"
 #include "KLReportSampleFieldObjects.h"
+#include "KLReportShapeItem.h"
 #include "KLReportTable.h"
 #include "KLReportTableGeneration.h"
 
@@ -35,6 +36,7 @@ void QuillonStartup() {
     KLAddStartupStep({"KLReportDateTimeQueryProcessor", InitializeKLReportDateTimeQueryProcessor,
                       FinalizeKLReportDateTimeQueryProcessor});
     KLAddStartupStep({"KLReportTable", InitializeKLReportTable, FinalizeKLReportTable});
+    KLAddStartupStep({"KLReportShapeItem", InitializeKLReportShapeItem, FinalizeKLReportShapeItem});
     KLAddStartupStep({"KLReportDocObject", InitializeKLReportDocObject, FinalizeKLReportDocObject});
     KLAddStartupStep({"KLReportFieldKinds", InitializeKLReportFieldKinds, FinalizeKLReportFieldKinds});
     KLAddStartupStep({"KLReportCommands", InitializeKLReportCommands, FinalizeKLReportCommands});

@@ -315,14 +315,14 @@ int TKLRectItemInfo::GetHeightEx(const TKLStyle* Style, const TKLScreenAndDevice
 }
 
 void TKLRectItemInfo::PaintDef(TCanvas& Canvas, const TRect& R, const TKLStyle* Style,
-                               const TKLScreenAndDevice* PSaD, int Ppi) const {
+                               const TKLScreenAndDevice* PSaD, int Ppi, bool WithBackground) const {
     const TKLStyle& S = StyleOrPixels(Style);
     TRect Box(R.Left + S.GetAsDevicePixelsX(HSpacing, PSaD, Ppi),
               R.Top + S.GetAsDevicePixelsY(VSpacing, PSaD, Ppi),
               R.Right - S.GetAsDevicePixelsX(HSpacing, PSaD, Ppi),
               R.Bottom - S.GetAsDevicePixelsY(VSpacing, PSaD, Ppi));
     std::unique_ptr<TKLGraphicInterface> GI = KLGraphicInterfaceFactory().CreateDrawingGraphicInterface();
-    if (BackgroundColor != clNone) GI->FillRectOnCanvas(Canvas, Box, BackgroundColor, 255);
+    if (WithBackground && BackgroundColor != clNone) GI->FillRectOnCanvas(Canvas, Box, BackgroundColor, 255);
     int Border = BorderWidth > 0 ? S.GetAsDevicePixelsX(BorderWidth, PSaD, Ppi) : 0;
     if (Border > 0 && BorderColor != clNone) {
         GI->SetCanvasPen(Canvas, BorderColor, Border, psInsideFrame);

@@ -313,9 +313,10 @@ public:
                    int MinLineWidth) const override;
     int GetHeightEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD, int PixelsPerInch,
                     int MinLineWidth) const override;
-    // Paints the background (inside the outer spacing) and the border of the box R.
+    // Paints the background (inside the outer spacing; left out when WithBackground is false, for
+    // items that paint their own) and the border of the box R.
     void PaintDef(TCanvas& Canvas, const TRect& R, const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
-                  int PixelsPerInch) const;
+                  int PixelsPerInch, bool WithBackground = true) const;
     void SaveKLFExtraProperties(TKLFExtraLines& Lines) const override;
     // "#<ordinal>" and "$<ordinal>" lines go to the standard setters; other names are not known here.
     bool SetExtraCustomProperty(const std::string& Name, const std::string& Value) override;
