@@ -354,7 +354,9 @@ void TKLShapeItemInfo::DoPaint(const TRect& R, TCanvas& Canvas, TKLGraphicContex
     TKLGraphicContext* Ctx = Context;
     if (!Ctx) {
         Ctx = GI->OpenContext(Canvas, InPaintMethod);
-        Closer = {GI, Ctx, InPaintMethod};
+        Closer.GI = GI;
+        Closer.Context = Ctx;
+        Closer.InPaint = InPaintMethod;
     }
 
     // The background, over the whole box.
