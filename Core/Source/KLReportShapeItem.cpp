@@ -385,7 +385,14 @@ void TKLShapeItemInfo::DoPaint(const TRect& R, TCanvas& Canvas, TKLGraphicContex
     if (LineUsesFillColor && Color != clNone)
         Outline =
             KL_GetColor(Control, Gradient ? Color : KL_ChangeColorLuminance(Color, 0.5), ColorMode, DarkMode);
-    if (Outline != clNone && LineWidth > 0) GI->SetPen(Ctx, Outline, LineWidthPix, psSolid);
+    if (Outline != clNone && LineWidth > 0 && LineWidthPix > 0) {
+        GI->SetPen(Ctx, Outline, LineWidthPix, psSolid);
+        // The outline is centred on the figure's edge: a wide one is kept inside the item's box, where
+        // neither a neighbour nor the page's or a cell's edge cuts it.
+        const int Half = LineWidthPix / 2;
+        if (Box.Right - Box.Left > 2 * Half && Box.Bottom - Box.Top > 2 * Half)
+            Box = TRect(Box.Left + Half, Box.Top + Half, Box.Right - Half, Box.Bottom - Half);
+    }
 
     const int Alpha = GetPhysicalOpacity(Opacity);
     GI->SetFill(Ctx, KL_GetBackColor(Control, Color, ColorMode, DarkMode), Alpha);

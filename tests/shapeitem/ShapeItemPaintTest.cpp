@@ -227,3 +227,21 @@ TEST(ShapeItemPaint, AGradientRunsFromTheStartColourToTheFillInItsDirection) {
         EXPECT_TRUE(NearColor(Across(2), Across(56), 2));
     }
 }
+
+TEST(ShapeItemPaint, AWideOutlineStaysInsideTheItemsBox) {
+    for (int Width : {1, 6}) {
+        SCOPED_TRACE(Width);
+        TSquareCase S;
+        S.Item->LineColor = clBlue;
+        S.Item->LineWidth = Width;
+        auto B = S.Paint(80, 80);
+        // Inside the item's 48 x 48 box at (10, 10), and reaching its edges.
+        const TRect Box = InkOf(*B, clBlue, 60).Box;
+        EXPECT_GE(Box.Left, 10);
+        EXPECT_GE(Box.Top, 10);
+        EXPECT_LE(Box.Right, 58);
+        EXPECT_LE(Box.Bottom, 58);
+        EXPECT_LE(Box.Left, 11);
+        EXPECT_GE(Box.Right, 56);
+    }
+}
