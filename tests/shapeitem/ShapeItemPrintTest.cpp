@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "graphics/KLBitmap.h"
+#include "kalamos/KLDOCXExport.h"
 #include "kalamos/KLPrint.h"
+#include "kalamos/KLRTFExport.h"
 #include "ShapeItemTestSupport.h"
 
 namespace {
@@ -118,6 +120,9 @@ TEST(ShapeItemPrint, ThePdfShowsTheShapes) {
     ASSERT_EQ(Pdf.substr(0, 5), "%PDF-");
     const auto Path = OutputDir() / "shapes.pdf";
     std::ofstream(Path, std::ios::binary) << Pdf;
+    // The same document in the office formats, beside it for people to compare.
+    std::ofstream(OutputDir() / "shapes.rtf", std::ios::binary) << KLSaveRTF(Doc.Data);
+    std::ofstream(OutputDir() / "shapes.docx", std::ios::binary) << KLSaveDocX(Doc.Data);
     if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
     const auto Prefix = OutputDir() / "shapes-pdf";
     ASSERT_EQ(std::system(("pdftoppm -r 96 -png '" + Path.string() + "' '" + Prefix.string() + "'").c_str()),
@@ -127,4 +132,27 @@ TEST(ShapeItemPrint, ThePdfShowsTheShapes) {
     auto Page = DecodePng(Png);
     const std::vector<int> N = CountNear(*Page, KindColors(), 12, Page->Height() / 3);
     for (size_t i = 0; i < std::size(Kinds); ++i) EXPECT_GT(N[i], 40) << "kind " << Kinds[i].Shape;
+}
+
+TEST(ShapeItemPrint, ADamagedStoredShapeLoadsClampedAndPrints) {
+    const std::string Klf =
+        "KLF 1\noptions 14848\nunits 0\nitems 2\n"
+        "-211 7 0 0 0 - - "
+        "-\nshape=99\ngradienttype=9\npointcount=2147483647\n#3=-5\n#4=200000\nlinewidth=-1\n"
+        "shapecolor=255\n"
+        "-211 2 0 0 0 - - -\nshape=2\nmiddlepercent=-2147483648\nend\n";
+    TShapeDoc Doc;
+    Doc.Data.LoadKLFFromString(Klf);
+    ASSERT_EQ(Doc.Data.ItemCount(), 2);
+    auto* Bad = dynamic_cast<TKLShapeItemInfo*>(Doc.Data.GetItem(0));
+    ASSERT_TRUE(Bad);
+    EXPECT_EQ(Bad->ShapeProperties().Shape(), klrshCircle);
+    EXPECT_EQ(Bad->GradientType, klgtNone);
+    EXPECT_EQ(Bad->ShapeProperties().PointCount(), 5);
+    EXPECT_EQ(Bad->Width, 0);
+    EXPECT_EQ(Bad->LineWidth, 0);
+    EXPECT_EQ(Bad->Color, clRed);
+    // Too tall for a picture: left out of the export, and the pages still print.
+    EXPECT_EQ(Bad->GetBitmap(&Doc.Style, clWhite, false, 96, nullptr), nullptr);
+    EXPECT_FALSE(KLPrintToPNG(Doc.Data, 24).empty());
 }
