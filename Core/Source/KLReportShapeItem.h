@@ -100,12 +100,13 @@ public:
     int GetImageHeightEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
                          int PixelsPerInch) const override;
 
-    // Paints the item into R, which holds the shape and the spacing around it (the box inside the
-    // border): the background over all of R (the style's selection colour when State holds kldsSelected
-    // and the selection is opaque), then the shape in R less SpacingX and SpacingY on each side, squared
-    // when EqualSides (per device pixel shape when PSaD has unequal resolutions). Context is a context
-    // open on Canvas through GraphicInterface, or null to open one here; GraphicInterface null makes one
-    // here. LineWidthPix is the outline width in pixels. Raises nothing.
+    // Paints the item into R, the box inside its border (the shape and the spacing around it): the
+    // background over all of R (the style's selection colour when State holds kldsSelected and the
+    // selection is opaque), then the shape in R less SpacingX and SpacingY on each side, made square on
+    // the device (PSaD, null for the screen) when EqualSides, and pulled in by half a wide outline so
+    // that the outline stays inside. Context is a context open on Canvas through GraphicInterface, or
+    // null to open one here; GraphicInterface null makes one here. LineWidthPix is the outline width in
+    // pixels. Raises nothing.
     void DoPaint(const TRect& R, TCanvas& Canvas, TKLGraphicContext* Context,
                  TKLGraphicInterface* GraphicInterface, TKLItemDrawStates State, TKLColorMode ColorMode,
                  bool DarkMode, int SpacingX, int SpacingY, int LineWidthPix, const TKLStyle* Style,
