@@ -184,7 +184,9 @@ TEST(ShapeItemExport, OpensInLibreOffice) {
             }
             return Out;
         }();
-        if (!Images.empty()) EXPECT_NE(Images.find("   48    48 "), std::string::npos) << Images;
+        if (!Images.empty()) {
+            EXPECT_NE(Images.find("   48    48 "), std::string::npos) << Images;
+        }
     }
     std::filesystem::remove_all(Dir);
 }
