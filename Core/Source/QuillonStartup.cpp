@@ -12,6 +12,7 @@
 #include "KLReportPlugins.h"
 #include "KLReportRootQuery.h"
 #include "KLReportSampleFieldObjects.h"
+#include "KLReportShapeItem.h"
 #include "KLReportTable.h"
 #include "KLReportTableGeneration.h"
 #include "KLReportVisualizerKinds.h"
@@ -38,6 +39,7 @@ void QuillonStartup() {
     KLAddStartupStep({"KLReportTable", InitializeKLReportTable, FinalizeKLReportTable});
     KLAddStartupStep(
         {"KLReportVisualizerKinds", InitializeKLReportVisualizerKinds, FinalizeKLReportVisualizerKinds});
+    KLAddStartupStep({"KLReportShapeItem", InitializeKLReportShapeItem, FinalizeKLReportShapeItem});
     KLAddStartupStep({"KLReportDocObject", InitializeKLReportDocObject, FinalizeKLReportDocObject});
     KLAddStartupStep({"KLReportFieldKinds", InitializeKLReportFieldKinds, FinalizeKLReportFieldKinds});
     KLAddStartupStep({"KLReportCommands", InitializeKLReportCommands, FinalizeKLReportCommands});

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "KLCliTestSupport.h"
 #include "KLReportBarVisualizer.h"
@@ -22,6 +24,25 @@ std::vector<std::string> ExampleArguments(const std::filesystem::path& ArgsFile)
     std::vector<std::string> Lines;
     for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
     return Lines;
+}
+
+// The words of a text, one blank between each two.
+std::string Words(const std::string& Text) {
+    std::istringstream In(Text);
+    std::string W, Out;
+    while (In >> W) Out += (Out.empty() ? "" : " ") + W;
+    return Out;
+}
+
+// The text of a PDF file as pdftotext reads it.
+std::string PdfText(const std::string& File) {
+    std::string Out;
+    if (FILE* P = popen(("pdftotext -layout '" + File + "' -").c_str(), "r")) {
+        char Buf[4096];
+        for (size_t N; (N = fread(Buf, 1, sizeof Buf, P)) > 0;) Out.append(Buf, N);
+        pclose(P);
+    }
+    return Out;
 }
 
 std::vector<std::string> ExampleNames() {
@@ -76,11 +97,13 @@ TEST_P(KLCliExample, GivesTheExpectedReport) {
     EXPECT_EQ(Threaded.Out, Lf + "\n");
 
     // Every other format is written without errors.
-    for (const char* Ext : {".html", ".klf", ".rtf", ".docx"}) {
+    for (const char* Ext : {".html", ".klf", ".rtf", ".docx", ".pdf"}) {
         TKLCliResult Other = Run(Name, {"-o", Dir->Path(Name + Ext)});
         EXPECT_EQ(Other.Status, 0) << Ext << ": " << Other.Err;
         EXPECT_GT(std::filesystem::file_size(Dir->Path(Name + Ext)), 0u) << Ext;
     }
+    // The printed pages hold the report's text, in its order.
+    EXPECT_EQ(Words(PdfText(Dir->Path(Name + ".pdf"))), Words(Expected));
 }
 
 // The product list colours its stock cells by the scale: the smallest stock in the scale's first
