@@ -60,6 +60,7 @@ def engines(args, work):
         make PDF; the DOCX is the one the DOCX row of the same shape and size wrote."""
         docx = os.path.join(out, "quillon_klreport_%s_%d.docx" % (shape, size))
         tmp = os.path.join(work, "office")
+        os.makedirs(tmp, exist_ok=True)
         profile = "file://" + os.path.join(work, "office-profile")
         made = os.path.join(tmp, os.path.basename(docx)[:-len(".docx")] + ".pdf")
         return ["sh", "-c", 'soffice --headless --norestore "-env:UserInstallation=$1" --convert-to pdf '
