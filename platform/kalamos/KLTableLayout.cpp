@@ -36,10 +36,11 @@ const TKLDocLayout* TKLTableLayout::Cell(int Row, int Col) const {
 
 TRect TKLTableLayout::CellRect(int Row, int Col) const {
     const TKLTableItemFormattingInfo& FI = FormattingInfo();
-    const auto* Size = FI.CellSize(Row, Col);
-    if (!Size) return TRect();
-    return TRect(FI.ColStarts[Col], FI.RowStarts[Row], FI.ColStarts[Col] + Size->Width,
-                 FI.RowStarts[Row] + Size->Height);
+    const int Cols = FTable.GetColCount();
+    if (Row < 0 || Col < 0 || Row >= FTable.GetRowCount() || Col >= Cols) return TRect();
+    const TSize& Box = FBoxes[size_t(Row) * Cols + Col];
+    return TRect(FI.ColStarts[Col], FI.RowStarts[Row], FI.ColStarts[Col] + Box.cx,
+                 FI.RowStarts[Row] + Box.cy);
 }
 
 void TKLTableLayout::Format(int Width) {
@@ -70,6 +71,7 @@ void TKLTableLayout::Format(int Width) {
     // Cells: each main cell's document in its merged column range.
     FCells.clear();
     FCells.resize(size_t(Rows) * Cols);
+    FBoxes.assign(size_t(Rows) * Cols, TSize());
     FI->Cells.assign(size_t(Rows) * Cols, {});
     const int FrameX = 2 * (FCellBorder + FPaddingX), FrameY = 2 * (FCellBorder + FPaddingY);
     std::vector<int> Heights(Rows, 0);
@@ -97,7 +99,8 @@ void TKLTableLayout::Format(int Width) {
                 Heights[r] = std::max(Heights[r], Need);
             else
                 Spanned.push_back({r, RS, Need});
-            FI->Cells[size_t(r) * Cols + c].Width = W;
+            FBoxes[size_t(r) * Cols + c].cx = W;
+            FI->Cells[size_t(r) * Cols + c].Width = std::max(0, W - FrameX);
             FCells[size_t(r) * Cols + c] = std::move(Doc);
         }
     // A merged cell taller than its rows makes its last row taller.
@@ -122,7 +125,8 @@ void TKLTableLayout::Format(int Width) {
                 int RS = std::clamp(Cell->RowSpan(), 1, Rows - r);
                 int H = -FSpacingY;
                 for (int k = r; k < r + RS; ++k) H += Heights[k] + FSpacingY;
-                FI->Cells[size_t(r) * Cols + c].Height = H;
+                FBoxes[size_t(r) * Cols + c].cy = H;
+                FI->Cells[size_t(r) * Cols + c].Height = std::max(0, H - FrameY);
             }
     TKLTableItemFormattingInfo* Info = FI.get();
     FTable.SetFormatting(std::move(FI), FDevice.ScreenAndDevice(), FDevice.DocumentPixelsPerInch());

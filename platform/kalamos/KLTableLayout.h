@@ -32,13 +32,14 @@ public:
     int SpacingY() const { return FSpacingY; }
     // The laid-out document of the main cell at (Row, Col); null where a merged cell covers it.
     const TKLDocLayout* Cell(int Row, int Col) const;
-    // The cell's box from the table's top-left.
+    // The main cell's box (its spans and the spacing between them) from the table's top-left.
     TRect CellRect(int Row, int Col) const;
 
 private:
     TKLTableItemInfo& FTable;
     const TKLLayoutDevice& FDevice;
     std::vector<std::unique_ptr<TKLDocLayout>> FCells;  // row-major
+    std::vector<TSize> FBoxes;                          // the main cells' boxes, row-major
     int FWidth = 0, FHeight = 0;
     int FBorder = 0, FCellBorder = 0, FPaddingX = 0, FPaddingY = 0, FSpacingX = 0, FSpacingY = 0;
 };

@@ -44,11 +44,16 @@ TEST(TableLayout, MergedCellsSpanTheirColumnsAndRows) {
     for (int i = 0; i < 4; ++i) T->GetCells(1, 1)->AddNL(u"more", 0, 0);
     TScreenLayout L(Doc.Data, 400);
     const TKLTableItemFormattingInfo& FI = *T->GetFormattingInfo();
-    EXPECT_EQ(FI.CellSize(0, 0)->Width, FI.ColWidths[0] + FI.ColWidths[1]);
-    EXPECT_EQ(FI.CellSize(0, 1)->Width, 0);  // covered
     const TKLTableLayout& TL = *L.Layout.Blocks()[0].Table;
-    const int Need = TL.Cell(1, 1)->Height() + 2 * (TL.CellBorder() + TL.PaddingY());
-    EXPECT_EQ(FI.CellSize(1, 1)->Height, Need);
+    const TRect Wide = TL.CellRect(0, 0);
+    EXPECT_EQ(Wide.Right - Wide.Left, FI.ColWidths[0] + FI.ColWidths[1]);
+    // The formatting record holds the content's size: the box less the cell border and the padding.
+    const int FrameX = 2 * (TL.CellBorder() + TL.PaddingX()), FrameY = 2 * (TL.CellBorder() + TL.PaddingY());
+    EXPECT_EQ(FI.CellSize(0, 0)->Width, Wide.Right - Wide.Left - FrameX);
+    EXPECT_EQ(FI.CellSize(0, 1)->Width, 0);  // covered
+    const int Need = TL.Cell(1, 1)->Height() + FrameY;
+    EXPECT_EQ(TL.CellRect(1, 1).Bottom - TL.CellRect(1, 1).Top, Need);
+    EXPECT_EQ(FI.CellSize(1, 1)->Height, TL.Cell(1, 1)->Height());
     EXPECT_EQ(FI.RowHeights[1] + FI.RowHeights[2], Need);  // the last row took what was missing
     EXPECT_EQ(FI.RowHeights[1], TL.Cell(1, 0)->Height() + 2 * (TL.CellBorder() + TL.PaddingY()));
 }
