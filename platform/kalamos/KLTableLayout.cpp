@@ -53,19 +53,16 @@ void TKLTableLayout::Format(int Width) {
     FSpacingX = NonNegative(FDevice.X(Style, FTable.CellHSpacing));
     FSpacingY = NonNegative(FDevice.Y(Style, FTable.CellVSpacing));
 
-    std::unique_ptr<TKLTableItemFormattingInfo> FI = FTable.GetFormattingInfoClass();
-    FI->ColCount = Cols;
     // Columns: the writers' rule over the room left by the borders and the spacing.
     const int Room = std::max(1, Width - 2 * FBorder - (Cols + 1) * FSpacingX);
     const std::vector<int> Twips = KLTableColumnTwips(FTable, int(int64_t(Room) * 1440 / FDevice.DpiX()));
-    FI->ColWidths.resize(Cols);
-    FI->ColStarts.resize(Cols);
+    FColWidths.resize(Cols);
+    FColStarts.resize(Cols);
     int X = FBorder + FSpacingX;
     for (int c = 0; c < Cols; ++c) {
-        FI->ColWidths[c] =
-            std::max(1, KLLayoutLength(std::llround(double(Twips[c]) * FDevice.DpiX() / 1440)));
-        FI->ColStarts[c] = X;
-        X = KLLayoutAdd(X, int64_t(FI->ColWidths[c]) + FSpacingX);
+        FColWidths[c] = std::max(1, KLLayoutLength(std::llround(double(Twips[c]) * FDevice.DpiX() / 1440)));
+        FColStarts[c] = X;
+        X = KLLayoutAdd(X, int64_t(FColWidths[c]) + FSpacingX);
     }
     FWidth = KLLayoutAdd(X, FBorder);
 
@@ -73,8 +70,38 @@ void TKLTableLayout::Format(int Width) {
     FCells.clear();
     FCells.resize(size_t(Rows) * Cols);
     FBoxes.assign(size_t(Rows) * Cols, TSize());
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) {
+            TKLTableCellData* Cell = FTable.GetCells(r, c);
+            if (!Cell) continue;
+            int CS = std::clamp(Cell->ColSpan(), 1, Cols - c);
+            int W = -FSpacingX;
+            for (int k = c; k < c + CS; ++k) W = KLLayoutAdd(W, int64_t(FColWidths[k]) + FSpacingX);
+            auto Doc = std::make_unique<TKLDocLayout>(*Cell, FDevice);
+            Doc->Format(std::max(1, W - FrameX()));
+            FBoxes[size_t(r) * Cols + c].cx = W;
+            FCells[size_t(r) * Cols + c] = std::move(Doc);
+        }
+    Arrange();
+}
+
+void TKLTableLayout::ReformatCell(int Row, int Col, int FirstItemNo, int LastItemNo, int ItemCountDelta) {
+    const int Cols = FTable.GetColCount();
+    if (Row < 0 || Col < 0 || Row >= FTable.GetRowCount() || Col >= Cols || !FCells[size_t(Row) * Cols + Col])
+        return;
+    FCells[size_t(Row) * Cols + Col]->Reformat(FirstItemNo, LastItemNo, ItemCountDelta);
+    Arrange();
+}
+
+void TKLTableLayout::Arrange() {
+    const TKLStyle& Style = StyleOf(FTable);
+    const int Rows = FTable.GetRowCount(), Cols = FTable.GetColCount();
+    const int FrameY = 2 * (FCellBorder + FPaddingY);
+    std::unique_ptr<TKLTableItemFormattingInfo> FI = FTable.GetFormattingInfoClass();
+    FI->ColCount = Cols;
+    FI->ColWidths = FColWidths;
+    FI->ColStarts = FColStarts;
     FI->Cells.assign(size_t(Rows) * Cols, {});
-    const int FrameX = 2 * (FCellBorder + FPaddingX), FrameY = 2 * (FCellBorder + FPaddingY);
     std::vector<int> Heights(Rows, 0);
     for (int r = 0; r < Rows; ++r) {
         int Stated = r < int(FTable.RowHeights.size()) && FTable.RowHeights[r] > 0
@@ -89,20 +116,15 @@ void TKLTableLayout::Format(int Width) {
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c) {
             TKLTableCellData* Cell = FTable.GetCells(r, c);
-            if (!Cell) continue;
-            int CS = std::clamp(Cell->ColSpan(), 1, Cols - c), RS = std::clamp(Cell->RowSpan(), 1, Rows - r);
-            int W = -FSpacingX;
-            for (int k = c; k < c + CS; ++k) W = KLLayoutAdd(W, int64_t(FI->ColWidths[k]) + FSpacingX);
-            auto Doc = std::make_unique<TKLDocLayout>(*Cell, FDevice);
-            Doc->Format(std::max(1, W - FrameX));
+            const TKLDocLayout* Doc = FCells[size_t(r) * Cols + c].get();
+            if (!Cell || !Doc) continue;
+            int RS = std::clamp(Cell->RowSpan(), 1, Rows - r);
             int Need = KLLayoutAdd(Doc->Height(), FrameY);
             if (RS == 1)
                 Heights[r] = std::max(Heights[r], Need);
             else
                 Spanned.push_back({r, RS, Need});
-            FBoxes[size_t(r) * Cols + c].cx = W;
-            FI->Cells[size_t(r) * Cols + c].Width = std::max(0, W - FrameX);
-            FCells[size_t(r) * Cols + c] = std::move(Doc);
+            FI->Cells[size_t(r) * Cols + c].Width = std::max(0, FBoxes[size_t(r) * Cols + c].cx - FrameX());
         }
     // A merged cell taller than its rows makes its last row taller.
     std::sort(Spanned.begin(), Spanned.end(),

@@ -80,3 +80,29 @@ TEST(TableLayout, TablesInCellsAreLaidOutInTheirCell) {
     const std::string Text = PdfText(KLPrintToPDF(Doc.Data));
     EXPECT_NE(Text.find("in"), std::string::npos);
 }
+
+// Typing in a cell measures that cell again and arranges the rows; the other cells are kept.
+TEST(TableLayout, ReformatCellKeepsTheOtherCells) {
+    TLayoutDoc Doc;
+    Doc.Style.TextStyles.Add(Font());
+    Doc.Data.AddNL(u"Above", 0, 0);
+    TTellingTable* T = AddTable(Doc.Data, 3, 2);
+    Doc.Data.AddNL(u"Below", 0, 0);
+    TScreenLayout L(Doc.Data, 400);
+    const TKLTableLayout& TL = *L.Layout.Blocks()[1].Table;
+    const TKLDocLayout* Kept = TL.Cell(0, 0);
+    const int Row1 = T->GetFormattingInfo()->RowHeights[1], BelowTop = L.Layout.Blocks()[2].Top;
+
+    TKLTableCellData* Cell = T->GetCells(1, 1);
+    for (int i = 0; i < 3; ++i) Cell->AddNL(u"more", 0, 0);  // three paragraphs appended
+    L.Layout.ReformatCell(1, 1, 1, 1, 3, 3);
+    EXPECT_EQ(TL.Cell(0, 0), Kept);
+    EXPECT_EQ(TL.Cell(1, 1)->MeasuredBlocks(), 3);
+    EXPECT_EQ(T->Formatted, 2);
+    const int Grown = T->GetFormattingInfo()->RowHeights[1] - Row1;
+    EXPECT_EQ(Grown, 3 * TL.Cell(1, 1)->Blocks()[0].Height);
+    EXPECT_EQ(L.Layout.Blocks()[2].Top, BelowTop + Grown);
+
+    TScreenLayout Fresh(Doc.Data, 400);
+    EXPECT_EQ(Fresh.Layout.Height(), L.Layout.Height());
+}
