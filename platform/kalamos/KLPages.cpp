@@ -39,7 +39,8 @@ private:
     const TKLDocLayout& FLayout;
     const int FHeight;
     std::vector<TKLPage> FPages;
-    int FY = 0;  // used height of the current page
+    int FY = 0;                           // used height of the current page
+    std::vector<TKLTablePagePart> Parts;  // of the table being cut
 
     bool Empty() const { return FPages.back().Fragments.empty(); }
     int Left() const { return FHeight - FY; }
@@ -150,8 +151,6 @@ private:
         }
         Split(T);
     }
-
-    std::vector<TKLTablePagePart> Parts;
 
     static TKLTablePagePart PartOf(const TKLTableItemFormattingInfo& FI, const TKLTableLayout& T, int First,
                                    int Last) {
