@@ -170,6 +170,21 @@ TEST_F(KLCliExample, ProductPricesAndStockKeepTheirVisualizerValues) {
         .write(reinterpret_cast<const char*>(Png.data()), std::streamsize(Png.size()));
 }
 
+// The invoices are one copy of the document per order, with page breaks between the copies: each
+// prints on a page of its own.
+TEST_F(KLCliExample, InvoicesPrintOnePerPage) {
+    const std::string Pdf = Dir->Path("invoices-pages.pdf");
+    TKLCliResult R = Run("invoices", {"-o", Pdf});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    std::istringstream Pages(PdfText(Pdf));
+    std::vector<std::string> Firsts;
+    for (std::string Page; std::getline(Pages, Page, '\f');)
+        if (!Words(Page).empty()) Firsts.push_back(Words(Page).substr(0, 12));
+    EXPECT_EQ(Firsts,
+              (std::vector<std::string>{"Invoice 1001", "Invoice 1002", "Invoice 1003", "Invoice 1004",
+                                        "Invoice 1005", "Invoice 1006", "Invoice 1007", "Invoice 1008"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, KLCliExample, ::testing::ValuesIn(ExampleNames()),
                          [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
 
