@@ -48,7 +48,7 @@ void TKLDocLayout::Measure(TKLBlock& B) {
             break;
         }
         case TKLBlock::bkFullLine: {
-            int H = Item->GetHeightEx(Style, FDevice.ScreenAndDevice(), FDevice.DocumentPixelsPerInch(), 1);
+            int H = Style ? FDevice.ItemHeight(*Style, *Item) : 0;
             // A horizontal line: its width and a little room above and below.
             if (H <= 0) H = std::max(1, FDevice.DpiY() / 8);
             B.Height = H;
@@ -65,7 +65,7 @@ void TKLDocLayout::Stack(size_t From) {
     int Y = From == 0 ? 0 : FBlocks[From - 1].Top + FBlocks[From - 1].Height;
     for (size_t i = From; i < FBlocks.size(); ++i) {
         FBlocks[i].Top = Y;
-        Y += FBlocks[i].Height;
+        Y = KLLayoutAdd(Y, FBlocks[i].Height);
     }
 }
 

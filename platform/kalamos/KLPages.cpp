@@ -113,11 +113,11 @@ private:
         int Row = 0, Part = 0;
         while (Row < Rows) {
             int End = Row;  // rows Row..End-1 fit
-            int Height = Frame;
+            int64_t Height = Frame;
             for (int r = Row; r < Rows;) {
                 int g = r;
                 while (g + 1 < Rows && !Item.CanSplitAboveRow(g + 1)) ++g;
-                int GroupHeight = 0;
+                int64_t GroupHeight = 0;
                 for (int k = r; k <= g; ++k) GroupHeight += FI.RowHeights[k] + T.SpacingY();
                 if (Height + GroupHeight + T.Border() > Left()) break;
                 Height += GroupHeight;
@@ -131,8 +131,9 @@ private:
                 // A group taller than a page: it gets the page and is cut at its bottom.
                 End = Row + 1;
                 while (End < Rows && !Item.CanSplitAboveRow(End)) ++End;
-                Height = std::min(Left(), Frame + FI.RowStarts[End - 1] + FI.RowHeights[End - 1] -
-                                              FI.RowStarts[Row] + T.SpacingY() + T.Border());
+                Height = std::min<int64_t>(Left(), int64_t(Frame) + FI.RowStarts[End - 1] +
+                                                       FI.RowHeights[End - 1] - FI.RowStarts[Row] +
+                                                       T.SpacingY() + T.Border());
             } else {
                 Height += T.Border();
             }
@@ -141,7 +142,7 @@ private:
             F.FirstRow = Row;
             F.LastRow = End - 1;
             F.Part = Part++;
-            F.Height = Height;
+            F.Height = int(Height);
             Place(F);
             Parts.push_back(PartOf(FI, T, Row, End - 1));
             Row = End;

@@ -62,11 +62,12 @@ void TKLTableLayout::Format(int Width) {
     FI->ColStarts.resize(Cols);
     int X = FBorder + FSpacingX;
     for (int c = 0; c < Cols; ++c) {
-        FI->ColWidths[c] = std::max(1, int(std::lround(double(Twips[c]) * FDevice.DpiX() / 1440)));
+        FI->ColWidths[c] =
+            std::max(1, KLLayoutLength(std::llround(double(Twips[c]) * FDevice.DpiX() / 1440)));
         FI->ColStarts[c] = X;
-        X += FI->ColWidths[c] + FSpacingX;
+        X = KLLayoutAdd(X, int64_t(FI->ColWidths[c]) + FSpacingX);
     }
-    FWidth = X + FBorder;
+    FWidth = KLLayoutAdd(X, FBorder);
 
     // Cells: each main cell's document in its merged column range.
     FCells.clear();
@@ -91,10 +92,10 @@ void TKLTableLayout::Format(int Width) {
             if (!Cell) continue;
             int CS = std::clamp(Cell->ColSpan(), 1, Cols - c), RS = std::clamp(Cell->RowSpan(), 1, Rows - r);
             int W = -FSpacingX;
-            for (int k = c; k < c + CS; ++k) W += FI->ColWidths[k] + FSpacingX;
+            for (int k = c; k < c + CS; ++k) W = KLLayoutAdd(W, int64_t(FI->ColWidths[k]) + FSpacingX);
             auto Doc = std::make_unique<TKLDocLayout>(*Cell, FDevice);
             Doc->Format(std::max(1, W - FrameX));
-            int Need = Doc->Height() + FrameY;
+            int Need = KLLayoutAdd(Doc->Height(), FrameY);
             if (RS == 1)
                 Heights[r] = std::max(Heights[r], Need);
             else
@@ -108,23 +109,25 @@ void TKLTableLayout::Format(int Width) {
               [](const TSpanned& A, const TSpanned& B) { return A.Row + A.Span < B.Row + B.Span; });
     for (const TSpanned& S : Spanned) {
         int Have = -FSpacingY;
-        for (int k = S.Row; k < S.Row + S.Span; ++k) Have += Heights[k] + FSpacingY;
-        if (S.Need > Have) Heights[S.Row + S.Span - 1] += S.Need - Have;
+        for (int k = S.Row; k < S.Row + S.Span; ++k)
+            Have = KLLayoutAdd(Have, int64_t(Heights[k]) + FSpacingY);
+        int& Last = Heights[S.Row + S.Span - 1];
+        if (S.Need > Have) Last = KLLayoutAdd(Last, int64_t(S.Need) - Have);
     }
     FI->RowHeights = Heights;
     FI->RowStarts.resize(Rows);
     int Y = FBorder + FSpacingY;
     for (int r = 0; r < Rows; ++r) {
         FI->RowStarts[r] = Y;
-        Y += Heights[r] + FSpacingY;
+        Y = KLLayoutAdd(Y, int64_t(Heights[r]) + FSpacingY);
     }
-    FHeight = Y + FBorder;
+    FHeight = KLLayoutAdd(Y, FBorder);
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c)
             if (TKLTableCellData* Cell = FTable.GetCells(r, c)) {
                 int RS = std::clamp(Cell->RowSpan(), 1, Rows - r);
                 int H = -FSpacingY;
-                for (int k = r; k < r + RS; ++k) H += Heights[k] + FSpacingY;
+                for (int k = r; k < r + RS; ++k) H = KLLayoutAdd(H, int64_t(Heights[k]) + FSpacingY);
                 FBoxes[size_t(r) * Cols + c].cy = H;
                 FI->Cells[size_t(r) * Cols + c].Height = std::max(0, H - FrameY);
             }

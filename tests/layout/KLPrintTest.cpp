@@ -163,3 +163,35 @@ TEST(Print, GalleryOfContentPrintsInOrder) {
     }
     EXPECT_LT(Text.find("cell 0.0"), Text.find("cell 11.2"));
 }
+
+// Lengths and sizes far out of range, as a damaged or hostile document may hold them, print without
+// failing: they are clamped, and what does not fit a page is cut at its bottom.
+TEST(Print, ExtremeSizesPrintWithoutFailing) {
+    TLayoutDoc Doc([](TKLDocumentBuilder& B) {
+        B.Para.LeftIndent = -100000;
+        B.Para.RightIndent = 2000000000;
+        B.Para.FirstIndent = -2000000000;
+        B.Para.LineSpacing = -5;
+        B.Para.SpaceBefore = 2000000000;
+        B.AddText(u"squeezed", Font(100000));
+        B.EndParagraph(Font());
+        B.Para = TParaInfo();
+        B.AddPicture(SolidPng(4, 4, clRed), 0, 0);
+        B.EndParagraph(Font());
+    });
+    auto* Pic = dynamic_cast<TKLGraphicItemInfo*>(Doc.Data.GetItem(1));
+    ASSERT_NE(Pic, nullptr);
+    Pic->ImageWidth = 2000000000;
+    Pic->ImageHeight = 2000000000;
+    Pic->BorderWidth = 2000000000;
+    auto T = std::make_unique<TKLTableItemInfo>(2, 2, &Doc.Data);
+    T->RowHeights = {2000000000, -5};
+    T->ColWidths = {2000000000, -7};
+    T->CellPadding = 2000000000;
+    T->BorderWidth = -3;
+    Doc.Data.InsertItemAt(Doc.Data.ItemCount(), std::move(T));
+    std::string Pdf;
+    ASSERT_NO_THROW(Pdf = KLPrintToPDF(Doc.Data));
+    EXPECT_GE(PdfPageCount(Pdf), 1);
+    EXPECT_NO_THROW(KLPrintToPNG(Doc.Data, 30));
+}

@@ -57,3 +57,26 @@ TEST(TableLayout, MergedCellsSpanTheirColumnsAndRows) {
     EXPECT_EQ(FI.RowHeights[1] + FI.RowHeights[2], Need);  // the last row took what was missing
     EXPECT_EQ(FI.RowHeights[1], TL.Cell(1, 0)->Height() + 2 * (TL.CellBorder() + TL.PaddingY()));
 }
+
+// A cell's document is laid out like any other, tables in it too.
+TEST(TableLayout, TablesInCellsAreLaidOutInTheirCell) {
+    TLayoutDoc Doc;
+    Doc.Style.TextStyles.Add(Font());
+    TTellingTable* Outer = AddTable(Doc.Data, 1, 2);
+    TKLTableCellData* Cell = Outer->GetCells(0, 1);
+    auto Inner = std::make_unique<TTellingTable>(3, 2, Cell);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c) Inner->GetCells(r, c)->AddNL(u"in", 0, 0);
+    TTellingTable* In = static_cast<TTellingTable*>(Cell->InsertItemAt(Cell->ItemCount(), std::move(Inner)));
+    TScreenLayout L(Doc.Data, 400);
+    EXPECT_EQ(In->Formatted, 1);
+    const TKLTableLayout& TL = *L.Layout.Blocks()[0].Table;
+    const TKLDocLayout* CellDoc = TL.Cell(0, 1);
+    ASSERT_EQ(CellDoc->Blocks().size(), 2u);  // its paragraph, then the table
+    const int InnerWidth = CellDoc->Blocks()[1].Table->Width();
+    EXPECT_LE(InnerWidth, CellDoc->Width());  // the inner table fits its cell
+    EXPECT_EQ(CellDoc->Height(), CellDoc->Blocks()[1].Top + CellDoc->Blocks()[1].Table->Height());
+    EXPECT_GT(Outer->GetFormattingInfo()->RowHeights[0], CellDoc->Blocks()[1].Table->Height());
+    const std::string Text = PdfText(KLPrintToPDF(Doc.Data));
+    EXPECT_NE(Text.find("in"), std::string::npos);
+}
