@@ -426,9 +426,9 @@ TEST_F(TTablePaint, HTMLGetsTheVisualizerAsASecondBackgroundPictureAtNinetySixPi
     EXPECT_EQ(Image + Position, "");
     // In the page: after the cell's own picture, if any, with its position.
     const std::string Html = KLSaveHTML(Control.GetKLData(), D, u"t");
-    EXPECT_NE(
-        Html.find("background-image:url(&#39;pics/sub/img2.png&#39;);background-position:center bottom;"),
-        std::string::npos);
+    EXPECT_NE(Html.find("background-image:url(&#39;pics/sub/img2.png&#39;);background-position:center "
+                        "bottom;background-repeat:no-repeat;"),
+              std::string::npos);
 }
 
 // A generated table with a bar in its first column, as RTF and DOCX.
