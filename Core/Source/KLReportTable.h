@@ -300,6 +300,14 @@ private:
 
 // ============================================================================ the table item
 
+// The formatting record of a report table: the plain record plus, for each of the table's visualizers
+// by position, the content size every cell using it gives it (the smallest of those cells), in device
+// pixels of the formatting; both values MaxInt for a visualizer no cell uses.
+class TKLReportTableItemFormattingInfo : public TKLTableItemFormattingInfo {
+public:
+    std::vector<TSize> VizualizerSizes;
+};
+
 class TKLReportTableItemInfo : public TKLTableItemInfo {
     KL_DECLARE_CLASS(TKLReportTableItemInfo, TKLTableItemInfo)
 public:
@@ -375,6 +383,37 @@ public:
     TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
     void DefineProperties(TFiler& Filer) override;
     void ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive) override;
+
+    // --- formatting, painting and export (KLReportTablePainter does the work)
+    std::unique_ptr<TKLTableItemFormattingInfo> GetFormattingInfoClass() const override;
+    // Sizes the visualizers: each gets the smallest content size of the cells that use it.
+    void AfterFormatting(TKLTableItemFormattingInfo& FormattingInfo) override;
+    // Lowers the visualizers' heights to the pieces of cells that a page break cuts.
+    void AfterPageSplitting(TKLTableItemFormattingInfo& FormattingInfo,
+                            const std::vector<TKLTablePagePart>& PageParts,
+                            const TKLScreenAndDevice* ScreenAndDevice) override;
+    // Highlights are painted in this drawing when it is no print and the document's setting is on.
+    void BeginDraw(bool Flag) override;
+    // The cell's visualizer, once per cell: in its design look in a template, with the value once
+    // generated.
+    void AfterDrawCellBackground(TCanvas& Canvas, const TRect& Rect, int Row, int Col, bool Flag1, bool Flag2,
+                                 const TKLScreenAndDevice* ScreenAndDevice,
+                                 const TKLTableItemFormattingInfo& FormattingInfo) override;
+    // In a template with highlighting on: the cell's fill when it has a data query.
+    void DrawExtraInCell(int Row, int Col, int Left, int Top, int Width, int Height,
+                         TCanvas& Canvas) override;
+    // In a template with highlighting on: the cross-tab header block and the rule bands, with frames
+    // around the selected ones.
+    void DrawExtra(int X, int Y, TCanvas& Canvas, int FirstDrawnRow, int LastDrawnRow, int RowGap, int ColGap,
+                   int RowExtra, int ColExtra) override;
+    // The cell's visualizer as a picture at 96 pixels per inch, saved beside the page: "url('...')" and
+    // its placement ("center bottom"). False, both empty, for a cell without a visualizer.
+    bool GetSecondCellBackgroundImage(int Row, int Col, TKLHTMLSavingData& SavingData, std::string& ImageCSS,
+                                      std::string& PositionCSS) const override;
+    // The cell's visualizer as a PNG picture for the RTF and DOCX writers.
+    bool GetCellBackgroundPicture(int Row, int Col, TKLCellPicture& Picture) const override;
+    // Sizes the visualizers again on the current formatting record (after a change of visualizers).
+    void RecalcBackgroundVisualizersPositions();
 
 private:
     void Init();

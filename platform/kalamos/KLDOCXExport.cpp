@@ -40,17 +40,12 @@ bool KLDocXAddPicture(TKLDocXSavingData& D, const std::string& Data, std::string
     return true;
 }
 
-void KL_SaveDocXImage(std::string& Out, TKLDocXSavingData& D, const std::string& PartName,
-                      const std::string& RelId, TColor BorderColor, int64_t BorderWidth, int64_t HSpacing,
-                      int64_t VSpacing, int, int64_t Cx, int64_t Cy) {
-    int Id = D.NextObjectNo();
-    std::string Ext = "cx=\"" + std::to_string(Cx) + "\" cy=\"" + std::to_string(Cy) + "\"";
-    std::string H = std::to_string(std::max<int64_t>(0, HSpacing)),
-                V = std::to_string(std::max<int64_t>(0, VSpacing));
-    Out +=
-        "<w:drawing><wp:inline distT=\"" + V + "\" distB=\"" + V + "\" distL=\"" + H + "\" distR=\"" + H +
-        "\"><wp:extent " + Ext + "/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"" +
-        std::to_string(Id) + "\" name=\"Picture " + std::to_string(Id) +
+namespace {
+// The picture of a drawing (its a:graphic), shared by inline and anchored drawings.
+std::string PictureGraphic(int Id, const std::string& PartName, const std::string& RelId,
+                           const std::string& Ext, TColor BorderColor, int64_t BorderWidth) {
+    std::string Out =
+        "<wp:docPr id=\"" + std::to_string(Id) + "\" name=\"Picture " + std::to_string(Id) +
         "\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
         "<pic:nvPicPr><pic:cNvPr id=\"" +
@@ -62,7 +57,41 @@ void KL_SaveDocXImage(std::string& Out, TKLDocXSavingData& D, const std::string&
     if (BorderWidth > 0 && BorderColor != clNone)
         Out += "<a:ln w=\"" + std::to_string(BorderWidth) + "\"><a:solidFill><a:srgbClr val=\"" +
                KL_GetColorHex(BorderColor) + "\"/></a:solidFill></a:ln>";
-    Out += "</pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>";
+    return Out + "</pic:spPr></pic:pic></a:graphicData></a:graphic>";
+}
+std::string ExtentAttributes(int64_t Cx, int64_t Cy) {
+    return "cx=\"" + std::to_string(Cx) + "\" cy=\"" + std::to_string(Cy) + "\"";
+}
+}  // namespace
+
+void KL_SaveDocXImage(std::string& Out, TKLDocXSavingData& D, const std::string& PartName,
+                      const std::string& RelId, TColor BorderColor, int64_t BorderWidth, int64_t HSpacing,
+                      int64_t VSpacing, int, int64_t Cx, int64_t Cy) {
+    int Id = D.NextObjectNo();
+    std::string Ext = ExtentAttributes(Cx, Cy);
+    std::string H = std::to_string(std::max<int64_t>(0, HSpacing)),
+                V = std::to_string(std::max<int64_t>(0, VSpacing));
+    Out += "<w:drawing><wp:inline distT=\"" + V + "\" distB=\"" + V + "\" distL=\"" + H + "\" distR=\"" + H +
+           "\"><wp:extent " + Ext + "/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>" +
+           PictureGraphic(Id, PartName, RelId, Ext, BorderColor, BorderWidth) + "</wp:inline></w:drawing>";
+}
+
+void KL_SaveDocXAnchoredImage(std::string& Out, TKLDocXSavingData& D, const std::string& PartName,
+                              const std::string& RelId, int HAlign, bool BehindText, int64_t Cx, int64_t Cy) {
+    static const char* const Align[] = {"left", "center", "right"};
+    int Id = D.NextObjectNo();
+    std::string Ext = ExtentAttributes(Cx, Cy);
+    Out +=
+        "<w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" "
+        "relativeHeight=\"" +
+        std::to_string(Id) + "\" behindDoc=\"" + (BehindText ? "1" : "0") +
+        "\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" "
+        "y=\"0\"/><wp:positionH relativeFrom=\"column\"><wp:align>" +
+        Align[std::clamp(HAlign, 0, 2)] +
+        "</wp:align></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset>"
+        "</wp:positionV><wp:extent " +
+        Ext + "/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/>" +
+        PictureGraphic(Id, PartName, RelId, Ext, clNone, 0) + "</wp:anchor></w:drawing>";
 }
 
 namespace {
@@ -447,6 +476,29 @@ private:
                "\" w:space=\"0\" w:color=\"" + Hex(Color) + "\"/>";
     }
 
+    // Anchors a cell's picture in the cell's first paragraph (a new one before the content when the
+    // cell starts with a table): behind the text, or in front of it (a transparent picture) when the
+    // cell has a fill colour, which word processors paint over what lies behind the text.
+    void PutBehindText(const TKLCellPicture& Picture, bool Behind, std::string& Content) {
+        std::string Name = "img" + std::to_string(++D.ImageCounter) + ".png";
+        std::string Run = "<w:r>";
+        KL_SaveDocXAnchoredImage(Run, D, Name, D.AddGraphic(Name, Picture.Png), Picture.HAlign, Behind,
+                                 int64_t(Picture.Width) * 9525, int64_t(Picture.Height) * 9525);
+        Run += "</w:r>";
+        if (Content.compare(0, 6, "<w:p/>") == 0) {
+            Content.replace(0, 6, "<w:p>" + Run + "</w:p>");
+        } else if (Content.compare(0, 5, "<w:p>") == 0) {
+            size_t At = 5;
+            if (Content.compare(At, 7, "<w:pPr>") == 0) {
+                const size_t End = Content.find("</w:pPr>", At);
+                if (End != std::string::npos) At = End + 8;
+            }
+            Content.insert(At, Run);
+        } else {
+            Content.insert(0, "<w:p>" + Run + "</w:p>");
+        }
+    }
+
     void WriteTable(const TKLTableItemInfo& T, std::string& Out, int Level) {
         if (Level > KMaxDepth || T.GetColCount() == 0 || T.GetRowCount() == 0) return;
         const TCustomKLData* Owner = T.GetOwnerData();
@@ -487,15 +539,20 @@ private:
                 if (Cell->VAlign > 0) Out += Val("w:vAlign", VAlign[std::clamp(Cell->VAlign, 0, 2)]);
                 Out += "</w:tcPr>";
                 bool NeedPara = true;
+                std::string Content;
                 if (MR == r) {
                     int Room = FRoom;
                     FRoom = std::max(300, Width);
-                    WriteDoc(*Cell, Out, Level);
+                    WriteDoc(*Cell, Content, Level);
                     FRoom = Room;
                     int N = Cell->ItemCount();
                     NeedPara = N == 0 || dynamic_cast<const TKLTableItemInfo*>(Cell->GetItem(N - 1));
                 }
-                if (NeedPara) Out += "<w:p/>";  // a cell ends with a paragraph
+                if (NeedPara) Content += "<w:p/>";  // a cell ends with a paragraph
+                TKLCellPicture Picture;
+                if (MR == r && T.GetCellBackgroundPicture(r, c, Picture))
+                    PutBehindText(Picture, Cell->Color == clNone, Content);
+                Out += Content;
                 Out += "</w:tc>";
                 c = MC + Span;
             }

@@ -62,3 +62,8 @@ bool KLDocXAddPicture(TKLDocXSavingData& SavingData, const std::string& PictureD
 void KL_SaveDocXImage(std::string& Out, TKLDocXSavingData& SavingData, const std::string& PartNameEscaped,
                       const std::string& RelId, TColor BorderColor, int64_t BorderWidthEMU,
                       int64_t HSpacingEMU, int64_t VSpacingEMU, int VAlign, int64_t Cx, int64_t Cy);
+// A w:drawing anchored in its paragraph, laid out in its table cell, behind or in front of the text:
+// at the top of the paragraph, placed left, centred or right (HAlign 0, 1, 2) in the cell, size in EMU.
+void KL_SaveDocXAnchoredImage(std::string& Out, TKLDocXSavingData& SavingData,
+                              const std::string& PartNameEscaped, const std::string& RelId, int HAlign,
+                              bool BehindText, int64_t Cx, int64_t Cy);

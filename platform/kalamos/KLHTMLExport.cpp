@@ -120,18 +120,22 @@ void SaveTable(const TKLTableItemInfo& T, TKLHTMLSavingData& D, std::string& Out
             std::string Style;
             if (Cell->Color != clNone) Style += "background-color:" + KLColorToHTML(Cell->Color) + ";";
             // The cell's own picture first; an application's image (a diagram) second.
-            std::string Images, Positions, Image, Position;
+            // The application's image is shown once, where its position puts it.
+            std::string Images, Positions, Repeats, Image, Position;
             if (!Cell->BackgroundImage.empty()) {
                 UnicodeString Name = KLSaveHTMLPicture(D, Cell->BackgroundImage, Cell->BackgroundImageExt);
                 Images = "url('" + UnicodeToUTF8(Name) + "')";
                 Positions = "center";
+                Repeats = "repeat";
             }
             if (T.GetSecondCellBackgroundImage(r, c, D, Image, Position)) {
                 Images += (Images.empty() ? "" : ",") + Image;
                 Positions += (Positions.empty() ? "" : ",") + Position;
+                Repeats += (Repeats.empty() ? "" : ",") + std::string("no-repeat");
             }
             if (!Images.empty())
-                Style += "background-image:" + Images + ";background-position:" + Positions + ";";
+                Style += "background-image:" + Images + ";background-position:" + Positions +
+                         ";background-repeat:" + Repeats + ";";
             if (!Style.empty()) Out += " style=\"" + StringToHTMLStringW(UTF8ToUnicode(Style)) + "\"";
             if (!Cell->Hint.empty()) Out += " title=\"" + StringToHTMLStringW(Cell->Hint) + "\"";
             Out += ">";

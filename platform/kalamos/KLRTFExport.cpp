@@ -348,6 +348,13 @@ private:
                 if (!Cell) break;
                 int Room = FRoom;
                 FRoom = std::max(300, Edges[std::min(MC + Cell->ColSpan(), T.GetColCount())] - Edges[MC]);
+                TKLCellPicture Picture;
+                // Word processors lay pictures anchored in cells out as they please, so the cell's
+                // picture goes in before its text, in the cell's first paragraph.
+                if (MR == r && T.GetCellBackgroundPicture(r, c, Picture)) {
+                    Out += "\\pard\\plain" + InTable(Level) + " ";
+                    KLSaveImageToRTF(Out, Picture.Png, D.NextObjectId(), clNone, D.RTFOptions);
+                }
                 if (MR == r && Cell->ItemCount() > 0 &&
                     !Cell->GetItem(Cell->ItemCount() - 1)->GetBoolValue(klbpFullLine)) {
                     WriteDoc(*Cell, Out, Level);

@@ -49,6 +49,15 @@ struct TKLTablePagePart {
     std::vector<int> FirstRowColMarks;
 };
 
+// A picture a table shows behind (or, where a format cannot, before) a cell's content in the document
+// formats: PNG data, its size in pixels at 96 per inch and its placement in the cell (0 left or top,
+// 1 centre, 2 right or bottom).
+struct TKLCellPicture {
+    std::string Png;
+    int Width = 0, Height = 0;
+    int HAlign = 1, VAlign = 1;
+};
+
 // The cell's attributes are published properties (derived cells publish theirs): the native format
 // stores them through component streaming, and the undoable setters reach them by name.
 class TKLTableCellData : public TCustomKLData {
@@ -246,6 +255,11 @@ public:
     virtual bool GetSecondCellBackgroundImage(int Row, int Col, TKLHTMLSavingData& SavingData,
                                               std::string& ImageCSS, std::string& PositionCSS) const {
         (void)Row, (void)Col, (void)SavingData, (void)ImageCSS, (void)PositionCSS;
+        return false;
+    }
+    // A picture behind a cell's content in RTF and DOCX; false for none.
+    virtual bool GetCellBackgroundPicture(int Row, int Col, TKLCellPicture& Picture) const {
+        (void)Row, (void)Col, (void)Picture;
         return false;
     }
     // Called after a change of structure or settings.
