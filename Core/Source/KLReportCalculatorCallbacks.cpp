@@ -26,9 +26,9 @@ bool NumberArg(const TKLFunctionArguments& Args, Variant& V, bool IntegerOnly) {
 
 }  // namespace
 
-bool ParseFieldName(TCustomKLReportGenerator& Generator, const UnicodeString& S,
-                    TKLReportGenerationSession& Session, TKLReportQueryProcessor*& QueryProcessor,
-                    void*& Field, UnicodeString& QueryName, UnicodeString& FieldName, bool Silent) {
+bool ParseFieldName(TKLReportRun Run, const UnicodeString& S, TKLReportGenerationSession& Session,
+                    TKLReportQueryProcessor*& QueryProcessor, void*& Field, UnicodeString& QueryName,
+                    UnicodeString& FieldName, bool Silent) {
     QueryName.clear();
     FieldName.clear();
     QueryProcessor = nullptr;
@@ -49,13 +49,13 @@ bool ParseFieldName(TCustomKLReportGenerator& Generator, const UnicodeString& S,
     if (QueryProcessor) {
         Field = QueryProcessor->GetField(FieldName);
         if (Field) return true;
-        return Silent ? false : Generator.ShowError(klrgeFieldUnknown, &Session, FieldName);
+        return Silent ? false : Run.ShowError(klrgeFieldUnknown, &Session, FieldName);
     }
-    return Silent ? false : Generator.ShowError(klrgeFieldUnknownRule, &Session, S);
+    return Silent ? false : Run.ShowError(klrgeFieldUnknownRule, &Session, S);
 }
 
-bool GetIdentifierValue(TCustomKLReportGenerator& Generator, const UnicodeString& S, TObject* SessionObj,
-                        Variant& V, int& Error) {
+bool GetIdentifierValue(TKLReportRun Run, const UnicodeString& S, TObject* SessionObj, Variant& V,
+                        int& Error) {
     V = Unassigned();
     if (S.empty() || !SessionObj) {
         Error = klrgeInternalError;
@@ -88,11 +88,11 @@ bool GetIdentifierValue(TCustomKLReportGenerator& Generator, const UnicodeString
     TKLReportQueryProcessor* Processor = nullptr;
     void* Field = nullptr;
     UnicodeString QueryName, FieldName;
-    if (!ParseFieldName(Generator, S, Session, Processor, Field, QueryName, FieldName, true)) {
+    if (!ParseFieldName(Run, S, Session, Processor, Field, QueryName, FieldName, true)) {
         Error = (!Processor && !QueryName.empty()) ? klrgeFieldUnknownRule : klrgeFieldUnknown;
         return false;
     }
-    V = Generator.GetAsVariantFromQueryProcessor(*Processor, Field, Session, QueryName, FieldName);
+    V = Run.GetAsVariantFromQueryProcessor(*Processor, Field, Session, QueryName, FieldName);
     return true;
 }
 
@@ -117,7 +117,7 @@ bool FunctionInfoForExpr(const UnicodeString& Name, int& ArgCount) {
     return ArgCount >= 0;
 }
 
-bool CalculateFunctionForExpr(TCustomKLReportGenerator& Generator, const UnicodeString& FunName,
+bool CalculateFunctionForExpr(TKLReportRun Run, const UnicodeString& FunName,
                               const TKLFunctionArguments& Args, Variant& Res, TObject* SessionObj,
                               int& Error) {
     Res = Unassigned();
@@ -175,8 +175,7 @@ bool CalculateFunctionForExpr(TCustomKLReportGenerator& Generator, const Unicode
         if (!Needs(3)) return false;
         UnicodeString S;
         TKLReportGeneratorError E = klrgeFuncCannotBeCalculated;
-        if (!CalcQuery(Generator, Session, VarToUStr(Args[0]), VarToUStr(Args[1]), VarToUStr(Args[2]), S,
-                       E)) {
+        if (!CalcQuery(Run, Session, VarToUStr(Args[0]), VarToUStr(Args[1]), VarToUStr(Args[2]), S, E)) {
             Error = E;
             return false;
         }
@@ -210,21 +209,21 @@ bool CalculateFunctionForExpr(TCustomKLReportGenerator& Generator, const Unicode
     return false;
 }
 
-bool CalcQuery(TCustomKLReportGenerator& Generator, TKLReportGenerationSession& Session,
-               const UnicodeString& DataQuery, const UnicodeString& Template, const UnicodeString& Separator,
-               UnicodeString& Res, TKLReportGeneratorError& Error) {
+bool CalcQuery(TKLReportRun Run, TKLReportGenerationSession& Session, const UnicodeString& DataQuery,
+               const UnicodeString& Template, const UnicodeString& Separator, UnicodeString& Res,
+               TKLReportGeneratorError& Error) {
     Res.clear();
     // A stop asked for on the way gives this code too: the run is ending anyway.
     Error = klrgeFuncCannotBeCalculated;
     if (DataQuery.empty()) return true;
     std::unique_ptr<TKLReportQueryProcessor> Processor;
     UnicodeString Query;
-    if (!Generator.CreateQueryProcessor(DataQuery, Session, Processor, &Query)) return false;
+    if (!Run.CreateQueryProcessor(DataQuery, Session, Processor, &Query)) return false;
     if (!Processor) {
         Error = klrgeNoQueryProcessor;
         return false;
     }
-    if (!Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsExecutingQuery, Session.Count() + 1, 0))
+    if (!Run.ShowDataQueryProgress(nullptr, nullptr, klrpsExecutingQuery, Session.Count() + 1, 0))
         return false;
     if (!Processor->Execute()) {
         Error = klrgeQueryExecution;
@@ -245,35 +244,35 @@ bool CalcQuery(TCustomKLReportGenerator& Generator, TKLReportGenerationSession& 
     const int32_t RecordCount = P->GetRecordCount();
     if (RecordCount == 0) return true;
     const bool Known = RecordCount != KLReportRecordCountNotAvailable;
-    if (Known && !Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsApplying, 1, 0)) return false;
+    if (Known && !Run.ShowDataQueryProgress(nullptr, nullptr, klrpsApplying, 1, 0)) return false;
     int LastPercent = 0, StepCounter = 0;
     for (int32_t RecNo = 0; RecNo < RecordCount; ++RecNo) {
         Level.RecNo = RecNo;
         UnicodeString S = Template;
-        if (!ProcessString(Generator, S, Session)) return false;
+        if (!ProcessString(Run, S, Session)) return false;
         if (RecNo == 0)
             Res = S;
         else
             Res += Separator + S;
-        if (Generator.OnProcessRecord)
-            Generator.OnProcessRecord(&Generator, Query, nullptr, nullptr, &Session, RecNo, P);
-        if (!Generator.StepIt(nullptr, nullptr, 1, LastPercent, StepCounter, RecNo, RecordCount, Known))
+        if (Run.Generator().OnProcessRecord)
+            Run.Generator().OnProcessRecord(&Run.Generator(), Query, nullptr, nullptr, &Session, RecNo, P);
+        if (!Run.StepIt(nullptr, nullptr, 1, LastPercent, StepCounter, RecNo, RecordCount, Known))
             return false;
         if (!P->MoveToNextRecord()) break;
     }
     // All records are done, whether their count was known or not.
-    return Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsFinished, 1, 100);
+    return Run.ShowDataQueryProgress(nullptr, nullptr, klrpsFinished, 1, 100);
 }
 
-std::unique_ptr<TKLExpressionCalculator> KLReportCreateCalculator(TCustomKLReportGenerator& Generator,
+std::unique_ptr<TKLExpressionCalculator> KLReportCreateCalculator(TKLReportRun Run,
                                                                   TKLReportGenerationSession& Session) {
-    TCustomKLReportGenerator* G = &Generator;
     return std::make_unique<TKLExpressionCalculator>(
-        &Session, G,
-        [G](const UnicodeString& S, TObject* SessionObj, Variant& V, int& Error) {
-            return GetIdentifierValue(*G, S, SessionObj, V, Error);
+        &Session, &Run.Generator(),
+        [Run](const UnicodeString& S, TObject* SessionObj, Variant& V, int& Error) {
+            return GetIdentifierValue(Run, S, SessionObj, V, Error);
         },
         [](const UnicodeString& Name, int& ArgCount) { return FunctionInfoForExpr(Name, ArgCount); },
-        [G](const UnicodeString& FunName, const TKLFunctionArguments& Args, Variant& Res, TObject* SessionObj,
-            int& Error) { return CalculateFunctionForExpr(*G, FunName, Args, Res, SessionObj, Error); });
+        [Run](const UnicodeString& FunName, const TKLFunctionArguments& Args, Variant& Res,
+              TObject* SessionObj,
+              int& Error) { return CalculateFunctionForExpr(Run, FunName, Args, Res, SessionObj, Error); });
 }

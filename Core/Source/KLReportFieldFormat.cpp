@@ -70,12 +70,11 @@ bool RoundToInt64(double V, int64_t& Result) {
 }  // namespace
 
 bool TKLReportFieldContext::Error(TKLReportGeneratorError ErrorCode, const UnicodeString& RelatedText) {
-    return Generator.ShowError(ErrorCode, &Session, RelatedText);
+    return Run.ShowError(ErrorCode, &Session, RelatedText);
 }
 
 void TKLReportFieldContext::WriteErrorText(TKLReportGeneratorTextItem Item, const UnicodeString& Arg) {
-    Generator.InsertErrorMsg(KLData, ItemNo, Pos,
-                             TCustomKLReportGenerator::GetErrorText(Generator.Text(Item), Arg), S);
+    Run.InsertErrorMsg(KLData, ItemNo, Pos, TCustomKLReportGenerator::GetErrorText(Run.Text(Item), Arg), S);
 }
 
 const char16_t* KLReportFieldTypeWord(TKLReportFieldType Type) {
@@ -259,8 +258,8 @@ bool InsertIntegerValue(TKLReportFieldContext& Ctx, UnicodeString& Format, int64
 bool InsertBooleanValue(TKLReportFieldContext& Ctx, UnicodeString& Format, bool Value) {
     TColor TrueColor = clNone, FalseColor = clNone;
     UnicodeString TrueText, FalseText;
-    if (!ProcessBooleanFormatString(Format, Ctx.Generator.Text(klrgtiTrue), Ctx.Generator.Text(klrgtiFalse),
-                                    TrueColor, FalseColor, TrueText, FalseText))
+    if (!ProcessBooleanFormatString(Format, Ctx.Run.Text(klrgtiTrue), Ctx.Run.Text(klrgtiFalse), TrueColor,
+                                    FalseColor, TrueText, FalseText))
         if (!Ctx.Error(klrgeInvalidFormatString)) return false;
     return InsertTextValue(Ctx, Value ? TrueText : FalseText, false, Value ? TrueColor : FalseColor);
 }
@@ -359,7 +358,7 @@ bool InsertTextAs(TKLReportFieldContext& Ctx, UnicodeString& Format, TKLReportFi
             }
             case klrftBoolean: {
                 bool B;
-                if (Ctx.Generator.EvaluateString(Value, B)) return InsertBooleanValue(Ctx, Format, B);
+                if (Ctx.Run.Generator().EvaluateString(Value, B)) return InsertBooleanValue(Ctx, Format, B);
                 break;
             }
             default:

@@ -15,6 +15,7 @@
 #include "rtl/Variant.h"
 #include "KLReportGenerator.h"
 #include "KLReportGeneratorErrors.h"
+#include "KLReportRun.h"
 #include "KLReportPlugins.h"
 
 class TCustomKLData;
@@ -25,7 +26,7 @@ class TKLReportQueryProcessor;
 // Pos (1-based, inside a text item); string mode: KLData nil, the text goes into S at Pos. Code is the
 // whole field code, the related text of most reports.
 struct TKLReportFieldContext {
-    TCustomKLReportGenerator& Generator;
+    TKLReportRun Run;
     TKLReportGenerationSession& Session;
     TCustomKLData* KLData;
     int& ItemNo;

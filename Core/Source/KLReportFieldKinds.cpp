@@ -87,8 +87,7 @@ bool InsertResolvedValue(TKLReportFieldContext& Ctx, const Variant& Value, const
     if (!ReadTypeAndFormat(Ctx, Rest, TypeWord, Format)) return false;
     TKLReportFieldType Requested = klrftUnknown;
     TKLReportCustomFieldObject* FieldObject = nullptr;
-    if (!TypeWord.empty() &&
-        !ResolveTypeWord(TypeWord, Ctx.Generator.Text(klrgtiKLF), Requested, FieldObject)) {
+    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Ctx.Run.Text(klrgtiKLF), Requested, FieldObject)) {
         Requested = klrftUnknown;
         if (!Ctx.Error(klrgeFieldUnknownType)) {
             Ctx.WriteErrorText(klrgtiTypeOrFormatError, TypeWord);
@@ -207,18 +206,18 @@ bool InsertTypedValue(TKLReportFieldContext& Ctx, TKLReportCustomFieldObject& Fi
     return Proceed;
 }
 
-bool InsertDataField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertDataField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                      const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                      bool& ItemDeleted) {
     UnicodeString FirstWord, Rest;
     SplitCode(Code, FirstWord, Rest);
     if (IsAggregateWord(FirstWord))
-        return InsertFunctionField(Generator, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
-    TKLReportFieldContext Ctx{Generator, Session, KLData, ItemNo, Pos, S, Code};
+        return InsertFunctionField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+    TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
     TKLReportQueryProcessor* QP = nullptr;
     void* Field = nullptr;
     UnicodeString QueryName, FieldName;
-    bool Proceed = ParseFieldName(Generator, FirstWord, Session, QP, Field, QueryName, FieldName, false);
+    bool Proceed = ParseFieldName(Run, FirstWord, Session, QP, Field, QueryName, FieldName, false);
     if (!QP) {
         Ctx.WriteErrorText(klrgtiUnknownTableGenerationRule, QueryName);
         return Proceed;
@@ -227,12 +226,13 @@ bool InsertDataField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData,
         Ctx.WriteErrorText(klrgtiUnknownField, FieldName);
         return Proceed;
     }
-    if (Generator.OnGetField) Generator.OnGetField(&Generator, QueryName, FieldName, &Session);
+    if (Run.Generator().OnGetField)
+        Run.Generator().OnGetField(&Run.Generator(), QueryName, FieldName, &Session);
     UnicodeString TypeWord, Format;
     if (!ReadTypeAndFormat(Ctx, Rest, TypeWord, Format)) return false;
     TKLReportFieldType Requested = klrftUnknown;
     TKLReportCustomFieldObject* FieldObject = nullptr;
-    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Generator.Text(klrgtiKLF), Requested, FieldObject)) {
+    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Run.Text(klrgtiKLF), Requested, FieldObject)) {
         Requested = klrftUnknown;
         if (!Ctx.Error(klrgeFieldUnknownType)) {
             Ctx.WriteErrorText(klrgtiTypeOrFormatError, TypeWord);
@@ -248,11 +248,11 @@ bool InsertDataField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData,
     }
 }
 
-bool InsertFunctionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertFunctionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                          const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                          bool&) {
-    TKLReportFieldContext Ctx{Generator, Session, KLData, ItemNo, Pos, S, Code};
-    const UnicodeString& Invalid = Generator.Text(klrgtiInvalidFunctionResult);
+    TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
+    const UnicodeString& Invalid = Run.Text(klrgtiInvalidFunctionResult);
     // Shows the aggregate as failed: whatever the proceed answer, the failure text stands in its place.
     auto Fail = [&](bool Proceed) {
         InsertTextValue(Ctx, Invalid, true, clNone);
@@ -281,7 +281,7 @@ bool InsertFunctionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLD
     if (!ReadTypeAndFormat(Ctx, Rest, TypeWord, Format)) return Fail(false);
     TKLReportFieldType Requested = klrftUnknown;
     TKLReportCustomFieldObject* FieldObject = nullptr;
-    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Generator.Text(klrgtiKLF), Requested, FieldObject)) {
+    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Run.Text(klrgtiKLF), Requested, FieldObject)) {
         Requested = klrftUnknown;
         if (!Ctx.Error(klrgeFieldUnknownType)) return Fail(false);
     }
@@ -314,10 +314,10 @@ bool InsertFunctionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLD
     return true;
 }
 
-bool InsertVariableField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertVariableField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                          const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                          bool&) {
-    TKLReportFieldContext Ctx{Generator, Session, KLData, ItemNo, Pos, S, Code};
+    TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
     UnicodeString Word, Rest;
     SplitCode(Code, Word, Rest);
     const UnicodeString Name = Word.empty() ? Word : Word.substr(1);
@@ -344,10 +344,10 @@ bool InsertVariableField(TCustomKLReportGenerator& Generator, TCustomKLData* KLD
     return InsertTextAs(Ctx, Format, klrftText, Value);
 }
 
-bool InsertCrossTabField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertCrossTabField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                          const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                          bool&) {
-    TKLReportFieldContext Ctx{Generator, Session, KLData, ItemNo, Pos, S, Code};
+    TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
     if (!Session.CrossTab) {
         bool Proceed = Ctx.Error(klrgeCrossTabWrongContext);
         Ctx.WriteErrorText(klrgtiUnknownField, Code);
@@ -365,26 +365,25 @@ bool InsertCrossTabField(TCustomKLReportGenerator& Generator, TCustomKLData* KLD
     return InsertResolvedValue(Ctx, V, Rest, Name, u"#" + Name);
 }
 
-bool InsertExpressionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertExpressionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                            const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                            bool&) {
-    TKLReportFieldContext Ctx{Generator, Session, KLData, ItemNo, Pos, S, Code};
+    TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
     UnicodeString Word, Rest;
     SplitCode(Code, Word, Rest);
     const UnicodeString Expr = Word.empty() ? Word : Word.substr(1);
-    TKLExpressionCalculator* Calc = Generator.Calculator();
+    TKLExpressionCalculator* Calc = Run.Calculator();
     Variant V;
     if (!Calc || !Calc->Execute(Expr, V)) {
         Ctx.WriteErrorText(klrgtiErrorInExpression, Expr);
         const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
-        return Generator.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc,
-                                   Expr);
+        return Run.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc, Expr);
     }
     return InsertResolvedValue(Ctx, V, Rest, Expr, Expr);
 }
 
-bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeString& Code,
-                          TKLReportGenerationSession& Session, Variant& V, bool& Ok) {
+bool CalculateValueString(TKLReportRun Run, const UnicodeString& Code, TKLReportGenerationSession& Session,
+                          Variant& V, bool& Ok) {
     V = Null();
     Ok = true;
     UnicodeString Word, Rest;
@@ -392,7 +391,7 @@ bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeStri
     if (Trim(Word).empty()) return true;
     auto Fail = [&](TKLReportGeneratorError Error, const UnicodeString& Related) {
         Ok = false;
-        return Generator.ShowError(Error, &Session, Related);
+        return Run.ShowError(Error, &Session, Related);
     };
     const char16_t First = Word[0];
     if (First == u'%') {
@@ -404,12 +403,11 @@ bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeStri
         if (!VarToNumber(V, false)) return Fail(klrgeVariableInvalidValue, Code);
     } else if (First == u'=') {
         const UnicodeString Expr = Word.substr(1);
-        TKLExpressionCalculator* Calc = Generator.Calculator();
+        TKLExpressionCalculator* Calc = Run.Calculator();
         if (!Calc || !Calc->Execute(Expr, V)) {
             Ok = false;
             const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
-            return Generator.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc,
-                                       Expr);
+            return Run.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc, Expr);
         }
         if (!VarToNumber(V, false)) return Fail(klrgeInvalidTypeCast, Code);
     } else if (First == u'#') {
@@ -418,13 +416,13 @@ bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeStri
         if (Trim(Name).empty()) Name = Session.CrossTab->GetLevelFieldName();
         if (!Session.GetCrossTabField(Name, V)) return Fail(klrgeCrossTabUnknownField, Name);
     } else if (IsAggregateWord(Word)) {
-        bool Proceed = DoCalculateFunction(Generator, Code, Session, V, Ok);
+        bool Proceed = DoCalculateFunction(Run, Code, Session, V, Ok);
         if (!Proceed || !Ok) return Proceed;
     } else {
         TKLReportQueryProcessor* QP = nullptr;
         void* Field = nullptr;
         UnicodeString QueryName, FieldName;
-        bool Proceed = ParseFieldName(Generator, Word, Session, QP, Field, QueryName, FieldName, false);
+        bool Proceed = ParseFieldName(Run, Word, Session, QP, Field, QueryName, FieldName, false);
         if (!QP || !Field) {
             Ok = false;
             return Proceed;
@@ -435,13 +433,13 @@ bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeStri
 
     UnicodeString TypeWord, Format;
     if (!DoExtractTypeAndFormat(Rest, TypeWord, Format) &&
-        !Generator.ShowError(klrgeInvalidFormatString, &Session, Code))
+        !Run.ShowError(klrgeInvalidFormatString, &Session, Code))
         return false;
     TKLReportFieldType Requested = klrftUnknown;
     TKLReportCustomFieldObject* FieldObject = nullptr;
-    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Generator.Text(klrgtiKLF), Requested, FieldObject)) {
+    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Run.Text(klrgtiKLF), Requested, FieldObject)) {
         Requested = klrftUnknown;
-        if (!Generator.ShowError(klrgeFieldUnknownType, &Session, Code)) return false;
+        if (!Run.ShowError(klrgeFieldUnknownType, &Session, Code)) return false;
     }
     TKLReportFieldType Source = TKLReportQueryProcessor::GetVariantType(V);
     if (FieldObject)
@@ -449,7 +447,7 @@ bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeStri
     else
         AdjustFieldTypes(Source, Requested);
     if (Requested != klrftInteger && Requested != klrftFloat && Requested != klrftBoolean) {
-        if (!Generator.ShowError(klrgeInvalidTypeCast, &Session, Code)) return false;
+        if (!Run.ShowError(klrgeInvalidTypeCast, &Session, Code)) return false;
         if (FieldObject) {
             FieldObject = nullptr;
             Requested = Source;
@@ -477,25 +475,9 @@ bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeStri
         Converted = VarToNumber(V, false);
     } else if (Requested == klrftBoolean) {
         bool B = false;
-        Converted = Generator.EvaluateString(VarToUStr(V), B);
+        Converted = Run.Generator().EvaluateString(VarToUStr(V), B);
         if (Converted) V = Variant(B);
     }
     if (!Converted) return Fail(klrgeFieldInvalidValue, Code);
     return true;
-}
-
-void InitializeKLReportFieldKinds() {
-    TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
-    H.InsertDataField = InsertDataField;
-    H.InsertCrossTabField = InsertCrossTabField;
-    H.InsertVariableField = InsertVariableField;
-    H.InsertExpressionField = InsertExpressionField;
-}
-
-void FinalizeKLReportFieldKinds() {
-    TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
-    H.InsertDataField = nullptr;
-    H.InsertCrossTabField = nullptr;
-    H.InsertVariableField = nullptr;
-    H.InsertExpressionField = nullptr;
 }

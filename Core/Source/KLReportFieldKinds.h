@@ -5,8 +5,8 @@
 // Each handler resolves its value, sends it through the type-and-format pipeline (KLReportFieldFormat.h)
 // and inserts it at the field's place. Unknown fields, rules and variables, unsupported values and
 // failed expressions are also written into the document in the generator's error colour; a type or
-// format error is written there only when the error handler stops the run. The handlers have the
-// signature of TKLReportFieldHandler (KLReportFieldCodes.h) and are installed there at start-up.
+// format error is written there only when the error handler stops the run. The generator's steps for
+// these kinds call them (TKLReportRun::InsertDataField and its siblings tell the arguments).
 #pragma once
 #include <memory>
 
@@ -17,23 +17,23 @@
 #include "KLReportPlugins.h"
 
 class TCustomKLData;
-class TCustomKLReportGenerator;
+class TKLReportRun;
 class TKLReportGenerationSession;
 
-bool InsertDataField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertDataField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                      const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                      bool& ItemDeleted);
 // An aggregate such as sum(Amount) over the nearest ready cross-tab values ("–" when it fails).
-bool InsertFunctionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertFunctionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                          const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                          bool& ItemDeleted);
-bool InsertVariableField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertVariableField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                          const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                          bool& ItemDeleted);
-bool InsertCrossTabField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertCrossTabField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                          const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                          bool& ItemDeleted);
-bool InsertExpressionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertExpressionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                            const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                            bool& ItemDeleted);
 
@@ -46,9 +46,5 @@ bool InsertTypedValue(TKLReportFieldContext& Ctx, TKLReportCustomFieldObject& Fi
 
 // Evaluates a code to an integer, float or Boolean value without a document (visualizer values).
 // Ok tells whether V holds a usable value. The proceed flag.
-bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeString& Code,
-                          TKLReportGenerationSession& Session, Variant& V, bool& Ok);
-
-// Installs the handlers of the five kinds with the field-code dispatch; the removal undoes it.
-void InitializeKLReportFieldKinds();
-void FinalizeKLReportFieldKinds();
+bool CalculateValueString(TKLReportRun Run, const UnicodeString& Code, TKLReportGenerationSession& Session,
+                          Variant& V, bool& Ok);

@@ -7,7 +7,7 @@
 #pragma once
 #include "rtl/KLUnicode.h"
 
-class TCustomKLReportGenerator;
+class TKLReportRun;
 class TKLReportGenerationSession;
 class TKLReportQueryProcessor;
 class TKLReportTableCellData;
@@ -28,8 +28,7 @@ bool ProcessCellRecords(TKLTablePass& Pass, TKLReportTableCellData& Cell, TKLRep
 // When the traversal enters the document of any table cell: the cell's text attribute with its codes
 // replaced; for report cells the values of their visualizer and colour scale, which widen their
 // automatic ranges.
-bool ProcessCellAttributes(TCustomKLReportGenerator& Generator, TKLTableCellData& Cell,
-                           TKLReportGenerationSession& Session);
+bool ProcessCellAttributes(TKLReportRun Run, TKLTableCellData& Cell, TKLReportGenerationSession& Session);
 // Empties a cell's document down to one empty paragraph in the document's first text style.
 void ClearCellContent(TKLTableCellData& Cell);
 // Colours every cell whose colour scale gives a colour for the cell's colour value.

@@ -10,15 +10,21 @@
 #include "rtl/KLStrings.h"
 #include "rtl/KLThreads.h"
 #include "KLReportCalculatorCallbacks.h"
+#include "KLReportCommands.h"
 #include "KLReportCrossTabGeneration.h"
 #include "KLReportDataProvider.h"
 #include "KLReportDocObject.h"
 #include "KLReportExprCalculator.h"
 #include "KLReportFieldCodes.h"
+#include "KLReportFieldKinds.h"
 #include "KLReportFieldInsert.h"
+#include "KLReportGeneratedCells.h"
 #include "KLReportGenerationSession.h"
 #include "KLReportPlugins.h"
+#include "KLReportRootQuery.h"
+#include "KLReportRun.h"
 #include "KLReportTable.h"
+#include "KLReportTableGeneration.h"
 
 const char16_t* const KLRS_FieldPrefix = u"field";
 
@@ -381,7 +387,7 @@ bool TCustomKLReportGenerator::CreateQueryProcessor(const UnicodeString& DataQue
     // The route comes from the query as written; the codes are replaced in what follows the prefix.
     UnicodeString Prefix, Rest;
     const bool HasPrefix = KLReportSplitQueryPrefix(DataQuery, Prefix, Rest);
-    if (!ProcessDataQuery(*this, Rest, Session)) return false;
+    if (!ProcessDataQuery(Session.Run(), Rest, Session)) return false;
     const UnicodeString Whole = HasPrefix ? Prefix + u":" + Rest : Rest;
     if (ProcessedQuery) *ProcessedQuery = Whole;
 
@@ -396,7 +402,7 @@ bool TCustomKLReportGenerator::CreateQueryProcessor(const UnicodeString& DataQue
             void* Field = nullptr;
             UnicodeString QueryName, FieldName;
             const bool Result =
-                ParseFieldName(*this, Rest, Session, Level, Field, QueryName, FieldName, false);
+                ParseFieldName(Session.Run(), Rest, Session, Level, Field, QueryName, FieldName, false);
             if (Level && Field) QueryProcessor = Level->GetAsQueryProcessor(Field);
             return Result;
         }
@@ -502,17 +508,14 @@ private:
     int FUndoLimit = -1;
 };
 
-// Runs a script of the document settings through the installed script handler.
-bool RunDocumentScript(TCustomKLReportGenerator& Generator, TCustomKalamos* Control, TKLReportScript Script,
+// Runs a script of the document settings.
+bool RunDocumentScript(TKLReportRun Run, TCustomKalamos* Control, TKLReportScript Script,
                        TKLReportGenerationSession& Session) {
     if (!Control) return true;
     const TStrings* Lines = KLReportGetScript(*Control, Script);
     if (!Lines || Lines->Count() == 0) return true;
-    const TKLReportScriptHandler& Handler = KLReportFieldCodeHandlers().ExecuteScript;
-    if (!Handler)
-        return Generator.ShowError(klrgeFieldUnsupportedType, &Session, u"script: not supported yet");
-    bool Ok = true;
-    return Handler(Generator, Lines, Session, Ok);
+    bool Ok = true;  // a failed script ends itself only; the run goes on
+    return Run.ExecuteScript(Lines, Session, Ok);
 }
 
 }  // namespace
@@ -528,7 +531,7 @@ bool TCustomKLReportGenerator::DoExecute(TCustomKLData& KLData) {
         Restorer.LockMarkers();
         Restorer.Session = std::make_unique<TKLReportGenerationSession>(*this, KLData);
         TKLReportGenerationSession& Session = *Restorer.Session;
-        FCalculator = KLReportCreateCalculator(*this, Session);
+        FCalculator = KLReportCreateCalculator(Session.Run(), Session);
         KLData.GetRootProperties().KLFOptions &= ~KLReportRunClearedOptions;
         if (dynamic_cast<TKLEditKLData*>(&KLData)) {
             if (auto* Editor = dynamic_cast<TCustomKalamosEdit*>(Control)) {
@@ -537,22 +540,13 @@ bool TCustomKLReportGenerator::DoExecute(TCustomKLData& KLData) {
                 Editor->ClearUndo();
             }
         }
-        if ((KLData.GetFlags() & kldfRootDocument) && Control &&
-            !KLReportGetRootDataQuery(*Control).empty()) {
-            const TKLReportRootQueryHandler& Handler = KLReportFieldCodeHandlers().ProcessMainDataQuery;
-            if (Handler)
-                Result = Handler(*this, *Control, Session);
-            else
-                Result =
-                    ShowError(klrgeFieldUnsupportedType, &Session, u"root data query: not supported yet") &&
-                    RunDocumentScript(*this, Control, klrsOnStart, Session) &&
-                    KLReportEnumItems(*this, KLData, Session, 0) &&
-                    RunDocumentScript(*this, Control, klrsOnEnd, Session);
-        } else {
-            Result = RunDocumentScript(*this, Control, klrsOnStart, Session) &&
-                     KLReportEnumItems(*this, KLData, Session, 0) &&
-                     RunDocumentScript(*this, Control, klrsOnEnd, Session);
-        }
+        TKLReportRun Run(*this);
+        if ((KLData.GetFlags() & kldfRootDocument) && Control && !KLReportGetRootDataQuery(*Control).empty())
+            Result = Run.ProcessMainDataQuery(*Control, Session);
+        else
+            Result = RunDocumentScript(Run, Control, klrsOnStart, Session) &&
+                     KLReportEnumItems(Run, KLData, Session, 0) &&
+                     RunDocumentScript(Run, Control, klrsOnEnd, Session);
     } catch (...) {
         Failure = std::current_exception();
     }
@@ -566,4 +560,51 @@ bool TCustomKLReportGenerator::DoExecute(TCustomKLData& KLData) {
         }
     }
     return Result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The steps of a run
+
+bool TCustomKLReportGenerator::DoInsertField(TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                             const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                             UnicodeString& S, bool& ItemDeleted) {
+    ItemDeleted = false;
+    TKLReportRun Run(*this);
+    switch (KLReportGetFieldCodeKind(Code)) {
+        case klrfckCrossTab:
+            return InsertCrossTabField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+        case klrfckCommand:
+            return InsertCommandField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+        case klrfckVariable:
+            return InsertVariableField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+        case klrfckExpression:
+            return InsertExpressionField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+        case klrfckData:
+            break;
+    }
+    return InsertDataField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+}
+
+bool TCustomKLReportGenerator::ExecuteScript(const TStrings* Script, TKLReportGenerationSession& Session,
+                                             bool& Ok) {
+    TKLReportRun Run(*this);
+    return ::ExecuteScript(Run, Script, Session, Ok);
+}
+
+bool TCustomKLReportGenerator::ProcessMainDataQuery(TCustomKalamos& Control,
+                                                    TKLReportGenerationSession& Session) {
+    TKLReportRun Run(*this);
+    return ::ProcessMainDataQuery(Run, Control, Session);
+}
+
+bool TCustomKLReportGenerator::TablePass(TCustomKLData& KLData, int& ItemNo, TKLReportTableItemInfo& Table,
+                                         TKLReportGenerationSession& Session, bool& ItemDeleted) {
+    TKLTablePass Pass(*this, Session, KLData, ItemNo, Table);
+    return Pass.Run(ItemDeleted);
+}
+
+bool TCustomKLReportGenerator::ProcessCellAttributes(TKLTableCellData& Cell,
+                                                     TKLReportGenerationSession& Session) {
+    TKLReportRun Run(*this);
+    return ::ProcessCellAttributes(Run, Cell, Session);
 }

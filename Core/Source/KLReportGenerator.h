@@ -34,6 +34,8 @@ class TKLReportGenerationSession;
 class TKLReportGeneratorThread;
 class TKLReportQueryProcessor;
 class TKLReportTableCellData;
+class TKLReportTableItemInfo;
+class TKLTableCellData;
 class TKLRowGenerationCustomRule;
 
 // The generator's customisable texts, by index.
@@ -162,6 +164,8 @@ public:
     static UnicodeString EscapeDataQuery(const UnicodeString& S);
     // Every "}" and double quote doubled: for a query written as the first argument of "query".
     static UnicodeString EscapeDataQueryForQueryFunction(const UnicodeString& S);
+    // Text with its first "%s" replaced by "{" + Code + "}"; nothing else in Text is interpreted.
+    static UnicodeString GetErrorText(const UnicodeString& Text, const UnicodeString& Code);
 
     // --- published settings
     TKLReportGeneratorTexts& Texts() { return *FTexts; }
@@ -184,7 +188,46 @@ public:
     TKLReportGeneratorGetFieldEvent OnGetField;
     TKLReportGeneratedEvent OnGenerated;
 
-    // --- inside a run (in the run's thread)
+    // The data provider for queries without prefix (TKLReportGenerator publishes it).
+    TKLReportDataProvider* DataProvider() const { return FDataProvider; }
+    void SetDataProvider(TKLReportDataProvider* Value);
+    TKLCreateQueryProcessorEvent OnCreateQueryProcessor;
+
+    // How report tables with cross-tab levels are generated (KLReportCrossTabGeneration.h); the
+    // library's implementation from construction on. Not to be replaced while a run is going.
+    IKLCrossTabGeneration& CrossTabGeneration() const { return *FCrossTabGeneration; }
+    // Installs Value (nil puts the library's implementation back).
+    void SetCrossTabGeneration(std::unique_ptr<IKLCrossTabGeneration> Value);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // --- the steps of a run, one per kind of work, each done by its module. A generator class may
+    // override a step to do that kind of work its own way; the run calls them through TKLReportRun.
+    // Such a class calls Wait in its own destructor, as a threaded run calls the steps until it ends.
+    // One field code, handed to the module of its kind (KLReportFieldKinds.h, KLReportCommands.h;
+    // TKLReportRun::DoInsertField tells the arguments).
+    [[nodiscard]] virtual bool DoInsertField(TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                             const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                             UnicodeString& S, bool& ItemDeleted);
+    // A script (KLReportCommands.h); Ok tells whether it ran to its end.
+    [[nodiscard]] virtual bool ExecuteScript(const TStrings* Script, TKLReportGenerationSession& Session,
+                                             bool& Ok);
+    // The whole run of a root document whose settings hold a root data query (KLReportRootQuery.h).
+    [[nodiscard]] virtual bool ProcessMainDataQuery(TCustomKalamos& Control,
+                                                    TKLReportGenerationSession& Session);
+    // The pass over the report table at ItemNo of KLData (KLReportTableGeneration.h).
+    [[nodiscard]] virtual bool TablePass(TCustomKLData& KLData, int& ItemNo, TKLReportTableItemInfo& Table,
+                                         TKLReportGenerationSession& Session, bool& ItemDeleted);
+    // A table cell's attributes, when the traversal enters its document (KLReportGeneratedCells.h).
+    [[nodiscard]] virtual bool ProcessCellAttributes(TKLTableCellData& Cell,
+                                                     TKLReportGenerationSession& Session);
+
+private:
+    friend class TKLReportRun;
+    friend class TKLReportGeneratorThread;
+
+    // --- the run side (in the run's thread), reached through TKLReportRun
 
     // The texts in force: during a run the copy taken when it started, otherwise Texts().
     const TKLReportGeneratorTexts& RunTexts() const;
@@ -223,8 +266,6 @@ public:
     Variant GetAsVariantFromQueryProcessor(TKLReportQueryProcessor& QueryProcessor, void* Field,
                                            TKLReportGenerationSession& Session,
                                            const UnicodeString& QueryName, const UnicodeString& FieldName);
-    // Text with its first "%s" replaced by "{" + Code + "}"; nothing else in Text is interpreted.
-    static UnicodeString GetErrorText(const UnicodeString& Text, const UnicodeString& Code);
     // Writes an error text where a field code was. KLData nil (string mode): Msg goes into S at Pos
     // (1-based) and Pos moves past it. Otherwise Msg is inserted as text at (ItemNo, Pos) in
     // ErrorColor, and ItemNo and Pos end just after it.
@@ -237,21 +278,6 @@ public:
     void DoOnGenerated(bool Res);
     void DoThreadTerminate(TObject* Sender);
 
-    // The data provider for queries without prefix (TKLReportGenerator publishes it).
-    TKLReportDataProvider* DataProvider() const { return FDataProvider; }
-    void SetDataProvider(TKLReportDataProvider* Value);
-    TKLCreateQueryProcessorEvent OnCreateQueryProcessor;
-
-    // How report tables with cross-tab levels are generated (KLReportCrossTabGeneration.h); the
-    // library's implementation from construction on. Not to be replaced while a run is going.
-    IKLCrossTabGeneration& CrossTabGeneration() const { return *FCrossTabGeneration; }
-    // Installs Value (nil puts the library's implementation back).
-    void SetCrossTabGeneration(std::unique_ptr<IKLCrossTabGeneration> Value);
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-
-private:
     std::unique_ptr<TStringList> FVariables;
     TKLReportDataProvider* FDataProvider = nullptr;
     std::unique_ptr<TKLReportGeneratorTexts> FTexts;
@@ -265,7 +291,6 @@ private:
     TKLReportGeneratorEventData FEventData;
     std::atomic<TKLReportGeneratorThread*> FThread{nullptr};
     std::unique_ptr<TKLReportGeneratorThread> FOwnedThread;  // the worker object, joined when it ends
-    friend class TKLReportGeneratorThread;
 
     // Calls the handler of D's event with its arguments; D.Proceed takes the answer.
     void CallEvent(TKLReportGeneratorEventData& D);

@@ -656,10 +656,8 @@ bool TKLTablePass::RunScript(TKLRowGenerationCustomRule& Rule, TKLReportScript S
     if (!Top) return true;
     const TStrings* Lines = Top->GetScriptNoCreate(Script);
     if (!Lines || Lines->Count() == 0) return true;
-    const TKLReportScriptHandler& Handler = KLReportFieldCodeHandlers().ExecuteScript;
-    if (!Handler) return FRun.ShowError(klrgeFieldUnsupportedType, FSession, u"script: not supported yet");
-    bool Ok = true;
-    return Handler(FRun.Generator(), Lines, *FSession, Ok);
+    bool Ok = true;  // a failed script ends itself only; the pass goes on
+    return FRun.ExecuteScript(Lines, *FSession, Ok);
 }
 
 void TKLTablePass::AfterRowsPasted(int Row, int RowCount, bool Pasted) {
@@ -668,25 +666,4 @@ void TKLTablePass::AfterRowsPasted(int Row, int RowCount, bool Pasted) {
 
 void TKLTablePass::ClearCell(int Row, int Col) {
     if (TKLTableCellData* Cell = FTable->GetCells(Row, Col)) ClearCellContent(*Cell);
-}
-
-// ---------------------------------------------------------------------------------------------------
-
-bool KLReportTablePass(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int& ItemNo,
-                       TKLReportTableItemInfo& Table, TKLReportGenerationSession& Session,
-                       bool& ItemDeleted) {
-    TKLTablePass Pass(Generator, Session, KLData, ItemNo, Table);
-    return Pass.Run(ItemDeleted);
-}
-
-void InitializeKLReportTableGeneration() {
-    TKLReportFieldCodeHandlers& Handlers = KLReportFieldCodeHandlers();
-    Handlers.TablePass = KLReportTablePass;
-    Handlers.ProcessCellAttributes = ProcessCellAttributes;
-}
-
-void FinalizeKLReportTableGeneration() {
-    TKLReportFieldCodeHandlers& Handlers = KLReportFieldCodeHandlers();
-    Handlers.TablePass = nullptr;
-    Handlers.ProcessCellAttributes = nullptr;
 }

@@ -157,11 +157,3 @@ private:
     void AfterRowsPasted(int Row, int RowCount, bool Walked);
     void ClearCell(int Row, int Col);
 };
-
-// The pass as the field-code traversal calls it (TKLReportTablePassHandler).
-bool KLReportTablePass(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int& ItemNo,
-                       TKLReportTableItemInfo& Table, TKLReportGenerationSession& Session, bool& ItemDeleted);
-
-// Start-up: installs the table pass and the cell attributes with the field-code traversal.
-void InitializeKLReportTableGeneration();
-void FinalizeKLReportTableGeneration();

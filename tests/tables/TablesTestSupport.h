@@ -109,18 +109,15 @@ struct TTestEvents {
 // the variables in reach.
 class TTablesTest : public ::testing::Test {
 protected:
-    TKLReportFieldCodeHandlers Saved = KLReportFieldCodeHandlers();
     TTestProvider Provider;
-    TKLReportGenerator Gen{nullptr};
+    TTestGenerator Gen;
     TCustomKalamos Doc{nullptr};
     TKLReportTableItemInfo* Table = nullptr;
     TTestEvents Ev;
 
     void SetUp() override {
-        TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
-        H.InsertDataField = DataField;
-        H.InsertVariableField = VariableField;
-        InitializeKLReportTableGeneration();
+        Gen.Steps.InsertDataField = DataField;
+        Gen.Steps.InsertVariableField = VariableField;
         Gen.SetDataProvider(&Provider);
         Gen.OnError = [this](TCustomKLReportGenerator*, TKLReportGeneratorError Code,
                              const UnicodeString& Text, TObject* Obj, bool& Proceed) {
@@ -140,10 +137,7 @@ protected:
             Ev.RulesFinished.emplace_back(FirstRow, RowCount);
         };
     }
-    void TearDown() override {
-        Gen.SetDataProvider(nullptr);
-        KLReportFieldCodeHandlers() = Saved;
-    }
+    void TearDown() override { Gen.SetDataProvider(nullptr); }
 
     // A fresh document, data and record of events, for the next case of a table of cases.
     void Reset() {
@@ -221,19 +215,19 @@ protected:
     std::string Texts() const { return UnicodeToUTF8(Doc.GetKLData().GetAllText()); }
 
 private:
-    static bool DataField(TCustomKLReportGenerator& G, TCustomKLData* KLData, int& ItemNo, int& Pos,
+    static bool DataField(TKLReportRun G, TCustomKLData* KLData, int& ItemNo, int& Pos,
                           const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                           bool&) {
         TKLReportQueryProcessor* P = nullptr;
         void* F = nullptr;
         UnicodeString Q, N;
-        ParseFieldName(G, Code, Session, P, F, Q, N, true);
+        ParseFieldName(TKLReportRun(G), Code, Session, P, F, Q, N, true);
         PutValue(
             KLData, ItemNo, Pos, S,
             P && F ? VarToUStr(G.GetAsVariantFromQueryProcessor(*P, F, Session, Q, N)) : UnicodeString(u"?"));
         return true;
     }
-    static bool VariableField(TCustomKLReportGenerator&, TCustomKLData* KLData, int& ItemNo, int& Pos,
+    static bool VariableField(TKLReportRun, TCustomKLData* KLData, int& ItemNo, int& Pos,
                               const UnicodeString& Code, TKLReportGenerationSession& Session,
                               UnicodeString& S, bool&) {
         UnicodeString Value;
