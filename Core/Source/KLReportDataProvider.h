@@ -31,15 +31,6 @@ extern const char16_t* const KLRS_InvalidRecordIndex;       // "Invalid record i
 extern const char16_t* const KLRS_DuplicateDataSetName;     // "Duplicate dataset name %s"
 extern const char16_t* const KLRS_DuplicateBindSourceName;  // "Duplicate bind source name %s"
 
-// The date-time kinds (klrftDateTime .. klrftMilliseconds), read as a date-time.
-constexpr bool KLIsDateTimeFieldType(TKLReportFieldType T) {
-    return T >= klrftDateTime && T <= klrftMilliseconds;
-}
-// The stream kinds (klrftBlob .. klrftMetafile), read with GetAsStream.
-constexpr bool KLIsStreamFieldType(TKLReportFieldType T) {
-    return T >= klrftBlob;
-}
-
 class TKLReportQueryProcessor : public TPersistent {
     KL_DECLARE_CLASS(TKLReportQueryProcessor, TPersistent)
 public:

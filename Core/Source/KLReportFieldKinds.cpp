@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "rtl/KLExceptions.h"
+#include "rtl/KLMath.h"
 #include "rtl/KLStrings.h"
 #include "kalamos/KLEdit.h"
 #include "KLReportCalculatorCallbacks.h"
@@ -17,17 +18,6 @@
 #include "KLReportTypes.h"
 
 namespace {
-
-bool IsLargeObjectType(TKLReportFieldType T) {
-    return T >= klrftBlob;
-}
-// "image" (a picture of any kind) included: pictures are read without the scratch editor's styles.
-bool IsPictureType(TKLReportFieldType T) {
-    return T >= klrftGraphic && T <= klrftMetafile;
-}
-bool IsDocumentType(TKLReportFieldType T) {
-    return T >= klrftAnsiMemo && T <= klrftMarkdown;
-}
 
 // The first word of a code and the rest after it.
 void SplitCode(const UnicodeString& Code, UnicodeString& Word, UnicodeString& Rest) {
@@ -62,10 +52,11 @@ bool InsertStreamValue(TKLReportFieldContext& Ctx, TStream& Stream, TKLReportFie
 bool InsertLargeObject(TKLReportFieldContext& Ctx, TStream& Stream, TKLReportFieldType Type,
                        const UnicodeString& Format, TKLReportCustomFieldObject* FieldObject,
                        TKLReportFieldObjectData* CustomData, const UnicodeString& FieldName) {
-    if (IsPictureType(Type))
+    // Pictures ("graphic" included) are read without resetting the scratch editor's styles.
+    if (KLIsPictureFieldType(Type))
         return InsertStreamValue(Ctx, Stream, Type, Format, true, false, false, FieldObject, CustomData,
                                  FieldName);
-    if (IsDocumentType(Type))
+    if (KLIsDocumentFieldType(Type))
         return InsertStreamValue(Ctx, Stream, Type, Format, false, true, true, nullptr, nullptr, FieldName);
     // A blob: a picture first, then a document.
     return InsertStreamValue(Ctx, Stream, Type, Format, true, true, true, FieldObject, CustomData, FieldName);
@@ -130,10 +121,10 @@ bool InsertDataFieldValue(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& Q
             FieldObject = nullptr;
             Requested = Source;
         }
-        if (!Ctx.DocumentMode() && IsLargeObjectType(Requested)) return true;
+        if (!Ctx.DocumentMode() && KLIsLargeObjectFieldType(Requested)) return true;
     }
     if (!FieldObject) {
-        if (!Ctx.DocumentMode() && IsLargeObjectType(Source)) Source = klrftText;
+        if (!Ctx.DocumentMode() && KLIsLargeObjectFieldType(Source)) Source = klrftText;
         if (!AdjustFieldTypes(Source, Requested) && !Ctx.Error(klrgeInvalidTypeCast)) {
             Ctx.WriteErrorText(klrgtiTypeOrFormatError, FirstWord);
             return false;
@@ -142,7 +133,7 @@ bool InsertDataFieldValue(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& Q
     if (FieldObject) {
         std::unique_ptr<TStream> Stream;
         Variant Value = Null();
-        if (IsLargeObjectType(Source)) {
+        if (KLIsLargeObjectFieldType(Source)) {
             Stream = QP.GetAsStream(Field);
             if (!Stream) return true;
         } else {
@@ -167,7 +158,8 @@ bool InsertDataFieldValue(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& Q
         default:
             break;
     }
-    if (!IsLargeObjectType(Source)) return InsertDateTimeAs(Ctx, Format, Requested, QP.GetAsDateTime(Field));
+    if (!KLIsLargeObjectFieldType(Source))
+        return InsertDateTimeAs(Ctx, Format, Requested, QP.GetAsDateTime(Field));
     std::unique_ptr<TStream> Stream = QP.GetAsStream(Field);
     if (!Stream) return true;
     return InsertLargeObject(Ctx, *Stream, Source, Format, nullptr, nullptr, FieldName);
@@ -188,13 +180,13 @@ bool InsertTypedValue(TKLReportFieldContext& Ctx, TKLReportCustomFieldObject& Fi
     int StyleNo = -1;
     std::unique_ptr<TKLReportFieldObjectData> CustomData;
     bool Ok = FieldObject.GetValue(TypeWord, Fmt, V, Stream, StyleNo, CustomData, Ctx.DocumentMode());
-    if (!Ok || (IsLargeObjectType(RequestedType) && !Stream)) {
+    if (!Ok || (KLIsLargeObjectFieldType(RequestedType) && !Stream)) {
         if (CustomData) FieldObject.FreeCustomData(CustomData);
         Ctx.WriteErrorText(klrgtiTypeOrFormatError, TypeWord);
         return Ctx.Error(klrgeCustomFieldTypeError);
     }
     bool Proceed = true;
-    if (!IsLargeObjectType(RequestedType)) {
+    if (!KLIsLargeObjectFieldType(RequestedType)) {
         bool Known = RequestedType != klrftUnknown;
         if (Known) Proceed = InsertVariantValue(Ctx, Fmt, RequestedType, RequestedType, V, Known);
         if (Proceed && !Known) Proceed = ReportUnsupported(Ctx, FieldName);
@@ -466,9 +458,9 @@ bool CalculateValueString(TKLReportRun Run, const UnicodeString& Code, TKLReport
         Converted = VarToNumber(V, false);
         int64_t I = 0;
         if (Converted) {
-            double D = V.ToDouble();
-            Converted = std::isfinite(D) && D > -9.2e18 && D < 9.2e18;
-            if (Converted) I = static_cast<int64_t>(std::nearbyint(D));
+            const double D = std::nearbyint(V.ToDouble());
+            Converted = FitsInt64(D);
+            if (Converted) I = static_cast<int64_t>(D);
         }
         if (Converted) V = Variant(I);
     } else if (Requested == klrftFloat) {
