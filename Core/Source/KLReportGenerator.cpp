@@ -33,7 +33,7 @@ namespace {
 // Native-format options a run switches off while it works (and puts back afterwards).
 constexpr uint32_t KLReportRunClearedOptions = 0x3A00;
 
-const char16_t* const KLRS_DefaultTexts[KLReportGeneratorTextCount] = {
+const char16_t* const KLRS_DefaultTexts[] = {
     u"Unknown variable \"%s\"",
     u"Invalid value in variable \"%s\"",
     u"Unknown rule \"%s\"",
@@ -47,6 +47,7 @@ const char16_t* const KLRS_DefaultTexts[KLReportGeneratorTextCount] = {
     u"false",
     u"\u2013",
 };
+static_assert(std::size(KLRS_DefaultTexts) == KLReportGeneratorTextCount);
 
 bool IsValidTextIndex(int Index) {
     return Index >= 0 && Index < KLReportGeneratorTextCount;
@@ -158,9 +159,9 @@ private:
 KL_IMPLEMENT_CLASS(TCustomKLReportGenerator, TComponent) {
     P.Object("Texts", [](TCustomKLReportGenerator& G) -> TKLReportGeneratorTexts& { return G.Texts(); });
     P.Object("Variables", [](TCustomKLReportGenerator& G) -> TStringList& { return G.Variables(); });
-    P.Prop("ErrorColor", &TCustomKLReportGenerator::ErrorColor).Default(255);
+    P.Prop("ErrorColor", &TCustomKLReportGenerator::ErrorColor).Default(DefaultErrorColor);
     P.Prop("SynchronizedEvents", &TCustomKLReportGenerator::SynchronizedEvents)
-        .Default(KLReportEventIds(klrgeOnDataQueryProgress) | KLReportEventIds(klrgeOnError));
+        .Default(DefaultSynchronizedEvents);
 }
 
 KL_IMPLEMENT_CLASS(TKLReportGenerator, TCustomKLReportGenerator) {}

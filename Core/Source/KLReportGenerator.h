@@ -54,6 +54,7 @@ enum TKLReportGeneratorTextItem {
     klrgtiInvalidFunctionResult
 };
 constexpr int KLReportGeneratorTextCount = 12;
+static_assert(klrgtiInvalidFunctionResult + 1 == KLReportGeneratorTextCount);
 
 // The twelve texts: error texts with one "%s" (filled by GetErrorText), the native-format type word,
 // the extra truth words and the text of an aggregate that cannot be computed. Only texts that differ
@@ -177,9 +178,13 @@ public:
     // Replaces the variables by Value's lines. Attached objects move into this list: Value keeps its
     // lines without objects, so no object is ever owned by two lists.
     void SetVariables(TStrings& Value);
-    TColor ErrorColor = 255;
-    TKLReportGeneratorEventIds SynchronizedEvents =
+    // The colour of error texts written into the report (red).
+    static constexpr TColor DefaultErrorColor = 255;
+    TColor ErrorColor = DefaultErrorColor;
+    // The events a threaded run hands to the main thread.
+    static constexpr TKLReportGeneratorEventIds DefaultSynchronizedEvents =
         KLReportEventIds(klrgeOnDataQueryProgress) | KLReportEventIds(klrgeOnError);
+    TKLReportGeneratorEventIds SynchronizedEvents = DefaultSynchronizedEvents;
 
     TKLProcessRecordEvent OnProcessRecord;
     TKLRuleFinishedEvent OnRuleFinished;

@@ -47,7 +47,9 @@ public:
     // Clears the table's selected rule when it is this rule or one nested in it.
     ~TKLRowGenerationCustomRule() override;
 
-    TColor HighlightColor = 0xB18419;  // the band's colour in the template highlight
+    // The band's colour in the template highlight.
+    static constexpr TColor DefaultHighlightColor = 0xB18419;
+    TColor HighlightColor = DefaultHighlightColor;
     // First template row: absolute for a top-level rule; relative to the parent's first row when nested.
     int FirstRow = 0;
     int RowCount = 1;
