@@ -13,8 +13,10 @@
 
 TKLReportFieldCodeKind KLReportGetFieldCodeKind(const UnicodeString& Code) {
     if (Code.empty()) return klrfckData;
-    char16_t C = Code[0];
-    if (C == u'\'' && Code.size() > 1) C = Code[1];
+    return KLReportGetFieldCodeKindOf(Code[0] == u'\'' && Code.size() > 1 ? Code[1] : Code[0]);
+}
+
+TKLReportFieldCodeKind KLReportGetFieldCodeKindOf(char16_t C) {
     switch (C) {
         case u'#':
             return klrfckCrossTab;

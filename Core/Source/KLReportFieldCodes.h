@@ -32,6 +32,8 @@ enum TKLReportFieldCodeKind {
 
 // The kind of a code text (without braces).
 TKLReportFieldCodeKind KLReportGetFieldCodeKind(const UnicodeString& Code);
+// The kind that the character C chooses ("#", "$", "%", "="; any other: a data field).
+TKLReportFieldCodeKind KLReportGetFieldCodeKindOf(char16_t C);
 
 // Splits off the first word of S: leading blanks are dropped; a word in single quotes ends at the
 // closing quote ("''" inside stands for one quote, an unclosed quote takes the rest) and S keeps what

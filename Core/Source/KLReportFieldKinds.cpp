@@ -357,6 +357,16 @@ bool InsertCrossTabField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, i
     return InsertResolvedValue(Ctx, V, Rest, Name, u"#" + Name);
 }
 
+namespace {
+
+// Reports a failed expression: a parser error, or an evaluation error; the proceed answer.
+bool ReportExpressionFailure(TKLReportRun Run, TKLExpressionCalculator* Calc, const UnicodeString& Expr) {
+    const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
+    return Run.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc, Expr);
+}
+
+}  // namespace
+
 bool InsertExpressionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                            const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                            bool&) {
@@ -368,11 +378,128 @@ bool InsertExpressionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo,
     Variant V;
     if (!Calc || !Calc->Execute(Expr, V)) {
         Ctx.WriteErrorText(klrgtiErrorInExpression, Expr);
-        const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
-        return Run.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc, Expr);
+        return ReportExpressionFailure(Run, Calc, Expr);
     }
     return InsertResolvedValue(Ctx, V, Rest, Expr, Expr);
 }
+
+namespace {
+
+// The steps of CalculateValueString. Each reports its problems with the session and the code and
+// returns the proceed answer; Ok false means V holds no usable value.
+struct TKLValueCalculation {
+    TKLReportRun Run;
+    TKLReportGenerationSession& Session;
+    const UnicodeString& Code;
+    Variant& V;
+    bool& Ok;
+
+    bool Fail(TKLReportGeneratorError Error, const UnicodeString& Related) {
+        Ok = false;
+        return Run.ShowError(Error, &Session, Related);
+    }
+
+    // V := the value the first word names, by the kind of code it is (a number for variables and
+    // expressions).
+    bool Resolve(const UnicodeString& Word) {
+        switch (KLReportGetFieldCodeKindOf(Word[0])) {
+            case klrfckVariable: {
+                UnicodeString Text;
+                TObject* Object = nullptr;
+                if (!Session.GetVariableValue(Word.substr(1), Text, Object) || Text.empty())
+                    return Fail(klrgeVariableInvalidValue, Code);
+                V = Variant(Text);
+                if (!VarToNumber(V, false)) return Fail(klrgeVariableInvalidValue, Code);
+                return true;
+            }
+            case klrfckExpression: {
+                const UnicodeString Expr = Word.substr(1);
+                TKLExpressionCalculator* Calc = Run.Calculator();
+                if (!Calc || !Calc->Execute(Expr, V)) {
+                    Ok = false;
+                    return ReportExpressionFailure(Run, Calc, Expr);
+                }
+                if (!VarToNumber(V, false)) return Fail(klrgeInvalidTypeCast, Code);
+                return true;
+            }
+            case klrfckCrossTab: {
+                if (!Session.CrossTab) return Fail(klrgeCrossTabWrongContext, Code);
+                UnicodeString Name = Word.substr(1);
+                if (Trim(Name).empty()) Name = Session.CrossTab->GetLevelFieldName();
+                if (!Session.GetCrossTabField(Name, V)) return Fail(klrgeCrossTabUnknownField, Name);
+                return true;
+            }
+            case klrfckCommand:  // "$" names no value: read as a data field, which reports it
+            case klrfckData:
+                break;
+        }
+        if (IsAggregateWord(Word)) return DoCalculateFunction(Run, Code, Session, V, Ok);
+        TKLReportQueryProcessor* QP = nullptr;
+        TKLFieldHandle Field = nullptr;
+        UnicodeString QueryName, FieldName;
+        const bool Proceed = ParseFieldName(Run, Word, Session, QP, Field, QueryName, FieldName, false);
+        if (!QP || !Field) {
+            Ok = false;
+            return Proceed;
+        }
+        V = QP->GetAsVariant(Field, true);
+        return true;
+    }
+
+    // The requested type from the type word in Rest (integer, float or Boolean; another type is
+    // reported and the value's own type is used), and the field object that makes it, if any, applied.
+    bool ResolveType(UnicodeString& Rest, TKLReportFieldType& Requested) {
+        UnicodeString TypeWord, Format;
+        if (!DoExtractTypeAndFormat(Rest, TypeWord, Format) &&
+            !Run.ShowError(klrgeInvalidFormatString, &Session, Code))
+            return false;
+        Requested = klrftUnknown;
+        TKLReportCustomFieldObject* FieldObject = nullptr;
+        if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Run.Text(klrgtiKLF), Requested, FieldObject)) {
+            Requested = klrftUnknown;
+            if (!Run.ShowError(klrgeFieldUnknownType, &Session, Code)) return false;
+        }
+        TKLReportFieldType Source = TKLReportQueryProcessor::GetVariantType(V);
+        if (FieldObject)
+            Requested = FieldObject->GetFieldType(TypeWord, Source, false);
+        else
+            AdjustFieldTypes(Source, Requested);
+        if (Requested != klrftInteger && Requested != klrftFloat && Requested != klrftBoolean) {
+            if (!Run.ShowError(klrgeInvalidTypeCast, &Session, Code)) return false;
+            if (FieldObject) {
+                FieldObject = nullptr;
+                Requested = Source;
+            }
+        }
+        if (!FieldObject) return true;
+        std::unique_ptr<TStream> Stream;
+        std::unique_ptr<TKLReportFieldObjectData> CustomData;
+        int StyleNo = -1;
+        const bool Got = FieldObject->GetValue(TypeWord, Format, V, Stream, StyleNo, CustomData, false);
+        if (CustomData) FieldObject->FreeCustomData(CustomData);
+        return Got ? true : Fail(klrgeCustomFieldTypeError, Code);
+    }
+
+    // V converted to Requested (integers rounded half to even, Booleans by the truth rule).
+    bool Convert(TKLReportFieldType Requested) {
+        bool Converted = true;
+        if (Requested == klrftInteger) {
+            Converted = VarToNumber(V, false);
+            const double D = Converted ? std::nearbyint(V.ToDouble()) : 0.0;
+            Converted = Converted && FitsInt64(D);
+            if (Converted) V = Variant(static_cast<int64_t>(D));
+        } else if (Requested == klrftFloat) {
+            Converted = VarToNumber(V, false);
+        } else if (Requested == klrftBoolean) {
+            bool B = false;
+            Converted = Run.Generator().EvaluateString(VarToUStr(V), B);
+            if (Converted) V = Variant(B);
+        }
+        return Converted ? true : Fail(klrgeFieldInvalidValue, Code);
+    }
+};
+
+}  // namespace
 
 bool CalculateValueString(TKLReportRun Run, const UnicodeString& Code, TKLReportGenerationSession& Session,
                           Variant& V, bool& Ok) {
@@ -381,95 +508,12 @@ bool CalculateValueString(TKLReportRun Run, const UnicodeString& Code, TKLReport
     UnicodeString Word, Rest;
     SplitCode(Code, Word, Rest);
     if (Trim(Word).empty()) return true;
-    auto Fail = [&](TKLReportGeneratorError Error, const UnicodeString& Related) {
-        Ok = false;
-        return Run.ShowError(Error, &Session, Related);
-    };
-    const char16_t First = Word[0];
-    if (First == u'%') {
-        UnicodeString Text;
-        TObject* Object = nullptr;
-        if (!Session.GetVariableValue(Word.substr(1), Text, Object) || Text.empty())
-            return Fail(klrgeVariableInvalidValue, Code);
-        V = Variant(Text);
-        if (!VarToNumber(V, false)) return Fail(klrgeVariableInvalidValue, Code);
-    } else if (First == u'=') {
-        const UnicodeString Expr = Word.substr(1);
-        TKLExpressionCalculator* Calc = Run.Calculator();
-        if (!Calc || !Calc->Execute(Expr, V)) {
-            Ok = false;
-            const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
-            return Run.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc, Expr);
-        }
-        if (!VarToNumber(V, false)) return Fail(klrgeInvalidTypeCast, Code);
-    } else if (First == u'#') {
-        if (!Session.CrossTab) return Fail(klrgeCrossTabWrongContext, Code);
-        UnicodeString Name = Word.substr(1);
-        if (Trim(Name).empty()) Name = Session.CrossTab->GetLevelFieldName();
-        if (!Session.GetCrossTabField(Name, V)) return Fail(klrgeCrossTabUnknownField, Name);
-    } else if (IsAggregateWord(Word)) {
-        bool Proceed = DoCalculateFunction(Run, Code, Session, V, Ok);
-        if (!Proceed || !Ok) return Proceed;
-    } else {
-        TKLReportQueryProcessor* QP = nullptr;
-        void* Field = nullptr;
-        UnicodeString QueryName, FieldName;
-        bool Proceed = ParseFieldName(Run, Word, Session, QP, Field, QueryName, FieldName, false);
-        if (!QP || !Field) {
-            Ok = false;
-            return Proceed;
-        }
-        V = QP->GetAsVariant(Field, true);
-    }
-    if (VarIsClearOrNull(V)) return Fail(klrgeFieldInvalidValue, Code);
-
-    UnicodeString TypeWord, Format;
-    if (!DoExtractTypeAndFormat(Rest, TypeWord, Format) &&
-        !Run.ShowError(klrgeInvalidFormatString, &Session, Code))
-        return false;
+    TKLValueCalculation Calc{Run, Session, Code, V, Ok};
+    const bool Go = Calc.Resolve(Word);
+    if (!Go || !Ok) return Go;
+    if (VarIsClearOrNull(V)) return Calc.Fail(klrgeFieldInvalidValue, Code);
     TKLReportFieldType Requested = klrftUnknown;
-    TKLReportCustomFieldObject* FieldObject = nullptr;
-    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Run.Text(klrgtiKLF), Requested, FieldObject)) {
-        Requested = klrftUnknown;
-        if (!Run.ShowError(klrgeFieldUnknownType, &Session, Code)) return false;
-    }
-    TKLReportFieldType Source = TKLReportQueryProcessor::GetVariantType(V);
-    if (FieldObject)
-        Requested = FieldObject->GetFieldType(TypeWord, Source, false);
-    else
-        AdjustFieldTypes(Source, Requested);
-    if (Requested != klrftInteger && Requested != klrftFloat && Requested != klrftBoolean) {
-        if (!Run.ShowError(klrgeInvalidTypeCast, &Session, Code)) return false;
-        if (FieldObject) {
-            FieldObject = nullptr;
-            Requested = Source;
-        }
-    }
-    if (FieldObject) {
-        std::unique_ptr<TStream> Stream;
-        std::unique_ptr<TKLReportFieldObjectData> CustomData;
-        int StyleNo = -1;
-        bool Got = FieldObject->GetValue(TypeWord, Format, V, Stream, StyleNo, CustomData, false);
-        if (CustomData) FieldObject->FreeCustomData(CustomData);
-        if (!Got) return Fail(klrgeCustomFieldTypeError, Code);
-    }
-    bool Converted = true;
-    if (Requested == klrftInteger) {
-        Converted = VarToNumber(V, false);
-        int64_t I = 0;
-        if (Converted) {
-            const double D = std::nearbyint(V.ToDouble());
-            Converted = FitsInt64(D);
-            if (Converted) I = static_cast<int64_t>(D);
-        }
-        if (Converted) V = Variant(I);
-    } else if (Requested == klrftFloat) {
-        Converted = VarToNumber(V, false);
-    } else if (Requested == klrftBoolean) {
-        bool B = false;
-        Converted = Run.Generator().EvaluateString(VarToUStr(V), B);
-        if (Converted) V = Variant(B);
-    }
-    if (!Converted) return Fail(klrgeFieldInvalidValue, Code);
-    return true;
+    if (!Calc.ResolveType(Rest, Requested)) return false;
+    if (!Ok) return true;
+    return Calc.Convert(Requested);
 }
