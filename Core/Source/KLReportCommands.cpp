@@ -2,6 +2,7 @@
 #include "KLReportCommands.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "kalamos/KLData.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
+// The command words, in the order of TKLReportCommand from klrcIfDef on.
 const char16_t* const CommandWords[] = {u"ifdef", u"ifndef", u"if", u"else", u"endif", u"listreset", u"set"};
+static_assert(std::size(CommandWords) == klrcSet);
 
 // Runs an expression with the run's calculator; a failure is reported with the calculator as related
 // object and RelatedText. Ok tells whether V holds the value.
@@ -24,9 +27,7 @@ bool CalculateExpression(TKLReportRun Run, const UnicodeString& Expr, const Unic
                          Variant& V, bool& Ok) {
     TKLExpressionCalculator* Calc = Run.Calculator();
     Ok = Calc && Calc->Execute(Expr, V);
-    if (Ok) return true;
-    const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
-    return Run.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc, RelatedText);
+    return Ok ? true : Run.ShowExpressionError(Calc, RelatedText);
 }
 
 // The truth of an "if" expression; Ok false when it fails or has no truth value.
@@ -81,6 +82,34 @@ TKLReportCommand CommandOfCode(const UnicodeString& Code, UnicodeString& Rest) {
     return CommandFromName(Word);
 }
 
+// The depth bookkeeping of a conditional block, shared by the document commands and the scripts: fed
+// with the commands that follow the block's opening one, it tells which are the block's own else and
+// endif (those of inner blocks are not).
+class TKLBlockMatcher {
+public:
+    enum TKind { klbkOther, klbkElse, klbkEndIf };
+    TKind Feed(TKLReportCommand Cmd) {
+        switch (Cmd) {
+            case klrcIfDef:
+            case klrcIfNDef:
+            case klrcIf:
+                ++FDepth;
+                return klbkOther;
+            case klrcElse:
+                return FDepth == 0 ? klbkElse : klbkOther;
+            case klrcEndIf:
+                if (FDepth == 0) return klbkEndIf;
+                --FDepth;
+                return klbkOther;
+            default:
+                return klbkOther;
+        }
+    }
+
+private:
+    int FDepth = 0;
+};
+
 struct TCodePlace {
     int Item = -1;
     int Start = 0, End = 0;  // 1-based; End just after the code
@@ -92,7 +121,7 @@ bool FindElseEndIf(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos,
                    const UnicodeString& OpenCode, TKLReportGenerationSession& Session, TCodePlace& Else,
                    TCodePlace& EndIf, bool& Found) {
     Found = false;
-    int Depth = 0;
+    TKLBlockMatcher Block;
     for (int i = ItemNo; i < KLData.ItemCount(); ++i) {
         if (KLData.GetItemStyle(i) < 0) continue;
         const UnicodeString& Text = KLData.GetItemTextW(i);
@@ -102,25 +131,17 @@ bool FindElseEndIf(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos,
             From = End;
             if (Code.empty() || Code[0] != u'$') continue;
             UnicodeString Rest;
-            TKLReportCommand Cmd = CommandOfCode(Code, Rest);
-            if (Cmd == klrcIfDef || Cmd == klrcIfNDef || Cmd == klrcIf) {
-                ++Depth;
-                continue;
-            }
-            if ((Cmd != klrcElse && Cmd != klrcEndIf) || (Cmd == klrcEndIf && Depth > 0)) {
-                if (Cmd == klrcEndIf) --Depth;
-                continue;
-            }
-            if (Depth > 0) continue;  // an else of an inner block
+            const TKLBlockMatcher::TKind Kind = Block.Feed(CommandOfCode(Code, Rest));
+            if (Kind == TKLBlockMatcher::klbkOther) continue;
+            const bool IsElse = Kind == TKLBlockMatcher::klbkElse;
             const UnicodeString Related = u"{" + Code.substr(1);
-            if (Cmd == klrcElse && Else.Item >= 0)
-                return Run.ShowError(klrgeCommandUnmatched, &Session, Related);
+            if (IsElse && Else.Item >= 0) return Run.ShowError(klrgeCommandUnmatched, &Session, Related);
             if (!Trim(Rest).empty()) return Run.ShowError(klrgeCommandDoesNotNeedParam, &Session, Related);
-            TCodePlace& Place = Cmd == klrcElse ? Else : EndIf;
+            TCodePlace& Place = IsElse ? Else : EndIf;
             Place.Item = i;
             Place.Start = int(Start) + 1;
             Place.End = int(End) + 1;
-            if (Cmd == klrcEndIf) {
+            if (!IsElse) {
                 Found = true;
                 return true;
             }
@@ -200,11 +221,19 @@ bool IsWord(const UnicodeString& Word, const char16_t* Name) {
     return Word == Name || (Word.size() > 1 && Word[0] == u'$' && Word.substr(1) == Name);
 }
 
+// The block words of scripts as commands; any other word is klrcUnknown.
+TKLReportCommand ScriptCommand(const UnicodeString& Word) {
+    if (IsWord(Word, u"if")) return klrcIf;
+    if (IsWord(Word, u"else")) return klrcElse;
+    if (IsWord(Word, u"endif")) return klrcEndIf;
+    return klrcUnknown;
+}
+
 }  // namespace
 
 TKLReportCommand CommandFromName(const UnicodeString& Word) {
     const UnicodeString Lower = KLLowerCaseW(Word);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < int(std::size(CommandWords)); ++i)
         if (Lower == CommandWords[i]) return static_cast<TKLReportCommand>(i + 1);
     return klrcUnknown;
 }
@@ -395,26 +424,25 @@ bool ExecuteScript(TKLReportRun Run, const TStrings* Script, TKLReportGeneration
             bool Value = false;
             Result = EvaluateCondition(Run, Session, Rest, Line, Value, Ok);
             if (!Result || !Ok) return Result;
-            // The block: the same word reading as the loop, so case and trailing comments agree.
-            int Depth = 0;
+            // The block: the same word reading as the loop, so case and trailing comments agree. A
+            // second else of the block is an ordinary line of its else part.
+            TKLBlockMatcher Block;
             size_t ElseLine = 0, EndLine = 0;
             bool HasElse = false, HasEnd = false;
             for (size_t j = i + 1; j < Lines.size() && !HasEnd; ++j) {
                 if (Lines[j].rfind(u"//", 0) == 0) continue;
                 UnicodeString R;
-                const UnicodeString W = ScriptWord(Lines[j], R);
-                if (IsWord(W, u"if")) {
-                    ++Depth;
-                } else if (IsWord(W, u"else") && Depth == 0 && !HasElse) {
-                    HasElse = true;
-                    ElseLine = j;
-                } else if (IsWord(W, u"endif")) {
-                    if (Depth == 0) {
+                switch (Block.Feed(ScriptCommand(ScriptWord(Lines[j], R)))) {
+                    case TKLBlockMatcher::klbkElse:
+                        if (!HasElse) ElseLine = j;
+                        HasElse = true;
+                        break;
+                    case TKLBlockMatcher::klbkEndIf:
                         HasEnd = true;
                         EndLine = j;
-                    } else {
-                        --Depth;
-                    }
+                        break;
+                    case TKLBlockMatcher::klbkOther:
+                        break;
                 }
             }
             if (!HasEnd) {

@@ -357,16 +357,6 @@ bool InsertCrossTabField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, i
     return InsertResolvedValue(Ctx, V, Rest, Name, u"#" + Name);
 }
 
-namespace {
-
-// Reports a failed expression: a parser error, or an evaluation error; the proceed answer.
-bool ReportExpressionFailure(TKLReportRun Run, TKLExpressionCalculator* Calc, const UnicodeString& Expr) {
-    const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
-    return Run.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc, Expr);
-}
-
-}  // namespace
-
 bool InsertExpressionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                            const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                            bool&) {
@@ -378,7 +368,7 @@ bool InsertExpressionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo,
     Variant V;
     if (!Calc || !Calc->Execute(Expr, V)) {
         Ctx.WriteErrorText(klrgtiErrorInExpression, Expr);
-        return ReportExpressionFailure(Run, Calc, Expr);
+        return Run.ShowExpressionError(Calc, Expr);
     }
     return InsertResolvedValue(Ctx, V, Rest, Expr, Expr);
 }
@@ -417,7 +407,7 @@ struct TKLValueCalculation {
                 TKLExpressionCalculator* Calc = Run.Calculator();
                 if (!Calc || !Calc->Execute(Expr, V)) {
                     Ok = false;
-                    return ReportExpressionFailure(Run, Calc, Expr);
+                    return Run.ShowExpressionError(Calc, Expr);
                 }
                 if (!VarToNumber(V, false)) return Fail(klrgeInvalidTypeCast, Code);
                 return true;

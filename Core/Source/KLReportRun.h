@@ -39,6 +39,10 @@ public:
                                  const UnicodeString& RelatedText) const {
         return FGenerator->ShowError(ErrorCode, RelatedObject, RelatedText);
     }
+    // Reports a failed expression of Calc (nil: the run has no calculator): klrExpressionParserError
+    // when it did not parse, klrExpressionEvaluationError otherwise, with Calc as related object.
+    [[nodiscard]] bool ShowExpressionError(TKLExpressionCalculator* Calc,
+                                           const UnicodeString& RelatedText) const;
     // Raises OnDataQueryProgress; the handler's proceed answer (true without a handler).
     [[nodiscard]] bool ShowDataQueryProgress(TKLRowGenerationCustomRule* Rule, TKLReportTableCellData* Cell,
                                              TKLReportProgressStep Step, int Level, int Percent) const {

@@ -538,23 +538,14 @@ bool TKLTablePass::ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCou
             const TKLRowGenerationNestedRule* Prev = I > 0 ? Subs.GetItem(I - 1) : nullptr;
             const bool Adjacent =
                 Sub.MergeWithPrevious && MayMerge && Prev && Prev->FirstRow + Prev->RowCount == Sub.FirstRow;
-            if (Sub.SkipLeftColCount > 0) {
-                if (Adjacent && Prev->SkipLeftColCount == Sub.SkipLeftColCount) {
-                    if (!MergeCellsWithPrevious(Row + PrevRow, Row + SubRow, FirstCol, Out,
-                                                Sub.SkipLeftColCount))
-                        return false;
-                } else
-                    MergeCellsDown(Row + SubRow, FirstCol, Sub.SkipLeftColCount, Out);
-            }
             const int RightCol = LastCol - Sub.SkipRightColCount + 1;
-            if (Sub.SkipRightColCount > 0) {
-                if (Adjacent && Prev->SkipRightColCount == Sub.SkipRightColCount) {
-                    if (!MergeCellsWithPrevious(Row + PrevRow, Row + SubRow, RightCol, Out,
-                                                Sub.SkipRightColCount))
-                        return false;
-                } else
-                    MergeCellsDown(Row + SubRow, RightCol, Sub.SkipRightColCount, Out);
-            }
+            const int PrevLeft = Adjacent ? Prev->SkipLeftColCount : -1;
+            const int PrevRight = Adjacent ? Prev->SkipRightColCount : -1;
+            if (!MergeSkippedColumns(Row + PrevRow, Row + SubRow, FirstCol, Sub.SkipLeftColCount, PrevLeft,
+                                     Out) ||
+                !MergeSkippedColumns(Row + PrevRow, Row + SubRow, RightCol, Sub.SkipRightColCount, PrevRight,
+                                     Out))
+                return false;
             if (!ProcessCells(*this, Row + SubRow, FirstCol, Sub.SkipLeftColCount, Out) ||
                 !ProcessCells(*this, Row + SubRow, RightCol, Sub.SkipRightColCount, Out))
                 return false;
@@ -569,6 +560,14 @@ bool TKLTablePass::ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCou
 
 // ---------------------------------------------------------------------------------------------------
 // Skipped columns
+
+bool TKLTablePass::MergeSkippedColumns(int PrevRow, int Row, int Col, int ColCount, int PrevColCount,
+                                       int RowCount) {
+    if (ColCount <= 0) return true;
+    if (PrevColCount == ColCount) return MergeCellsWithPrevious(PrevRow, Row, Col, RowCount, ColCount);
+    MergeCellsDown(Row, Col, ColCount, RowCount);
+    return true;
+}
 
 void TKLTablePass::MergeCellsDown(int Row, int Col, int ColCount, int RowCount) {
     if (RowCount < 1) return;

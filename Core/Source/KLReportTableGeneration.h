@@ -130,6 +130,11 @@ private:
     // copy's row count and goes out grown or shrunk.
     [[nodiscard]] bool ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCount,
                                      TKLRowGenerationCustomRule& Parent);
+    // The ColCount skipped columns from Col (on one side) of a nested rule's RowCount output rows from
+    // Row: merged with the previous nested rule (whose output starts at PrevRow) when it skipped as
+    // many columns on that side (PrevColCount; -1 when it is not to be merged with), else merged down.
+    [[nodiscard]] bool MergeSkippedColumns(int PrevRow, int Row, int Col, int ColCount, int PrevColCount,
+                                           int RowCount);
     // The skipped columns of a nested rule's output: each cell of the first row spans the RowCount rows
     // (the others are emptied); or, merged with the previous nested rule, the previous rule's merged
     // cell grows over them (the first row's cell is filled and its content joins it). False: a stop.
