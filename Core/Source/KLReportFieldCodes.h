@@ -46,27 +46,28 @@ void ExtractFirstWord(UnicodeString& S, UnicodeString& Word);
 void EnumItems(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, void*& UserData, bool& EnterSubItems,
                bool& Continue, bool& ItemDeleted);
 // Walks KLData from StartItemNo with EnumItems; the proceed flag.
-bool KLReportEnumItems(TKLReportRun Run, TCustomKLData& KLData, TKLReportGenerationSession& Session,
-                       int StartItemNo = 0);
+[[nodiscard]] bool KLReportEnumItems(TKLReportRun Run, TCustomKLData& KLData,
+                                     TKLReportGenerationSession& Session, int StartItemNo = 0);
 // Replaces every code in S by its value (string mode); the proceed flag. Values are not scanned again.
-bool ProcessString(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSession& Session);
+[[nodiscard]] bool ProcessString(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSession& Session);
 // The same for a data query: a value written inside a quoted text of the query ('...') has its
 // single quotes doubled, so that it stays one quoted value (a name like O'Brien in a condition).
-bool ProcessDataQuery(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSession& Session);
+[[nodiscard]] bool ProcessDataQuery(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSession& Session);
 // The codes of the text item ItemNo (document mode). ItemNo ends where the processed content ends.
-bool ProcessTextItem(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo,
-                     TKLReportGenerationSession& Session, bool& ItemDeleted);
+[[nodiscard]] bool ProcessTextItem(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo,
+                                   TKLReportGenerationSession& Session, bool& ItemDeleted);
 // One code in document mode / in string mode; the dispatch behind both is the generator's step
 // DoInsertField (TKLReportRun::DoInsertField).
-bool InsertField(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo, int& Pos, const UnicodeString& Code,
-                 TKLReportGenerationSession& Session, bool& ItemDeleted);
-bool InsertFieldInString(TKLReportRun Run, UnicodeString& S, int& Pos, const UnicodeString& Code,
-                         TKLReportGenerationSession& Session);
+[[nodiscard]] bool InsertField(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo, int& Pos,
+                               const UnicodeString& Code, TKLReportGenerationSession& Session,
+                               bool& ItemDeleted);
+[[nodiscard]] bool InsertFieldInString(TKLReportRun Run, UnicodeString& S, int& Pos,
+                                       const UnicodeString& Code, TKLReportGenerationSession& Session);
 // An aggregate code such as sum(amount) over the current cross-tab values. Ok tells whether V holds
 // the result; errors (klrgeFuncParenthesisExpected, klrgeFuncUnknown, klrgeFuncBadParam) are reported
 // with the session and the code. The proceed flag.
-bool DoCalculateFunction(TKLReportRun Run, const UnicodeString& S, TKLReportGenerationSession& Session,
-                         Variant& V, bool& Ok);
+[[nodiscard]] bool DoCalculateFunction(TKLReportRun Run, const UnicodeString& S,
+                                       TKLReportGenerationSession& Session, Variant& V, bool& Ok);
 
 // Every "{" doubled / every "}" and double quote doubled (see the generator's class functions).
 UnicodeString KLReportEscapeDataQuery(const UnicodeString& S);

@@ -358,7 +358,8 @@ bool InsertTextAs(TKLReportFieldContext& Ctx, UnicodeString& Format, TKLReportFi
     } catch (const Exception&) {
         // Falls through to the unconverted text.
     }
-    InsertMaskedText(Ctx, Format, Value, false);
+    // The unconverted text stands in any case; the answer to the error below decides whether to go on.
+    (void)InsertMaskedText(Ctx, Format, Value, false);
     return Ctx.Error(klrgeFieldInvalidValue, u"{" + Ctx.Code + u"}:" + Value);
 }
 

@@ -247,7 +247,7 @@ bool InsertFunctionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, i
     const UnicodeString& Invalid = Run.Text(klrgtiInvalidFunctionResult);
     // Shows the aggregate as failed: whatever the proceed answer, the failure text stands in its place.
     auto Fail = [&](bool Proceed) {
-        InsertTextValue(Ctx, Invalid, true, clNone);
+        (void)InsertTextValue(Ctx, Invalid, true, clNone);
         return Proceed;
     };
     UnicodeString Word, Rest;
@@ -453,7 +453,7 @@ struct TKLValueCalculation {
         if (FieldObject)
             Requested = FieldObject->GetFieldType(TypeWord, Source, false);
         else
-            AdjustFieldTypes(Source, Requested);
+            (void)AdjustFieldTypes(Source, Requested);  // a type it cannot give is caught just below
         if (Requested != klrftInteger && Requested != klrftFloat && Requested != klrftBoolean) {
             if (!Run.ShowError(klrgeInvalidTypeCast, &Session, Code)) return false;
             if (FieldObject) {

@@ -20,31 +20,31 @@ class TCustomKLData;
 class TKLReportRun;
 class TKLReportGenerationSession;
 
-bool InsertDataField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                     const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                     bool& ItemDeleted);
+[[nodiscard]] bool InsertDataField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                   const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                   UnicodeString& S, bool& ItemDeleted);
 // An aggregate such as sum(Amount) over the nearest ready cross-tab values ("–" when it fails).
-bool InsertFunctionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                         const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                         bool& ItemDeleted);
-bool InsertVariableField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                         const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                         bool& ItemDeleted);
-bool InsertCrossTabField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                         const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                         bool& ItemDeleted);
-bool InsertExpressionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                           const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                           bool& ItemDeleted);
+[[nodiscard]] bool InsertFunctionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                       const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                       UnicodeString& S, bool& ItemDeleted);
+[[nodiscard]] bool InsertVariableField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                       const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                       UnicodeString& S, bool& ItemDeleted);
+[[nodiscard]] bool InsertCrossTabField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                       const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                       UnicodeString& S, bool& ItemDeleted);
+[[nodiscard]] bool InsertExpressionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                         const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                         UnicodeString& S, bool& ItemDeleted);
 
 // The value of a field object: GetValue turns the source (Stream, which this call then owns, or
 // Value) into a value of RequestedType, which is inserted. FieldName is used in error texts.
-bool InsertTypedValue(TKLReportFieldContext& Ctx, TKLReportCustomFieldObject& FieldObject,
-                      const UnicodeString& FieldName, const UnicodeString& TypeWord,
-                      TKLReportFieldType RequestedType, std::unique_ptr<TStream> Stream, const Variant& Value,
-                      const UnicodeString& Format);
+[[nodiscard]] bool InsertTypedValue(TKLReportFieldContext& Ctx, TKLReportCustomFieldObject& FieldObject,
+                                    const UnicodeString& FieldName, const UnicodeString& TypeWord,
+                                    TKLReportFieldType RequestedType, std::unique_ptr<TStream> Stream,
+                                    const Variant& Value, const UnicodeString& Format);
 
 // Evaluates a code to an integer, float or Boolean value without a document (visualizer values).
 // Ok tells whether V holds a usable value. The proceed flag.
-bool CalculateValueString(TKLReportRun Run, const UnicodeString& Code, TKLReportGenerationSession& Session,
-                          Variant& V, bool& Ok);
+[[nodiscard]] bool CalculateValueString(TKLReportRun Run, const UnicodeString& Code,
+                                        TKLReportGenerationSession& Session, Variant& V, bool& Ok);

@@ -556,7 +556,7 @@ bool TCustomKLReportGenerator::DoExecute(TCustomKLData& KLData) {
         // Reported after the clean-up; a handler that raises in turn is not let through either.
         try {
             TKLReportRunException E(ExceptionText(Failure));
-            ShowError(klrgeInternalError, &E, E.Message);
+            (void)ShowError(klrgeInternalError, &E, E.Message);  // the run has ended: no answer to heed
         } catch (...) {
         }
     }

@@ -2,12 +2,15 @@
 //
 // A generator rewrites a template document in place into the report: synchronously, or in a worker
 // thread of its own. It owns its customisable texts, its variables and, for one run, the run session
-// and the expression calculator. Everything a run does goes through the session (a stack of data
-// levels, KLReportGenerationSession.h); field codes are found and dispatched by KLReportFieldCodes.h;
-// the expression callbacks are in KLReportCalculatorCallbacks.h.
+// and the expression calculator. Execute runs DoExecute, which walks the document with
+// KLReportEnumItems (KLReportFieldCodes.h); each item goes to one of the generator's steps (the
+// protected virtuals below), whose bodies call the modules: field kinds, commands and scripts, the
+// document repeated per root record, the table pass and the cells. The modules reach the run side of
+// the generator through TKLReportRun (KLReportRun.h), which the session hands out.
 //
-// Conventions of the report road: every operation returns a proceed flag (false: an event handler
-// asked to stop; every caller returns false at once after its clean-up); problems go through ShowError
+// Conventions of the report road: every operation returns a [[nodiscard]] proceed flag (false: an
+// event handler asked to stop; every caller returns false at once after its clean-up); whether an
+// operation worked is a separate out-parameter (Ok), never the result. Problems go through ShowError
 // with a code, a related object and a related text. A run never raises to its caller.
 #pragma once
 #include <array>
@@ -241,18 +244,19 @@ private:
     TKLExpressionCalculator* Calculator() const { return FCalculator.get(); }
 
     // Raises OnError; the handler's proceed answer (true without a handler).
-    bool ShowError(TKLReportGeneratorError ErrorCode, TObject* RelatedObject,
-                   const UnicodeString& RelatedText);
+    [[nodiscard]] bool ShowError(TKLReportGeneratorError ErrorCode, TObject* RelatedObject,
+                                 const UnicodeString& RelatedText);
     // Raises OnDataQueryProgress; the handler's proceed answer (true without a handler).
-    bool ShowDataQueryProgress(TKLRowGenerationCustomRule* Rule, TKLReportTableCellData* Cell,
-                               TKLReportProgressStep Step, int Level, int Percent);
+    [[nodiscard]] bool ShowDataQueryProgress(TKLRowGenerationCustomRule* Rule, TKLReportTableCellData* Cell,
+                                             TKLReportProgressStep Step, int Level, int Percent);
     // One step of the progress of a record loop, called after record RecNo (0-based) is applied. With
     // a known count it reports the share of records done, (RecNo + 1) * 100 div RecordCount, whenever
     // that share grows; with an unknown count -1 for the first record and every 1001st after it.
     // LastPercent starts at 0 (then ends at 100 and goes into the loop's klrpsFinished report),
     // StepCounter at 0. The rule is never passed on.
-    bool StepIt(TKLRowGenerationCustomRule* Rule, TKLReportTableCellData* Cell, int Level, int& LastPercent,
-                int& StepCounter, int64_t RecNo, int64_t RecordCount, bool CountKnown);
+    [[nodiscard]] bool StepIt(TKLRowGenerationCustomRule* Rule, TKLReportTableCellData* Cell, int Level,
+                              int& LastPercent, int& StepCounter, int64_t RecNo, int64_t RecordCount,
+                              bool CountKnown);
     bool ShouldSyncronizeEvent(TKLReportGeneratorEventId EventId) const;
 
     // The one place where data queries become processors. DataQuery is the query as the template
@@ -264,9 +268,10 @@ private:
     // single quotes doubled (ProcessDataQuery). ProcessedQuery (optional) receives the query with its codes
     // replaced (what OnCreateQueryProcessor and OnProcessRecord see). Result: the proceed flag; a nil
     // processor with true is no error here: the caller reports klrgeNoQueryProcessor itself.
-    bool CreateQueryProcessor(const UnicodeString& DataQuery, TKLReportGenerationSession& Session,
-                              std::unique_ptr<TKLReportQueryProcessor>& QueryProcessor,
-                              UnicodeString* ProcessedQuery = nullptr);
+    [[nodiscard]] bool CreateQueryProcessor(const UnicodeString& DataQuery,
+                                            TKLReportGenerationSession& Session,
+                                            std::unique_ptr<TKLReportQueryProcessor>& QueryProcessor,
+                                            UnicodeString* ProcessedQuery = nullptr);
     // Raises OnGetField, then reads the field's current value (null for an empty field).
     Variant GetAsVariantFromQueryProcessor(TKLReportQueryProcessor& QueryProcessor, void* Field,
                                            TKLReportGenerationSession& Session,
@@ -279,7 +284,7 @@ private:
 
     // The run body: saves and changes the document's settings, creates the session and calculator,
     // processes the document and restores everything, whatever happens. Never raises.
-    bool DoExecute(TCustomKLData& KLData);
+    [[nodiscard]] bool DoExecute(TCustomKLData& KLData);
     void DoOnGenerated(bool Res);
     void DoThreadTerminate(TObject* Sender);
 

@@ -19,4 +19,5 @@ void GetRepeatedPart(TCustomKalamos& Kalamos, int& First, int& Last);
 // The run of a root document whose settings hold a root data query; the proceed flag. A query
 // without a processor, or whose processor fails, counts as one without records once the error
 // handler lets the run go on.
-bool ProcessMainDataQuery(TKLReportRun Run, TCustomKalamos& Kalamos, TKLReportGenerationSession& Session);
+[[nodiscard]] bool ProcessMainDataQuery(TKLReportRun Run, TCustomKalamos& Kalamos,
+                                        TKLReportGenerationSession& Session);

@@ -9,7 +9,9 @@
 // row stands now, after earlier rules grew or shrank the table.
 //
 // Every operation returns the proceed flag: false means that an event handler asked to stop; the
-// caller returns false at once after its clean-up (levels popped, streams and records freed).
+// caller returns false at once after its clean-up (levels popped, streams and records freed). Where
+// an answer is deliberately not used (the progress reports before a query and after its records),
+// the call says why.
 #pragma once
 #include <memory>
 #include <vector>

@@ -221,7 +221,7 @@ private:
         TKLReportQueryProcessor* P = nullptr;
         void* F = nullptr;
         UnicodeString Q, N;
-        ParseFieldName(TKLReportRun(G), Code, Session, P, F, Q, N, true);
+        (void)ParseFieldName(G, Code, Session, P, F, Q, N, true);  // silent: P and F tell
         PutValue(
             KLData, ItemNo, Pos, S,
             P && F ? VarToUStr(G.GetAsVariantFromQueryProcessor(*P, F, Session, Q, N)) : UnicodeString(u"?"));
