@@ -8,6 +8,7 @@
 #pragma once
 #include "rtl/KLStringList.h"
 #include "rtl/KLUnicode.h"
+#include "KLReportFieldKinds.h"  // TKLReportFieldKindHandler
 
 class TCustomKLData;
 class TKLReportRun;
@@ -33,9 +34,7 @@ TKLReportCommand CommandFromName(const UnicodeString& Word);
                                 TKLReportGenerationSession& Session, TKLReportCommand& Command, int& IntValue,
                                 bool& Ok);
 // The "$" field handler: executes one command at its place (document text only; elsewhere it stays).
-[[nodiscard]] bool InsertCommandField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                                      const UnicodeString& Code, TKLReportGenerationSession& Session,
-                                      UnicodeString& S, bool& ItemDeleted);
+[[nodiscard]] TKLReportFieldKindHandler InsertCommandField;
 // set %name to|= expression. Cmd is the whole command (for reports), Params the text after "set".
 [[nodiscard]] bool ProcessSetVar(TKLReportRun Run, const UnicodeString& Cmd, const UnicodeString& Params,
                                  TKLReportGenerationSession& Session, bool& Ok);

@@ -20,22 +20,17 @@ class TCustomKLData;
 class TKLReportRun;
 class TKLReportGenerationSession;
 
-[[nodiscard]] bool InsertDataField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                                   const UnicodeString& Code, TKLReportGenerationSession& Session,
-                                   UnicodeString& S, bool& ItemDeleted);
+// The handler of one kind of code, with the arguments of TKLReportRun::DoInsertField; the proceed flag.
+using TKLReportFieldKindHandler = bool(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                       const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                       UnicodeString& S, bool& ItemDeleted);
+
+[[nodiscard]] TKLReportFieldKindHandler InsertDataField;
 // An aggregate such as sum(Amount) over the nearest ready cross-tab values ("–" when it fails).
-[[nodiscard]] bool InsertFunctionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                                       const UnicodeString& Code, TKLReportGenerationSession& Session,
-                                       UnicodeString& S, bool& ItemDeleted);
-[[nodiscard]] bool InsertVariableField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                                       const UnicodeString& Code, TKLReportGenerationSession& Session,
-                                       UnicodeString& S, bool& ItemDeleted);
-[[nodiscard]] bool InsertCrossTabField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                                       const UnicodeString& Code, TKLReportGenerationSession& Session,
-                                       UnicodeString& S, bool& ItemDeleted);
-[[nodiscard]] bool InsertExpressionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                                         const UnicodeString& Code, TKLReportGenerationSession& Session,
-                                         UnicodeString& S, bool& ItemDeleted);
+[[nodiscard]] TKLReportFieldKindHandler InsertFunctionField;
+[[nodiscard]] TKLReportFieldKindHandler InsertVariableField;
+[[nodiscard]] TKLReportFieldKindHandler InsertCrossTabField;
+[[nodiscard]] TKLReportFieldKindHandler InsertExpressionField;
 
 // The value of a field object: GetValue turns the source (Stream, which this call then owns, or
 // Value) into a value of RequestedType, which is inserted. FieldName is used in error texts.
