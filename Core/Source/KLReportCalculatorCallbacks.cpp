@@ -31,7 +31,7 @@ bool NumberArg(const TKLFunctionArguments& Args, Variant& V, bool IntegerOnly) {
 }  // namespace
 
 bool ParseFieldName(TKLReportRun Run, const UnicodeString& S, TKLReportGenerationSession& Session,
-                    TKLReportQueryProcessor*& QueryProcessor, void*& Field, UnicodeString& QueryName,
+                    TKLReportQueryProcessor*& QueryProcessor, TKLFieldHandle& Field, UnicodeString& QueryName,
                     UnicodeString& FieldName, bool Silent) {
     QueryName.clear();
     FieldName.clear();
@@ -90,7 +90,7 @@ bool GetIdentifierValue(TKLReportRun Run, const UnicodeString& S, TObject* Sessi
         return true;
     }
     TKLReportQueryProcessor* Processor = nullptr;
-    void* Field = nullptr;
+    TKLFieldHandle Field = nullptr;
     UnicodeString QueryName, FieldName;
     if (!ParseFieldName(Run, S, Session, Processor, Field, QueryName, FieldName, true)) {
         Error = (!Processor && !QueryName.empty()) ? klrgeFieldUnknownRule : klrgeFieldUnknown;

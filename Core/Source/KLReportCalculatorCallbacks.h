@@ -7,6 +7,7 @@
 #pragma once
 #include <memory>
 
+#include "KLReportTypes.h"  // TKLFieldHandle
 #include "rtl/KLObject.h"
 #include "rtl/KLUnicode.h"
 #include "rtl/Variant.h"
@@ -25,7 +26,7 @@ class TKLReportQueryProcessor;
 // result is the proceed answer, so callers test QueryProcessor and Field.
 [[nodiscard]] bool ParseFieldName(TKLReportRun Run, const UnicodeString& S,
                                   TKLReportGenerationSession& Session,
-                                  TKLReportQueryProcessor*& QueryProcessor, void*& Field,
+                                  TKLReportQueryProcessor*& QueryProcessor, TKLFieldHandle& Field,
                                   UnicodeString& QueryName, UnicodeString& FieldName, bool Silent);
 
 // The callbacks; Session is the run's session as TObject. Error is a TKLReportGeneratorError ordinal

@@ -290,7 +290,7 @@ bool ParseCommand(TKLReportRun Run, const UnicodeString& Cmd, TKLReportGeneratio
                 Defined = !VarIsClearOrNull(V);
             } else {
                 TKLReportQueryProcessor* QP = nullptr;
-                void* Field = nullptr;
+                TKLFieldHandle Field = nullptr;
                 UnicodeString QueryName, FieldName;
                 Result = ParseFieldName(Run, Operand, Session, QP, Field, QueryName, FieldName, false);
                 Ok = QP && Field;

@@ -15,9 +15,7 @@
 #include "rtl/KLStringList.h"
 #include "rtl/Variant.h"
 #include "KLReportPlugins.h"  // TKLReportFieldType
-
-// A field handle: only the processor that returned it understands it; nullptr means no field.
-using TKLFieldHandle = void*;
+#include "KLReportTypes.h"    // TKLFieldHandle
 
 // The record count that means "not available".
 constexpr int32_t KLReportRecordCountNotAvailable = 2147483647;

@@ -135,7 +135,7 @@ bool AdjustFieldTypes(TKLReportFieldType& SourceType, TKLReportFieldType& Reques
     return true;
 }
 
-bool CanBeConvertedToText(TKLReportQueryProcessor& QueryProcessor, void* Field) {
+bool CanBeConvertedToText(TKLReportQueryProcessor& QueryProcessor, TKLFieldHandle Field) {
     TKLReportFieldType T = QueryProcessor.GetFieldType(Field);
     if (T == klrftBlob) {
         std::unique_ptr<TStream> Stream = QueryProcessor.GetAsStream(Field);

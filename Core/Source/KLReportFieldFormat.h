@@ -58,7 +58,7 @@ const char16_t* KLReportFieldTypeWord(TKLReportFieldType Type);
 [[nodiscard]] bool AdjustFieldTypes(TKLReportFieldType& SourceType, TKLReportFieldType& RequestedType);
 // Whether a field's content may be read as text: a blob unless it holds a known picture; never the
 // typed picture kinds.
-[[nodiscard]] bool CanBeConvertedToText(TKLReportQueryProcessor& QueryProcessor, void* Field);
+[[nodiscard]] bool CanBeConvertedToText(TKLReportQueryProcessor& QueryProcessor, TKLFieldHandle Field);
 // A time of day from counts of milliseconds, seconds and minutes; false when they make a day or more,
 // or are negative.
 [[nodiscard]] bool DecodeDuration(int64_t MSeconds, int64_t Seconds, int64_t Minutes, TDateTime& Time);

@@ -106,7 +106,7 @@ bool InsertResolvedValue(TKLReportFieldContext& Ctx, const Variant& Value, const
 }
 
 // Steps 6 to 9 of a data field, under the caller's exception guard.
-bool InsertDataFieldValue(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& QP, void* Field,
+bool InsertDataFieldValue(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& QP, TKLFieldHandle Field,
                           const UnicodeString& FirstWord, const UnicodeString& FieldName,
                           const UnicodeString& TypeWord, UnicodeString& Format, TKLReportFieldType Requested,
                           TKLReportCustomFieldObject* FieldObject) {
@@ -207,7 +207,7 @@ bool InsertDataField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& 
         return InsertFunctionField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
     TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
     TKLReportQueryProcessor* QP = nullptr;
-    void* Field = nullptr;
+    TKLFieldHandle Field = nullptr;
     UnicodeString QueryName, FieldName;
     bool Proceed = ParseFieldName(Run, FirstWord, Session, QP, Field, QueryName, FieldName, false);
     if (!QP) {

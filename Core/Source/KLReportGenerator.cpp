@@ -30,8 +30,11 @@ const char16_t* const KLRS_FieldPrefix = u"field";
 
 namespace {
 
-// Native-format options a run switches off while it works (and puts back afterwards).
-constexpr uint32_t KLReportRunClearedOptions = 0x3A00;
+// Native-format options a run switches off while it works (and puts back afterwards): content the
+// run copies through the native format carries no background, style sheets or document objects.
+constexpr uint32_t KLReportRunClearedOptions =
+    klfoSaveBack | klfoSaveTextStyles | klfoSaveParaStyles | klfoSaveDocProperties;
+static_assert(KLReportRunClearedOptions == 0x3A00);
 
 const char16_t* const KLRS_DefaultTexts[] = {
     u"Unknown variable \"%s\"",
@@ -400,7 +403,7 @@ bool TCustomKLReportGenerator::CreateQueryProcessor(const UnicodeString& DataQue
         const UnicodeString Lower = KLLowerCaseW(Prefix);
         if (Lower == KLRS_FieldPrefix) {
             TKLReportQueryProcessor* Level = nullptr;
-            void* Field = nullptr;
+            TKLFieldHandle Field = nullptr;
             UnicodeString QueryName, FieldName;
             const bool Result =
                 ParseFieldName(Session.Run(), Rest, Session, Level, Field, QueryName, FieldName, false);
@@ -418,7 +421,7 @@ bool TCustomKLReportGenerator::CreateQueryProcessor(const UnicodeString& DataQue
 }
 
 Variant TCustomKLReportGenerator::GetAsVariantFromQueryProcessor(TKLReportQueryProcessor& QueryProcessor,
-                                                                 void* Field,
+                                                                 TKLFieldHandle Field,
                                                                  TKLReportGenerationSession& Session,
                                                                  const UnicodeString& QueryName,
                                                                  const UnicodeString& FieldName) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "KLReportTypes.h"  // TKLFieldHandle
 #include "graphics/KLColors.h"
 #include "rtl/KLComponent.h"
 #include "rtl/KLPersistent.h"
@@ -273,7 +274,7 @@ private:
                                             std::unique_ptr<TKLReportQueryProcessor>& QueryProcessor,
                                             UnicodeString* ProcessedQuery = nullptr);
     // Raises OnGetField, then reads the field's current value (null for an empty field).
-    Variant GetAsVariantFromQueryProcessor(TKLReportQueryProcessor& QueryProcessor, void* Field,
+    Variant GetAsVariantFromQueryProcessor(TKLReportQueryProcessor& QueryProcessor, TKLFieldHandle Field,
                                            TKLReportGenerationSession& Session,
                                            const UnicodeString& QueryName, const UnicodeString& FieldName);
     // Writes an error text where a field code was. KLData nil (string mode): Msg goes into S at Pos

@@ -660,7 +660,7 @@ bool TKLTablePass::RunScript(TKLRowGenerationCustomRule& Rule, TKLReportScript S
 }
 
 void TKLTablePass::AfterRowsPasted(int Row, int RowCount, bool Pasted) {
-    if (Pasted && !FSession->IsNestedInTable()) FTable->AfterLoadingEx(3, Row, RowCount);
+    if (Pasted && !FSession->IsNestedInTable()) FTable->AfterLoadingEx(klalGenerated, Row, RowCount);
 }
 
 void TKLTablePass::ClearCell(int Row, int Col) {

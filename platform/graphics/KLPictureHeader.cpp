@@ -45,7 +45,7 @@ private:
 };
 
 bool Plausible(int64_t W, int64_t H) {
-    return W > 0 && H > 0 && W <= KL_MAX_PICTURE_SIDE && H <= KL_MAX_PICTURE_SIDE;
+    return W > 0 && H > 0 && W <= KLMaxPictureSide && H <= KLMaxPictureSide;
 }
 
 TKLPictureHeader Make(TKLGraphicType Type, int64_t W, int64_t H) {

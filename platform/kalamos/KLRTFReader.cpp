@@ -12,7 +12,7 @@
 #include "rtl/KLExceptions.h"
 
 namespace {
-constexpr int KMaxGroupDepth = 1000;
+constexpr int MaxGroupDepth = 1000;
 
 // The characters of the 256 bytes of a single-byte Windows code page; empty when there is no such
 // code page (or it takes more than a byte per character).
@@ -209,7 +209,7 @@ public:
             char C = S[P];
             if (C == '{') {
                 ++P;
-                if (int(Stack.size()) >= KMaxGroupDepth) throw EKalamosError(u"RTF groups nested too deeply");
+                if (int(Stack.size()) >= MaxGroupDepth) throw EKalamosError(u"RTF groups nested too deeply");
                 Stack.push_back(Stack.back());
                 if (Stack.back().Dest == dFontEntry || Stack.back().Dest == dFontTable)
                     Stack.back().Dest = dFontEntry;
@@ -388,9 +388,7 @@ private:
 
     // --- tables
     // The nesting the next paragraph content is at.
-    int ContentDepth() {
-        return St().InTable ? std::max(1, std::min(St().Itap, KL_READER_MAX_TABLE_DEPTH)) : 0;
-    }
+    int ContentDepth() { return St().InTable ? std::max(1, std::min(St().Itap, KLReaderMaxTableDepth)) : 0; }
 
     void FinishTables(int Depth) {
         while (B.TableDepth() > Depth) {
@@ -444,7 +442,7 @@ private:
     // \cell ends a cell of the outermost table, \nestcell one at the paragraph's nesting.
     void EndCell(bool Nested) {
         Flush();
-        int D = Nested ? std::clamp(St().Itap, 2, KL_READER_MAX_TABLE_DEPTH) : 1;
+        int D = Nested ? std::clamp(St().Itap, 2, KLReaderMaxTableDepth) : 1;
         FinishTables(D);
         while (B.TableDepth() < D) B.BeginTable();
         if (!B.CellOpen()) B.BeginCell();
@@ -457,7 +455,7 @@ private:
 
     void EndRow(bool Nested) {
         Flush();
-        int D = Nested ? std::clamp(St().Itap, 2, KL_READER_MAX_TABLE_DEPTH) : 1;
+        int D = Nested ? std::clamp(St().Itap, 2, KLReaderMaxTableDepth) : 1;
         FinishTables(D);
         if (B.TableDepth() == D) B.EndRow(Nested ? NestRow.Cells : Row.Cells);
         CellIndex[D] = 0;
@@ -772,7 +770,7 @@ private:
             R = TRowDef();
         else if (W == "cellx") {
             R.Pending.RightEdge = std::max(1, N);
-            if (R.Cells.size() < size_t(KL_READER_MAX_COLUMNS)) R.Cells.push_back(R.Pending);
+            if (R.Cells.size() < size_t(KLReaderMaxColumns)) R.Cells.push_back(R.Pending);
             R.Pending = TKLCellAttrs();
         } else if (W == "clvmgf")
             R.Pending.VMerge = 1;

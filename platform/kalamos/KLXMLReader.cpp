@@ -247,7 +247,7 @@ private:
                 TKLXMLNode* Raw = Child.get();
                 Top->Children.push_back(std::move(Child));
                 if (!Empty) {
-                    if (int(Stack.size()) >= KL_XML_MAX_DEPTH) Fail("nesting too deep");
+                    if (int(Stack.size()) >= KLXMLMaxDepth) Fail("nesting too deep");
                     Stack.push_back(Raw);
                 }
             }

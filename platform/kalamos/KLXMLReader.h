@@ -26,7 +26,7 @@ struct TKLXMLNode {
     std::string InnerText() const;
 };
 
-constexpr int KL_XML_MAX_DEPTH = 256;
+constexpr int KLXMLMaxDepth = 256;
 
 // Parses a whole document; answers its root element.
 std::unique_ptr<TKLXMLNode> KLParseXML(std::string_view Text);

@@ -123,7 +123,7 @@ TEST_F(Callbacks, TheRootReferenceNeedsARootQueryLevel) {
     TKLReportGenerationSession InTable(Gen, Doc.GetKLData());
     InTable.Push(std::make_unique<TMemProcessor>(TMemTable{{u"name"}, {{u"x"}}}), &Table, nullptr, u"rule");
     TKLReportQueryProcessor* P = nullptr;
-    void* F = nullptr;
+    TKLFieldHandle F = nullptr;
     UnicodeString Q, N;
     EXPECT_FALSE(ParseFieldName(TKLReportRun(Gen), u":name", InTable, P, F, Q, N, true));
     EXPECT_TRUE(ParseFieldName(TKLReportRun(Gen), u"rule:name", InTable, P, F, Q, N, true));

@@ -104,6 +104,17 @@ struct TTestEvents {
     }
 };
 
+// A report table that counts the generation's announcements of pasted rows.
+class TCountingReportTable : public TKLReportTableItemInfo {
+public:
+    using TKLReportTableItemInfo::TKLReportTableItemInfo;
+    void AfterLoadingEx(int Kind, int Row, int RowCount) override {
+        if (Kind == klalGenerated) ++AfterLoadingCount;
+        TKLReportTableItemInfo::AfterLoadingEx(Kind, Row, RowCount);
+    }
+    int AfterLoadingCount = 0;
+};
+
 // A generator over the test provider, a document with a paragraph, a report table and a paragraph,
 // and field handlers: "{Field}" or "{rule:Field}" from the records ("?" when not found), "{%v}" from
 // the variables in reach.
@@ -112,7 +123,7 @@ protected:
     TTestProvider Provider;
     TTestGenerator Gen;
     TCustomKalamos Doc{nullptr};
-    TKLReportTableItemInfo* Table = nullptr;
+    TCountingReportTable* Table = nullptr;
     TTestEvents Ev;
 
     void SetUp() override {
@@ -149,10 +160,10 @@ protected:
     }
 
     // The document: "before", a table of rows given as cell texts ("|" between cells), "after".
-    TKLReportTableItemInfo& MakeTable(const std::vector<std::vector<UnicodeString>>& Rows) {
+    TCountingReportTable& MakeTable(const std::vector<std::vector<UnicodeString>>& Rows) {
         TCustomKLData& Data = Doc.GetKLData();
         Data.AddNL(u"before", 0, 0);
-        auto Owned = std::make_unique<TKLReportTableItemInfo>(int(Rows.size()), int(Rows[0].size()), &Data);
+        auto Owned = std::make_unique<TCountingReportTable>(int(Rows.size()), int(Rows[0].size()), &Data);
         Table = Owned.get();
         Data.AddItem(u"", std::move(Owned));
         Data.AddNL(u"after", 0, 0);
@@ -219,7 +230,7 @@ private:
                           const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                           bool&) {
         TKLReportQueryProcessor* P = nullptr;
-        void* F = nullptr;
+        TKLFieldHandle F = nullptr;
         UnicodeString Q, N;
         (void)ParseFieldName(G, Code, Session, P, F, Q, N, true);  // silent: P and F tell
         PutValue(
