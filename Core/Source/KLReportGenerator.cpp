@@ -464,7 +464,7 @@ public:
     ~TKLRunRestorer() {
         Guard([&] { Session.reset(); });
         Guard([&] {
-            if (Calculator) Calculator->reset();
+            if (ClearCalculator) ClearCalculator();
         });
         Guard([&] {
             if (FOptionsSaved) FKLData.GetRootProperties().KLFOptions = FOptions;
@@ -493,7 +493,7 @@ public:
     }
 
     std::unique_ptr<TKLReportGenerationSession> Session;
-    std::unique_ptr<TKLExpressionCalculator>* Calculator = nullptr;
+    std::function<void()> ClearCalculator;  // frees the generator's calculator of the run
 
 private:
     template <class F>
@@ -529,7 +529,7 @@ bool TCustomKLReportGenerator::DoExecute(TCustomKLData& KLData) {
     std::exception_ptr Failure;
     try {
         TKLRunRestorer Restorer(KLData);
-        Restorer.Calculator = &FCalculator;
+        Restorer.ClearCalculator = [this] { FCalculator.reset(); };
         TCustomKalamos* Control = KLData.GetParentControl();
         Restorer.SaveOptions();
         Restorer.LockMarkers();
