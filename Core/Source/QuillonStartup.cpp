@@ -3,18 +3,14 @@
 #include "rtl/KLStartup.h"
 #include "KLReportErrors.h"
 #include "KLReportCharCodeCalculator.h"
-#include "KLReportCommands.h"
 #include "KLReportDocObject.h"
 #include "KLReportDateTimeQueryProcessor.h"
-#include "KLReportFieldKinds.h"
 #include "KLReportLocalize.h"
 #include "KLReportMedianCalculator.h"
 #include "KLReportPlugins.h"
-#include "KLReportRootQuery.h"
 #include "KLReportSampleFieldObjects.h"
 #include "KLReportShapeItem.h"
 #include "KLReportTable.h"
-#include "KLReportTableGeneration.h"
 #include "KLReportVisualizerKinds.h"
 
 namespace {
@@ -41,11 +37,6 @@ void QuillonStartup() {
         {"KLReportVisualizerKinds", InitializeKLReportVisualizerKinds, FinalizeKLReportVisualizerKinds});
     KLAddStartupStep({"KLReportShapeItem", InitializeKLReportShapeItem, FinalizeKLReportShapeItem});
     KLAddStartupStep({"KLReportDocObject", InitializeKLReportDocObject, FinalizeKLReportDocObject});
-    KLAddStartupStep({"KLReportFieldKinds", InitializeKLReportFieldKinds, FinalizeKLReportFieldKinds});
-    KLAddStartupStep({"KLReportCommands", InitializeKLReportCommands, FinalizeKLReportCommands});
-    KLAddStartupStep({"KLReportRootQuery", InitializeKLReportRootQuery, FinalizeKLReportRootQuery});
-    KLAddStartupStep(
-        {"KLReportTableGeneration", InitializeKLReportTableGeneration, FinalizeKLReportTableGeneration});
     KLRunStartupSteps();
 }
 
