@@ -52,7 +52,7 @@ void BM_LayoutTableReport(benchmark::State& State) {
     auto Report = MakeReport(Records);
     int Pages = 0;
     for (auto _ : State) {
-        TKLPrintLayout Print(Report->GetKLData(), KL_PDF_DEVICE_PPI);
+        TKLPrintLayout Print(Report->GetKLData(), KLPDFDevicePpi);
         Pages = Print.PageCount();
     }
     State.counters["pages"] = Pages;
@@ -70,7 +70,7 @@ void BM_PrintTableReportToPDF(benchmark::State& State) {
         std::string Pdf = KLPrintToPDF(Report->GetKLData());
         Bytes = Pdf.size();
     }
-    State.counters["pages"] = TKLPrintLayout(Report->GetKLData(), KL_PDF_DEVICE_PPI).PageCount();
+    State.counters["pages"] = TKLPrintLayout(Report->GetKLData(), KLPDFDevicePpi).PageCount();
     State.counters["pdf_MB"] = double(Bytes) / 1048576.0;
     State.counters["peak_rss_MB"] = PeakRSSMegabytes();
     State.SetItemsProcessed(State.iterations() * Records);

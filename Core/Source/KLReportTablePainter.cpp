@@ -253,7 +253,7 @@ std::unique_ptr<TBitmap> KLRMakeCellVisualizerPicture(const TKLReportTableItemIn
         // writers give a table in the main text.
         TKLLayoutDevice Device(nullptr, 96);
         TKLTableLayout Layout(T, Device);
-        Layout.Format(KL_EXPORT_TEXT_TWIPS * 96 / 1440);
+        Layout.Format(KLExportTextTwips * 96 / 1440);
     }
     auto* FI = const_cast<TKLReportTableItemFormattingInfo*>(ReportInfo(T.GetFormattingInfo()));
     if (!FI) return nullptr;

@@ -52,13 +52,13 @@ cairo_status_t AppendBytes(void* Closure, const unsigned char* Data, unsigned in
 }  // namespace
 
 std::string KLPrintToPDF(const TCustomKLData& Data) {
-    TKLPrintLayout Print(Data, KL_PDF_DEVICE_PPI);
+    TKLPrintLayout Print(Data, KLPDFDevicePpi);
     std::string Out;
-    const double Scale = 72.0 / KL_PDF_DEVICE_PPI;
+    const double Scale = 72.0 / KLPDFDevicePpi;
     cairo_surface_t* Surface = cairo_pdf_surface_create_for_stream(
         AppendBytes, &Out, Print.PageWidth() * Scale, Print.PageHeight() * Scale);
     {
-        TCanvas Canvas(Surface, KL_PDF_DEVICE_PPI);
+        TCanvas Canvas(Surface, KLPDFDevicePpi);
         for (int p = 1; p <= Print.PageCount(); ++p) {
             cairo_t* Cr = Canvas.Handle();
             cairo_save(Cr);

@@ -18,7 +18,7 @@ class TCanvas;
 class TCustomKLData;
 
 // The resolution PDF pages are laid out at.
-constexpr int KL_PDF_DEVICE_PPI = 600;
+constexpr int KLPDFDevicePpi = 600;
 
 class TKLPrintLayout {
 public:

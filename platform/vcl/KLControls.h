@@ -186,7 +186,7 @@ protected:
     void SetWidget(QWidget* AWidget);
 
     // Shows Value on the widget (labels strip or keep "&", edits set their text, ...).
-    virtual void ApplyCaption(const UnicodeString& Value) {}
+    virtual void ApplyCaption(const UnicodeString& /*Value*/) {}
     // Widget events every control sees: mouse, keys, resize. True consumes the event.
     virtual bool WidgetEvent(QEvent& Event);
     void DoClick() {
@@ -281,7 +281,7 @@ public:
 protected:
     TCustomControl(TComponent* AOwner, QWidget* AWidget);
     // Draws the control on Canvas, whose size is the control's in device pixels.
-    virtual void Paint(TCanvas& Canvas) {}
+    virtual void Paint(TCanvas& /*Canvas*/) {}
 
 private:
     friend class TKLPaintedWidget;

@@ -52,7 +52,7 @@ UnicodeString TLabel::ShownText() const {
     return FFocusControl ? Caption() : KLStripAccelerator(Caption());
 }
 
-void TLabel::ApplyCaption(const UnicodeString& Value) {
+void TLabel::ApplyCaption(const UnicodeString& /*Value: shown through ShownText*/) {
     if (!Label()) return;
     // With a buddy Qt draws the accelerator; without one it would show the "&" itself.
     Label()->setTextFormat(FFocusControl ? Qt::AutoText : Qt::PlainText);

@@ -60,7 +60,7 @@ TEST(Print, TableSplitAcrossPagesKeepsEveryRowInOrder) {
         Expected += (r ? " row" : "row") + std::to_string(r);
     }
     const std::string Pdf = KLPrintToPDF(Doc.Data);
-    const int Pages = TKLPrintLayout(Doc.Data, KL_PDF_DEVICE_PPI).PageCount();
+    const int Pages = TKLPrintLayout(Doc.Data, KLPDFDevicePpi).PageCount();
     EXPECT_GE(Pages, 3);
     EXPECT_EQ(PdfPageCount(Pdf), Pages);
     EXPECT_EQ(Words(PdfText(Pdf)), Expected);

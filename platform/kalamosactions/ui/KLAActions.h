@@ -81,8 +81,9 @@ public:
 
 protected:
     // The command itself; ItemNo below 0: not known.
-    virtual void ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) {}
-    virtual bool IsApplicable(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) {
+    virtual void ExecuteCommand(TCustomKalamosEdit& /*Editor*/, TKLTableItemInfo& /*Table*/, int /*ItemNo*/) {
+    }
+    virtual bool IsApplicable(TCustomKalamosEdit& /*Editor*/, TKLTableItemInfo& /*Table*/, int /*ItemNo*/) {
         return true;
     }
 };

@@ -36,7 +36,7 @@ public:
     // Scales the dialog by ZoomPercent (anchors kept).
     virtual void ApplyZoomPercent();
     // The client size the dialog wants; false keeps the present one.
-    virtual bool GetMyClientSize(int& Width, int& Height) { return false; }
+    virtual bool GetMyClientSize(int& /*Width*/, int& /*Height*/) { return false; }
     // Sizes the form to GetMyClientSize (when it answers true).
     void AdjustFormSize();
     // Runs after every change of the form's size; the base does nothing.

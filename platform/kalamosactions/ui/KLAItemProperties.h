@@ -14,9 +14,9 @@ class TfrmKLCustomItemProperties : public TfrmKLBase {
 public:
     using TfrmKLBase::TfrmKLBase;
     // Reads the editor's current item into the dialog; false when the dialog cannot edit it.
-    virtual bool SetItem(TCustomKalamosEdit& Editor) { return false; }
+    virtual bool SetItem(TCustomKalamosEdit& /*Editor*/) { return false; }
     // Writes the dialog's values to the editor's current item (as undoable changes).
-    virtual void GetItem(TCustomKalamosEdit& Editor) {}
+    virtual void GetItem(TCustomKalamosEdit& /*Editor*/) {}
 };
 
 using TKLItemPropertiesFormFactory = std::function<std::unique_ptr<TfrmKLCustomItemProperties>(

@@ -35,9 +35,9 @@ public:
     // Runs OnUpdate; false when there is none, so that the caller tries a target.
     virtual bool Update();
     // Whether the action works on Target (an editor, a control). The base handles nothing.
-    virtual bool HandlesTarget(TObject* Target) { return false; }
-    virtual void UpdateTarget(TObject* Target) {}
-    virtual void ExecuteTarget(TObject* Target) {}
+    virtual bool HandlesTarget(TObject* /*Target*/) { return false; }
+    virtual void UpdateTarget(TObject* /*Target*/) {}
+    virtual void ExecuteTarget(TObject* /*Target*/) {}
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
