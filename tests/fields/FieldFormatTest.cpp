@@ -165,6 +165,10 @@ const TValueCase ValueCases[] = {
     {u"{L}", "<a|b>", ""},
     {u"{P \"000-0000;0;_\"}", "<555-1234>", ""},
     {u"{F \"abc}", "<2.5>", "15"},  // a malformed format: the value without it
+    {u"{F \"[fmt,]\"}", "<2,5>", ""},
+    // A refused format still gives the separators its prefix set.
+    {u"{F \"[fmt,][nocolor]0.00\"}", "<2,5>", "15"},
+    {u"{F \"[fmt,][nocolor]\"}", "<2,5>", "15"},
     {u"{F bogus}", "<2.5>", "12"},
     {u"{D klf}", "<3/5/2024 1:45:30 PM>", "14"},
 };
