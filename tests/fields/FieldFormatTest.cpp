@@ -27,7 +27,8 @@ TEST(FieldFormatSplit, TypeWordAndFormat) {
     };
     for (const auto& C : Cases) {
         UnicodeString S = C.S, TypeWord, Format;
-        EXPECT_EQ(DoExtractTypeAndFormat(S, TypeWord, Format), C.Valid) << UnicodeToUTF8(C.S);
+        EXPECT_EQ(TCustomKLReportGenerator::DoExtractTypeAndFormat(S, TypeWord, Format), C.Valid)
+            << UnicodeToUTF8(C.S);
         EXPECT_EQ(TypeWord, C.TypeWord) << UnicodeToUTF8(C.S);
         EXPECT_EQ(Format, C.Format) << UnicodeToUTF8(C.S);
     }
@@ -95,7 +96,8 @@ TEST(FieldFormatTypes, CompatibilityOfSourceAndRequestedTypes) {
     };
     for (const auto& C : Cases) {
         TKLReportFieldType S = C.Source, R = C.Requested;
-        EXPECT_EQ(AdjustFieldTypes(S, R), C.Accepted) << C.Source << " " << C.Requested;
+        EXPECT_EQ(TCustomKLReportGenerator::AdjustFieldTypes(S, R), C.Accepted)
+            << C.Source << " " << C.Requested;
         EXPECT_EQ(S, C.SourceAfter) << C.Source << " " << C.Requested;
         EXPECT_EQ(R, C.RequestedAfter) << C.Source << " " << C.Requested;
     }
