@@ -62,9 +62,12 @@ bool TKLReportDBQueryProcessor::Execute() {
 }
 
 bool TKLReportDBQueryProcessor::ForceRecordCount() {
+    // The dataset's own count is read outside the guard: a dataset that cannot even count raises to
+    // the caller (Execute reports it as a failed query), while a failing walk below only lowers the
+    // mode to an unknown count.
+    FRecordCount = FDataSet->RecordCount();
+    if (FRecordCount == 0) return true;
     try {
-        FRecordCount = FDataSet->RecordCount();
-        if (FRecordCount == 0) return true;
         FRecordCount = 0;
         FDataSet->First();
         while (!FDataSet->Eof()) {

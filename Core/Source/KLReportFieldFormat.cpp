@@ -204,12 +204,14 @@ bool InsertFloatValue(TKLReportFieldContext& Ctx, UnicodeString& Format, double 
     TColor Positive = clNone, Negative = clNone, Zero = clNone;
     char16_t Thousand = Settings.ThousandSeparator, Decimal = Settings.DecimalSeparator;
     TColor Color = clNone;
-    if (!ProcessFloatFormatString(Format, Positive, Negative, Zero, Thousand, Decimal)) {
+    const bool Valid = ProcessFloatFormatString(Format, Positive, Negative, Zero, Thousand, Decimal);
+    // The separators read from the format's prefix hold even when the rest of it is refused.
+    Settings.ThousandSeparator = Thousand;
+    Settings.DecimalSeparator = Decimal;
+    if (!Valid) {
         if (!Ctx.Error(klrgeInvalidFormatString)) return false;
         Format.clear();
     } else {
-        Settings.ThousandSeparator = Thousand;
-        Settings.DecimalSeparator = Decimal;
         Color = ColorOfFloat(Value, Positive, Negative, Zero);
     }
     UnicodeString Text;

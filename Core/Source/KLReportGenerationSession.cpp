@@ -22,13 +22,13 @@ bool IsCarets(const UnicodeString& Name) {
     return true;
 }
 
-// The entry of List whose name part (before "=") equals LowerName in lower case, or -1.
+// The entry of List whose name part (before "=") equals LowerName in lower case, or -1. A line
+// without "=" has no name part and names no variable.
 int FindName(const TStrings& List, const UnicodeString& LowerName) {
     for (int J = 0; J < List.Count(); ++J) {
         const UnicodeString Line = List.Strings(J);
         const size_t Eq = Line.find(u'=');
-        const UnicodeString NamePart = Eq == UnicodeString::npos ? Line : Line.substr(0, Eq);
-        if (KLLowerCaseW(NamePart) == LowerName) return J;
+        if (Eq != UnicodeString::npos && KLLowerCaseW(Line.substr(0, Eq)) == LowerName) return J;
     }
     return -1;
 }

@@ -16,6 +16,7 @@
 #include "KLReportDocObject.h"
 #include "KLReportExprCalculator.h"
 #include "KLReportFieldCodes.h"
+#include "KLReportFieldFormat.h"
 #include "KLReportFieldKinds.h"
 #include "KLReportFieldInsert.h"
 #include "KLReportGeneratedCells.h"
@@ -180,6 +181,27 @@ TCustomKLReportGenerator::~TCustomKLReportGenerator() {
     FOwnedThread.reset();
     ClearVariables();
     SetDataProvider(nullptr);
+}
+
+bool TCustomKLReportGenerator::CalculateValueString(const UnicodeString& Code,
+                                                    TKLReportGenerationSession& Session, Variant& V,
+                                                    bool& Ok) {
+    return ::CalculateValueString(Session.Run(), Code, Session, V, Ok);
+}
+
+bool TCustomKLReportGenerator::DoExtractTypeAndFormat(UnicodeString& S, UnicodeString& TypeWord,
+                                                      UnicodeString& Format) {
+    return ::DoExtractTypeAndFormat(S, TypeWord, Format);
+}
+
+bool TCustomKLReportGenerator::AdjustFieldTypes(TKLReportFieldType& SourceType,
+                                                TKLReportFieldType& RequestedType) {
+    return ::AdjustFieldTypes(SourceType, RequestedType);
+}
+
+bool TCustomKLReportGenerator::CanBeConvertedToText(TKLReportQueryProcessor& QueryProcessor,
+                                                    TKLFieldHandle Field) {
+    return ::CanBeConvertedToText(QueryProcessor, Field);
 }
 
 void TCustomKLReportGenerator::SetCrossTabGeneration(std::unique_ptr<IKLCrossTabGeneration> Value) {

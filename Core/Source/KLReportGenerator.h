@@ -27,6 +27,7 @@
 #include "rtl/KLUnicode.h"
 #include "rtl/Variant.h"
 #include "KLReportGeneratorErrors.h"
+#include "KLReportPlugins.h"  // TKLReportFieldType
 #include "KLReportTruthRule.h"
 
 class IKLCrossTabGeneration;
@@ -201,6 +202,20 @@ public:
     TKLReportDataProvider* DataProvider() const { return FDataProvider; }
     void SetDataProvider(TKLReportDataProvider* Value);
     TKLCreateQueryProcessorEvent OnCreateQueryProcessor;
+
+    // --- field codes without a document
+    // Evaluates a field code to an integer, float or Boolean value, as the values that drive cell
+    // visualizers are (KLReportFieldKinds.h); Session is a session of this generator. Ok tells whether
+    // V holds a usable value; problems are reported through OnError. The proceed flag.
+    [[nodiscard]] bool CalculateValueString(const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                            Variant& V, bool& Ok);
+    // The type-and-format rules of field codes (KLReportFieldFormat.h); they use no run state.
+    [[nodiscard]] static bool DoExtractTypeAndFormat(UnicodeString& S, UnicodeString& TypeWord,
+                                                     UnicodeString& Format);
+    [[nodiscard]] static bool AdjustFieldTypes(TKLReportFieldType& SourceType,
+                                               TKLReportFieldType& RequestedType);
+    [[nodiscard]] static bool CanBeConvertedToText(TKLReportQueryProcessor& QueryProcessor,
+                                                   TKLFieldHandle Field);
 
     // How report tables with cross-tab levels are generated (KLReportCrossTabGeneration.h); the
     // library's implementation from construction on. Not to be replaced while a run is going.

@@ -98,6 +98,7 @@ TKLLoadFormat KLDetectLoadFormat(std::string_view Bytes, TKLLoadFormats Allowed)
     if (Seen != kllfNone) return Has(Seen) ? Seen : (Has(kllfText) && Seen == kllfHTML ? kllfText : kllfNone);
     if (Has(kllfMarkdown)) return kllfMarkdown;
     if (Has(kllfText)) return kllfText;
+    if (Has(kllfHTML)) return kllfHTML;
     return kllfNone;
 }
 

@@ -10,7 +10,8 @@
 UnicodeString KLDecodeText(std::string_view Bytes, TKLYesNoAuto Encoding);
 // The format of the content among the allowed ones: kllfKLF by the native signature; kllfRTF,
 // kllfHTML and kllfDocX when the content is recognisably one of them; else Markdown or text when
-// allowed. kllfNone when nothing allowed fits.
+// allowed, else HTML when allowed (a fragment, or a document that opens with a comment or an XML
+// prolog, is HTML when HTML is what was asked for). kllfNone when nothing allowed fits.
 TKLLoadFormat KLDetectLoadFormat(std::string_view Bytes, TKLLoadFormats Allowed);
 // Replaces the content with the text: one paragraph per line (CR LF, CR or LF), tabs as tab items.
 void KLLoadPlainText(TCustomKLData& Data, const UnicodeString& Text);

@@ -79,6 +79,13 @@ TEST(DBQueryProcessor, ForceRecordCountTrustsZeroAndLowersTheModeOnFailure) {
     ASSERT_TRUE(F.Execute());
     EXPECT_EQ(F.GetRecordCount(), NA);
     EXPECT_EQ(F.UseRecordCount(), klrrcmDoNotUse);
+
+    // A dataset whose own count raises fails the query instead of going on with an unknown count.
+    auto NoCount = Numbers(2);
+    NoCount->RaiseOn(dscRecordCount);
+    TKLReportDBQueryProcessor C(NoCount.get(), false, klrrcmUseAlways);
+    EXPECT_FALSE(C.Execute());
+    EXPECT_EQ(C.UseRecordCount(), klrrcmUseAlways);
 }
 
 TEST(DBQueryProcessor, WalkAndReopenWithoutCount) {

@@ -86,6 +86,18 @@ TEST(FieldCommands, SetWritesTheGeneratorsVariablesAndKeepsTheirObjects) {
     EXPECT_EQ(R.Generator.Variables().Values(u"fresh"), u"a");  // stays after the run
 }
 
+// A variable line without "=" names no variable: the code is unknown until a set adds the variable.
+TEST(FieldCommands, ALineWithoutEqualsSignNamesNoVariable) {
+    TFieldsRun R;
+    R.Generator.Variables().Add(u"x");
+    R.Doc.Para({u"before[{%x}]"});
+    R.Doc.Para({u"{$set %x = 5}after[{%x}]"});
+    EXPECT_TRUE(R.Run());
+    EXPECT_EQ(Shape(R.Doc.Data), "before[+Unknown variable \"{x}\"+]|after[5]");
+    EXPECT_EQ(R.Codes(), "5");
+    EXPECT_EQ(R.Generator.Variables().Values(u"x"), u"5");
+}
+
 TEST(FieldCommands, DataFieldOperandsAndListResetInARecord) {
     TFieldsRun R;
     TTestTable T;

@@ -27,7 +27,8 @@ TEST(FieldFormatSplit, TypeWordAndFormat) {
     };
     for (const auto& C : Cases) {
         UnicodeString S = C.S, TypeWord, Format;
-        EXPECT_EQ(DoExtractTypeAndFormat(S, TypeWord, Format), C.Valid) << UnicodeToUTF8(C.S);
+        EXPECT_EQ(TCustomKLReportGenerator::DoExtractTypeAndFormat(S, TypeWord, Format), C.Valid)
+            << UnicodeToUTF8(C.S);
         EXPECT_EQ(TypeWord, C.TypeWord) << UnicodeToUTF8(C.S);
         EXPECT_EQ(Format, C.Format) << UnicodeToUTF8(C.S);
     }
@@ -95,7 +96,8 @@ TEST(FieldFormatTypes, CompatibilityOfSourceAndRequestedTypes) {
     };
     for (const auto& C : Cases) {
         TKLReportFieldType S = C.Source, R = C.Requested;
-        EXPECT_EQ(AdjustFieldTypes(S, R), C.Accepted) << C.Source << " " << C.Requested;
+        EXPECT_EQ(TCustomKLReportGenerator::AdjustFieldTypes(S, R), C.Accepted)
+            << C.Source << " " << C.Requested;
         EXPECT_EQ(S, C.SourceAfter) << C.Source << " " << C.Requested;
         EXPECT_EQ(R, C.RequestedAfter) << C.Source << " " << C.Requested;
     }
@@ -165,6 +167,10 @@ const TValueCase ValueCases[] = {
     {u"{L}", "<a|b>", ""},
     {u"{P \"000-0000;0;_\"}", "<555-1234>", ""},
     {u"{F \"abc}", "<2.5>", "15"},  // a malformed format: the value without it
+    {u"{F \"[fmt,]\"}", "<2,5>", ""},
+    // A refused format still gives the separators its prefix set.
+    {u"{F \"[fmt,][nocolor]0.00\"}", "<2,5>", "15"},
+    {u"{F \"[fmt,][nocolor]\"}", "<2,5>", "15"},
     {u"{F bogus}", "<2.5>", "12"},
     {u"{D klf}", "<3/5/2024 1:45:30 PM>", "14"},
 };

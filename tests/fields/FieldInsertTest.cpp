@@ -271,6 +271,35 @@ TEST(FieldInsertDocument, FormatsOutsideTheFieldTypeAndEmptyStreams) {
     EXPECT_EQ(Shape(F.T.Data), "ab{x}cd|z");
 }
 
+// A field read as HTML is HTML also without an <html> start: fragments, and documents that open
+// with a comment or an XML prolog; content of another recognised format is still refused.
+TEST(FieldInsertDocument, HTMLIsReadAsHTMLWhateverItOpensWith) {
+    struct {
+        const char* Bytes;
+        const char* Shape;
+    } Cases[] = {
+        {"<p>h1</p><p>h2</p>", "ab+h1|h2+cd|z"},
+        {"<b>bold</b> text", "ab+bold+ text+cd|z"},
+        {"<!-- saved --><html><body><p>a</p></body></html>", "ab+a+cd|z"},
+        {"<?xml version=\"1.0\"?><html><body><p>a</p></body></html>", "ab+a+cd|z"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Bytes);
+        TDocFixture F;
+        F.T.Data.SetItemTextW(0, u"abcd");
+        TKLMemoryStream S = StreamOf(C.Bytes);
+        int ItemNo = 0, Pos = 3;
+        bool FormatOk = false;
+        EXPECT_TRUE(InsertDocument(F.T.Data, F.Scratch, ItemNo, Pos, S, klrftHTML, u"", FormatOk));
+        EXPECT_EQ(Shape(F.T.Data), C.Shape);
+    }
+    TDocFixture F;
+    TKLMemoryStream Rtf = StreamOf("{\\rtf1 x}");
+    int ItemNo = 0, Pos = 3;
+    bool FormatOk = false;
+    EXPECT_FALSE(InsertDocument(F.T.Data, F.Scratch, ItemNo, Pos, Rtf, klrftHTML, u"", FormatOk));
+}
+
 TEST(FieldInsertDocument, MarkdownTakesOverTheFontOfTheInsertionPoint) {
     TDocFixture F;
     F.T.Style.TextStyles[0].FontName = u"Courier";

@@ -87,8 +87,7 @@ TEST_F(Session, AnActiveTablesVariableHidesTheGeneratorsOfTheSameName) {
     TObject* Obj = nullptr;
     ASSERT_TRUE(S.GetVariableValue(u"TOTAL", Value, Obj));
     EXPECT_EQ(Value, u"table");
-    ASSERT_TRUE(S.GetVariableValue(u"plain", Value, Obj));
-    EXPECT_EQ(Value, u"");
+    EXPECT_FALSE(S.GetVariableValue(u"plain", Value, Obj));  // a line without "=" names nothing
     S.Pop(false);
     S.Pop(true);
     ASSERT_TRUE(S.GetVariableValue(u"total", Value, Obj));
