@@ -20,13 +20,13 @@ bool ProcessCells(TKLTablePass& Pass, int Row, int Col, int ColCount, int RowCou
 }
 
 bool ProcessCell(TKLTablePass& Pass, int Row, int Col) {
-    TKLTableCellData* Cell = Pass.Table->GetCells(Row, Col);
+    TKLTableCellData* Cell = Pass.Table().GetCells(Row, Col);
     if (!Cell) return true;
     bool HasQuery = false;
     if (auto* ReportCell = dynamic_cast<TKLReportTableCellData*>(Cell))
         if (!ProcessCellDataQuery(Pass, *ReportCell, HasQuery)) return false;
     if (HasQuery) return true;
-    return KLReportEnumItems(*Pass.Generator, *Cell, *Pass.Session, 0);
+    return KLReportEnumItems(Pass.ReportRun().Generator(), *Cell, Pass.Session(), 0);
 }
 
 void ClearCellContent(TKLTableCellData& Cell) {
@@ -37,8 +37,8 @@ void ClearCellContent(TKLTableCellData& Cell) {
 bool ProcessCellDataQuery(TKLTablePass& Pass, TKLReportTableCellData& Cell, bool& HasQuery) {
     HasQuery = !Cell.DataQuery.empty();
     if (!HasQuery) return true;
-    TCustomKLReportGenerator& Generator = *Pass.Generator;
-    TKLReportGenerationSession& Session = *Pass.Session;
+    TCustomKLReportGenerator& Generator = Pass.ReportRun().Generator();
+    TKLReportGenerationSession& Session = Pass.Session();
     std::unique_ptr<TKLReportQueryProcessor> Owned;
     UnicodeString Query;
     if (!Generator.CreateQueryProcessor(Cell.DataQuery, Session, Owned, &Query)) return false;
@@ -54,7 +54,7 @@ bool ProcessCellDataQuery(TKLTablePass& Pass, TKLReportTableCellData& Cell, bool
         return Generator.ShowError(klrgeQueryExecution, &Cell, Query);
     }
     TKLReportQueryProcessor& Processor = *Owned;
-    Session.Push(std::move(Owned), Pass.Table, &Cell, Cell.Name);
+    Session.Push(std::move(Owned), &Pass.Table(), &Cell, Cell.Name);
     struct TPopLevel {
         TKLReportGenerationSession& Session;
         ~TPopLevel() { Session.Pop(false); }
@@ -68,8 +68,8 @@ bool ProcessCellDataQuery(TKLTablePass& Pass, TKLReportTableCellData& Cell, bool
 
 bool ProcessCellRecords(TKLTablePass& Pass, TKLReportTableCellData& Cell, TKLReportQueryProcessor& Processor,
                         const UnicodeString& DataQuery) {
-    TCustomKLReportGenerator& Generator = *Pass.Generator;
-    TKLReportGenerationSession& Session = *Pass.Session;
+    TCustomKLReportGenerator& Generator = Pass.ReportRun().Generator();
+    TKLReportGenerationSession& Session = Pass.Session();
     TKLReportGenerationSessionItem& Item = Session.Last();
     const int Level = Session.Count() - Session.FinishedItemsCount();
     const int64_t Count = Processor.GetRecordCount();
@@ -138,7 +138,7 @@ bool ProcessCellAttributes(TCustomKLReportGenerator& Generator, TKLTableCellData
 }
 
 void ApplyColorScales(TKLTablePass& Pass) {
-    TKLReportTableItemInfo& Table = *Pass.Table;
+    TKLReportTableItemInfo& Table = Pass.Table();
     TKLReportColorChangers& Scales = Table.BackgroundColorChangers();
     if (Scales.Count() == 0) return;
     for (int R = 0; R < Table.GetRowCount(); ++R)

@@ -10,6 +10,7 @@
 #include "rtl/KLStrings.h"
 #include "rtl/KLThreads.h"
 #include "KLReportCalculatorCallbacks.h"
+#include "KLReportCrossTabGeneration.h"
 #include "KLReportDataProvider.h"
 #include "KLReportDocObject.h"
 #include "KLReportExprCalculator.h"
@@ -161,13 +162,18 @@ KL_IMPLEMENT_CLASS(TKLReportGenerator, TCustomKLReportGenerator) {}
 TCustomKLReportGenerator::TCustomKLReportGenerator(TComponent* AOwner)
     : TComponent(AOwner),
       FVariables(std::make_unique<TStringList>(true)),
-      FTexts(std::make_unique<TKLReportGeneratorTexts>()) {}
+      FTexts(std::make_unique<TKLReportGeneratorTexts>()),
+      FCrossTabGeneration(KLCreateCrossTabGeneration()) {}
 
 TCustomKLReportGenerator::~TCustomKLReportGenerator() {
     Wait();
     FOwnedThread.reset();
     ClearVariables();
     SetDataProvider(nullptr);
+}
+
+void TCustomKLReportGenerator::SetCrossTabGeneration(std::unique_ptr<IKLCrossTabGeneration> Value) {
+    FCrossTabGeneration = Value ? std::move(Value) : KLCreateCrossTabGeneration();
 }
 
 bool TCustomKLReportGenerator::Execute(TCustomKalamos& Kalamos, bool InThread) {

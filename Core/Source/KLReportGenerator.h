@@ -25,6 +25,7 @@
 #include "KLReportGeneratorErrors.h"
 #include "KLReportTruthRule.h"
 
+class IKLCrossTabGeneration;
 class TCustomKalamos;
 class TCustomKLData;
 class TKLExpressionCalculator;
@@ -241,6 +242,12 @@ public:
     void SetDataProvider(TKLReportDataProvider* Value);
     TKLCreateQueryProcessorEvent OnCreateQueryProcessor;
 
+    // How report tables with cross-tab levels are generated (KLReportCrossTabGeneration.h); the
+    // library's implementation from construction on. Not to be replaced while a run is going.
+    IKLCrossTabGeneration& CrossTabGeneration() const { return *FCrossTabGeneration; }
+    // Installs Value (nil puts the library's implementation back).
+    void SetCrossTabGeneration(std::unique_ptr<IKLCrossTabGeneration> Value);
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -250,6 +257,7 @@ private:
     std::unique_ptr<TKLReportGeneratorTexts> FTexts;
     std::unique_ptr<TKLReportGeneratorTexts> FRunTexts;  // the run's copy, from Execute to OnGenerated
     std::unique_ptr<TKLExpressionCalculator> FCalculator;
+    std::unique_ptr<IKLCrossTabGeneration> FCrossTabGeneration;  // never nil
     std::atomic<bool> FGenerating{false};
     bool FResult = false;
     std::atomic<bool> FInOnGenerated{false};
