@@ -42,10 +42,10 @@ public:
 // The output rows of one cross-tab rule, in the order in which their key combinations first occurred;
 // owns its rows. Beside the list an index by key values answers GetIndexOfRecord in constant time with
 // the result of a search from the first row.
-class TKLCrossTabRowList {
+class TKLCrossTabRowList : public TObject {
 public:
     TKLCrossTabRowList();
-    ~TKLCrossTabRowList();
+    ~TKLCrossTabRowList() override;
     TKLCrossTabRowList(const TKLCrossTabRowList&) = delete;
     TKLCrossTabRowList& operator=(const TKLCrossTabRowList&) = delete;
 
@@ -199,4 +199,15 @@ public:
     bool IsReady() override { return Rows != nullptr; }
     // The first value field of that name, ignoring case by the locale; -1 when none.
     int GetValueID(const UnicodeString& ValueName) override;
+};
+
+// ================================================================================== pass data
+
+// What the cross-tab generation keeps for one table pass besides the column tree.
+class TKLCrossTabPassData : public TObject {
+public:
+    int DataColWidth = 1;          // the table columns of one data cell (the last level's header span)
+    bool ColumnsInserted = false;  // the column tree's columns and header cells are in the table
+    // Levels whose own MaxColCount was reached (reported once per level and pass).
+    std::vector<const TKLCrossTabLevel*> LevelsOverLimit;
 };
