@@ -10,10 +10,17 @@
 #include "KLReportTable.h"
 #include "../generator/GeneratorTestSupport.h"
 
-// The in-memory processor with date-time values.
+// The in-memory processor with date-time values, and one whose unknown count cannot be forced.
 class TDatedMemProcessor : public TMemProcessor {
 public:
     using TMemProcessor::TMemProcessor;
+    bool CanForce = true;
+    bool ForceRecordCount() override {
+        if (!CanForce) return false;
+        T.CountKnown = true;
+        Cur = 0;
+        return true;
+    }
     TDateTime GetAsDateTime(TKLFieldHandle Field) override {
         return T.Rows.at(Cur).at(size_t(KLHandleToIndex(Field))).ToDateTime();
     }
@@ -25,12 +32,16 @@ public:
         Queries.push_back(DataQuery);
         auto It = Tables.find(DataQuery);
         if (It == Tables.end()) return nullptr;
-        return std::make_unique<TDatedMemProcessor>(It->second, &Freed);
+        auto P = std::make_unique<TDatedMemProcessor>(It->second, &Freed);
+        P->CanForce = Forceable;
+        return P;
     }
+    bool Forceable = true;  // an unknown count can be made known
 };
 
+// The members are public so that tables of cases can set a case up through the fixture.
 class TCrossTabTest : public ::testing::Test {
-protected:
+public:
     TKLReportGenerator Gen{nullptr};
     TDatedMemProvider Provider;
     TRecorder Rec;
