@@ -14,7 +14,9 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -161,14 +163,32 @@ BENCHMARK(BM_CrossTabRowsGrowWithRecords)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// The template of the side-by-side comparison (bench/compare.sh), over the table "sales":
+//   crosstab_bench --write-templates DIR   writes DIR/xtab.klf
+int WriteTemplates(const std::string& Folder) {
+    std::filesystem::create_directories(Folder);
+    TCustomKalamos Control(nullptr);
+    MakeTemplate(Control, u"sales", u"Customer");
+    std::ofstream File(std::filesystem::path(Folder) / "xtab.klf", std::ios::binary);
+    File << Control.GetKLData().SaveKLFToString();
+    if (File) return 0;
+    std::cerr << "cannot write " << Folder << "/xtab.klf\n";
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QuillonStartup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int Status = 0;
+    if (argc == 3 && std::strcmp(argv[1], "--write-templates") == 0) {
+        Status = WriteTemplates(argv[2]);
+    } else {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     QuillonShutdown();
-    return 0;
+    return Status;
 }

@@ -301,8 +301,10 @@ bool GenerateCrossTabRows(TKLTablePass& Pass, TKLRowGenerationRule& Rule, int Ro
     TKLReportQueryProcessor* Processor = Pass.TopProcessor();
     TKLCrossTabPassData& Data = CrossTabPassData(Pass);
     if (!Root || !Processor || !Data.ColumnsInserted) {
-        // The first rule did not run, so the columns were never made: no cross-tab for the others.
+        // The first rule did not run, so the columns were never made: no cross-tab for the others, and
+        // no tree left for the rows below the rules.
         Pass.SetCrossTabFailed(true);
+        Pass.RootColumn().reset();
         DeleteTemplate(Pass, Rule, Row, RowCount);
         return true;
     }

@@ -66,6 +66,15 @@ TEST_F(TCrossTabErrors, EachProblemIsReportedAndTheRestOfTheReportIsMade) {
          [](TCrossTabTest& T) { T.Table->RowGenerationRules().GetItem(0)->KeyFieldNames = u"Customer;Nope"; },
          {klrgeFieldUnknown},
          Made},
+        {"a key of no usable type",
+         [](TCrossTabTest& T) {
+             TMemTable& Sales = T.Provider.Tables[u"sales"];
+             Sales.Fields.push_back(u"Note");
+             for (auto& Row : Sales.Rows) Row.push_back(Null());
+             T.Table->RowGenerationRules().GetItem(0)->KeyFieldNames = u"Customer;Note";
+         },
+         {klrgeFieldUnsupportedType},
+         Made},
         {"two records for one cell",
          [](TCrossTabTest& T) {
              T.Provider.Tables[u"sales"].Rows.push_back({u"Ann", u"B", 9});
@@ -106,6 +115,22 @@ TEST_F(TCrossTabErrors, EachProblemIsReportedAndTheRestOfTheReportIsMade) {
         EXPECT_EQ(Dump(), C.Expected);
         EXPECT_EQ(After(), "after ACME");
     }
+}
+
+// When the first rule cannot run, its columns are never made: the later rules build no cross-tab on the
+// column tree of the settings, and their template rows go.
+TEST_F(TCrossTabErrors, AFirstRuleThatCannotRunLeavesNoCrossTab) {
+    MakeTable({{u"", u"{#}"}, {u"{Customer}", u"{Amount}"}, {u"{Customer}", u"{Amount}"}, {u"end", u""}});
+    CrossTab(0, 1, {u"Month"}, klcgtDataQuerySeparate).Levels().GetItem(0)->DataQuery = u"months";
+    Provider.Tables[u"months"] = TMemTable{{u"Month"}, {{u"A"}}};
+    AddRule(1, 1, u"nothing", u"Customer");
+    AddRule(2, 1, u"sales", u"Customer");
+    Provider.Tables[u"sales"] = Sales({{u"Ann", u"A", 1}});
+    ASSERT_TRUE(Run()) << ErrorsText(Rec);
+    EXPECT_EQ(Codes(), (std::vector<TKLReportGeneratorError>{klrgeNoQueryProcessor, klrgeCrossTabWrongContext,
+                                                             klrgeFieldUnknownRule, klrgeFieldUnknownRule}));
+    EXPECT_EQ(Dump(), "|Unknown field \"{#}\"\nUnknown rule \"{}\"|Unknown rule \"{}\"\nend|\n");
+    EXPECT_EQ(After(), "after ACME");
 }
 
 // A handler that stops at a cross-tab's report ends the run there.

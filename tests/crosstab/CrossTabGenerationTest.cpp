@@ -3,6 +3,18 @@
 #include "CrossTabTestSupport.h"
 
 #include "rtl/DateUtils.h"
+#include "KLReportColorChanger.h"
+#include "KLReportValueVisualizer.h"
+
+// A visualizer that only collects its values.
+class TCrossTabTestVisualizer : public TKLReportCustomValueVisualizer {
+    KL_DECLARE_CLASS(TCrossTabTestVisualizer, TKLReportCustomValueVisualizer)
+public:
+    using TKLReportCustomValueVisualizer::TKLReportCustomValueVisualizer;
+};
+KL_IMPLEMENT_CLASS(TCrossTabTestVisualizer, TKLReportCustomValueVisualizer) {
+    (void)P;
+}
 
 namespace {
 
@@ -266,7 +278,15 @@ TEST_F(TCrossTab, EmptyCellsTakePartInVisualizerAndColourScaleRangesAsZero) {
     TKLReportColorChangerItem& Scale = *Table->BackgroundColorChangers().Add();
     Scale.ValueString = u"Amount";
     Table->GetReportCells(1, 1)->ColorChangerId = Scale.GetId();
+    auto Owned = std::make_unique<TCrossTabTestVisualizer>(nullptr);
+    TCrossTabTestVisualizer& Bar = *Owned;
+    Bar.ValueString = u"Amount";
+    Table->BackgroundVisualizers().Add(std::move(Owned));
+    Table->GetReportCells(1, 1)->VisualizerId = Bar.GetId();
     ASSERT_TRUE(Run()) << ErrorsText(Rec);
+    EXPECT_EQ(VarToUStr(Table->GetReportCells(1, 1)->Value), u"5");
+    EXPECT_EQ(VarToUStr(Table->GetReportCells(2, 1)->Value), u"0");
+    EXPECT_EQ(VarToUStr(Bar.MinValue), u"0");
     EXPECT_EQ(Dump(), "|A|B\nAnn|5|\nBob||10\n");
     EXPECT_EQ(VarToUStr(Scale.MinValue), u"0");
     EXPECT_EQ(VarToUStr(Scale.MaxValue), u"10");
