@@ -154,7 +154,7 @@ struct TRuleRows {
         const TKLCrossTabHeaderBlock& Header = Pass.HeaderBlock();
         const int ColCount = Pass.Table().GetColCount();
         int StepCounter = 0;
-        int64_t Done = List.Count() == 0 ? 0 : Total - List.Count();
+        int64_t Done = Total - List.Count();  // the first reading's steps
         for (int R = 0; R < List.Count(); ++R) {
             const TKLCrossTabRowInfo& Info = List.GetItem(R);
             Values.RangeStart = 0;
