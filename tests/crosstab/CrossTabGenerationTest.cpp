@@ -95,6 +95,20 @@ TEST_F(TCrossTab, DataQueryColumnsKeepTheQuerysOrder) {
     EXPECT_EQ(Dump(), "|C|A\nAnn||2\nBob|3|\n");
 }
 
+// The key cells of a row are filled from the row's first record, also when records before it matched
+// no column, and the level's record number is that record's.
+TEST_F(TCrossTab, KeyCellsShowTheRowsFirstRecord) {
+    MakeTable({{u"", u"{#}"}, {u"{Customer} {=recno(0)}", u"{Amount}"}});
+    CrossTab(0, 1, {u"Month"}, klcgtDataQuerySeparate);
+    Level(0).DataQuery = u"months";
+    Provider.Tables[u"months"] = TMemTable{{u"Month"}, {{u"A"}}};
+    AddRule(1, 1, u"sales", u"Customer");
+    Provider.Tables[u"sales"] = Sales({{u"Cy", u"Z", 1}, {u"Ann", u"A", 2}, {u"Bob", u"A", 3}});
+    ASSERT_TRUE(Run()) << ErrorsText(Rec);
+    EXPECT_EQ(Codes(), std::vector<TKLReportGeneratorError>{klrgeCrossTabRecordDoesNotMatch});
+    EXPECT_EQ(Dump(), "|A\nAnn 2|2\nBob 3|3\n");
+}
+
 // A lower level's query runs under each upper value and reaches it through a cross-tab field; an
 // upper value under which it finds nothing disappears.
 TEST_F(TCrossTab, CascadeColumnsAskEachLevelUnderEveryUpperValue) {
