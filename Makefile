@@ -26,13 +26,12 @@ tsan: deps
 demo: deps
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF
 	cmake --build $(BUILD_RELEASE) -j$(JOBS)
-	@if [ -x scripts/demo.sh ]; then scripts/demo.sh $(BUILD_RELEASE); \
-	 else echo "The demo is not built yet: the klreport command line comes in a later step."; fi
+	scripts/demo.sh $(BUILD_RELEASE)
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_BENCHMARKS=ON
 	cmake --build build/bench -j$(JOBS)
-	@if [ -x bench/run.sh ]; then bench/run.sh build/bench; fi
+	bench/run.sh build/bench
 
 clean:
 	rm -rf build

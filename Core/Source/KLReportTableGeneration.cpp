@@ -538,23 +538,14 @@ bool TKLTablePass::ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCou
             const TKLRowGenerationNestedRule* Prev = I > 0 ? Subs.GetItem(I - 1) : nullptr;
             const bool Adjacent =
                 Sub.MergeWithPrevious && MayMerge && Prev && Prev->FirstRow + Prev->RowCount == Sub.FirstRow;
-            if (Sub.SkipLeftColCount > 0) {
-                if (Adjacent && Prev->SkipLeftColCount == Sub.SkipLeftColCount) {
-                    if (!MergeCellsWithPrevious(Row + PrevRow, Row + SubRow, FirstCol, Out,
-                                                Sub.SkipLeftColCount))
-                        return false;
-                } else
-                    MergeCellsDown(Row + SubRow, FirstCol, Sub.SkipLeftColCount, Out);
-            }
             const int RightCol = LastCol - Sub.SkipRightColCount + 1;
-            if (Sub.SkipRightColCount > 0) {
-                if (Adjacent && Prev->SkipRightColCount == Sub.SkipRightColCount) {
-                    if (!MergeCellsWithPrevious(Row + PrevRow, Row + SubRow, RightCol, Out,
-                                                Sub.SkipRightColCount))
-                        return false;
-                } else
-                    MergeCellsDown(Row + SubRow, RightCol, Sub.SkipRightColCount, Out);
-            }
+            const int PrevLeft = Adjacent ? Prev->SkipLeftColCount : -1;
+            const int PrevRight = Adjacent ? Prev->SkipRightColCount : -1;
+            if (!MergeSkippedColumns(Row + PrevRow, Row + SubRow, FirstCol, Sub.SkipLeftColCount, PrevLeft,
+                                     Out) ||
+                !MergeSkippedColumns(Row + PrevRow, Row + SubRow, RightCol, Sub.SkipRightColCount, PrevRight,
+                                     Out))
+                return false;
             if (!ProcessCells(*this, Row + SubRow, FirstCol, Sub.SkipLeftColCount, Out) ||
                 !ProcessCells(*this, Row + SubRow, RightCol, Sub.SkipRightColCount, Out))
                 return false;
@@ -569,6 +560,14 @@ bool TKLTablePass::ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCou
 
 // ---------------------------------------------------------------------------------------------------
 // Skipped columns
+
+bool TKLTablePass::MergeSkippedColumns(int PrevRow, int Row, int Col, int ColCount, int PrevColCount,
+                                       int RowCount) {
+    if (ColCount <= 0) return true;
+    if (PrevColCount == ColCount) return MergeCellsWithPrevious(PrevRow, Row, Col, RowCount, ColCount);
+    MergeCellsDown(Row, Col, ColCount, RowCount);
+    return true;
+}
 
 void TKLTablePass::MergeCellsDown(int Row, int Col, int ColCount, int RowCount) {
     if (RowCount < 1) return;
@@ -656,37 +655,14 @@ bool TKLTablePass::RunScript(TKLRowGenerationCustomRule& Rule, TKLReportScript S
     if (!Top) return true;
     const TStrings* Lines = Top->GetScriptNoCreate(Script);
     if (!Lines || Lines->Count() == 0) return true;
-    const TKLReportScriptHandler& Handler = KLReportFieldCodeHandlers().ExecuteScript;
-    if (!Handler) return FRun.ShowError(klrgeFieldUnsupportedType, FSession, u"script: not supported yet");
-    bool Ok = true;
-    return Handler(FRun.Generator(), Lines, *FSession, Ok);
+    bool Ok = true;  // a failed script ends itself only; the pass goes on
+    return FRun.ExecuteScript(Lines, *FSession, Ok);
 }
 
 void TKLTablePass::AfterRowsPasted(int Row, int RowCount, bool Pasted) {
-    if (Pasted && !FSession->IsNestedInTable()) FTable->AfterLoadingEx(3, Row, RowCount);
+    if (Pasted && !FSession->IsNestedInTable()) FTable->AfterLoadingEx(klalGenerated, Row, RowCount);
 }
 
 void TKLTablePass::ClearCell(int Row, int Col) {
     if (TKLTableCellData* Cell = FTable->GetCells(Row, Col)) ClearCellContent(*Cell);
-}
-
-// ---------------------------------------------------------------------------------------------------
-
-bool KLReportTablePass(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int& ItemNo,
-                       TKLReportTableItemInfo& Table, TKLReportGenerationSession& Session,
-                       bool& ItemDeleted) {
-    TKLTablePass Pass(Generator, Session, KLData, ItemNo, Table);
-    return Pass.Run(ItemDeleted);
-}
-
-void InitializeKLReportTableGeneration() {
-    TKLReportFieldCodeHandlers& Handlers = KLReportFieldCodeHandlers();
-    Handlers.TablePass = KLReportTablePass;
-    Handlers.ProcessCellAttributes = ProcessCellAttributes;
-}
-
-void FinalizeKLReportTableGeneration() {
-    TKLReportFieldCodeHandlers& Handlers = KLReportFieldCodeHandlers();
-    Handlers.TablePass = nullptr;
-    Handlers.ProcessCellAttributes = nullptr;
 }

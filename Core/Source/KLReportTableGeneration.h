@@ -9,7 +9,9 @@
 // row stands now, after earlier rules grew or shrank the table.
 //
 // Every operation returns the proceed flag: false means that an event handler asked to stop; the
-// caller returns false at once after its clean-up (levels popped, streams and records freed).
+// caller returns false at once after its clean-up (levels popped, streams and records freed). Where
+// an answer is deliberately not used (the progress reports before a query and after its records),
+// the call says why.
 #pragma once
 #include <memory>
 #include <vector>
@@ -130,6 +132,11 @@ private:
     // copy's row count and goes out grown or shrunk.
     [[nodiscard]] bool ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCount,
                                      TKLRowGenerationCustomRule& Parent);
+    // The ColCount skipped columns from Col (on one side) of a nested rule's RowCount output rows from
+    // Row: merged with the previous nested rule (whose output starts at PrevRow) when it skipped as
+    // many columns on that side (PrevColCount; -1 when it is not to be merged with), else merged down.
+    [[nodiscard]] bool MergeSkippedColumns(int PrevRow, int Row, int Col, int ColCount, int PrevColCount,
+                                           int RowCount);
     // The skipped columns of a nested rule's output: each cell of the first row spans the RowCount rows
     // (the others are emptied); or, merged with the previous nested rule, the previous rule's merged
     // cell grows over them (the first row's cell is filled and its content joins it). False: a stop.
@@ -157,11 +164,3 @@ private:
     void AfterRowsPasted(int Row, int RowCount, bool Walked);
     void ClearCell(int Row, int Col);
 };
-
-// The pass as the field-code traversal calls it (TKLReportTablePassHandler).
-bool KLReportTablePass(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int& ItemNo,
-                       TKLReportTableItemInfo& Table, TKLReportGenerationSession& Session, bool& ItemDeleted);
-
-// Start-up: installs the table pass and the cell attributes with the field-code traversal.
-void InitializeKLReportTableGeneration();
-void FinalizeKLReportTableGeneration();

@@ -234,8 +234,8 @@ TEST_F(TRuleRows, ScriptsRunAroundTheRuleAndEachRecord) {
     Provider.Data[u"names"] = Names(2);
     std::vector<std::string> Seen;
     std::string StopAt;
-    KLReportFieldCodeHandlers().ExecuteScript = [&](TCustomKLReportGenerator&, const TStrings* Script,
-                                                    TKLReportGenerationSession& Session, bool&) {
+    Gen.Steps.ExecuteScript = [&](TKLReportRun, const TStrings* Script, TKLReportGenerationSession& Session,
+                                  bool&) {
         const int RecNo = Session.Count() ? Session.Last().RecNo : -1;
         Seen.push_back(UnicodeToUTF8(Script->Strings(0)) + " " + std::to_string(RecNo));
         return Seen.back() != StopAt;
