@@ -26,8 +26,14 @@ SHAPES = [
     ("table", 100000, 100001),
     ("md", 1000, 1000 * 11 + 1),
     ("md", 10000, 10000 * 11 + 1),
+    # two header rows, a row per 12 records, the total row
+    ("xtab", 10000, 834 + 3),
+    ("xtab", 100000, 8334 + 3),
 ]
-SHAPE_TEXT = {"table": "table of 5 columns", "md": "master-detail, 10 details each"}
+SHAPE_TEXT = {"table": "table of 5 columns", "md": "master-detail, 10 details each",
+              "xtab": "cross-tab, a row per 12 records by 12 months"}
+# The engines that can express a shape: the DOCX peers have no pivot of their own.
+DOCX_PEER_SHAPES = ("table", "md")
 
 
 # LibreOffice converts a 100,000-row table slowly: one run each, stopped after this many seconds.
@@ -36,7 +42,8 @@ OFFICE_TIMEOUT = 1800
 
 
 def engines(args, work):
-    """(engine, format, command maker); the maker gets shape, size and the output file."""
+    """(engine, format, command maker, shapes it runs or None for all); the maker gets shape, size and
+    the output file."""
     data = os.path.join(work, "data")
     tpl = os.path.join(work, "templates")
     out = os.path.join(work, "out")
@@ -67,13 +74,14 @@ def engines(args, work):
                 '--outdir "$2" "$3" >/dev/null && mv "$4" "$5"', "office", profile, tmp, docx, made, pdf]
 
     return [
-        ("Quillon (klreport)", "docx", klreport),
-        ("docxtemplater + pizzip", "docx", node("run_docxtemplater.js", "docxtemplater")),
-        ("carbone", "docx", node("run_carbone.js", "carbone")),
-        ("Quillon (klreport)", "html", klreport),
-        ("Jinja2", "html", jinja),
-        ("Quillon (klreport)", "pdf", klreport),
-        ("LibreOffice (klreport's DOCX)", "pdf", office),
+        ("Quillon (klreport)", "docx", klreport, None),
+        ("docxtemplater + pizzip", "docx", node("run_docxtemplater.js", "docxtemplater"), DOCX_PEER_SHAPES),
+        ("carbone", "docx", node("run_carbone.js", "carbone"), DOCX_PEER_SHAPES),
+        ("Quillon (klreport)", "html", klreport, None),
+        ("Jinja2", "html", jinja, None),
+        # A PDF's rows are told by the lines that start with a record's number: the plain table only.
+        ("Quillon (klreport)", "pdf", klreport, ("table",)),
+        ("LibreOffice (klreport's DOCX)", "pdf", office, ("table",)),
     ]
 
 
@@ -226,7 +234,7 @@ def table_text(rows, runs, load):
     lines += ["", "Growth (time of the larger size divided by the smaller, 10× the records: 10 is linear):", "",
               "| Shape | Engine | Output | Growth |", "|---|---|---|---:|"]
     by_key = {(s, n, e, f): r for s, n, e, f, r, _ in rows}
-    for shape, small, large in (("table", 10000, 100000), ("md", 1000, 10000)):
+    for shape, small, large in (("table", 10000, 100000), ("md", 1000, 10000), ("xtab", 10000, 100000)):
         for engine, fmt in sorted({(e, f) for s, _, e, f, _, _ in rows if s == shape}, key=lambda k: (k[1], k[0])):
             a, b = by_key.get((shape, small, engine, fmt)), by_key.get((shape, large, engine, fmt))
             if a and b and a["ok"] and b["ok"]:
@@ -265,7 +273,9 @@ def main():
     rows = []
     for shape, size, expected in SHAPES:
         base = {}
-        for engine, fmt, make in engines(args, args.work):
+        for engine, fmt, make, shapes in engines(args, args.work):
+            if shapes is not None and shape not in shapes:
+                continue
             name = re.sub(r"[^a-z0-9]+", "_", engine.lower()).strip("_")
             out = os.path.join(outdir, "%s_%s_%d.%s" % (name, shape, size, fmt))
             office = engine.startswith("LibreOffice")

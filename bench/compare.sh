@@ -17,10 +17,11 @@ BUILD="$(cd "$1" && pwd)"
 RUNS="${2:-5}"
 KLREPORT="$BUILD/tools/klreport/klreport"
 WRITER="$BUILD/bench/reportrun_bench"
+XTAB_WRITER="$BUILD/bench/crosstab_bench"
 WORK="$BUILD/compare"
 PEERS="$ROOT/bench/peers"
 
-for tool in "$KLREPORT" "$WRITER"; do
+for tool in "$KLREPORT" "$WRITER" "$XTAB_WRITER"; do
     if [ ! -x "$tool" ]; then
         echo "compare: $tool is not built" >&2
         exit 2
@@ -56,6 +57,7 @@ if [ ! -f "$WORK/data/.made" ] || [ "$ROOT/bench/data/make_data.py" -nt "$WORK/d
 fi
 python3 "$PEERS/make_templates.py" "$WORK/templates"
 "$WRITER" --write-templates "$WORK/templates"
+"$XTAB_WRITER" --write-templates "$WORK/templates"
 
 python3 "$ROOT/bench/compare.py" --klreport "$KLREPORT" --work "$WORK" --results "$ROOT/bench/RESULTS.md" \
     --runs "$RUNS"

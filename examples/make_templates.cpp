@@ -1,5 +1,5 @@
-// Writes the report-table templates of the examples (products.klf, invoices.klf, orderbook.klf) into a
-// folder.
+// Writes the report-table templates of the examples (products.klf, invoices.klf, orderbook.klf,
+// salesbymonth.klf) into a folder.
 // Built on demand (target klreport_make_examples); its output is kept in examples/:
 //   cmake --build BUILD --target klreport_make_examples && BUILD/tools/klreport/klreport_make_examples
 //   examples
@@ -138,6 +138,39 @@ void MakeOrderBook(TCustomKalamos& Control) {
     Lines->DataQuery = u"lines, OrderNo={OrderNo}";
 }
 
+// Sales by customer and month: a cross-tab with a row per customer and a column per month that has
+// sales, the customer's total on the right, the month's total below, the amounts shaded by size.
+void MakeSalesByMonth(TCustomKalamos& Control) {
+    const TStyles S = AddStyles(Control);
+    Control.AddNLW(u"Sales by customer and month", S.Title, 0);
+    Control.AddNLW(u"Amounts in EUR from the order lines of 2026; a dash where a customer bought nothing.", 0,
+                   0);
+    TKLReportTableItemInfo* Table =
+        AddTable(Control,
+                 {{u"Customer", u"{#MonthName}", u"Total"},
+                  {u"{Customer}, {City}", u"{Amount float \"#,##0\"}", u"{sum(Amount) float \"#,##0.00\"}"},
+                  {u"Total", u"{sum(Amount) float \"#,##0\"}", u"{sum(Amount) float \"#,##0.00\"}"}},
+                 S.Bold);
+    TKLCrossTab& CrossTab = Table->GetCrossTabulation();
+    CrossTab.FirstRow = 0;
+    CrossTab.Column = 1;
+    CrossTab.TextForEmptyCells = u"-";
+    TKLCrossTabLevel* Month = CrossTab.Levels().Add();
+    Month->FieldName = u"Month";
+    Month->CaptionFieldName = u"MonthName";
+    TKLRowGenerationRule* Rule = Table->RowGenerationRules().Add();
+    Rule->FirstRow = 1;
+    Rule->RowCount = 1;
+    Rule->DataQuery = u"sales";
+    Rule->KeyFieldNames = u"CustNo";
+    auto* Scale = static_cast<TKLReportColorChangerItem*>(Table->BackgroundColorChangers().Add());
+    Scale->ValueString = u"Amount";
+    Scale->ColorBegin = 0xFFFFFF;  // white for nothing
+    Scale->ColorMiddle = clNone;
+    Scale->ColorEnd = 0x7BBE63;  // green at the largest month
+    Table->SetCellColorChanger(Scale->GetId(), 1, 1);
+}
+
 bool Write(const std::string& Folder, const std::string& Name, void (*Make)(TCustomKalamos&)) {
     // Fixed ids, so that the files change only when the templates do: 12345, 12346, ... in each file.
     auto Next = std::make_shared<int32_t>(12345);
@@ -163,7 +196,8 @@ int main(int argc, char** argv) {
     QuillonStartup();
     const bool Ok = Write(argv[1], "products.klf", MakeProducts) &&
                     Write(argv[1], "invoices.klf", MakeInvoices) &&
-                    Write(argv[1], "orderbook.klf", MakeOrderBook);
+                    Write(argv[1], "orderbook.klf", MakeOrderBook) &&
+                    Write(argv[1], "salesbymonth.klf", MakeSalesByMonth);
     QuillonShutdown();
     return Ok ? 0 : 1;
 }

@@ -1,6 +1,9 @@
 // KLReportCrossTabGeneration.cpp — the null cross-tab generation and the library's default.
 #include "KLReportCrossTabGeneration.h"
 
+#include "KLReportCrossTabColumns.h"
+#include "KLReportCrossTabRows.h"
+
 #include "KLReportRun.h"
 #include "KLReportTable.h"
 #include "KLReportTableGeneration.h"
@@ -23,6 +26,26 @@ public:
     void SetSummaryRange(TKLTablePass&, int, int) override {}
 };
 
+// The library's cross-tab generation: columns from KLReportCrossTabColumns.h, rows from
+// KLReportCrossTabRows.h.
+class TKLCrossTabGeneration final : public IKLCrossTabGeneration {
+public:
+    bool PrepareColumns(TKLTablePass& Pass) override { return PrepareCrossTabColumns(Pass); }
+    bool BuildAutoColumns(TKLTablePass& Pass, TKLReportQueryProcessor& Processor) override {
+        return ::BuildAutoColumns(Pass, Processor);
+    }
+    bool InsertColumns(TKLTablePass& Pass) override { return InsertCrossTabColumns(Pass); }
+    bool GenerateRows(TKLTablePass& Pass, TKLRowGenerationRule& Rule, int Row, int& Count) override {
+        return GenerateCrossTabRows(Pass, Rule, Row, Count);
+    }
+    bool ProcessSummaryRowCells(TKLTablePass& Pass, int Row) override {
+        return ::ProcessSummaryRowCells(Pass, Row);
+    }
+    void SetSummaryRange(TKLTablePass& Pass, int First, int Last) override {
+        ::SetSummaryRange(Pass, First, Last);
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<IKLCrossTabGeneration> KLCreateNullCrossTabGeneration() {
@@ -30,5 +53,5 @@ std::unique_ptr<IKLCrossTabGeneration> KLCreateNullCrossTabGeneration() {
 }
 
 std::unique_ptr<IKLCrossTabGeneration> KLCreateCrossTabGeneration() {
-    return KLCreateNullCrossTabGeneration();
+    return std::make_unique<TKLCrossTabGeneration>();
 }

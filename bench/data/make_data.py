@@ -7,6 +7,9 @@ file for the other engines, from one fixed sequence.
 Shapes:
   table_N    one table "rows" of N records, 5 columns (Id, Name, City, Amount, Day)
   md_N       N masters (Id, Name, City) with 10 details each (MasterId, Line, Product, Qty, Price)
+  xtab_N     one table "sales" of N records (Customer, Quarter, Month, Amount): 12 months in a row per
+             customer, for a cross-tab of a row per customer (N / 12 of them) and a column per month,
+             each record in a cell of its own
 """
 import json
 import os
@@ -15,6 +18,7 @@ import sys
 
 TABLE_SIZES = (10000, 100000)
 MASTER_SIZES = (1000, 10000)
+XTAB_SIZES = (10000, 100000)
 DETAILS_PER_MASTER = 10
 
 NAMES = ["Ada", "Bruno", "Chiara", "Dmitri", "Elif", "Farid", "Greta", "Hugo", "Ines", "Jonas"]
@@ -55,6 +59,15 @@ def master_rows(count):
         masters.append({"Id": i, "Name": "%s %s" % (NAMES[seq.next(10)], NAMES[seq.next(10)]),
                         "City": CITIES[seq.next(10)], "details": details})
     return masters
+
+
+def sales_rows(count):
+    rows = []
+    for i in range(count):
+        month = i % 12 + 1
+        rows.append({"Customer": "Customer %d" % (i // 12), "Quarter": (month - 1) // 3 + 1, "Month": month,
+                     "Amount": (i * 37 % 10000) / 100.0})
+    return rows
 
 
 def write_sqlite(path, statements):
@@ -100,6 +113,13 @@ def main():
             ("INSERT INTO details VALUES (:MasterId, :Line, :Product, :Qty, :Price)", details),
         ])
         write_json(os.path.join(out, "md_%d.json" % n), {"masters": masters})
+    for n in XTAB_SIZES:
+        sales = sales_rows(n)
+        write_sqlite(os.path.join(out, "xtab_%d.sqlite" % n), [
+            ("CREATE TABLE sales (Customer TEXT, Quarter INTEGER, Month INTEGER, Amount REAL)", None),
+            ("INSERT INTO sales VALUES (:Customer, :Quarter, :Month, :Amount)", sales),
+        ])
+        write_json(os.path.join(out, "xtab_%d.json" % n), {"sales": sales})
 
 
 if __name__ == "__main__":

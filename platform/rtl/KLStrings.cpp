@@ -200,6 +200,22 @@ int AnsiCompareText(const UnicodeString& A, const UnicodeString& B) {
 bool AnsiSameText(const UnicodeString& A, const UnicodeString& B) {
     return Collate(A, B, false) == 0;
 }
+std::string AnsiTextKey(const UnicodeString& Text) {
+    icu::Collator* Coll = ThreadCollator(false);
+    if (!Coll) return UnicodeToUTF8(KLLowerCaseW(Text));  // as Collate's fallback compares
+    const int32_t Length = static_cast<int32_t>(Text.size());
+    std::string Key(size_t(Length) * 4 + 16, '\0');
+    for (;;) {
+        const int32_t Need = Coll->getSortKey(Text.data(), Length, reinterpret_cast<uint8_t*>(Key.data()),
+                                              static_cast<int32_t>(Key.size()));
+        if (Need <= 0) return UnicodeToUTF8(KLLowerCaseW(Text));
+        if (size_t(Need) <= Key.size()) {
+            Key.resize(size_t(Need));
+            return Key;
+        }
+        Key.resize(size_t(Need));
+    }
+}
 int AnsiCompareStr(const UnicodeString& A, const UnicodeString& B) {
     return Collate(A, B, true);
 }

@@ -40,6 +40,9 @@ UnicodeString TrimRight(const UnicodeString& Text);
 // Negative, 0 or positive. Safe to call from any thread.
 int AnsiCompareText(const UnicodeString& A, const UnicodeString& B);
 bool AnsiSameText(const UnicodeString& A, const UnicodeString& B);
+// A key of the text that is equal for two texts exactly when AnsiCompareText finds them equal (for
+// hashing texts that compare so).
+std::string AnsiTextKey(const UnicodeString& Text);
 // Locale comparison that counts case (tertiary strength).
 int AnsiCompareStr(const UnicodeString& A, const UnicodeString& B);
 bool AnsiSameStr(const UnicodeString& A, const UnicodeString& B);

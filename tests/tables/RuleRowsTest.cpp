@@ -277,6 +277,7 @@ TEST_F(TRuleRows, ATableWithCrossTabLevelsReportsTheCrossTabItCannotBuild) {
     AddRule(1, 1, u"names");
     AddSubRule(AddRule(2, 1, u"names"), 0, 1, u"names");
     Provider.Data[u"names"] = Names(2);
+    Gen.SetCrossTabGeneration(KLCreateNullCrossTabGeneration());
     std::vector<TKLReportGeneratorError> Codes;
     Gen.OnError = [&](TCustomKLReportGenerator*, TKLReportGeneratorError Code, const UnicodeString&, TObject*,
                       bool&) { Codes.push_back(Code); };
