@@ -169,6 +169,10 @@ void MakeSalesByMonth(TCustomKalamos& Control) {
     Scale->ColorMiddle = clNone;
     Scale->ColorEnd = 0x7BBE63;  // green at the largest month
     Table->SetCellColorChanger(Scale->GetId(), 1, 1);
+    // Twelve months and a total beside the customers: printed across the sheet, the customer column wide
+    // enough for a name and a city on one line, the total column for the largest sum.
+    Control.GetKLData().GetRootProperties().PageSetup.Orientation = klpoLandscape;
+    Table->ColWidths = {220, 0, 90};
 }
 
 bool Write(const std::string& Folder, const std::string& Name, void (*Make)(TCustomKalamos&)) {
