@@ -6,6 +6,7 @@ PACKAGES=(
   cmake make g++ pkg-config
   libicu-dev libcairo2-dev libpango1.0-dev libjpeg-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 dpkg-dev
+  fonts-dejavu-core fonts-liberation poppler-utils
 )
 
 missing=()
