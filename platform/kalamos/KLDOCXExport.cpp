@@ -2,6 +2,7 @@
 #include "KLDOCXExport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "KLExportLayout.h"
@@ -83,7 +84,7 @@ std::string Val(const char* Tag, const std::string& V) {
 class TDocXWriter {
 public:
     TDocXWriter(const TCustomKLData& Root, TKLDocXSavingData& D)
-        : FRoot(Root), D(D), FSheet(Root.GetKLStyle()) {
+        : FRoot(Root), D(D), FSheet(Root.GetKLStyle()), FRoom(KLTextRoomTwips(Root.GetPageSetup())) {
         if (FSheet) {
             FRunProps.resize(FSheet->TextStyles.Count());
             FRunDone.resize(FSheet->TextStyles.Count());
@@ -107,10 +108,7 @@ public:
         int N = FRoot.ItemCount();
         if (N > 0 && dynamic_cast<const TKLTableItemInfo*>(FRoot.GetItem(N - 1)))
             Doc += "<w:p/>";  // the body ends with a paragraph, as word processors expect
-        Doc +=
-            "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" w:right=\"1134\" "
-            "w:bottom=\"1134\" w:left=\"1134\" w:header=\"709\" w:footer=\"709\" w:gutter=\"0\"/></w:sectPr>"
-            "</w:body></w:document>";
+        Doc += SectionProps() + "</w:body></w:document>";
 
         TKLZipWriter Zip(D.DeflateLevel);
         Zip.Add("[Content_Types].xml", ContentTypes());
@@ -124,6 +122,7 @@ public:
         Doc = std::string();
         Zip.Add("word/styles.xml", Styles());
         Zip.Add("word/numbering.xml", Numbering());
+        Zip.Add("word/settings.xml", Settings());
         for (const auto& M : D.Media) Zip.Add("word/media/" + M.Name, M.Bytes, false);
         return Zip.Finish();
     }
@@ -134,7 +133,9 @@ private:
     const TKLStyle* FSheet;
     std::vector<std::string> FRunProps;  // rPr content by text style, made on first use
     std::vector<bool> FRunDone;
-    int FRoom = KL_EXPORT_TEXT_TWIPS;  // width of the text being written (a cell's, in tables)
+    int FRoom;  // width of the text being written: the page's between its margins, a cell's in tables
+    std::vector<UnicodeString> FLinks;      // hyperlink targets, relationship "rIdLink<n>" for n + 1
+    std::vector<UnicodeString> FParaNames;  // paragraph style names used, in order of first use
     std::vector<std::string> FParaCache;
     std::vector<bool> FParaDone;
     std::string FParaScratch;
@@ -176,6 +177,8 @@ private:
         S += std::string("<Override PartName=\"/word/styles.xml\" ContentType=\"") + Base + "styles+xml\"/>";
         S += std::string("<Override PartName=\"/word/numbering.xml\" ContentType=\"") + Base +
              "numbering+xml\"/>";
+        S += std::string("<Override PartName=\"/word/settings.xml\" ContentType=\"") + Base +
+             "settings+xml\"/>";
         return S + "</Types>";
     }
 
@@ -185,7 +188,11 @@ private:
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             "<Relationship Id=\"rIdStyles\" Type=\"" +
             KRelNs + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rIdNumbering\" Type=\"" + KRelNs +
-            "/numbering\" Target=\"numbering.xml\"/>";
+            "/numbering\" Target=\"numbering.xml\"/><Relationship Id=\"rIdSettings\" Type=\"" + KRelNs +
+            "/settings\" Target=\"settings.xml\"/>";
+        for (size_t i = 0; i < FLinks.size(); ++i)
+            S += "<Relationship Id=\"rIdLink" + std::to_string(i + 1) + "\" Type=\"" + KRelNs +
+                 "/hyperlink\" Target=\"" + KLOOXMLEscape(FLinks[i]) + "\" TargetMode=\"External\"/>";
         for (size_t i = 0; i < D.Images.size(); ++i)
             S += "<Relationship Id=\"prId" + std::to_string(i + 1) + "\" Type=\"" + KRelNs +
                  "/image\" Target=\"media/" + KLXMLEscape(D.Images[i]) + "\"/>";
@@ -206,7 +213,51 @@ private:
                "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal "
                "Table\"/>"
                "</w:style>" +
-               CharacterStyles() + "</w:styles>";
+               ParagraphStyles() + CharacterStyles() + "</w:styles>";
+    }
+
+    // The document's settings in the current format, so that word processors do not open it in a
+    // compatibility mode.
+    static std::string Settings() {
+        return std::string(KXmlHead) + "<w:settings xmlns:w=\"" + KWordNs +
+               "\"><w:defaultTabStop w:val=\"720\"/><w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+               "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat></w:settings>";
+    }
+
+    std::string SectionProps() const {
+        const TKLPageSetup& P = FRoot.GetPageSetup();
+        auto T = [](int L) { return std::to_string(KLPageLengthToTwips(L)); };
+        std::string S =
+            "<w:sectPr><w:pgSz w:w=\"" + T(P.PageWidth()) + "\" w:h=\"" + T(P.PageHeight()) + "\"";
+        if (P.Orientation == klpoLandscape) S += " w:orient=\"landscape\"";
+        return S + "/><w:pgMar w:top=\"" + T(P.TopMargin) + "\" w:right=\"" + T(P.RightMargin) +
+               "\" w:bottom=\"" + T(P.BottomMargin) + "\" w:left=\"" + T(P.LeftMargin) +
+               "\" w:header=\"709\" w:footer=\"709\" w:gutter=\"0\"/></w:sectPr>";
+    }
+
+    // The style id of a paragraph style name: the built-in headings keep theirs ("Heading1").
+    static std::string ParaStyleId(const UnicodeString& Name) {
+        if (int Level = KLHeadingLevel(Name)) return "Heading" + std::to_string(Level);
+        std::string Id = "KLPara";
+        for (char C : UnicodeToUTF8(Name))
+            if (std::isalnum(static_cast<unsigned char>(C))) Id += C;
+        return Id;
+    }
+
+    // The paragraph styles the body named: headings under their built-in names and outline levels.
+    std::string ParagraphStyles() const {
+        std::string S;
+        for (const UnicodeString& Name : FParaNames) {
+            int Level = KLHeadingLevel(Name);
+            std::string Shown = Level ? "heading " + std::to_string(Level) : KLOOXMLEscape(Name);
+            S += "<w:style w:type=\"paragraph\"" + std::string(Level ? "" : " w:customStyle=\"1\"") +
+                 " w:styleId=\"" + ParaStyleId(Name) + "\"><w:name w:val=\"" + Shown +
+                 "\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/>";
+            if (Level)
+                S += "<w:pPr><w:keepNext/>" + Val("w:outlineLvl", std::to_string(Level - 1)) + "</w:pPr>";
+            S += "</w:style>";
+        }
+        return S;
     }
 
     std::string LevelXML(const TKLListLevel& L, int K) const {
@@ -334,6 +385,12 @@ private:
 
     std::string MakeParaProps(const TCustomKLData& Data, const TCustomKLItemInfo& Start, bool PageBreak) {
         std::string S;
+        if (FSheet && Start.ParaNo >= 0 && Start.ParaNo < int(FSheet->ParaStyles.size()))
+            if (const UnicodeString& Name = FSheet->ParaStyles[Start.ParaNo].StyleName; !Name.empty()) {
+                if (std::find(FParaNames.begin(), FParaNames.end(), Name) == FParaNames.end())
+                    FParaNames.push_back(Name);
+                S += Val("w:pStyle", ParaStyleId(Name));
+            }
         if (PageBreak) S += "<w:pageBreakBefore/>";
         std::string Ind;
         if (auto* M = dynamic_cast<const TKLListMarkerItemInfo*>(&Start)) {
@@ -406,12 +463,25 @@ private:
         Out += "</w:p>";
     }
 
+    // A link to a place in the document ("#name") or to an outside address (a relationship).
+    std::string HyperlinkStart(const UnicodeString& Target) {
+        if (Target[0] == u'#') return "<w:hyperlink w:anchor=\"" + KLOOXMLEscape(Target.substr(1)) + "\">";
+        auto It = std::find(FLinks.begin(), FLinks.end(), Target);
+        size_t N = It - FLinks.begin() + 1;
+        if (It == FLinks.end()) FLinks.push_back(Target);
+        return "<w:hyperlink r:id=\"rIdLink" + std::to_string(N) + "\">";
+    }
+
     void WriteItem(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I, std::string& Out) {
         if (I.IsText()) {
+            bool Link = !I.Tag.empty() && FSheet && I.StyleNo < FSheet->TextStyles.Count() &&
+                        FSheet->TextStyles[I.StyleNo].IsHypertext;
+            if (Link) Out += HyperlinkStart(I.Tag);
             Out += "<w:r>";
             Out += RunProps(I.StyleNo);
             Text(Out, Data.GetItemTextW(ItemNo));
             Out += "</w:r>";
+            if (Link) Out += "</w:hyperlink>";
             return;
         }
         if (auto* H = dynamic_cast<const IKLDocXItemExport*>(&I)) {
@@ -471,7 +541,7 @@ private:
         Out += "</w:tblGrid>";
         static const char* VAlign[] = {"top", "center", "bottom"};
         for (int r = 0; r < T.GetRowCount(); ++r) {
-            Out += "<w:tr>";
+            Out += r < T.HeadingRowCount ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
             for (int c = 0; c < T.GetColCount();) {
                 int MR, MC;
                 const TKLTableCellData* Cell = T.GetMainCell(r, c, MR, MC);

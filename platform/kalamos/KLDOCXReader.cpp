@@ -7,6 +7,7 @@
 #include <set>
 
 #include "KLDocumentBuilder.h"
+#include "KLExportLayout.h"
 #include "KLXMLReader.h"
 #include "KLZipReader.h"
 #include "rtl/KLExceptions.h"
@@ -82,7 +83,9 @@ std::string ResolvePart(const std::string& Base, const std::string& Target) {
 struct TStyleDef {
     const TNode* RPr = nullptr;
     const TNode* PPr = nullptr;
+    const TNode* TblPr = nullptr;
     std::string BasedOn;
+    UnicodeString Name;
 };
 
 struct TNumLevel {
@@ -111,8 +114,13 @@ public:
             for (const auto& R : RelsXml->Children) {
                 const std::string *Id = A(R.get(), "Id"), *Target = A(R.get(), "Target"),
                                   *Mode = A(R.get(), "TargetMode");
-                if (!Id || !Target || (Mode && *Mode == "External")) continue;  // never followed
+                if (!Id || !Target) continue;
                 std::string Type = A(R.get(), "Type") ? *A(R.get(), "Type") : "";
+                if (Type.ends_with("/hyperlink")) {
+                    Links[*Id] = UTF8ToUnicode(*Target);  // kept as the link's target, never followed
+                    continue;
+                }
+                if (Mode && *Mode == "External") continue;  // never followed
                 std::string Part = ResolvePart(Main, *Target);
                 Rels[*Id] = Part;
                 if (Type.ends_with("/styles")) StylesPart = Part;
@@ -127,6 +135,7 @@ public:
         const TNode* Body = Document->Child("body");
         if (!Body) throw EKalamosError(u"DOCX document part has no body");
         Blocks(*Body);
+        if (const TNode* Sect = Body->Child("sectPr")) PageSetup(*Sect);
     }
 
 private:
@@ -134,6 +143,7 @@ private:
     TKLDocumentBuilder& B;
     std::unique_ptr<TNode> Document, StylesXml, NumberingXml, RelsXml;
     std::map<std::string, std::string> Rels;
+    std::map<std::string, UnicodeString> Links;  // relationship id -> hyperlink target
     std::string StylesPart, NumberingPart;
     std::map<std::string, TStyleDef> Styles;
     const TNode* DefaultRPr = nullptr;
@@ -159,6 +169,9 @@ private:
             TStyleDef Def;
             Def.RPr = S->Child("rPr");
             Def.PPr = S->Child("pPr");
+            Def.TblPr = S->Child("tblPr");
+            if (const TNode* Name = S->Child("name"); A(Name, "val"))
+                Def.Name = UTF8ToUnicode(*A(Name, "val"));
             if (const TNode* Based = S->Child("basedOn"); A(Based, "val")) Def.BasedOn = *A(Based, "val");
             Styles[*A(S.get(), "styleId")] = Def;
             const std::string* Type = A(S.get(), "type");
@@ -227,7 +240,7 @@ private:
 
     // --- styles
     template <class F>
-    void ForStyleChain(const std::string& Id, F&& Apply, bool Para) {
+    void ForStyleChain(const std::string& Id, F&& Apply, bool Para, bool Table = false) {
         std::vector<const TStyleDef*> Chain;
         std::string Cur = Id;
         while (!Cur.empty() && Chain.size() < 16) {
@@ -236,7 +249,8 @@ private:
             Chain.push_back(&It->second);
             Cur = It->second.BasedOn;
         }
-        for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) Apply(Para ? (*It)->PPr : (*It)->RPr);
+        for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
+            Apply(Table ? (*It)->TblPr : Para ? (*It)->PPr : (*It)->RPr);
     }
 
     void ApplyRPr(const TNode* R, TFontInfo& F) {
@@ -319,7 +333,12 @@ private:
         }
     }
 
+    struct TField {
+        std::string Instruction;
+        UnicodeString SavedLink;
+    };
     struct TParaState {
+        std::vector<TField> Fields;  // the complex fields open in the paragraph
         TFontInfo Base;
         bool HasContent = false;
         bool OnlyPageBreak = false;
@@ -334,6 +353,8 @@ private:
         ForStyleChain(
             StyleId, [&](const TNode* N) { ApplyPPr(N, Para); }, true);
         ApplyPPr(PPr, Para);
+        if (auto It = Styles.find(StyleId); It != Styles.end())
+            Para.StyleName = KLKeptStyleName(It->second.Name);
         TParaState State;
         State.Base = BaseFont(StyleId);
         if (PPr) {
@@ -379,13 +400,60 @@ private:
             std::string_view N = C->LocalName();
             if (N == "r")
                 Run(*C, State);
-            else if (N == "hyperlink" || N == "ins" || N == "smartTag" || N == "fldSimple" ||
-                     N == "customXml" || N == "bdo" || N == "dir")
+            else if (N == "hyperlink")
+                Hyperlink(*C, State);
+            else if (N == "ins" || N == "smartTag" || N == "fldSimple" || N == "customXml" || N == "bdo" ||
+                     N == "dir")
                 Inline(*C, State);
             else if (N == "sdt") {
                 if (const TNode* Content = C->Child("sdtContent")) Inline(*Content, State);
             }
         }
+    }
+
+    void Hyperlink(const TNode& H, TParaState& State) {
+        UnicodeString Target;
+        if (const std::string* Id = A(&H, "id"); Id && Links.count(*Id)) Target = Links[*Id];
+        if (const std::string* Anchor = A(&H, "anchor")) Target = u"#" + UTF8ToUnicode(*Anchor);
+        UnicodeString Saved = B.Link;
+        if (TKLDocumentBuilder::IsSafeLink(Target)) B.Link = Target;
+        Inline(H, State);
+        B.Link = Saved;
+    }
+
+    // A field spread over runs: begin, its instruction, separate, the shown result, end. The result
+    // stays as text; a HYPERLINK field makes it a link.
+    void FieldChar(const TNode& F, TParaState& State) {
+        const std::string* Type = A(&F, "fldCharType");
+        if (!Type) return;
+        if (*Type == "begin") {
+            State.Fields.push_back({std::string(), B.Link});
+        } else if (*Type == "separate" && !State.Fields.empty()) {
+            UnicodeString Target = KLHyperlinkFieldTarget(UTF8ToUnicode(State.Fields.back().Instruction));
+            if (TKLDocumentBuilder::IsSafeLink(Target)) B.Link = Target;
+        } else if (*Type == "end" && !State.Fields.empty()) {
+            B.Link = State.Fields.back().SavedLink;
+            State.Fields.pop_back();
+        }
+    }
+
+    void PageSetup(const TNode& Sect) {
+        TKLPageSetup P;
+        if (const TNode* Size = Sect.Child("pgSz")) {
+            int W = KLTwipsToPageLength(IntAttr(Size, "w", 11906)),
+                H = KLTwipsToPageLength(IntAttr(Size, "h", 16838));
+            const std::string* Orient = A(Size, "orient");
+            P.Orientation = (Orient && *Orient == "landscape") || W > H ? klpoLandscape : klpoPortrait;
+            P.PaperWidth = std::min(W, H);
+            P.PaperHeight = std::max(W, H);
+        }
+        if (const TNode* M = Sect.Child("pgMar")) {
+            P.LeftMargin = KLTwipsToPageLength(IntAttr(M, "left", 1417));
+            P.RightMargin = KLTwipsToPageLength(IntAttr(M, "right", 1417));
+            P.TopMargin = KLTwipsToPageLength(std::abs(IntAttr(M, "top", 1417)));
+            P.BottomMargin = KLTwipsToPageLength(std::abs(IntAttr(M, "bottom", 1417)));
+        }
+        B.PageSetup = P;
     }
 
     void Run(const TNode& R, TParaState& State) {
@@ -399,7 +467,11 @@ private:
             return;  // hidden
         for (const auto& C : R.Children) {
             std::string_view N = C->LocalName();
-            if (N == "t") {
+            if (N == "fldChar") {
+                FieldChar(*C, State);
+            } else if (N == "instrText") {
+                if (!State.Fields.empty()) State.Fields.back().Instruction += C->InnerText();
+            } else if (N == "t") {
                 std::string T = C->InnerText();
                 if (!T.empty()) Add(State), B.AddText(UTF8ToUnicode(T), F);
             } else if (N == "tab") {
@@ -479,7 +551,17 @@ private:
         if (const TNode* W = Pr ? Pr->Child("tblW") : nullptr; A(W, "type") && *A(W, "type") == "dxa")
             Width = std::max(0, IntAttr(W, "w"));
         B.SetTableWidths(Width, Cols);
-        if (const TNode* Borders = Pr ? Pr->Child("tblBorders") : nullptr) {
+        const TNode* Borders = Pr ? Pr->Child("tblBorders") : nullptr;
+        if (const TNode* S = Pr ? Pr->Child("tblStyle") : nullptr; !Borders && A(S, "val"))
+            ForStyleChain(
+                *A(S, "val"),
+                [&](const TNode* TblPr) {
+                    if (TblPr && TblPr->Child("tblBorders")) Borders = TblPr->Child("tblBorders");
+                },
+                false, true);
+        if (!Borders) {
+            B.SetTableBorders(0, 0, clBlack);  // a table without borders, as word processors make it
+        } else {
             auto Px = [&](const char* Side) {
                 const TNode* N = Borders->Child(Side);
                 return N && OnOff(N) && A(N, "val") && *A(N, "val") != "nil"
@@ -490,8 +572,17 @@ private:
             TColor Col = HexColor(A(Top, "color"));
             B.SetTableBorders(Px("top"), Px("insideH"), Col == clNone ? clBlack : Col);
         }
+        if (const TNode* Mar = Pr ? Pr->Child("tblCellMar") : nullptr)
+            if (const TNode* Left = Mar->Child("left") ? Mar->Child("left") : Mar->Child("start"))
+                B.SetTablePadding(IntAttr(Left, "w"));
+        int HeadingRows = 0;
+        bool InHeading = true;
         for (const auto& Row : T.Children) {
             if (Row->LocalName() != "tr") continue;
+            const TNode* TrPr = Row->Child("trPr");
+            const TNode* Header = TrPr ? TrPr->Child("tblHeader") : nullptr;
+            InHeading = InHeading && Header && OnOff(Header);
+            HeadingRows += InHeading;
             B.BeginRow();
             for (const auto& Cell : Row->Children) {
                 if (Cell->LocalName() != "tc") continue;
@@ -513,6 +604,7 @@ private:
             }
             B.EndRow();
         }
+        B.SetTableHeadingRows(HeadingRows);
         B.EndTable();
     }
 };

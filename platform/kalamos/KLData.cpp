@@ -195,6 +195,13 @@ TKLDataRootProperties& TCustomKLData::GetRootProperties() {
     return *FRootProperties;
 }
 
+const TKLPageSetup& TCustomKLData::GetPageSetup() const {
+    static const TKLPageSetup Default;
+    const TCustomKLData* Root = const_cast<TCustomKLData*>(this)->GetRootData();
+    if (Root != this) return Root->GetPageSetup();
+    return FRootProperties ? FRootProperties->PageSetup : Default;
+}
+
 TKLDocObjectCollection& TCustomKLData::GetDocObjects() {
     TCustomKLData* Root = GetRootData();
     if (Root != this) return Root->GetDocObjects();

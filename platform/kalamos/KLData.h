@@ -129,6 +129,8 @@ public:
     void SetFlags(int Flags) { FFlags = Flags; }
     // The root properties and document objects live on the root data.
     TKLDataRootProperties& GetRootProperties();
+    // The page setup of the root document (the default one when it has no root properties yet).
+    const TKLPageSetup& GetPageSetup() const;
     TKLDocObjectCollection& GetDocObjects();
 
     // --- list markers

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "KLDocumentBuilder.h"
+#include "KLExportLayout.h"
 
 #include "rtl/KLExceptions.h"
 
@@ -47,7 +49,10 @@ enum TDest {
     dLevelText,
     dOverrideTable,
     dOverride,
-    dNestProps
+    dNestProps,
+    dStyleSheet,
+    dStyleEntry,
+    dFieldInst
 };
 
 struct TState {
@@ -68,6 +73,9 @@ struct TState {
     bool PageBreakBefore = false;
     bool BottomBorder = false;
     int BorderWidth = 0, BorderColor = 0;
+    int Style = 0;       // \s: the paragraph style
+    int Outline = -1;    // \outlinelevel
+    UnicodeString Link;  // the target of the HYPERLINK field the text is the result of
 };
 
 struct TListLevelDef {
@@ -88,6 +96,11 @@ struct TPicture {
 struct TRowDef {
     std::vector<TKLCellAttrs> Cells;
     TKLCellAttrs Pending;
+    bool Header = false;    // \trhdr: repeated on every page
+    int Padding = -1;       // \trpaddl, else \trgaph, in twips
+    bool InBorder = false;  // reading the words of a cell border
+    int BorderWidth = 0;    // of the cells' borders, twips; 0: none
+    int BorderColor = 0;
 };
 
 class TRTFReader {
@@ -105,6 +118,10 @@ public:
                 Stack.push_back(Stack.back());
                 if (Stack.back().Dest == dFontEntry || Stack.back().Dest == dFontTable)
                     Stack.back().Dest = dFontEntry;
+                if (Stack.back().Dest == dStyleEntry || Stack.back().Dest == dStyleSheet) {
+                    if (Stack.back().Dest == dStyleSheet) StyleNo = 0;  // an entry without \s is style 0
+                    Stack.back().Dest = dStyleEntry;
+                }
                 GroupStart = true;
                 continue;
             }
@@ -129,6 +146,7 @@ public:
         Flush();
         FinishTables(0);
         if (B.ParagraphOpen()) B.EndParagraph(Font(St()), false);
+        FinishPage();
     }
 
 private:
@@ -141,6 +159,11 @@ private:
     UnicodeString Pending;
     TState PendingState;
     std::map<int, UnicodeString> Fonts;
+    std::map<int, UnicodeString> StyleNames;  // paragraph styles of the style sheet, by \s
+    UnicodeString StyleName, FieldInst;
+    int StyleNo = 0;
+    std::optional<TKLPageSetup> Page;      // the page words met, if any
+    int HeadingRows = 0, RowsInTable = 0;  // of the outermost table being read
     std::string FontName;
     int FontNo = 0, DefFont = 0;
     std::vector<TColor> Colors;
@@ -190,6 +213,21 @@ private:
             }
             return;
         }
+        if (X.Dest == dStyleEntry || X.Dest == dStyleSheet) {
+            for (char16_t C : T) {
+                if (C == u';') {
+                    StyleNames[StyleNo] = StyleName;
+                    StyleName.clear();
+                } else if (StyleName.size() < 256) {
+                    StyleName += C;
+                }
+            }
+            return;
+        }
+        if (X.Dest == dFieldInst) {
+            if (FieldInst.size() < 4096) FieldInst += T;
+            return;
+        }
         if (X.Dest == dColorTable) {
             // An entry without components (the first, usually) is "auto".
             for (char16_t C : T)
@@ -217,12 +255,15 @@ private:
 
     static bool SameRun(const TState& A, const TState& B) {
         return A.Font == B.Font && A.Size == B.Size && A.Bold == B.Bold && A.Italic == B.Italic &&
-               A.Underline == B.Underline && A.Strike == B.Strike && A.Color == B.Color && A.Back == B.Back;
+               A.Underline == B.Underline && A.Strike == B.Strike && A.Color == B.Color && A.Back == B.Back &&
+               A.Link == B.Link;
     }
 
     void Flush() {
         if (Pending.empty()) return;
+        B.Link = PendingState.Link;
         B.AddText(Pending, Font(PendingState));
+        B.Link.clear();
         Pending.clear();
     }
 
@@ -285,6 +326,7 @@ private:
     }
 
     void FinishTables(int Depth) {
+        if (Depth == 0) HeadingRows = RowsInTable = 0;
         while (B.TableDepth() > Depth) {
             if (B.CellOpen()) B.EndCell();
             B.EndTable();
@@ -307,6 +349,10 @@ private:
             Para.SpaceBefore = B.FromTwips(X.Sb);
             Para.SpaceAfter = B.FromTwips(X.Sa);
             if (X.SlMult && X.Sl > 0) Para.LineSpacing = std::clamp(X.Sl * 100 / 240, 10, 1000);
+            if (auto Name = StyleNames.find(X.Style); Name != StyleNames.end())
+                Para.StyleName = KLKeptStyleName(Name->second);
+            if (X.Outline >= 0 && X.Outline < 9 && Para.StyleName.empty())
+                Para.StyleName = KLHeadingStyleName(X.Outline + 1);
             if (X.Ls >= 0) {
                 int Style = ListStyleOf(X.Ls);
                 if (Style >= 0) {
@@ -351,7 +397,19 @@ private:
         Flush();
         int D = Nested ? std::clamp(St().Itap, 2, KL_READER_MAX_TABLE_DEPTH) : 1;
         FinishTables(D);
-        if (B.TableDepth() == D) B.EndRow(Nested ? NestRow.Cells : Row.Cells);
+        const TRowDef& R = Nested ? NestRow : Row;
+        if (B.TableDepth() == D) {
+            if (R.Padding >= 0) B.SetTablePadding(R.Padding);
+            B.SetTableBorders(
+                R.BorderWidth > 0 ? std::max(1, R.BorderWidth / 15) : 0,
+                R.BorderWidth > 0 ? std::max(1, R.BorderWidth / 15) : 0,
+                R.BorderWidth > 0 && ColorAt(R.BorderColor) != clNone ? ColorAt(R.BorderColor) : clBlack);
+            if (!Nested) {
+                if (R.Header && HeadingRows == RowsInTable) B.SetTableHeadingRows(++HeadingRows);
+                ++RowsInTable;
+            }
+            B.EndRow(R.Cells);
+        }
         CellIndex[D] = 0;
     }
     std::map<int, size_t> CellIndex;  // cells ended in the open row, by nesting
@@ -414,12 +472,19 @@ private:
         Stack.pop_back();
         TDest Outer = Stack.back().Dest;
         if (Old.Dest == dPict && Outer != dPict) EndPicture();
+        if (Old.Dest == dFieldInst && Outer != dFieldInst) {
+            UnicodeString Target = KLHyperlinkFieldTarget(FieldInst);
+            if (TKLDocumentBuilder::IsSafeLink(Target)) Stack.back().Link = Target;
+        }
         if (Old.Dest == dListLevel && Outer == dList) {
             if (CurList.size() < 9) CurList.push_back(CurLevel);
         } else if (Old.Dest == dList && Outer != dList) {
             Lists[CurListId] = CurList;
         } else if (Old.Dest == dOverride && Outer != dOverride) {
             Overrides[OverrideLs] = OverrideListId;
+        } else if (Old.Dest == dStyleEntry && !StyleName.empty()) {
+            StyleNames[StyleNo] = StyleName;
+            StyleName.clear();
         } else if (Old.Dest == dFontEntry && !FontName.empty()) {
             Fonts[FontNo] = UTF8ToUnicode(FontName);  // a name without its ';'
             FontName.clear();
@@ -575,6 +640,16 @@ private:
             NestRow = TRowDef();
             return;
         }
+        if (W == "stylesheet" && X.Dest == dNormal) {
+            X.Dest = dStyleSheet;
+            return;
+        }
+        if (W == "fldinst" && X.Dest == dNormal) {
+            Flush();
+            X.Dest = dFieldInst;
+            FieldInst.clear();
+            return;
+        }
         if (W == "shppict" || W == "fldrslt") return;  // their content is read
         if (W == "stylesheet" || W == "info" || W == "header" || W == "footer" || W == "headerl" ||
             W == "headerr" || W == "headerf" || W == "footerl" || W == "footerr" || W == "footerf" ||
@@ -601,6 +676,12 @@ private:
             if (W == "fcharset") FontCodePages[FontNo] = CharSetCodePage(N);
             return;
         }
+        if (X.Dest == dStyleSheet || X.Dest == dStyleEntry) {
+            if (W == "s") StyleNo = N;
+            if (W == "cs" || W == "ds" || W == "ts") StyleNo = -1;  // not a paragraph style
+            return;
+        }
+        if (X.Dest == dFieldInst) return;
         if (X.Dest == dColorTable) {
             if (W == "red") Red = std::clamp(N, 0, 255), HasRGB = true;
             if (W == "green") Green = std::clamp(N, 0, 255), HasRGB = true;
@@ -645,6 +726,33 @@ private:
         Body(X, W, N, HasN);
     }
 
+    // The document's page: paper size, margins and orientation.
+    bool PageWord(std::string_view W, int N) {
+        static const std::pair<std::string_view, int TKLPageSetup::*> Lengths[] = {
+            {"paperw", &TKLPageSetup::PaperWidth}, {"paperh", &TKLPageSetup::PaperHeight},
+            {"margl", &TKLPageSetup::LeftMargin},  {"margr", &TKLPageSetup::RightMargin},
+            {"margt", &TKLPageSetup::TopMargin},   {"margb", &TKLPageSetup::BottomMargin}};
+        TKLPageSetup Read = Page.value_or(TKLPageSetup());
+        bool Known = W == "landscape";
+        if (Known) Read.Orientation = klpoLandscape;
+        for (const auto& [Name, Field] : Lengths)
+            if (W == Name) {
+                Read.*Field = KLTwipsToPageLength(std::clamp(N, 0, 1000000));
+                Known = true;
+            }
+        if (Known) Page = Read;
+        return Known;
+    }
+
+    // The page as read: the paper given as printed, turned to portrait with the orientation.
+    void FinishPage() {
+        if (!Page) return;
+        TKLPageSetup P = *Page;
+        if (P.PaperWidth > P.PaperHeight) P.Orientation = klpoLandscape;
+        if (P.PaperWidth > P.PaperHeight) std::swap(P.PaperWidth, P.PaperHeight);
+        B.PageSetup = P;
+    }
+
     void SkipBinary(int N, std::string* Into) {
         if (N < 0 || size_t(N) > S.size() - P) throw EKalamosError(u"RTF binary data runs past the end");
         if (Into) Into->append(S.substr(P, size_t(N)));
@@ -653,8 +761,27 @@ private:
 
     // Row and cell definition words; true when the word was one.
     bool RowWord(TRowDef& R, std::string_view W, int N) {
+        if (R.InBorder && W.starts_with("brdr")) {
+            if (W == "brdrw")
+                R.BorderWidth = std::max(R.BorderWidth, std::max(1, N));
+            else if (W == "brdrcf")
+                R.BorderColor = N;
+            else if (W == "brdrnone" || W == "brdrnil")
+                R.InBorder = false;
+            else if (R.BorderWidth == 0)
+                R.BorderWidth = 15;  // a line of the default width
+            return true;
+        }
+        R.InBorder = W.starts_with("clbrdr");
+        if (R.InBorder) return true;
         if (W == "trowd")
             R = TRowDef();
+        else if (W == "trhdr")
+            R.Header = true;
+        else if (W == "trpaddl")
+            R.Padding = std::max(0, N);
+        else if (W == "trgaph" && R.Padding < 0)
+            R.Padding = std::max(0, N);
         else if (W == "cellx") {
             R.Pending.RightEdge = std::max(1, N);
             if (R.Cells.size() < size_t(KL_READER_MAX_COLUMNS)) R.Cells.push_back(R.Pending);
@@ -682,6 +809,7 @@ private:
             EndParagraph();
             return;
         }
+        if (PageWord(W, N)) return;
         if (W == "ansicpg") {
             DocCodePage = N;
             return;
@@ -773,7 +901,13 @@ private:
             X.Ls = -1;
             X.Ilvl = 0;
             X.BorderWidth = X.BorderColor = 0;
-        } else if (W == "f")
+            X.Style = 0;
+            X.Outline = -1;
+        } else if (W == "s")
+            X.Style = N;
+        else if (W == "outlinelevel")
+            X.Outline = N;
+        else if (W == "f")
             X.Font = N;
         else if (W == "fs")
             X.Size = std::clamp(N, 1, 3276);

@@ -70,7 +70,7 @@ TEST(RTFExport, EveryFeatureHasItsMarkup) {
              "\\intbl\\itap2",
              "\\nestcell",
              "\\nestrow",                    // nested table
-             "\\cellx1606",                  // the nested table takes its cell's width
+             "\\cellx1511",                  // the nested table takes its cell's width
              "\\red153\\green102\\blue51;",  // the cell's TColor 0x336699 as red, green, blue
          })
         EXPECT_NE(R.find(Expected), std::string::npos) << Expected;
@@ -197,7 +197,7 @@ TEST(DOCXExport, DocumentHasEveryFeature) {
              "w:color=\"00FF00\"/></w:rPr><w:drawing>",
              "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"00FF00\"/>",
              "<w:gridSpan w:val=\"2\"/>",
-             "<w:gridCol w:w=\"1606\"/><w:gridCol w:w=\"1606\"/></w:tblGrid>",
+             "<w:gridCol w:w=\"1511\"/><w:gridCol w:w=\"1511\"/></w:tblGrid>",
              "<w:vMerge w:val=\"restart\"/>",
              "<w:vMerge/>",
              "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"996633\"/>",

@@ -1,0 +1,163 @@
+// Templates written the way word processors write them: field codes split over runs of one
+// formatting, headings, borderless tables, repeated header rows, links and page setup read, kept and
+// written back.
+#include <gtest/gtest.h>
+
+#include "FormatsTestDocs.h"
+#include "kalamos/KLDOCXReader.h"
+#include "kalamos/KLRTFReader.h"
+#include "kalamos/KLXMLReader.h"
+#include "kalamos/KLZipReader.h"
+#include "kalamos/KLZipWriter.h"
+
+namespace {
+struct TTarget {
+    TKLStyle Style;
+    TCustomKLData Data{&Style};
+    TTarget() { Data.SetFlags(kldfRootDocument); }
+};
+
+const char* KW =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
+// A package as a word processor saves it: runs split by revision ids, a spelling mark and a language
+// tag; a heading; a link by relationship and one by field; a borderless table with a repeated header
+// row and cell margins; US Letter in landscape with 1 inch margins.
+std::string OfficeDocx() {
+    TKLZipWriter Z;
+    Z.Add("_rels/.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://x/officeDocument\" Target=\"word/document.xml\"/>"
+          "</Relationships>");
+    Z.Add(
+        "word/_rels/document.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId2\" Type=\"http://x/styles\" Target=\"styles.xml\"/>"
+        "<Relationship Id=\"rId9\" Type=\"http://x/hyperlink\" Target=\"https://example.com/a?b=1&amp;c=2\" "
+        "TargetMode=\"External\"/>"
+        "<Relationship Id=\"rIdJs\" Type=\"http://x/hyperlink\" Target=\"javascript:alert(1)\" "
+        "TargetMode=\"External\"/></Relationships>");
+    Z.Add("word/styles.xml",
+          std::string("<w:styles ") + KW +
+              "><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+              "<w:name w:val=\"Normal\"/></w:style>"
+              "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+              "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
+              "<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/>"
+              "<w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:insideH "
+              "w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr></w:style></w:styles>");
+    Z.Add("word/document.xml",
+          std::string("<?xml version=\"1.0\"?><w:document ") + KW +
+              "><w:body>"
+              "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Invoice</w:t></w:r></w:p>"
+              "<w:p w:rsidR=\"00A1\"><w:r w:rsidR=\"00A1\"><w:t>Dear {</w:t></w:r><w:proofErr "
+              "w:type=\"spellStart\"/>"
+              "<w:r w:rsidR=\"00B2\"><w:t>Na</w:t></w:r><w:proofErr w:type=\"spellEnd\"/>"
+              "<w:r w:rsidRPr=\"00C3\"><w:rPr><w:lang w:val=\"en-GB\"/></w:rPr><w:t>me}</w:t></w:r>"
+              "<w:r><w:t xml:space=\"preserve\">, see </w:t></w:r>"
+              "<w:hyperlink r:id=\"rId9\"><w:r><w:t>our site</w:t></w:r></w:hyperlink>"
+              "<w:r><w:t xml:space=\"preserve\"> or </w:t></w:r>"
+              "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+              "HYPERLINK "
+              "\"mailto:desk@example.com\" </w:instrText></w:r><w:r><w:fldChar "
+              "w:fldCharType=\"separate\"/></w:r>"
+              "<w:r><w:t>mail us</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+              "<w:hyperlink r:id=\"rIdJs\"><w:r><w:t>!</w:t></w:r></w:hyperlink></w:p>"
+              "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblCellMar><w:left w:w=\"115\" "
+              "w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol "
+              "w:w=\"3000\"/></w:tblGrid>"
+              "<w:tr><w:trPr><w:tblHeader/></w:trPr><w:tc><w:p><w:r><w:t>Item</w:t></w:r></w:p></w:tc>"
+              "<w:tc><w:p><w:r><w:t>Price</w:t></w:r></w:p></w:tc></w:tr>"
+              "<w:tr><w:tc><w:p><w:r><w:t>{Item</w:t></w:r><w:r><w:t>}</w:t></w:r></w:p></w:tc>"
+              "<w:tc><w:p><w:r><w:t>{Price}</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>"
+              "<w:tbl><w:tblPr><w:tblStyle "
+              "w:val=\"TableGrid\"/></w:tblPr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>"
+              "<w:p/><w:sectPr><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>"
+              "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
+              "w:footer=\"720\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>");
+    return Z.Finish();
+}
+
+// The same content as a word processor's RTF: groups per run, a style sheet, a link field, a row
+// without cell borders repeated as header, Letter landscape.
+const char* OfficeRtf =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}"
+    "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
+    "\\paperw15840\\paperh12240\\margl1440\\margr1440\\margt1440\\margb1440\\landscape\n"
+    "\\pard\\plain\\s1\\outlinelevel0{\\f0\\fs32\\b Invoice}\\par\n"
+    "\\pard\\plain{\\f0\\fs20 Dear \\{}{\\f0\\fs20\\insrsid1 Na}{\\f0\\fs20\\lang2057 me\\}}{\\f0\\fs20 , "
+    "see }"
+    "{\\field{\\*\\fldinst{HYPERLINK \"https://example.com/a?b=1&c=2\"}}{\\fldrslt{\\f0\\fs20 our site}}}"
+    "{\\f0\\fs20  or }{\\field{\\*\\fldinst HYPERLINK \"mailto:desk@example.com\"}{\\fldrslt{\\f0\\fs20 mail "
+    "us}}}{\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}{\\fldrslt{\\f0\\fs20 !}}}\\par\n"
+    "\\trowd\\trgaph115\\trhdr\\trpaddl115\\trpaddfl3\\cellx2000\\cellx5000\n"
+    "\\pard\\intbl{\\f0\\fs20 Item}\\cell{\\f0\\fs20 Price}\\cell\\row\n"
+    "\\trowd\\trgaph115\\trpaddl115\\trpaddfl3\\cellx2000\\cellx5000\n"
+    "\\pard\\intbl{\\f0\\fs20 \\{Item}{\\f0\\fs20 \\}}\\cell{\\f0\\fs20 "
+    "\\{Price\\}}\\cell\\row\n\\pard\\par\n"
+    "\\trowd\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx2000\\pard\\intbl\\cell\\row\n"
+    "\\pard\\par}";
+
+std::string Part(const std::string& Docx, const std::string& Name) {
+    TKLZipReader Z(Docx);
+    return Z.Has(Name) ? Z.Read(Name) : std::string();
+}
+
+// What both readers make of the office documents.
+const char* KExpected[] = {
+    "page 21590x27940 landscape margins 2540 2540 2540 2540",
+    "]{Heading 1} (Arial/16/1/000000/-)Invoice",
+    "(Arial/10/0/000000/-)Dear {Name}, see our site->https://example.com/a?b=1&c=2 "
+    "(Arial/10/0/000000/-) or mail us->mailto:desk@example.com (Arial/10/0/000000/-)!",
+    "<table 2x2> [border 0/0 pad 120 head 1]",
+    "(Arial/10/0/000000/-){Item}",
+    "<table 1x1> [border 1/1 pad",
+};
+
+void ExpectOfficeContent(const TCustomKLData& Data, const std::string& Format) {
+    std::string D = DescribeDocument(Data);
+    for (const char* E : KExpected)
+        EXPECT_NE(D.find(E), std::string::npos) << Format << ": " << E << "\n" << D;
+    EXPECT_EQ(D.find("javascript"), std::string::npos) << D;
+    EXPECT_EQ(Data.CheckInvariants(), "");
+}
+}  // namespace
+
+TEST(OfficeTemplates, DOCXAndRTFReadAsWritten) {
+    TTarget Docx, Rtf;
+    KLLoadDocX(Docx.Data, OfficeDocx());
+    ExpectOfficeContent(Docx.Data, "DOCX");
+    KLLoadRTF(Rtf.Data, OfficeRtf);
+    ExpectOfficeContent(Rtf.Data, "RTF");
+}
+
+TEST(OfficeTemplates, WritersKeepWhatWasRead) {
+    TTarget Source;
+    KLLoadDocX(Source.Data, OfficeDocx());
+    std::string Docx = KLSaveDocX(Source.Data), Rtf = KLSaveRTF(Source.Data);
+    TTarget FromDocx, FromRtf;
+    KLLoadDocX(FromDocx.Data, Docx);
+    ExpectOfficeContent(FromDocx.Data, "DOCX written");
+    KLLoadRTF(FromRtf.Data, Rtf);
+    ExpectOfficeContent(FromRtf.Data, "RTF written");
+
+    // Other readers see a current document with a heading, links and a repeated header row.
+    std::string Doc = Part(Docx, "word/document.xml");
+    for (const char* E :
+         {"<w:pStyle w:val=\"Heading1\"/>", "<w:trPr><w:tblHeader/></w:trPr>",
+          "<w:hyperlink r:id=\"rIdLink1\">", "<w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>",
+          "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"",
+          "<w:top w:val=\"nil\"/>"})
+        EXPECT_NE(Doc.find(E), std::string::npos) << E;
+    EXPECT_NE(Part(Docx, "word/styles.xml").find("<w:name w:val=\"heading 1\"/>"), std::string::npos);
+    EXPECT_NE(Part(Docx, "word/settings.xml").find("w:name=\"compatibilityMode\""), std::string::npos);
+    EXPECT_NE(Part(Docx, "word/_rels/document.xml.rels")
+                  .find("Target=\"mailto:desk@example.com\" TargetMode=\"External\""),
+              std::string::npos);
+    EXPECT_NE(Part(Docx, "[Content_Types].xml").find("/word/settings.xml"), std::string::npos);
+    for (const char* E :
+         {"\\snext0 heading 1;}", "\\s1\\outlinelevel0\\ql", "\\trhdr",
+          "HYPERLINK \"https://example.com/a?b=1&c=2\"", "\\paperw15840\\paperh12240", "\\landscape"})
+        EXPECT_NE(Rtf.find(E), std::string::npos) << E;
+}
