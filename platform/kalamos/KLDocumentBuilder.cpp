@@ -226,21 +226,14 @@ void TKLDocumentBuilder::AddBreak(int WidthPixels, TColor Color) {
 
 void TKLDocumentBuilder::AddPicture(std::string Data, int WidthTwips, int HeightTwips,
                                     const UnicodeString& Alt) {
-    TKLPictureHeader H = KLReadPictureHeader(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()));
-    if (H.Type == klgrtUnknown) return;
-    auto G = std::make_unique<TKLGraphicItemInfo>();
-    G->Data = std::move(Data);
-    G->Extension = ExtensionOf(H.Type);
-    G->GraphicWidth = H.Width;
-    G->GraphicHeight = H.Height;
-    G->Alt = Alt;
+    std::unique_ptr<TKLGraphicItemInfo> G = KLMakePictureItem(std::move(Data), Alt);
+    if (!G) return;
     // A shown size equal to the picture's own size (within a pixel) is kept as "own size".
     auto Shown = [&](int Twips, int Own) {
         return Twips > 0 && std::abs(Twips - Own * 15) > 15 ? FromTwips(Twips) : 0;
     };
-    G->ImageWidth = Shown(WidthTwips, H.Width);
-    G->ImageHeight = Shown(HeightTwips, H.Height);
+    G->ImageWidth = Shown(WidthTwips, G->GraphicWidth);
+    G->ImageHeight = Shown(HeightTwips, G->GraphicHeight);
     if (!ParagraphOpen()) StartParagraph(TFontInfo());
     Add(std::move(G), false);
 }
@@ -456,6 +449,19 @@ void KLBuildDocument(TCustomKLData& Target, const std::function<void(TKLDocument
         Restore();
         throw EKalamosError(u"Cannot read the document: " + UTF8ToUnicode(E.what()));
     }
+}
+
+std::unique_ptr<TKLGraphicItemInfo> KLMakePictureItem(std::string Data, const UnicodeString& Alt) {
+    TKLPictureHeader H = KLReadPictureHeader(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()));
+    if (H.Type == klgrtUnknown) return nullptr;
+    auto G = std::make_unique<TKLGraphicItemInfo>();
+    G->Data = std::move(Data);
+    G->Extension = ExtensionOf(H.Type);
+    G->GraphicWidth = H.Width;
+    G->GraphicHeight = H.Height;
+    G->Alt = Alt;
+    return G;
 }
 
 UnicodeString KLHyperlinkFieldTarget(const UnicodeString& Instr) {

@@ -108,6 +108,11 @@ private:
     void StartParagraph(const TFontInfo& Font);
 };
 
+// A picture item of picture data (PNG, JPEG, ...) shown at its own size; null when the data is no
+// picture this library knows.
+std::unique_ptr<TKLGraphicItemInfo> KLMakePictureItem(std::string Data,
+                                                      const UnicodeString& Alt = UnicodeString());
+
 // The target of a HYPERLINK field instruction (`HYPERLINK "target"`, `HYPERLINK \l "place"` as
 // "#place"); empty for other fields.
 UnicodeString KLHyperlinkFieldTarget(const UnicodeString& Instruction);

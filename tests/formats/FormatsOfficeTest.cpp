@@ -2,9 +2,17 @@
 // formatting, headings, borderless tables, repeated header rows, links and page setup read, kept and
 // written back.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "FormatsTestDocs.h"
 #include "kalamos/KLDOCXReader.h"
+#include "kalamos/KLHTMLExport.h"
+#include "kalamos/KLHTMLReader.h"
+#include "kalamos/KLMarkdownReader.h"
 #include "kalamos/KLRTFReader.h"
 #include "kalamos/KLXMLReader.h"
 #include "kalamos/KLZipReader.h"
@@ -99,6 +107,12 @@ const char* OfficeRtf =
     "\\trowd\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx2000\\pard\\intbl\\cell\\row\n"
     "\\pard\\par}";
 
+int Count(const std::string& S, const std::string& What) {
+    int N = 0;
+    for (size_t P = S.find(What); P != std::string::npos; P = S.find(What, P + 1)) ++N;
+    return N;
+}
+
 std::string Part(const std::string& Docx, const std::string& Name) {
     TKLZipReader Z(Docx);
     return Z.Has(Name) ? Z.Read(Name) : std::string();
@@ -160,4 +174,118 @@ TEST(OfficeTemplates, WritersKeepWhatWasRead) {
          {"\\snext0 heading 1;}", "\\s1\\outlinelevel0\\ql", "\\trhdr",
           "HYPERLINK \"https://example.com/a?b=1&c=2\"", "\\paperw15840\\paperh12240", "\\landscape"})
         EXPECT_NE(Rtf.find(E), std::string::npos) << E;
+}
+
+namespace {
+// A folder with a picture beside the template, a picture outside it and a link that leads out.
+struct TTemplateFolder {
+    std::filesystem::path Root =
+        std::filesystem::temp_directory_path() / ("kloffice_" + std::to_string(::getpid()));
+    TTemplateFolder() {
+        std::filesystem::create_directories(Root / "tpl" / "img");
+        std::ofstream(Root / "tpl" / "img" / "logo.png", std::ios::binary) << TestPng(3, 2);
+        std::ofstream(Root / "secret.png", std::ios::binary) << TestPng(5, 5);
+        std::filesystem::create_symlink(Root / "secret.png", Root / "tpl" / "link.png");
+    }
+    ~TTemplateFolder() { std::filesystem::remove_all(Root); }
+    TKLDocumentFileReader Files() const { return KLFolderFileReader((Root / "tpl").string()); }
+};
+}  // namespace
+
+TEST(OfficeTemplates, PictureFilesAreReadOnlyFromTheTemplatesFolder) {
+    TTemplateFolder F;
+    TKLDocumentFileReader Files = F.Files();
+    EXPECT_TRUE(Files(u"img/logo.png"));
+    EXPECT_TRUE(Files(u"./img/../img/logo%2Epng"));
+    for (const char16_t* Refused :
+         {u"../secret.png", u"img/../../secret.png", u"link.png", u"/etc/passwd", u"file:///etc/passwd",
+          u"http://example.com/logo.png", u"img", u"img/none.png", u"img/logo.png%00", u""})
+        EXPECT_FALSE(Files(Refused)) << UnicodeToUTF8(Refused);
+
+    TTarget Html, Md;
+    KLLoadHTML(Html.Data,
+               "<p>a<img src=\"img/logo.png\"><img src=\"../secret.png\"><img src=\"http://x/y.png\">b</p>",
+               klynaAuto, Files);
+    KLLoadMarkdown(Md.Data, u"a ![logo](img/logo.png) ![no](../secret.png) b", Files);
+    for (const TTarget* T : {&Html, &Md}) {
+        std::string D = DescribeDocument(T->Data);
+        EXPECT_EQ(std::count(D.begin(), D.end(), '<'), 1) << D;
+        EXPECT_NE(D.find("<picture 3x2"), std::string::npos) << D;
+    }
+    TTarget Without;  // without a file reader no file is read
+    KLLoadHTML(Without.Data, "<p><img src=\"img/logo.png\">x</p>");
+    EXPECT_EQ(DescribeDocument(Without.Data).find("<picture"), std::string::npos);
+}
+
+TEST(OfficeTemplates, HTMLReadAsWritten) {
+    TTarget T;
+    KLLoadHTML(
+        T.Data,
+        "<html><head><style>@page {size: 297mm 210mm; margin: 2cm 1cm}</style></head><body>"
+        "<h1>Invoice</h1><p>Dear <span>{Na</span><span>me}</span>, see <a href=\"https://example.com/\">our "
+        "site</a><a href=\"javascript:x()\">!</a></p>"
+        "<table><thead><tr><th>Item</th></tr></thead><tbody><tr><td>{Item}</td></tr></tbody></table>"
+        "<p style=\"page-break-before: always\">Next</p>"
+        "<table border=1 cellpadding=4><tr><td style=\"padding:6px\">x</td></tr></table></body></html>");
+    std::string D = DescribeDocument(T.Data);
+    for (const char* E :
+         {"page 21000x29700 landscape margins 1000 2000 1000 2000",
+          "]{Heading 1} (Arial/24/1/000000/-)Invoice",
+          "(Arial/10/0/000000/-)Dear {Name}, see our site->https://example.com/ (Arial/10/0/000000/-)!",
+          "<table 2x1> [border 0/0 pad 30 head 1]", "P![0 0 0 0 0 0 100] (Arial/10/0/000000/-)Next",
+          "<table 1x1> [border 1/1 pad 90 head 0]"})
+        EXPECT_NE(D.find(E), std::string::npos) << E << "\n" << D;
+    EXPECT_EQ(D.find("javascript"), std::string::npos);
+
+    // Written and read again, the page keeps what it had.
+    TKLHTMLSavingData S;
+    S.WritePictureFiles = false;
+    std::string Html = KLSaveHTML(T.Data, S, u"t");
+    TTarget Again;
+    KLLoadHTML(Again.Data, Html);
+    std::string D2 = DescribeDocument(Again.Data);
+    for (const char* E :
+         {"page 21000x29700 landscape margins 1000 2000 1000 2000", "{Heading 1}", "Dear {Name}",
+          "our site->https://example.com/", "[border 0/0", "head 1]", "P![", "[border 1/1 pad 90"})
+        EXPECT_NE(D2.find(E), std::string::npos) << E << "\n" << D2 << "\n" << Html;
+}
+
+TEST(OfficeTemplates, HTMLWriterMarkup) {
+    TFullDoc Doc(false, false);
+    Doc.Data.RecalcMarkers();
+    auto* T = static_cast<TKLTableItemInfo*>(Doc.Data.GetItem(Doc.Data.ItemCount() - 2));
+    T->HeadingRowCount = 1;
+    T->ColWidths = {100, 0, 50};
+    T->GetCells(2, 0)->AddNL(u"bell\x07", 0, 0);
+    auto G = std::make_unique<TKLGraphicItemInfo>();
+    G->Data = TestPng(4, 3);
+    G->Extension = "png";
+    Doc.Data.InsertItemAt(Doc.Data.ItemCount(), std::move(G));  // the picture a second time
+    TKLHTMLSavingData S;
+    S.WritePictureFiles = false;
+    std::string Html = KLSaveHTML(Doc.Data, S, u"t");
+    for (const char* E :
+         {"\xE2\x80\xA2&nbsp;</span><span class=\"ts0\">bullet one",
+          "1.&nbsp;</span><span class=\"ts0\">number one", "2.&nbsp;</span><span class=\"ts0\">number two",
+          "style=\"break-before:page;", "border-collapse:collapse;",
+          "<col style=\"width:100px\"><col><col style=\"width:50px\">", "<thead>\n<tr><th",
+          "</thead>\n<tbody>", "border:1px solid #000000;", "@page {size:210mm 297mm;"})
+        EXPECT_NE(Html.find(E), std::string::npos) << E << "\n" << Html;
+    EXPECT_EQ(Html.find("&#7;"), std::string::npos);
+    EXPECT_EQ(Html.find("<div style=\"page-break-before:always\"></div>"), std::string::npos);
+    EXPECT_EQ(S.SavedPictures.size(), 1u);  // one file, shown twice
+    EXPECT_EQ(Count(Html, "src=\"img1.png\""), 2);
+    EXPECT_EQ(KLSaveText(Doc.Data).find('\r'), std::string::npos);
+}
+
+TEST(OfficeTemplates, MarkdownHardLineBreaksAndHeadings) {
+    TTarget T;
+    KLLoadMarkdown(T.Data, u"# Letter\n\nAnna Horn  \nMain Street 1\\\nVienna\nAustria\n\nDear {Name}");
+    std::string D = DescribeDocument(T.Data);
+    EXPECT_NE(D.find("]{Heading 1} (Arial/22/1/000000/-)Letter"), std::string::npos) << D;
+    EXPECT_NE(
+        D.find("Anna Horn / (Arial/10/0/000000/-)Main Street 1 / (Arial/10/0/000000/-)Vienna Austria\n"),
+        std::string::npos)
+        << D;
+    EXPECT_EQ(T.Data.CheckInvariants(), "");
 }

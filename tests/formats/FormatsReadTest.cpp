@@ -127,7 +127,7 @@ TEST(HTMLReader, ReadsMarkupOfOtherProducers) {
           "cell 1,1 span 1x1\n    P[0 0 0 0 0 0 100] (Arial/10/0/000000/-)c",
           "(Arial/10/0/000000/-)end<picture 2x2 shown 120x120>"})
         EXPECT_NE(D.find(Expected), std::string::npos) << Expected << "\n" << D;
-    for (const char* Absent : {"skipped", "scripted", "example", "passwd"})
+    for (const char* Absent : {"skipped", "scripted", "tracker", "passwd"})
         EXPECT_EQ(D.find(Absent), std::string::npos) << D;
 }
 
@@ -301,7 +301,11 @@ TEST(Readers, DetectedFormatsLoadThroughOneCall) {
         EXPECT_TRUE(KLLoadForeignFormat(T.Data, C.Bytes, C.Format));
         EXPECT_NE(DescribeDocument(T.Data).find("number two"), std::string::npos);
         TTarget Bad;
-        EXPECT_FALSE(KLLoadForeignFormat(Bad.Data, Cut(C.Bytes), C.Format));
+        // HTML cut in its text is still HTML: it is refused when cut inside markup.
+        std::string Broken = C.Format == kllfHTML
+                                 ? C.Bytes.substr(0, C.Bytes.rfind('<', C.Bytes.size() / 2) + 2)
+                                 : Cut(C.Bytes);
+        EXPECT_FALSE(KLLoadForeignFormat(Bad.Data, Broken, C.Format));
         EXPECT_EQ(Shape(Bad.Data), "old content");
     }
     TTarget T;

@@ -142,7 +142,8 @@ TEST(KLControl, UnusedNonStandardStylesAreDeletedAndItemsRenumbered) {
 }
 
 TEST(KLHTML, TextIsEscapedEverywhere) {
-    EXPECT_EQ(StringToHTMLStringW(u"a<b>&\"c'\x01"), "a&lt;b&gt;&amp;&quot;c&#39;&#1;");
+    // A control character cannot stand in HTML, not even as a reference: it is left out.
+    EXPECT_EQ(StringToHTMLStringW(u"a<b>&\"c'\x01\td"), "a&lt;b&gt;&amp;&quot;c&#39;\td");
     EXPECT_EQ(KLGetHTMLPath(u"C:\\images\\x"), u"C:/images/x");
     TTestDoc T;
     T.Para({u"<script>alert('x')</script> & more"});
@@ -210,7 +211,7 @@ TEST(KLHTML, ItemsAndTablesAddTheirOwnOutputAndPicturesBecomeFiles) {
         Html.find("background-image:url(&#39;" + Bg + "&#39;),url(bar.png);background-position:center,left;"),
         std::string::npos)
         << Html;
-    EXPECT_NE(Html.find("<td colspan=\"2\">"), std::string::npos);
+    EXPECT_NE(Html.find("<td colspan=\"2\""), std::string::npos);
     EXPECT_NE(Html.find("background-color:#FF0000"), std::string::npos);
     ASSERT_EQ(D.ImageCounter, 2);
     std::string File = UnicodeToUTF8(D.SavedPictures[1].FileName);
@@ -218,5 +219,5 @@ TEST(KLHTML, ItemsAndTablesAddTheirOwnOutputAndPicturesBecomeFiles) {
     TMemoryStream M;
     M.LoadFromFile(UTF8ToUnicode(File));
     EXPECT_EQ(M.Size(), 7);
-    EXPECT_EQ(KLSaveText(T.Data), "\r\n\t\r\n\t\r\n");  // badge, the 2x2 table column by column, picture
+    EXPECT_EQ(KLSaveText(T.Data), "\n\t\n\t\n");  // badge, the 2x2 table column by column, picture
 }
