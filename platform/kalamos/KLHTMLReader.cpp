@@ -83,9 +83,9 @@ struct TFormat {
     UnicodeString Link;       // the target of the link the element is in
 };
 
-// Declarations "name:value;..." applied to a format.
-// Backgrounds of blocks and cells are not text backgrounds: they go to Back only.
-void ApplyCss(const std::string& Decls, TFormat& F, bool Inline = true) {
+// Calls Each(name, value, lower-case value) for the declarations "name:value;..." (names in lower case).
+template <class F>
+void ForEachDeclaration(const std::string& Decls, F&& Each) {
     size_t Pos = 0;
     while (Pos < Decls.size()) {
         size_t Semi = Decls.find(';', Pos);
@@ -97,48 +97,58 @@ void ApplyCss(const std::string& Decls, TFormat& F, bool Inline = true) {
         for (char& C : Name) C = char(std::tolower(uint8_t(C)));
         std::string LowValue = Value;
         for (char& C : LowValue) C = char(std::tolower(uint8_t(C)));
-        if (Name == "font-family") {
-            std::string First = Trim(Value.substr(0, Value.find(',')));
-            First.erase(std::remove(First.begin(), First.end(), '\''), First.end());
-            First.erase(std::remove(First.begin(), First.end(), '"'), First.end());
-            if (!First.empty() && First.size() < 128) F.Font.FontName = UTF8ToUnicode(First);
-        } else if (Name == "font-size") {
-            double Pt = CssNumber(LowValue, "pt");
-            if (Pt >= 1 && Pt <= 1638) F.Font.Size = int(Pt + 0.5);
-        } else if (Name == "font-weight") {
-            bool Bold = LowValue == "bold" || LowValue == "bolder" || std::atoi(LowValue.c_str()) >= 600;
-            F.Font.Style = Bold ? F.Font.Style | fsBold : F.Font.Style & ~fsBold;
-        } else if (Name == "font-style") {
-            F.Font.Style = LowValue == "italic" || LowValue == "oblique" ? F.Font.Style | fsItalic
-                                                                         : F.Font.Style & ~fsItalic;
-        } else if (Name == "text-decoration" || Name == "text-decoration-line") {
-            if (LowValue.find("none") != std::string::npos) F.Font.Style &= ~(fsUnderline | fsStrikeOut);
-            if (LowValue.find("underline") != std::string::npos) F.Font.Style |= fsUnderline;
-            if (LowValue.find("line-through") != std::string::npos) F.Font.Style |= fsStrikeOut;
-        } else if (Name == "color") {
-            TColor C = ParseColor(LowValue);
-            if (C != clNone) F.Font.Color = C;
-        } else if (Name == "background-color" || Name == "background") {
-            F.Back = ParseColor(LowValue.substr(0, LowValue.find(' ')));
-            if (Inline) F.Font.BackColor = F.Back;
-        } else if (Name == "page-break-before" || Name == "break-before") {
-            F.PageBreak = LowValue == "always" || LowValue == "page";
-        } else if (Name == "border" || Name == "border-width") {
-            F.BorderPx =
-                LowValue.find("none") != std::string::npos || LowValue.find("hidden") != std::string::npos
-                    ? 0
-                    : std::clamp(int(CssNumber(LowValue, "px") + 0.5), 0, 100);
-            if (F.BorderPx == 0 && LowValue.find_first_of("123456789") != std::string::npos) F.BorderPx = 1;
-        } else if (Name == "padding") {
-            F.PaddingPx = std::clamp(int(CssNumber(LowValue, "px") + 0.5), 0, 1000);
-        } else if (Name == "text-align") {
-            F.AlignSet = true;
-            F.Align = LowValue == "center"    ? klaCenter
-                      : LowValue == "right"   ? klaRight
-                      : LowValue == "justify" ? klaJustify
-                                              : klaLeft;
-        }
+        Each(Name, Value, LowValue);
     }
+}
+
+// Declarations "name:value;..." applied to a format.
+// Backgrounds of blocks and cells are not text backgrounds: they go to Back only.
+void ApplyCss(const std::string& Decls, TFormat& F, bool Inline = true) {
+    ForEachDeclaration(
+        Decls, [&](const std::string& Name, const std::string& Value, const std::string& LowValue) {
+            if (Name == "font-family") {
+                std::string First = Trim(Value.substr(0, Value.find(',')));
+                First.erase(std::remove(First.begin(), First.end(), '\''), First.end());
+                First.erase(std::remove(First.begin(), First.end(), '"'), First.end());
+                if (!First.empty() && First.size() < 128) F.Font.FontName = UTF8ToUnicode(First);
+            } else if (Name == "font-size") {
+                double Pt = CssNumber(LowValue, "pt");
+                if (Pt >= 1 && Pt <= 1638) F.Font.Size = int(Pt + 0.5);
+            } else if (Name == "font-weight") {
+                bool Bold = LowValue == "bold" || LowValue == "bolder" || std::atoi(LowValue.c_str()) >= 600;
+                F.Font.Style = Bold ? F.Font.Style | fsBold : F.Font.Style & ~fsBold;
+            } else if (Name == "font-style") {
+                F.Font.Style = LowValue == "italic" || LowValue == "oblique" ? F.Font.Style | fsItalic
+                                                                             : F.Font.Style & ~fsItalic;
+            } else if (Name == "text-decoration" || Name == "text-decoration-line") {
+                if (LowValue.find("none") != std::string::npos) F.Font.Style &= ~(fsUnderline | fsStrikeOut);
+                if (LowValue.find("underline") != std::string::npos) F.Font.Style |= fsUnderline;
+                if (LowValue.find("line-through") != std::string::npos) F.Font.Style |= fsStrikeOut;
+            } else if (Name == "color") {
+                TColor C = ParseColor(LowValue);
+                if (C != clNone) F.Font.Color = C;
+            } else if (Name == "background-color" || Name == "background") {
+                F.Back = ParseColor(LowValue.substr(0, LowValue.find(' ')));
+                if (Inline) F.Font.BackColor = F.Back;
+            } else if (Name == "page-break-before" || Name == "break-before") {
+                F.PageBreak = LowValue == "always" || LowValue == "page";
+            } else if (Name == "border" || Name == "border-width") {
+                F.BorderPx =
+                    LowValue.find("none") != std::string::npos || LowValue.find("hidden") != std::string::npos
+                        ? 0
+                        : std::clamp(int(CssNumber(LowValue, "px") + 0.5), 0, 100);
+                if (F.BorderPx == 0 && LowValue.find_first_of("123456789") != std::string::npos)
+                    F.BorderPx = 1;
+            } else if (Name == "padding") {
+                F.PaddingPx = std::clamp(int(CssNumber(LowValue, "px") + 0.5), 0, 1000);
+            } else if (Name == "text-align") {
+                F.AlignSet = true;
+                F.Align = LowValue == "center"    ? klaCenter
+                          : LowValue == "right"   ? klaRight
+                          : LowValue == "justify" ? klaJustify
+                                                  : klaLeft;
+            }
+        });
 }
 
 std::string Base64Decode(View S) {
@@ -490,15 +500,7 @@ private:
         };
         TKLPageSetup Page;
         bool Given = false;
-        size_t Pos = 0;
-        while (Pos < Decls.size()) {
-            size_t Semi = Decls.find(';', Pos);
-            std::string D = Decls.substr(Pos, Semi == std::string::npos ? std::string::npos : Semi - Pos);
-            Pos = Semi == std::string::npos ? Decls.size() : Semi + 1;
-            size_t Colon = D.find(':');
-            if (Colon == std::string::npos) continue;
-            std::string Name = Trim(D.substr(0, Colon)),
-                        Value = Lower(UTF8ToUnicode(Trim(D.substr(Colon + 1))));
+        ForEachDeclaration(Decls, [&](const std::string& Name, const std::string&, const std::string& Value) {
             std::vector<int> L = Lengths(Value);
             if (Name == "size" && L.size() == 2) {
                 Page.PaperWidth = std::min(L[0], L[1]);
@@ -513,7 +515,7 @@ private:
                 Page.LeftMargin = L.size() > 3 ? L[3] : Page.RightMargin;
                 Given = true;
             }
-        }
+        });
         if (Given) B.PageSetup = Page;
     }
 
