@@ -60,6 +60,8 @@ bool ParseRun(TArgumentReader& Reader, TKLCliArguments& R) {
         } else if (Arg == "--root-query") {
             if (!Reader.Value(Arg, R.RootQuery)) return false;
             R.HasRootQuery = true;
+        } else if (Arg == "--page-breaks") {
+            R.PageBreaks = true;
         } else if (Arg == "--threaded") {
             R.Threaded = true;
         } else if (Arg == "--quiet" || Arg == "-q") {
@@ -127,7 +129,8 @@ bool KLCliParseArguments(const std::vector<std::string>& Args, TKLCliArguments& 
 const char* KLCliUsageText() {
     return "Usage:\n"
            "  klreport run TEMPLATE [-o OUTPUT] [--db FILE.sqlite] [--query NAME=SQL]...\n"
-           "               [--root-query QUERY] [--var NAME=VALUE]... [--threaded] [--quiet]\n"
+           "               [--root-query QUERY] [--var NAME=VALUE]... [--page-breaks]\n"
+           "               [--threaded] [--quiet]\n"
            "  klreport dump FILE\n"
            "  klreport convert INPUT OUTPUT\n"
            "  klreport --help\n"
@@ -141,6 +144,7 @@ const char* KLCliUsageText() {
            "  --query NAME=SQL   names a query of your own SQL (one read-only statement)\n"
            "  --root-query Q     repeats the document once per record of the query Q\n"
            "  --var NAME=VALUE   sets a report variable\n"
+           "  --page-breaks      starts each copy of a repeated document on a new page\n"
            "  --threaded         runs the report in a worker thread\n"
            "  --quiet            no progress bar\n"
            "dump     prints the canonical structure of a document\n"

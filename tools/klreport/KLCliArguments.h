@@ -1,7 +1,7 @@
 // KLCliArguments.h — the command line of klreport, parsed into one record.
 //
 //   klreport run TEMPLATE [-o OUTPUT] [--db FILE] [--query NAME=SQL]... [--root-query QUERY]
-//                [--var NAME=VALUE]... [--threaded] [--quiet]
+//                [--var NAME=VALUE]... [--page-breaks] [--threaded] [--quiet]
 //   klreport dump FILE
 //   klreport convert INPUT OUTPUT
 //   klreport --help
@@ -22,6 +22,7 @@ struct TKLCliArguments {
     std::vector<std::pair<std::string, std::string>> Variables;  // --var NAME=VALUE, in order
     std::string RootQuery;
     bool HasRootQuery = false;
+    bool PageBreaks = false;  // --page-breaks: a page break before each copy of the document
     bool Threaded = false;
     bool Quiet = false;
 };
