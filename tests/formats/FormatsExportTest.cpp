@@ -235,9 +235,15 @@ TEST(Export, OpensInLibreOffice) {
     if (Office.empty()) GTEST_SKIP() << "LibreOffice is not installed";
     auto Dir = std::filesystem::temp_directory_path() / ("klformats_" + std::to_string(::getpid()));
     std::filesystem::create_directories(Dir);
+    // US Letter in landscape: the office program lays the pages out as the document says.
     TFullDoc Doc;
+    TKLPageSetup& Page = Doc.Data.GetRootProperties().PageSetup;
+    Page.PaperWidth = 21590;
+    Page.PaperHeight = 27940;
+    Page.Orientation = klpoLandscape;
     std::ofstream(Dir / "doc.rtf", std::ios::binary) << KLSaveRTF(Doc.Data);
     std::ofstream(Dir / "doc.docx", std::ios::binary) << KLSaveDocX(Doc.Data);
+    const bool HasPdfInfo = std::system("command -v pdfinfo >/dev/null 2>&1") == 0;
     for (const char* Name : {"doc.rtf", "doc.docx"}) {
         std::filesystem::remove(Dir / "doc.pdf");
         std::string Cmd = Office + " --headless --convert-to pdf --outdir '" + Dir.string() + "' '" +
@@ -246,6 +252,16 @@ TEST(Export, OpensInLibreOffice) {
         EXPECT_TRUE(std::filesystem::exists(Dir / "doc.pdf")) << Name;
         if (std::filesystem::exists(Dir / "doc.pdf")) {
             EXPECT_GT(std::filesystem::file_size(Dir / "doc.pdf"), 1000u);
+            if (HasPdfInfo) {
+                std::string Info =
+                    "pdfinfo '" + (Dir / "doc.pdf").string() + "' > '" + (Dir / "info.txt").string() + "'";
+                EXPECT_EQ(std::system(Info.c_str()), 0);
+                std::ifstream In(Dir / "info.txt");
+                std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+                EXPECT_NE(Text.find("792 x 612 pts"), std::string::npos) << Name << "\n" << Text;
+                EXPECT_NE(Text.find("Pages:           2"), std::string::npos) << Name << "\n"
+                                                                              << Text;  // the page break
+            }
         }
     }
     std::filesystem::remove_all(Dir);
