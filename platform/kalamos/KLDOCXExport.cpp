@@ -109,6 +109,9 @@ public:
         if (N > 0 && dynamic_cast<const TKLTableItemInfo*>(FRoot.GetItem(N - 1)))
             Doc += "<w:p/>";  // the body ends with a paragraph, as word processors expect
         Doc += SectionProps() + "</w:body></w:document>";
+        // The page header and footer: parts of their own (pictures stay in the body's catalog only).
+        std::string Header = PagePart("hdr", FRoot.GetPageHeader()),
+                    Footer = PagePart("ftr", FRoot.GetPageFooter());
 
         TKLZipWriter Zip(D.DeflateLevel);
         Zip.Add("[Content_Types].xml", ContentTypes());
@@ -123,6 +126,8 @@ public:
         Zip.Add("word/styles.xml", Styles());
         Zip.Add("word/numbering.xml", Numbering());
         Zip.Add("word/settings.xml", Settings());
+        if (!Header.empty()) Zip.Add("word/header1.xml", Header);
+        if (!Footer.empty()) Zip.Add("word/footer1.xml", Footer);
         for (const auto& M : D.Media) Zip.Add("word/media/" + M.Name, M.Bytes, false);
         return Zip.Finish();
     }
@@ -136,6 +141,7 @@ private:
     int FRoom;  // width of the text being written: the page's between its margins, a cell's in tables
     std::vector<UnicodeString> FLinks;      // hyperlink targets, relationship "rIdLink<n>" for n + 1
     std::vector<UnicodeString> FParaNames;  // paragraph style names used, in order of first use
+    bool FInPagePart = false;               // writing a page header or footer
     std::vector<std::string> FParaCache;
     std::vector<bool> FParaDone;
     std::string FParaScratch;
@@ -179,6 +185,12 @@ private:
              "numbering+xml\"/>";
         S += std::string("<Override PartName=\"/word/settings.xml\" ContentType=\"") + Base +
              "settings+xml\"/>";
+        if (HasPart(FRoot.GetPageHeader()))
+            S += std::string("<Override PartName=\"/word/header1.xml\" ContentType=\"") + Base +
+                 "header+xml\"/>";
+        if (HasPart(FRoot.GetPageFooter()))
+            S += std::string("<Override PartName=\"/word/footer1.xml\" ContentType=\"") + Base +
+                 "footer+xml\"/>";
         return S + "</Types>";
     }
 
@@ -190,6 +202,12 @@ private:
             KRelNs + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rIdNumbering\" Type=\"" + KRelNs +
             "/numbering\" Target=\"numbering.xml\"/><Relationship Id=\"rIdSettings\" Type=\"" + KRelNs +
             "/settings\" Target=\"settings.xml\"/>";
+        if (HasPart(FRoot.GetPageHeader()))
+            S += "<Relationship Id=\"rIdHeader\" Type=\"" + std::string(KRelNs) +
+                 "/header\" Target=\"header1.xml\"/>";
+        if (HasPart(FRoot.GetPageFooter()))
+            S += "<Relationship Id=\"rIdFooter\" Type=\"" + std::string(KRelNs) +
+                 "/footer\" Target=\"footer1.xml\"/>";
         for (size_t i = 0; i < FLinks.size(); ++i)
             S += "<Relationship Id=\"rIdLink" + std::to_string(i + 1) + "\" Type=\"" + KRelNs +
                  "/hyperlink\" Target=\"" + KLOOXMLEscape(FLinks[i]) + "\" TargetMode=\"External\"/>";
@@ -227,12 +245,28 @@ private:
     std::string SectionProps() const {
         const TKLPageSetup& P = FRoot.GetPageSetup();
         auto T = [](int L) { return std::to_string(KLPageLengthToTwips(L)); };
-        std::string S =
-            "<w:sectPr><w:pgSz w:w=\"" + T(P.PageWidth()) + "\" w:h=\"" + T(P.PageHeight()) + "\"";
+        std::string S = "<w:sectPr>";
+        if (HasPart(FRoot.GetPageHeader())) S += "<w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>";
+        if (HasPart(FRoot.GetPageFooter())) S += "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/>";
+        S += "<w:pgSz w:w=\"" + T(P.PageWidth()) + "\" w:h=\"" + T(P.PageHeight()) + "\"";
         if (P.Orientation == klpoLandscape) S += " w:orient=\"landscape\"";
         return S + "/><w:pgMar w:top=\"" + T(P.TopMargin) + "\" w:right=\"" + T(P.RightMargin) +
                "\" w:bottom=\"" + T(P.BottomMargin) + "\" w:left=\"" + T(P.LeftMargin) +
                "\" w:header=\"709\" w:footer=\"709\" w:gutter=\"0\"/></w:sectPr>";
+    }
+
+    static bool HasPart(const TCustomKLData* Part) { return Part && Part->ItemCount() > 0; }
+
+    // A page header (hdr) or footer (ftr) part; empty when the document has none.
+    std::string PagePart(const char* Element, const TCustomKLData* Part) {
+        if (!HasPart(Part)) return std::string();
+        std::string Out = std::string(KXmlHead) + "<w:" + Element + " xmlns:w=\"" + KWordNs +
+                          "\" xmlns:r=\"" + KRelNs + "\">";
+        FInPagePart = true;
+        WriteDoc(*Part, Out, 0);
+        FInPagePart = false;
+        if (dynamic_cast<const TKLTableItemInfo*>(Part->GetItem(Part->ItemCount() - 1))) Out += "<w:p/>";
+        return Out + "</w:" + Element + ">";
     }
 
     // The style id of a paragraph style name: the built-in headings keep theirs ("Heading1").
@@ -473,8 +507,14 @@ private:
     }
 
     void WriteItem(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I, std::string& Out) {
+        if (I.IsText() && I.Tag == KLPageNumberTag) {
+            Out += "<w:fldSimple w:instr=\" PAGE \"><w:r>" + RunProps(I.StyleNo);
+            Text(Out, Data.GetItemTextW(ItemNo));
+            Out += "</w:r></w:fldSimple>";
+            return;
+        }
         if (I.IsText()) {
-            bool Link = !I.Tag.empty() && FSheet && I.StyleNo < FSheet->TextStyles.Count() &&
+            bool Link = !FInPagePart && !I.Tag.empty() && FSheet && I.StyleNo < FSheet->TextStyles.Count() &&
                         FSheet->TextStyles[I.StyleNo].IsHypertext;
             if (Link) Out += HyperlinkStart(I.Tag);
             Out += "<w:r>";
@@ -495,7 +535,7 @@ private:
         if (I.StyleNo == klsnTab) {
             auto* T = static_cast<const TKLTabItemInfo*>(&I);
             Out += "<w:r>" + RunProps(T->TextStyleNo) + "<w:tab/></w:r>";
-        } else if (auto* G = dynamic_cast<const TKLGraphicItemInfo*>(&I)) {
+        } else if (auto* G = FInPagePart ? nullptr : dynamic_cast<const TKLGraphicItemInfo*>(&I)) {
             TKLExportPicture P;
             if (!KLPrepareExportPicture(G->Data, P)) return;
             int64_t Cx, Cy;

@@ -95,7 +95,7 @@ struct TNumLevel {
 
 class TDocXReader {
 public:
-    TDocXReader(std::string_view Bytes, TKLDocumentBuilder& B) : Zip(Bytes), B(B) {}
+    TDocXReader(std::string_view Bytes, TKLDocumentBuilder& Builder) : Zip(Bytes), B(&Builder) {}
 
     void Run() {
         std::string Main = "word/document.xml";
@@ -135,12 +135,16 @@ public:
         const TNode* Body = Document->Child("body");
         if (!Body) throw EKalamosError(u"DOCX document part has no body");
         Blocks(*Body);
-        if (const TNode* Sect = Body->Child("sectPr")) PageSetup(*Sect);
+        if (const TNode* Sect = Body->Child("sectPr")) {
+            PageSetup(*Sect);
+            B->PageHeader = PagePart(*Sect, "headerReference");
+            B->PageFooter = PagePart(*Sect, "footerReference");
+        }
     }
 
 private:
     TKLZipReader Zip;
-    TKLDocumentBuilder& B;
+    TKLDocumentBuilder* B;  // the document being built: the body's, or a page header's or footer's
     std::unique_ptr<TNode> Document, StylesXml, NumberingXml, RelsXml;
     std::map<std::string, std::string> Rels;
     std::map<std::string, UnicodeString> Links;  // relationship id -> hyperlink target
@@ -216,7 +220,7 @@ private:
                     int K = int(Levels.size());
                     const TNode* PPr = L->Child("pPr");
                     int Left = IntAttr(PPr ? PPr->Child("ind") : nullptr, "left", 360 * (K + 1));
-                    Lv.Level.LeftIndent = B.FromTwips(std::max(0, Left) / (K + 1));
+                    Lv.Level.LeftIndent = B->FromTwips(std::max(0, Left) / (K + 1));
                     Lv.Level.UsesFont = L->Child("rPr") != nullptr;
                     if (Lv.Level.UsesFont) {
                         const TNode* Fonts = L->Child("rPr")->Child("rFonts");
@@ -293,15 +297,15 @@ private:
                                  : V == "both" || V == "distribute" ? klaJustify
                                                                     : klaLeft;
             } else if (N == "ind") {
-                Para.LeftIndent = B.FromTwips(IntAttr(C.get(), "left", IntAttr(C.get(), "start")));
-                Para.RightIndent = B.FromTwips(IntAttr(C.get(), "right", IntAttr(C.get(), "end")));
+                Para.LeftIndent = B->FromTwips(IntAttr(C.get(), "left", IntAttr(C.get(), "start")));
+                Para.RightIndent = B->FromTwips(IntAttr(C.get(), "right", IntAttr(C.get(), "end")));
                 if (A(C.get(), "hanging"))
-                    Para.FirstIndent = -B.FromTwips(IntAttr(C.get(), "hanging"));
+                    Para.FirstIndent = -B->FromTwips(IntAttr(C.get(), "hanging"));
                 else
-                    Para.FirstIndent = B.FromTwips(IntAttr(C.get(), "firstLine"));
+                    Para.FirstIndent = B->FromTwips(IntAttr(C.get(), "firstLine"));
             } else if (N == "spacing") {
-                Para.SpaceBefore = B.FromTwips(std::max(0, IntAttr(C.get(), "before")));
-                Para.SpaceAfter = B.FromTwips(std::max(0, IntAttr(C.get(), "after")));
+                Para.SpaceBefore = B->FromTwips(std::max(0, IntAttr(C.get(), "before")));
+                Para.SpaceAfter = B->FromTwips(std::max(0, IntAttr(C.get(), "after")));
                 const std::string* Rule = A(C.get(), "lineRule");
                 int Line = IntAttr(C.get(), "line");
                 if (Line > 0 && (!Rule || *Rule == "auto"))
@@ -336,8 +340,17 @@ private:
     struct TField {
         std::string Instruction;
         UnicodeString SavedLink;
+        bool Page = false;  // a PAGE field: its result is the page number
     };
+    // A field instruction "PAGE" (with or without switches).
+    static bool IsPageField(const std::string& Instruction) {
+        size_t P = Instruction.find_first_not_of(' ');
+        return P != std::string::npos && Instruction.compare(P, 4, "PAGE") == 0 &&
+               (P + 4 == Instruction.size() || Instruction[P + 4] == ' ');
+    }
+
     struct TParaState {
+        bool PageField = false;      // in the result of a simple PAGE field
         std::vector<TField> Fields;  // the complex fields open in the paragraph
         TFontInfo Base;
         bool HasContent = false;
@@ -359,17 +372,17 @@ private:
         State.Base = BaseFont(StyleId);
         if (PPr) {
             if (const TNode* Num = PPr->Child("numPr")) ListMarker(Num, Para);
-            if (const TNode* Br = PPr->Child("pageBreakBefore"); Br && OnOff(Br)) B.SetPageBreak();
+            if (const TNode* Br = PPr->Child("pageBreakBefore"); Br && OnOff(Br)) B->SetPageBreak();
         }
-        B.Para = Para;
+        B->Para = Para;
         const TNode* Border = PPr && PPr->Child("pBdr") ? PPr->Child("pBdr")->Child("bottom") : nullptr;
         Inline(P, State);
         if (Border && !State.HasContent && OnOff(Border)) {
-            B.ClearListMarker();
-            B.AddBreak(std::max(1, IntAttr(Border, "sz", 6) / 6), HexColor(A(Border, "color")));
+            B->ClearListMarker();
+            B->AddBreak(std::max(1, IntAttr(Border, "sz", 6) / 6), HexColor(A(Border, "color")));
             return;
         }
-        B.EndParagraph(State.Base, !State.OnlyPageBreak);
+        B->EndParagraph(State.Base, !State.OnlyPageBreak);
     }
 
     void ListMarker(const TNode* NumPr, TParaInfo&) {
@@ -386,13 +399,13 @@ private:
         } else {
             TKLListInfo Info;
             for (const TNumLevel& L : Abs->second) Info.Levels.push_back(L.Level);
-            Style = NumListStyle[NumId] = B.ListStyle(Info);
+            Style = NumListStyle[NumId] = B->ListStyle(Info);
         }
         int Start = -1;
         auto O = Num->second.StartOverride.find(Level);
         if (O != Num->second.StartOverride.end() && Restarted.insert({NumId, Level}).second)
             Start = O->second;
-        B.SetListMarker(Style, std::min<int>(Level, int(Abs->second.size()) - 1), Start);
+        B->SetListMarker(Style, std::min<int>(Level, int(Abs->second.size()) - 1), Start);
     }
 
     void Inline(const TNode& Parent, TParaState& State) {
@@ -402,8 +415,12 @@ private:
                 Run(*C, State);
             else if (N == "hyperlink")
                 Hyperlink(*C, State);
-            else if (N == "ins" || N == "smartTag" || N == "fldSimple" || N == "customXml" || N == "bdo" ||
-                     N == "dir")
+            else if (N == "fldSimple") {
+                bool Saved = State.PageField;
+                State.PageField = A(C.get(), "instr") && IsPageField(*A(C.get(), "instr"));
+                Inline(*C, State);
+                State.PageField = Saved;
+            } else if (N == "ins" || N == "smartTag" || N == "customXml" || N == "bdo" || N == "dir")
                 Inline(*C, State);
             else if (N == "sdt") {
                 if (const TNode* Content = C->Child("sdtContent")) Inline(*Content, State);
@@ -415,10 +432,10 @@ private:
         UnicodeString Target;
         if (const std::string* Id = A(&H, "id"); Id && Links.count(*Id)) Target = Links[*Id];
         if (const std::string* Anchor = A(&H, "anchor")) Target = u"#" + UTF8ToUnicode(*Anchor);
-        UnicodeString Saved = B.Link;
-        if (TKLDocumentBuilder::IsSafeLink(Target)) B.Link = Target;
+        UnicodeString Saved = B->Link;
+        if (TKLDocumentBuilder::IsSafeLink(Target)) B->Link = Target;
         Inline(H, State);
-        B.Link = Saved;
+        B->Link = Saved;
     }
 
     // A field spread over runs: begin, its instruction, separate, the shown result, end. The result
@@ -427,14 +444,36 @@ private:
         const std::string* Type = A(&F, "fldCharType");
         if (!Type) return;
         if (*Type == "begin") {
-            State.Fields.push_back({std::string(), B.Link});
+            State.Fields.push_back({std::string(), B->Link});
         } else if (*Type == "separate" && !State.Fields.empty()) {
             UnicodeString Target = KLHyperlinkFieldTarget(UTF8ToUnicode(State.Fields.back().Instruction));
-            if (TKLDocumentBuilder::IsSafeLink(Target)) B.Link = Target;
+            if (TKLDocumentBuilder::IsSafeLink(Target)) B->Link = Target;
+            State.Fields.back().Page = IsPageField(State.Fields.back().Instruction);
         } else if (*Type == "end" && !State.Fields.empty()) {
-            B.Link = State.Fields.back().SavedLink;
+            B->Link = State.Fields.back().SavedLink;
             State.Fields.pop_back();
         }
+    }
+
+    // The default header or footer of the section, read into a document of its own.
+    std::unique_ptr<TCustomKLData> PagePart(const TNode& Sect, std::string_view Reference) {
+        for (const auto& R : Sect.Children) {
+            const std::string* Type = A(R.get(), "type");
+            const std::string* Id = A(R.get(), "id");
+            if (R->LocalName() != Reference || (Type && *Type != "default") || !Id || !Rels.count(*Id) ||
+                !Zip.Has(Rels[*Id]))
+                continue;
+            std::unique_ptr<TNode> Xml = KLParseXML(Zip.Read(Rels[*Id]));
+            auto Part = std::make_unique<TCustomKLData>(B->Sheet());
+            TKLDocumentBuilder* Body = B;
+            KLBuildDocument(*Part, [&](TKLDocumentBuilder& PartBuilder) {
+                B = &PartBuilder;
+                Blocks(*Xml);
+            });
+            B = Body;
+            return Part;
+        }
+        return nullptr;
     }
 
     void PageSetup(const TNode& Sect) {
@@ -453,7 +492,7 @@ private:
             P.TopMargin = KLTwipsToPageLength(std::abs(IntAttr(M, "top", 1417)));
             P.BottomMargin = KLTwipsToPageLength(std::abs(IntAttr(M, "bottom", 1417)));
         }
-        B.PageSetup = P;
+        B->PageSetup = P;
     }
 
     void Run(const TNode& R, TParaState& State) {
@@ -473,27 +512,30 @@ private:
                 if (!State.Fields.empty()) State.Fields.back().Instruction += C->InnerText();
             } else if (N == "t") {
                 std::string T = C->InnerText();
-                if (!T.empty()) Add(State), B.AddText(UTF8ToUnicode(T), F);
+                bool Page = State.PageField || (!State.Fields.empty() && State.Fields.back().Page);
+                if (!T.empty())
+                    Add(State),
+                        Page ? B->AddPageNumber(UTF8ToUnicode(T), F) : B->AddText(UTF8ToUnicode(T), F);
             } else if (N == "tab") {
                 Add(State);
-                B.AddTab(F);
+                B->AddTab(F);
             } else if (N == "br" || N == "cr") {
                 const std::string* Type = A(C.get(), "type");
                 if (Type && *Type == "page") {
                     if (State.HasContent) {
-                        B.EndParagraph(F, false);
+                        B->EndParagraph(F, false);
                         State.HasContent = false;
                     } else {
                         State.OnlyPageBreak = true;
                     }
-                    B.SetPageBreak();
+                    B->SetPageBreak();
                 } else {
                     Add(State);
-                    B.AddLineBreak();
+                    B->AddLineBreak();
                 }
             } else if (N == "noBreakHyphen") {
                 Add(State);
-                B.AddText(u"\u2011", F);
+                B->AddText(u"\u2011", F);
             } else if (N == "drawing") {
                 Drawing(*C, State);
             } else if (N == "pict" || N == "object") {
@@ -512,8 +554,8 @@ private:
         auto It = Rels.find(*RelId);
         if (It == Rels.end() || !Zip.Has(It->second)) return;  // external or missing: left out
         Add(State);
-        B.AddPicture(Zip.Read(It->second), int(std::clamp<int64_t>(Cx / 635, 0, 10000000)),
-                     int(std::clamp<int64_t>(Cy / 635, 0, 10000000)));
+        B->AddPicture(Zip.Read(It->second), int(std::clamp<int64_t>(Cx / 635, 0, 10000000)),
+                      int(std::clamp<int64_t>(Cy / 635, 0, 10000000)));
     }
 
     static const TNode* Find(const TNode& N, std::string_view Local, int Depth = 0) {
@@ -541,7 +583,7 @@ private:
     }
 
     void Table(const TNode& T) {
-        B.BeginTable();
+        B->BeginTable();
         const TNode* Pr = T.Child("tblPr");
         std::vector<int> Cols;
         if (const TNode* Grid = T.Child("tblGrid"))
@@ -550,7 +592,7 @@ private:
         int Width = 0;
         if (const TNode* W = Pr ? Pr->Child("tblW") : nullptr; A(W, "type") && *A(W, "type") == "dxa")
             Width = std::max(0, IntAttr(W, "w"));
-        B.SetTableWidths(Width, Cols);
+        B->SetTableWidths(Width, Cols);
         const TNode* Borders = Pr ? Pr->Child("tblBorders") : nullptr;
         if (const TNode* S = Pr ? Pr->Child("tblStyle") : nullptr; !Borders && A(S, "val"))
             ForStyleChain(
@@ -560,7 +602,7 @@ private:
                 },
                 false, true);
         if (!Borders) {
-            B.SetTableBorders(0, 0, clBlack);  // a table without borders, as word processors make it
+            B->SetTableBorders(0, 0, clBlack);  // a table without borders, as word processors make it
         } else {
             auto Px = [&](const char* Side) {
                 const TNode* N = Borders->Child(Side);
@@ -570,11 +612,11 @@ private:
             };
             const TNode* Top = Borders->Child("top");
             TColor Col = HexColor(A(Top, "color"));
-            B.SetTableBorders(Px("top"), Px("insideH"), Col == clNone ? clBlack : Col);
+            B->SetTableBorders(Px("top"), Px("insideH"), Col == clNone ? clBlack : Col);
         }
         if (const TNode* Mar = Pr ? Pr->Child("tblCellMar") : nullptr)
             if (const TNode* Left = Mar->Child("left") ? Mar->Child("left") : Mar->Child("start"))
-                B.SetTablePadding(IntAttr(Left, "w"));
+                B->SetTablePadding(IntAttr(Left, "w"));
         int HeadingRows = 0;
         bool InHeading = true;
         for (const auto& Row : T.Children) {
@@ -583,10 +625,10 @@ private:
             const TNode* Header = TrPr ? TrPr->Child("tblHeader") : nullptr;
             InHeading = InHeading && Header && OnOff(Header);
             HeadingRows += InHeading;
-            B.BeginRow();
+            B->BeginRow();
             for (const auto& Cell : Row->Children) {
                 if (Cell->LocalName() != "tc") continue;
-                B.BeginCell();
+                B->BeginCell();
                 TKLCellAttrs Attrs;
                 if (const TNode* Pr2 = Cell->Child("tcPr")) {
                     Attrs.ColSpan =
@@ -600,12 +642,12 @@ private:
                     }
                 }
                 Blocks(*Cell);
-                B.EndCell(Attrs);
+                B->EndCell(Attrs);
             }
-            B.EndRow();
+            B->EndRow();
         }
-        B.SetTableHeadingRows(HeadingRows);
-        B.EndTable();
+        B->SetTableHeadingRows(HeadingRows);
+        B->EndTable();
     }
 };
 }  // namespace

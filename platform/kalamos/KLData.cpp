@@ -202,6 +202,14 @@ const TKLPageSetup& TCustomKLData::GetPageSetup() const {
     return FRootProperties ? FRootProperties->PageSetup : Default;
 }
 
+TCustomKLData* TCustomKLData::PagePart(std::unique_ptr<TCustomKLData>& Part, bool Create) {
+    TCustomKLData* Root = GetRootData();
+    if (Root != this)
+        return Root->PagePart(&Part == &FPageHeader ? Root->FPageHeader : Root->FPageFooter, Create);
+    if (!Part && Create) Part = std::make_unique<TCustomKLData>(GetKLStyle());
+    return Part.get();
+}
+
 TKLDocObjectCollection& TCustomKLData::GetDocObjects() {
     TCustomKLData* Root = GetRootData();
     if (Root != this) return Root->GetDocObjects();

@@ -203,6 +203,14 @@ void TKLDocumentBuilder::AddText(const UnicodeString& Text, const TFontInfo& Fon
     Add(std::move(Item), false);
 }
 
+void TKLDocumentBuilder::AddPageNumber(const UnicodeString& Shown, const TFontInfo& Font) {
+    if (!ParagraphOpen()) StartParagraph(Font);
+    auto Item =
+        std::make_unique<TKLTextItemInfo>(TextStyle(Font), Shown.empty() ? UnicodeString(u"1") : Shown);
+    Item->Tag = KLPageNumberTag;
+    Add(std::move(Item), false);
+}
+
 void TKLDocumentBuilder::AddTab(const TFontInfo& Font) {
     if (!ParagraphOpen()) StartParagraph(Font);
     Add(std::make_unique<TKLTabItemInfo>(TextStyle(Font)), false);
@@ -421,8 +429,11 @@ void TKLDocumentBuilder::Commit() {
     TrimCellEnd(*FRoot);
     FTarget.Clear();
     MoveItems(*FRoot, FTarget);
-    if (PageSetup && PageSetup->Check().empty() && FTarget.GetRootData() == &FTarget)
-        FTarget.GetRootProperties().PageSetup = *PageSetup;
+    if (FTarget.GetRootData() == &FTarget) {
+        if (PageSetup && PageSetup->Check().empty()) FTarget.GetRootProperties().PageSetup = *PageSetup;
+        FTarget.SetPageHeader(std::move(PageHeader));
+        FTarget.SetPageFooter(std::move(PageFooter));
+    }
     FTarget.RecalcMarkers();
 }
 

@@ -54,6 +54,12 @@ public:
     // processors split a run wherever revision ids, spelling marks or language tags change.
     void AddText(const UnicodeString& Text, const TFontInfo& Font);
     void AddTab(const TFontInfo& Font);
+    // A text item showing the number of the page it is printed on (in page headers and footers); Shown
+    // is its text until then.
+    void AddPageNumber(const UnicodeString& Shown, const TFontInfo& Font);
+    // The page header and footer read (each built with a builder of its own), given to a root target
+    // at Commit; a root target read without them has none afterwards.
+    std::unique_ptr<TCustomKLData> PageHeader, PageFooter;
     void AddLineBreak();
     // A horizontal line, a paragraph of its own.
     void AddBreak(int WidthPixels, TColor Color);

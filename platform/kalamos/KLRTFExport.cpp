@@ -122,8 +122,10 @@ public:
     std::string Run() {
         std::string Body;
         WriteDoc(FRoot, Body, 0);
+        std::string Parts =
+            PagePart("header", FRoot.GetPageHeader()) + PagePart("footer", FRoot.GetPageFooter());
         std::string Head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n" + D.Tables.FontTable() +
-                           D.Tables.ColorTable() + StyleSheet() + Lists() + PageSetup();
+                           D.Tables.ColorTable() + StyleSheet() + Lists() + PageSetup() + Parts;
         return Head + Body + "}\n";
     }
 
@@ -133,6 +135,14 @@ public:
         return "\\paperw" + T(P.PageWidth()) + "\\paperh" + T(P.PageHeight()) + "\\margl" + T(P.LeftMargin) +
                "\\margr" + T(P.RightMargin) + "\\margt" + T(P.TopMargin) + "\\margb" + T(P.BottomMargin) +
                (P.Orientation == klpoLandscape ? "\\landscape" : "") + "\n";
+    }
+
+    // A page header or footer group; empty when the document has none.
+    std::string PagePart(const char* Word, const TCustomKLData* Part) {
+        if (!Part || Part->ItemCount() == 0) return std::string();
+        std::string Out = std::string("{\\") + Word + "\n";
+        WriteDoc(*Part, Out, 0);
+        return Out + "}\n";
     }
 
     // The built-in headings, so that paragraphs named as one of them are headings to other readers.
@@ -306,6 +316,12 @@ private:
             return;
         }
         const TKLStyle* S = Sheet();
+        if (I.IsText() && I.Tag == KLPageNumberTag) {
+            Out += "{\\field{\\*\\fldinst PAGE}{\\fldrslt {";
+            if (S && I.StyleNo < S->TextStyles.Count()) Out += Font(S->TextStyles[I.StyleNo]);
+            Out += " " + KLRTFEscape(Data.GetItemTextW(ItemNo)) + "}}}";
+            return;
+        }
         if (I.IsText()) {
             bool Link = !I.Tag.empty() && S && I.StyleNo < S->TextStyles.Count() &&
                         S->TextStyles[I.StyleNo].IsHypertext;

@@ -246,7 +246,9 @@ TEST(Export, OpensInLibreOffice) {
     const bool HasPdfInfo = std::system("command -v pdfinfo >/dev/null 2>&1") == 0;
     for (const char* Name : {"doc.rtf", "doc.docx"}) {
         std::filesystem::remove(Dir / "doc.pdf");
-        std::string Cmd = Office + " --headless --convert-to pdf --outdir '" + Dir.string() + "' '" +
+        // A profile of its own, so that another office program running on the machine does not take the job.
+        std::string Cmd = Office + " -env:UserInstallation=file://" + (Dir / "profile").string() +
+                          " --headless --convert-to pdf --outdir '" + Dir.string() + "' '" +
                           (Dir / Name).string() + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(Cmd.c_str()), 0) << Name;
         EXPECT_TRUE(std::filesystem::exists(Dir / "doc.pdf")) << Name;

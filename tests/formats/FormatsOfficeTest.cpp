@@ -13,6 +13,7 @@
 #include "kalamos/KLHTMLExport.h"
 #include "kalamos/KLHTMLReader.h"
 #include "kalamos/KLMarkdownReader.h"
+#include "kalamos/KLPrint.h"
 #include "kalamos/KLRTFReader.h"
 #include "kalamos/KLXMLReader.h"
 #include "kalamos/KLZipReader.h"
@@ -288,4 +289,99 @@ TEST(OfficeTemplates, MarkdownHardLineBreaksAndHeadings) {
         std::string::npos)
         << D;
     EXPECT_EQ(T.Data.CheckInvariants(), "");
+}
+
+namespace {
+// A package with a default header ("Invoice", page number by a simple field) and footer ("Page N"
+// by a complex field), and a body of two pages.
+std::string DocxWithHeader() {
+    TKLZipWriter Z;
+    Z.Add("_rels/.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://x/officeDocument\" Target=\"word/document.xml\"/>"
+          "</Relationships>");
+    Z.Add("word/_rels/document.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"h\" Type=\"http://x/header\" Target=\"header2.xml\"/>"
+          "<Relationship Id=\"f\" Type=\"http://x/footer\" Target=\"footer2.xml\"/></Relationships>");
+    Z.Add("word/header2.xml",
+          std::string("<w:hdr ") + KW +
+              "><w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Invoice "
+              "</w:t></w:r><w:fldSimple w:instr=\" PAGE \\* MERGEFORMAT \"><w:r><w:t>1</w:t></w:r>"
+              "</w:fldSimple></w:p></w:hdr>");
+    Z.Add("word/footer2.xml",
+          std::string("<w:ftr ") + KW +
+              "><w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:r><w:fldChar "
+              "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r><w:r>"
+              "<w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>2</w:t></w:r><w:r><w:fldChar "
+              "w:fldCharType=\"end\"/></w:r></w:p></w:ftr>");
+    Z.Add("word/document.xml",
+          std::string("<w:document ") + KW +
+              "><w:body><w:p><w:r><w:t>First</w:t></w:r></w:p><w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r>"
+              "<w:t>Second</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"first\" r:id=\"none\"/>"
+              "<w:headerReference w:type=\"default\" r:id=\"h\"/><w:footerReference w:type=\"default\" "
+              "r:id=\"f\"/>"
+              "</w:sectPr></w:body></w:document>");
+    return Z.Finish();
+}
+
+// Text of a page header or footer, the page-number items as "#".
+std::string PartText(const TCustomKLData* Part) {
+    if (!Part) return "<none>";
+    std::string S;
+    for (int i = 0; i < Part->ItemCount(); ++i)
+        S += Part->GetItem(i)->Tag == KLPageNumberTag ? "#" : UnicodeToUTF8(Part->GetItemTextW(i));
+    return S;
+}
+
+// Dark pixels of a band of rows of a PNG page.
+int InkInRows(const std::string& Png, int FromRow, int ToRow) {
+    TBitmap B;
+    B.LoadFromPNG(std::vector<uint8_t>(Png.begin(), Png.end()));
+    int Ink = 0;
+    for (int y = std::max(0, FromRow); y < std::min(ToRow, B.Height()); ++y)
+        for (int x = 0; x < B.Width(); ++x) Ink += (B.GetPixel(x, y) & 0xFF) < 128;
+    return Ink;
+}
+}  // namespace
+
+TEST(OfficeTemplates, PageHeadersAndFootersWithPageNumbers) {
+    TTarget T;
+    KLLoadDocX(T.Data, DocxWithHeader());
+    EXPECT_EQ(PartText(T.Data.GetPageHeader()), "Invoice #");
+    EXPECT_EQ(PartText(T.Data.GetPageFooter()), "Page #");
+
+    // Kept in the native format, and written as fields into DOCX and RTF.
+    TTarget Klf;
+    Klf.Data.LoadKLFFromString(T.Data.SaveKLFToString());
+    EXPECT_EQ(PartText(Klf.Data.GetPageHeader()), "Invoice #");
+    EXPECT_EQ(PartText(Klf.Data.GetPageFooter()), "Page #");
+    std::string Docx = KLSaveDocX(Klf.Data);
+    EXPECT_NE(Part(Docx, "word/header1.xml").find("<w:fldSimple w:instr=\" PAGE \">"), std::string::npos);
+    EXPECT_NE(Part(Docx, "word/document.xml")
+                  .find("<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+                        "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/><w:pgSz"),
+              std::string::npos);
+    EXPECT_NE(Part(Docx, "[Content_Types].xml").find("/word/footer1.xml\" ContentType="), std::string::npos);
+    TTarget Again;
+    KLLoadDocX(Again.Data, Docx);
+    EXPECT_EQ(PartText(Again.Data.GetPageFooter()), "Page #");
+    std::string Rtf = KLSaveRTF(Klf.Data);
+    EXPECT_NE(Rtf.find("{\\header\n"), std::string::npos);
+    EXPECT_NE(Rtf.find("{\\field{\\*\\fldinst PAGE}"), std::string::npos);
+    // A document read without them has none.
+    KLLoadDocX(Klf.Data, OfficeDocx());
+    EXPECT_EQ(Klf.Data.GetPageHeader(), nullptr);
+
+    // Printed on every page, each with its own number: the two headers differ, and so do the footers.
+    std::vector<std::string> Pages = KLPrintToPNG(T.Data, 48);
+    ASSERT_EQ(Pages.size(), 2u);
+    const int Margin = 25 * 48 * 10 / 254, Height = 297 * 48 * 10 / 254;  // 25 mm and A4 at 48 dpi
+    for (const std::string& P : Pages) {
+        EXPECT_GT(InkInRows(P, 0, Margin), 0);                // the header
+        EXPECT_GT(InkInRows(P, Height - Margin, Height), 0);  // the footer
+    }
+    EXPECT_NE(Pages[0], Pages[1]);
+    TKLPrintLayout Print(T.Data, 48);
+    EXPECT_EQ(Print.PageCount(), 2);
 }
