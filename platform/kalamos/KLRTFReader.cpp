@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "KLDocumentBuilder.h"
@@ -73,9 +74,11 @@ struct TState {
     bool PageBreakBefore = false;
     bool BottomBorder = false;
     int BorderWidth = 0, BorderColor = 0;
-    int Style = 0;       // \s: the paragraph style
-    int Outline = -1;    // \outlinelevel
-    UnicodeString Link;  // the target of the HYPERLINK field the text is the result of
+    int Style = 0;           // \s: the paragraph style
+    int Outline = -1;        // \outlinelevel
+    UnicodeString Link;      // the target of the HYPERLINK field the text is the result of
+    bool PageField = false;  // the text is the result of a PAGE field
+    int PagePart = 0;        // 1: in the page header, 2: in the page footer
 };
 
 struct TListLevelDef {
@@ -105,7 +108,8 @@ struct TRowDef {
 
 class TRTFReader {
 public:
-    TRTFReader(std::string_view Text, TKLDocumentBuilder& B) : S(Text), B(B) {}
+    TRTFReader(std::string_view Text, TKLDocumentBuilder& Builder)
+        : S(Text), B(&Builder), BodyBuilder(&Builder) {}
 
     void Run() {
         if (S.substr(0, 5) != "{\\rtf") throw EKalamosError(u"Not an RTF document");
@@ -145,14 +149,17 @@ public:
             throw EKalamosError(u"RTF document is cut short: a group is not closed");
         Flush();
         FinishTables(0);
-        if (B.ParagraphOpen()) B.EndParagraph(Font(St()), false);
+        if (B->ParagraphOpen()) B->EndParagraph(Font(St()), false);
         FinishPage();
     }
 
 private:
     std::string_view S;
     size_t P = 0;
-    TKLDocumentBuilder& B;
+    TKLDocumentBuilder* B;  // the document being built: the body's, or that of a page header or footer
+    TKLDocumentBuilder* BodyBuilder;         // the body's
+    std::unique_ptr<TCustomKLData> PartDoc;  // the page header or footer being read
+    std::unique_ptr<TKLDocumentBuilder> PartBuilder;
     std::vector<TState> Stack;
     bool GroupStart = false, Closed = false;
     int SkipChars = 0;  // fallback characters still to skip after \u
@@ -261,9 +268,12 @@ private:
 
     void Flush() {
         if (Pending.empty()) return;
-        B.Link = PendingState.Link;
-        B.AddText(Pending, Font(PendingState));
-        B.Link.clear();
+        B->Link = PendingState.Link;
+        if (PendingState.PageField)
+            B->AddPageNumber(Pending, Font(PendingState));
+        else
+            B->AddText(Pending, Font(PendingState));
+        B->Link.clear();
         Pending.clear();
     }
 
@@ -327,9 +337,9 @@ private:
 
     void FinishTables(int Depth) {
         if (Depth == 0) HeadingRows = RowsInTable = 0;
-        while (B.TableDepth() > Depth) {
-            if (B.CellOpen()) B.EndCell();
-            B.EndTable();
+        while (B->TableDepth() > Depth) {
+            if (B->CellOpen()) B->EndCell();
+            B->EndTable();
         }
     }
 
@@ -337,17 +347,17 @@ private:
     void PrepareParagraph() {
         int D = ContentDepth();
         FinishTables(D);
-        while (B.TableDepth() < D) B.BeginTable();
-        if (D > 0 && !B.CellOpen()) B.BeginCell();
-        if (!B.ParagraphOpen()) {
+        while (B->TableDepth() < D) B->BeginTable();
+        if (D > 0 && !B->CellOpen()) B->BeginCell();
+        if (!B->ParagraphOpen()) {
             const TState& X = St();
             TParaInfo Para;
             Para.Alignment = X.Align;
-            Para.FirstIndent = B.FromTwips(X.Fi);
-            Para.LeftIndent = B.FromTwips(X.Li);
-            Para.RightIndent = B.FromTwips(X.Ri);
-            Para.SpaceBefore = B.FromTwips(X.Sb);
-            Para.SpaceAfter = B.FromTwips(X.Sa);
+            Para.FirstIndent = B->FromTwips(X.Fi);
+            Para.LeftIndent = B->FromTwips(X.Li);
+            Para.RightIndent = B->FromTwips(X.Ri);
+            Para.SpaceBefore = B->FromTwips(X.Sb);
+            Para.SpaceAfter = B->FromTwips(X.Sa);
             if (X.SlMult && X.Sl > 0) Para.LineSpacing = std::clamp(X.Sl * 100 / 240, 10, 1000);
             if (auto Name = StyleNames.find(X.Style); Name != StyleNames.end())
                 Para.StyleName = KLKeptStyleName(Name->second);
@@ -356,27 +366,27 @@ private:
             if (X.Ls >= 0) {
                 int Style = ListStyleOf(X.Ls);
                 if (Style >= 0) {
-                    B.SetListMarker(Style, X.Ilvl);
+                    B->SetListMarker(Style, X.Ilvl);
                     // the list's indent belongs to the list, not the paragraph
                     Para.FirstIndent = Para.LeftIndent = 0;
                 }
             }
-            B.Para = Para;
-            if (X.PageBreakBefore) B.SetPageBreak();
+            B->Para = Para;
+            if (X.PageBreakBefore) B->SetPageBreak();
         }
     }
 
     void EndParagraph() {
         Flush();
         TState& X = St();
-        if (X.BottomBorder && !B.ParagraphOpen()) {
+        if (X.BottomBorder && !B->ParagraphOpen()) {
             PrepareParagraph();
-            B.ClearListMarker();
-            B.AddBreak(std::max(1, X.BorderWidth / 15), ColorAt(X.BorderColor));
+            B->ClearListMarker();
+            B->AddBreak(std::max(1, X.BorderWidth / 15), ColorAt(X.BorderColor));
             return;
         }
         PrepareParagraph();
-        B.EndParagraph(Font(X));
+        B->EndParagraph(Font(X));
     }
 
     // \cell ends a cell of the outermost table, \nestcell one at the paragraph's nesting.
@@ -384,12 +394,12 @@ private:
         Flush();
         int D = Nested ? std::clamp(St().Itap, 2, KL_READER_MAX_TABLE_DEPTH) : 1;
         FinishTables(D);
-        while (B.TableDepth() < D) B.BeginTable();
-        if (!B.CellOpen()) B.BeginCell();
-        if (B.ParagraphOpen()) B.EndParagraph(Font(St()), false);
+        while (B->TableDepth() < D) B->BeginTable();
+        if (!B->CellOpen()) B->BeginCell();
+        if (B->ParagraphOpen()) B->EndParagraph(Font(St()), false);
         const TRowDef& R = Nested ? NestRow : Row;
         size_t& Index = CellIndex[D];
-        B.EndCell(Index < R.Cells.size() ? R.Cells[Index] : TKLCellAttrs());
+        B->EndCell(Index < R.Cells.size() ? R.Cells[Index] : TKLCellAttrs());
         ++Index;
     }
 
@@ -398,17 +408,17 @@ private:
         int D = Nested ? std::clamp(St().Itap, 2, KL_READER_MAX_TABLE_DEPTH) : 1;
         FinishTables(D);
         const TRowDef& R = Nested ? NestRow : Row;
-        if (B.TableDepth() == D) {
-            if (R.Padding >= 0) B.SetTablePadding(R.Padding);
-            B.SetTableBorders(
+        if (B->TableDepth() == D) {
+            if (R.Padding >= 0) B->SetTablePadding(R.Padding);
+            B->SetTableBorders(
                 R.BorderWidth > 0 ? std::max(1, R.BorderWidth / 15) : 0,
                 R.BorderWidth > 0 ? std::max(1, R.BorderWidth / 15) : 0,
                 R.BorderWidth > 0 && ColorAt(R.BorderColor) != clNone ? ColorAt(R.BorderColor) : clBlack);
             if (!Nested) {
-                if (R.Header && HeadingRows == RowsInTable) B.SetTableHeadingRows(++HeadingRows);
+                if (R.Header && HeadingRows == RowsInTable) B->SetTableHeadingRows(++HeadingRows);
                 ++RowsInTable;
             }
-            B.EndRow(R.Cells);
+            B->EndRow(R.Cells);
         }
         CellIndex[D] = 0;
     }
@@ -456,12 +466,12 @@ private:
                 Lv.FormatString = F.empty() ? UnicodeString(u"%0:s.") : F;
             }
             int K = int(Info.Levels.size());
-            Lv.LeftIndent = B.FromTwips(std::max(0, D.Li) / (K + 1));
+            Lv.LeftIndent = B->FromTwips(std::max(0, D.Li) / (K + 1));
             Lv.UsesFont = Lv.ListType == kllBullet;
             if (!Lv.UsesFont) Lv.Font = TFontInfo();
             Info.Levels.push_back(Lv);
         }
-        return ListStyles[Ls] = B.ListStyle(Info);
+        return ListStyles[Ls] = B->ListStyle(Info);
     }
 
     // --- groups
@@ -475,7 +485,11 @@ private:
         if (Old.Dest == dFieldInst && Outer != dFieldInst) {
             UnicodeString Target = KLHyperlinkFieldTarget(FieldInst);
             if (TKLDocumentBuilder::IsSafeLink(Target)) Stack.back().Link = Target;
+            size_t P = FieldInst.find_first_not_of(u' ');
+            Stack.back().PageField = P != UnicodeString::npos && FieldInst.compare(P, 4, u"PAGE") == 0 &&
+                                     (P + 4 == FieldInst.size() || FieldInst[P + 4] == u' ');
         }
+        if (Old.PagePart && !Stack.back().PagePart) EndPagePart(Old.PagePart);
         if (Old.Dest == dListLevel && Outer == dList) {
             if (CurList.size() < 9) CurList.push_back(CurLevel);
         } else if (Old.Dest == dList && Outer != dList) {
@@ -503,7 +517,7 @@ private:
         if (Pict.Known && !Data.empty()) {
             PrepareParagraph();
             Flush();
-            B.AddPicture(std::move(Data), Pict.GoalW, Pict.GoalH);
+            B->AddPicture(std::move(Data), Pict.GoalW, Pict.GoalH);
         }
         Pict = TPicture();
     }
@@ -644,6 +658,11 @@ private:
             X.Dest = dStyleSheet;
             return;
         }
+        if ((W == "header" || W == "headerr" || W == "footer" || W == "footerr") && X.Dest == dNormal &&
+            !X.PagePart) {
+            BeginPagePart(X, W[0] == 'h' ? 1 : 2);
+            return;
+        }
         if (W == "fldinst" && X.Dest == dNormal) {
             Flush();
             X.Dest = dFieldInst;
@@ -726,6 +745,26 @@ private:
         Body(X, W, N, HasN);
     }
 
+    // A page header or footer group: its content goes into a document of its own.
+    void BeginPagePart(TState& X, int Which) {
+        Flush();
+        if (PartBuilder) return;  // not inside another one
+        X.PagePart = Which;
+        PartDoc = std::make_unique<TCustomKLData>(BodyBuilder->Sheet());
+        PartBuilder = std::make_unique<TKLDocumentBuilder>(*PartDoc);
+        B = PartBuilder.get();
+    }
+
+    void EndPagePart(int Which) {
+        Flush();
+        FinishTables(0);
+        if (B->ParagraphOpen()) B->EndParagraph(Font(St()), false);
+        PartBuilder->Commit();
+        PartBuilder.reset();
+        B = BodyBuilder;
+        (Which == 1 ? B->PageHeader : B->PageFooter) = std::move(PartDoc);
+    }
+
     // The document's page: paper size, margins and orientation.
     bool PageWord(std::string_view W, int N) {
         static const std::pair<std::string_view, int TKLPageSetup::*> Lengths[] = {
@@ -750,7 +789,7 @@ private:
         TKLPageSetup P = *Page;
         if (P.PaperWidth > P.PaperHeight) P.Orientation = klpoLandscape;
         if (P.PaperWidth > P.PaperHeight) std::swap(P.PaperWidth, P.PaperHeight);
-        B.PageSetup = P;
+        B->PageSetup = P;
     }
 
     void SkipBinary(int N, std::string* Into) {
@@ -809,6 +848,12 @@ private:
             EndParagraph();
             return;
         }
+        if (W == "chpgn") {
+            Flush();
+            PrepareParagraph();
+            B->AddPageNumber(u"1", Font(X));
+            return;
+        }
         if (PageWord(W, N)) return;
         if (W == "ansicpg") {
             DocCodePage = N;
@@ -821,19 +866,19 @@ private:
         if (W == "line") {
             Flush();
             PrepareParagraph();
-            B.AddLineBreak();
+            B->AddLineBreak();
             return;
         }
         if (W == "tab") {
             Flush();
             PrepareParagraph();
-            B.AddTab(Font(X));
+            B->AddTab(Font(X));
             return;
         }
         if (W == "page") {
             Flush();
-            if (B.ParagraphOpen()) B.EndParagraph(Font(X), false);
-            B.SetPageBreak();
+            if (B->ParagraphOpen()) B->EndParagraph(Font(X), false);
+            B->SetPageBreak();
             return;
         }
         if (W == "cell") {

@@ -325,6 +325,12 @@ std::string DocxWithHeader() {
     return Z.Finish();
 }
 
+std::string Shape(const TCustomKLData& D) {
+    std::string S;
+    for (int i = 0; i < D.ItemCount(); ++i) S += (i ? "|" : "") + UnicodeToUTF8(D.GetItemTextW(i));
+    return S;
+}
+
 // Text of a page header or footer, the page-number items as "#".
 std::string PartText(const TCustomKLData* Part) {
     if (!Part) return "<none>";
@@ -369,6 +375,14 @@ TEST(OfficeTemplates, PageHeadersAndFootersWithPageNumbers) {
     std::string Rtf = KLSaveRTF(Klf.Data);
     EXPECT_NE(Rtf.find("{\\header\n"), std::string::npos);
     EXPECT_NE(Rtf.find("{\\field{\\*\\fldinst PAGE}"), std::string::npos);
+    TTarget FromRtf;
+    KLLoadRTF(FromRtf.Data, Rtf);
+    EXPECT_EQ(PartText(FromRtf.Data.GetPageHeader()), "Invoice #");
+    EXPECT_EQ(PartText(FromRtf.Data.GetPageFooter()), "Page #");
+    EXPECT_EQ(Shape(FromRtf.Data), "First|Second");  // the body keeps its own text
+    KLLoadRTF(FromRtf.Data, "{\\rtf1{\\footer\\pard\\qc Page \\chpgn\\par}Body\\par}");
+    EXPECT_EQ(PartText(FromRtf.Data.GetPageFooter()), "Page #");
+    EXPECT_EQ(FromRtf.Data.GetPageHeader(), nullptr);
     // A document read without them has none.
     KLLoadDocX(Klf.Data, OfficeDocx());
     EXPECT_EQ(Klf.Data.GetPageHeader(), nullptr);
