@@ -48,7 +48,7 @@ void TKLDocLayout::Measure(TKLBlock& B) {
             break;
         }
         case TKLBlock::bkFullLine: {
-            int H = Item->GetHeightEx(Style, FDevice.ScreenAndDevice(), FDevice.DocumentPixelsPerInch(), 1);
+            int H = Style ? FDevice.ItemHeight(*Style, *Item) : 0;
             // A horizontal line: its width and a little room above and below.
             if (H <= 0) H = std::max(1, FDevice.DpiY() / 8);
             B.Height = H;
@@ -65,7 +65,7 @@ void TKLDocLayout::Stack(size_t From) {
     int Y = From == 0 ? 0 : FBlocks[From - 1].Top + FBlocks[From - 1].Height;
     for (size_t i = From; i < FBlocks.size(); ++i) {
         FBlocks[i].Top = Y;
-        Y += FBlocks[i].Height;
+        Y = KLLayoutAdd(Y, FBlocks[i].Height);
     }
 }
 
@@ -79,43 +79,52 @@ void TKLDocLayout::Format(int Width) {
 
 void TKLDocLayout::Reformat(int FirstItemNo, int LastItemNo, int ItemCountDelta) {
     const int Count = FData.ItemCount();
-    int OldCount = FBlocks.empty() ? 0 : FBlocks.back().LastItem + 1;
-    if (FirstItemNo < 0 || LastItemNo < FirstItemNo || LastItemNo >= Count ||
-        OldCount + ItemCountDelta != Count) {
+    const int OldCount = FBlocks.empty() ? 0 : FBlocks.back().LastItem + 1;
+    const bool PureDeletion = LastItemNo == FirstItemNo - 1 && ItemCountDelta < 0;
+    if (FBlocks.empty() || FirstItemNo < 0 || (LastItemNo < FirstItemNo && !PureDeletion) ||
+        LastItemNo >= Count || OldCount + ItemCountDelta != Count) {
         Format(FWidth);
         return;
     }
     FMeasured = 0;
-    // The old blocks touched: from the one holding FirstItemNo to the one holding the old LastItemNo.
+    auto StartsBlock = [&](int ItemNo) {
+        return ItemNo >= Count || FData.GetItem(ItemNo)->IsParaStart() ||
+               FData.GetItem(ItemNo)->GetBoolValue(klbpFullLine);
+    };
+    // The old blocks [A, Z) are replaced by the blocks of the items NewFirst..NewLast (new numbers).
+    // Items before FirstItemNo keep their numbers; the old LastItemNo is OldLast.
     const int OldLast = LastItemNo - ItemCountDelta;
     auto Holding = [&](int ItemNo) {
         auto It = std::upper_bound(FBlocks.begin(), FBlocks.end(), ItemNo,
                                    [](int No, const TKLBlock& B) { return No < B.FirstItem; });
         return size_t(std::max<ptrdiff_t>(0, (It - FBlocks.begin()) - 1));
     };
-    // Items before FirstItemNo keep their numbers: the first touched block is the one that FirstItemNo
-    // continues, or the old block at its place.
-    const bool Starts =
-        FData.GetItem(FirstItemNo)->IsParaStart() || FData.GetItem(FirstItemNo)->GetBoolValue(klbpFullLine);
-    size_t A =
-        FirstItemNo > 0 && !Starts ? Holding(FirstItemNo - 1) : Holding(std::min(FirstItemNo, OldCount - 1));
-    size_t Z = Holding(std::clamp(OldLast, FBlocks[A].FirstItem, OldCount - 1));
-    // A change may join a paragraph to the next one, or make a new start: include the neighbours'
-    // bounds by re-splitting from the first touched block's start to the end of the last one.
-    int NewFirst = FBlocks[A].FirstItem;
-    while (A > 0 && NewFirst < Count && !FData.GetItem(NewFirst)->IsParaStart() &&
-           !FData.GetItem(NewFirst)->GetBoolValue(klbpFullLine) &&
-           FBlocks[A - 1].Kind == TKLBlock::bkParagraph)
-        NewFirst = FBlocks[--A].FirstItem;
-    int NewLast = std::min(Count - 1, FBlocks[Z].LastItem + ItemCountDelta);
-    while (NewLast + 1 < Count && !FData.GetItem(NewLast + 1)->IsParaStart() &&
-           !FData.GetItem(NewLast + 1)->GetBoolValue(klbpFullLine) && Z + 1 < FBlocks.size()) {
-        ++Z;
-        NewLast = FBlocks[Z].LastItem + ItemCountDelta;
+    size_t A, Z;
+    int NewFirst, NewLast;
+    if (StartsBlock(FirstItemNo) && OldLast < FirstItemNo) {
+        // Whole paragraphs inserted before an old block start: nothing old is measured again.
+        A = Z = size_t(std::lower_bound(FBlocks.begin(), FBlocks.end(), FirstItemNo,
+                                        [](const TKLBlock& B, int No) { return B.FirstItem < No; }) -
+                       FBlocks.begin());
+        NewFirst = FirstItemNo;
+        NewLast = LastItemNo;
+    } else {
+        // The block that FirstItemNo continues, or the old block at its place, to the one holding
+        // the old LastItemNo; a paragraph the change joined to the one before is taken whole.
+        A = !StartsBlock(FirstItemNo) && FirstItemNo > 0 ? Holding(FirstItemNo - 1)
+                                                         : Holding(std::min(FirstItemNo, OldCount - 1));
+        Z = Holding(std::clamp(OldLast, FBlocks[A].FirstItem, OldCount - 1)) + 1;
+        while (A > 0 && !StartsBlock(FBlocks[A].FirstItem) && FBlocks[A - 1].Kind == TKLBlock::bkParagraph)
+            --A;
+        NewFirst = FBlocks[A].FirstItem;
+        NewLast = std::min(Count - 1, FBlocks[Z - 1].LastItem + ItemCountDelta);
     }
+    // A change may also join the following paragraph to the changed one.
+    while (NewLast + 1 < Count && !StartsBlock(NewLast + 1) && Z < FBlocks.size())
+        NewLast = FBlocks[Z++].LastItem + ItemCountDelta;
     std::vector<TKLBlock> Fresh;
     if (NewLast >= NewFirst) MakeBlocks(NewFirst, NewLast, Fresh);
-    for (size_t i = Z + 1; i < FBlocks.size(); ++i) {
+    for (size_t i = Z; i < FBlocks.size(); ++i) {
         FBlocks[i].FirstItem += ItemCountDelta;
         FBlocks[i].LastItem += ItemCountDelta;
         if (FBlocks[i].Kind == TKLBlock::bkParagraph) {
@@ -125,8 +134,23 @@ void TKLDocLayout::Reformat(int FirstItemNo, int LastItemNo, int ItemCountDelta)
             for (TKLInlineBox& Box : FBlocks[i].Para.Inlines) Box.ItemNo += ItemCountDelta;
         }
     }
-    FBlocks.erase(FBlocks.begin() + A, FBlocks.begin() + Z + 1);
+    FBlocks.erase(FBlocks.begin() + A, FBlocks.begin() + Z);
     FBlocks.insert(FBlocks.begin() + A, std::make_move_iterator(Fresh.begin()),
                    std::make_move_iterator(Fresh.end()));
     Stack(A);
+}
+
+void TKLDocLayout::ReformatCell(int TableItemNo, int Row, int Col, int FirstItemNo, int LastItemNo,
+                                int ItemCountDelta) {
+    auto It = std::find_if(FBlocks.begin(), FBlocks.end(), [&](const TKLBlock& B) {
+        return B.Kind == TKLBlock::bkTable && B.FirstItem == TableItemNo;
+    });
+    if (It == FBlocks.end()) {
+        Format(FWidth);
+        return;
+    }
+    FMeasured = 0;
+    It->Table->ReformatCell(Row, Col, FirstItemNo, LastItemNo, ItemCountDelta);
+    It->Height = It->Table->Height();
+    Stack(size_t(It - FBlocks.begin()));
 }

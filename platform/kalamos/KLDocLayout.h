@@ -19,9 +19,15 @@ public:
     void Format(int Width);
     // After the items FirstItemNo..LastItemNo (numbers after the change) were changed, inserted or
     // deleted, ItemCountDelta being how many items the change added (negative: removed): measures again
-    // the paragraphs holding those items, keeps the others and stacks the blocks again. Format must
-    // have run; a range outside the document formats it whole.
+    // the paragraphs holding those items, keeps the others and stacks the blocks again. A deletion
+    // alone gives LastItemNo = FirstItemNo - 1 (FirstItemNo: the first item after the deleted ones).
+    // Format must have run; a range that does not fit the document formats it whole.
     void Reformat(int FirstItemNo, int LastItemNo, int ItemCountDelta);
+
+    // The same for items of the cell at (Row, Col) of the table that is item TableItemNo: that
+    // cell's changed paragraphs are measured again, the table's rows arranged anew and the blocks
+    // below moved. A number that is no table here formats the document whole.
+    void ReformatCell(int TableItemNo, int Row, int Col, int FirstItemNo, int LastItemNo, int ItemCountDelta);
 
     const TCustomKLData& Data() const { return FData; }
     const TKLLayoutDevice& Device() const { return FDevice; }

@@ -306,21 +306,27 @@ int TKLRectItemInfo::GetImageHeightEx(const TKLStyle*, const TKLScreenAndDevice*
     return 0;
 }
 int TKLRectItemInfo::GetWidthEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD, int Ppi, int) const {
-    return GetImageWidthEx(Style, PSaD, Ppi) +
-           2 * StyleOrPixels(Style).GetAsDevicePixelsX(GetBorderWidth(), PSaD, Ppi);
+    return Saturated(int64_t(GetImageWidthEx(Style, PSaD, Ppi)) +
+                     2 * int64_t(StyleOrPixels(Style).GetAsDevicePixelsX(GetBorderWidth(), PSaD, Ppi)));
 }
 int TKLRectItemInfo::GetHeightEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD, int Ppi, int) const {
-    return GetImageHeightEx(Style, PSaD, Ppi) +
-           2 * StyleOrPixels(Style).GetAsDevicePixelsY(GetBorderHeight(), PSaD, Ppi);
+    return Saturated(int64_t(GetImageHeightEx(Style, PSaD, Ppi)) +
+                     2 * int64_t(StyleOrPixels(Style).GetAsDevicePixelsY(GetBorderHeight(), PSaD, Ppi)));
 }
+
+namespace {
+// R made smaller by DX on the left and right and DY at the top and bottom, without overflowing.
+TRect Shrunk(const TRect& R, int64_t DX, int64_t DY) {
+    return TRect(TKLRectItemInfo::Saturated(R.Left + DX), TKLRectItemInfo::Saturated(R.Top + DY),
+                 TKLRectItemInfo::Saturated(R.Right - DX), TKLRectItemInfo::Saturated(R.Bottom - DY));
+}
+}  // namespace
 
 void TKLRectItemInfo::PaintDef(TCanvas& Canvas, const TRect& R, const TKLStyle* Style,
                                const TKLScreenAndDevice* PSaD, int Ppi) const {
     const TKLStyle& S = StyleOrPixels(Style);
-    TRect Box(R.Left + S.GetAsDevicePixelsX(HSpacing, PSaD, Ppi),
-              R.Top + S.GetAsDevicePixelsY(VSpacing, PSaD, Ppi),
-              R.Right - S.GetAsDevicePixelsX(HSpacing, PSaD, Ppi),
-              R.Bottom - S.GetAsDevicePixelsY(VSpacing, PSaD, Ppi));
+    const TRect Box =
+        Shrunk(R, S.GetAsDevicePixelsX(HSpacing, PSaD, Ppi), S.GetAsDevicePixelsY(VSpacing, PSaD, Ppi));
     std::unique_ptr<TKLGraphicInterface> GI = KLGraphicInterfaceFactory().CreateDrawingGraphicInterface();
     if (BackgroundColor != clNone) GI->FillRectOnCanvas(Canvas, Box, BackgroundColor, 255);
     int Border = BorderWidth > 0 ? S.GetAsDevicePixelsX(BorderWidth, PSaD, Ppi) : 0;
@@ -359,12 +365,13 @@ int TKLGraphicItemInfo::GetImageHeightEx(const TKLStyle* Style, const TKLScreenA
 void TKLGraphicItemInfo::PaintPicture(TCanvas& Canvas, int x, int y, const TKLScreenAndDevice* PSaD,
                                       int Ppi) const {
     const TKLStyle* Style = GetOwnerData() ? GetOwnerData()->GetKLStyle() : nullptr;
-    TRect Outer(x, y, x + GetWidthEx(Style, PSaD, Ppi, 1), y + GetHeightEx(Style, PSaD, Ppi, 1));
+    const TRect Outer(x, y, Saturated(int64_t(x) + GetWidthEx(Style, PSaD, Ppi, 1)),
+                      Saturated(int64_t(y) + GetHeightEx(Style, PSaD, Ppi, 1)));
     PaintDef(Canvas, Outer, Style, PSaD, Ppi);
     const TKLStyle& S = StyleOrPixels(Style);
     int FX = S.GetAsDevicePixelsX(GetBorderWidth(), PSaD, Ppi),
         FY = S.GetAsDevicePixelsY(GetBorderHeight(), PSaD, Ppi);
-    TRect Content(Outer.Left + FX, Outer.Top + FY, Outer.Right - FX, Outer.Bottom - FY);
+    const TRect Content = Shrunk(Outer, FX, FY);
     if (Content.Right <= Content.Left || Content.Bottom <= Content.Top) return;
     size_t Hash = std::hash<std::string>()(Data);
     if (!FDecodeTried || Hash != FDecodedHash) {

@@ -6,6 +6,8 @@
 // Paragraph flags: an item continues the previous item's paragraph (SameAsPrev), starts a new line in
 // it (BR), or, with neither, starts a paragraph. All items of a paragraph carry the same ParaNo.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -299,8 +301,9 @@ public:
     bool VShiftAbs = false;
     bool Hidden = false;
     // The frame around the content on each side: outer spacing, border and inner spacing.
-    int GetBorderWidth() const { return HSpacing + BorderWidth + Spacing; }
-    int GetBorderHeight() const { return VSpacing + BorderWidth + Spacing; }
+    int GetBorderWidth() const { return Saturated(int64_t(HSpacing) + BorderWidth + Spacing); }
+    int GetBorderHeight() const { return Saturated(int64_t(VSpacing) + BorderWidth + Spacing); }
+    static int Saturated(int64_t Value) { return int(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX)); }
     bool GetExtraIntProperty(TKLExtraItemProperty Prop, int& Value) const override;
     bool SetExtraIntProperty(TKLExtraItemProperty Prop, int Value) override;
     // The content's size without the frame, in pixels by the rule of GetWidthEx; 0 here.

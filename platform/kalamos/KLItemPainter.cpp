@@ -41,7 +41,6 @@ void TKLDocPainter::PaintFragment(const TKLDocLayout& Layout, const TKLPageFragm
 
 void TKLDocPainter::PaintBlock(const TKLDocLayout& Layout, const TKLBlock& B, int FirstLine, int LastLine,
                                int FirstRow, int LastRow, int Part, int X, int Y) {
-    (void)Part;
     switch (B.Kind) {
         case TKLBlock::bkParagraph:
             PaintParagraph(Layout, B.Para, FirstLine, LastLine, X, Y);
@@ -50,7 +49,7 @@ void TKLDocPainter::PaintBlock(const TKLDocLayout& Layout, const TKLBlock& B, in
             if (LastRow >= FirstRow) PaintTable(*B.Table, FirstRow, LastRow, X, Y);
             break;
         default:
-            PaintFullLine(Layout, B, X, Y);
+            PaintFullLine(Layout, B, Part, X, Y);
             break;
     }
 }
@@ -111,7 +110,7 @@ void TKLDocPainter::PaintItem(const TKLDocLayout& Layout, int ItemNo, const TRec
     }
 }
 
-void TKLDocPainter::PaintFullLine(const TKLDocLayout& Layout, const TKLBlock& B, int X, int Y) {
+void TKLDocPainter::PaintFullLine(const TKLDocLayout& Layout, const TKLBlock& B, int Part, int X, int Y) {
     const TCustomKLItemInfo* Item = Layout.Data().GetItem(B.FirstItem);
     if (const auto* Break = dynamic_cast<const TKLBreakItemInfo*>(Item)) {
         const TKLStyle* Style = Layout.Data().GetKLStyle();
@@ -124,7 +123,7 @@ void TKLDocPainter::PaintFullLine(const TKLDocLayout& Layout, const TKLBlock& B,
         FGI->CloseContext(Ctx, !FPrinting);
         return;
     }
-    PaintItem(Layout, B.FirstItem, TRect(X, Y, X + Layout.Width(), Y + B.Height), X + Layout.Width(), 0);
+    PaintItem(Layout, B.FirstItem, TRect(X, Y, X + Layout.Width(), Y + B.Height), X + Layout.Width(), Part);
 }
 
 void TKLDocPainter::PaintTable(const TKLTableLayout& T, int FirstRow, int LastRow, int X, int Y) {

@@ -3,6 +3,7 @@
 
 #include <pango/pangocairo.h>
 
+#include "KLItem.h"
 #include "KLTableLayout.h"
 
 TKLLayoutDevice::TKLLayoutDevice(const TKLScreenAndDevice* PSaD, int DocumentPixelsPerInch)
@@ -20,6 +21,14 @@ TKLLayoutDevice::TKLLayoutDevice(const TKLScreenAndDevice* PSaD, int DocumentPix
     pango_cairo_context_set_font_options(FPango, Options);
     cairo_font_options_destroy(Options);
     pango_context_set_round_glyph_positions(FPango, FALSE);
+}
+
+int TKLLayoutDevice::ItemWidth(const TKLStyle& Style, const TCustomKLItemInfo& Item) const {
+    return std::max(0, KLLayoutLength(Item.GetWidthEx(&Style, ScreenAndDevice(), FDocumentPpi, 1)));
+}
+
+int TKLLayoutDevice::ItemHeight(const TKLStyle& Style, const TCustomKLItemInfo& Item) const {
+    return std::max(0, KLLayoutLength(Item.GetHeightEx(&Style, ScreenAndDevice(), FDocumentPpi, 1)));
 }
 
 TKLLayoutDevice::~TKLLayoutDevice() {

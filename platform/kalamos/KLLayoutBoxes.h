@@ -6,6 +6,8 @@
 // device's resolution). Text is measured by Pango at the device's vertical resolution, without
 // hinting, so that the same document breaks its lines alike on every device.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,19 @@
 
 typedef struct _PangoContext PangoContext;
 class TKLTableLayout;
+class TCustomKLItemInfo;
+
+// Lengths a layout takes from a document (indents, spacing, item and row sizes) are clamped to this
+// many device pixels, far beyond any page; positions added up saturate at KLMaxLayoutPosition. So a
+// damaged document lays out, and nothing overflows.
+constexpr int KLMaxLayoutLength = 1 << 16;
+constexpr int KLMaxLayoutPosition = 1 << 30;
+inline int KLLayoutLength(int64_t Value) {
+    return int(std::clamp<int64_t>(Value, -KLMaxLayoutLength, KLMaxLayoutLength));
+}
+inline int KLLayoutAdd(int64_t Position, int64_t Length) {
+    return int(std::clamp<int64_t>(Position + Length, -KLMaxLayoutPosition, KLMaxLayoutPosition));
+}
 
 class TKLLayoutDevice {
 public:
@@ -32,11 +47,14 @@ public:
     bool IsPrinter() const { return FHasDevice; }
     // Lengths in Style's units as device pixels.
     int X(const TKLStyle& Style, TKLStyleLength Value) const {
-        return Style.GetAsDevicePixelsX(Value, ScreenAndDevice(), FDocumentPpi);
+        return KLLayoutLength(Style.GetAsDevicePixelsX(Value, ScreenAndDevice(), FDocumentPpi));
     }
     int Y(const TKLStyle& Style, TKLStyleLength Value) const {
-        return Style.GetAsDevicePixelsY(Value, ScreenAndDevice(), FDocumentPpi);
+        return KLLayoutLength(Style.GetAsDevicePixelsY(Value, ScreenAndDevice(), FDocumentPpi));
     }
+    // The room of a non-text item in a line (its GetWidthEx and GetHeightEx), clamped.
+    int ItemWidth(const TKLStyle& Style, const TCustomKLItemInfo& Item) const;
+    int ItemHeight(const TKLStyle& Style, const TCustomKLItemInfo& Item) const;
     PangoContext* Pango() const { return FPango; }
 
 private:

@@ -39,7 +39,8 @@ private:
     const TKLDocLayout& FLayout;
     const int FHeight;
     std::vector<TKLPage> FPages;
-    int FY = 0;  // used height of the current page
+    int FY = 0;                           // used height of the current page
+    std::vector<TKLTablePagePart> Parts;  // of the table being cut
 
     bool Empty() const { return FPages.back().Fragments.empty(); }
     int Left() const { return FHeight - FY; }
@@ -113,11 +114,11 @@ private:
         int Row = 0, Part = 0;
         while (Row < Rows) {
             int End = Row;  // rows Row..End-1 fit
-            int Height = Frame;
+            int64_t Height = Frame;
             for (int r = Row; r < Rows;) {
                 int g = r;
                 while (g + 1 < Rows && !Item.CanSplitAboveRow(g + 1)) ++g;
-                int GroupHeight = 0;
+                int64_t GroupHeight = 0;
                 for (int k = r; k <= g; ++k) GroupHeight += FI.RowHeights[k] + T.SpacingY();
                 if (Height + GroupHeight + T.Border() > Left()) break;
                 Height += GroupHeight;
@@ -131,8 +132,9 @@ private:
                 // A group taller than a page: it gets the page and is cut at its bottom.
                 End = Row + 1;
                 while (End < Rows && !Item.CanSplitAboveRow(End)) ++End;
-                Height = std::min(Left(), Frame + FI.RowStarts[End - 1] + FI.RowHeights[End - 1] -
-                                              FI.RowStarts[Row] + T.SpacingY() + T.Border());
+                Height = std::min<int64_t>(Left(), int64_t(Frame) + FI.RowStarts[End - 1] +
+                                                       FI.RowHeights[End - 1] - FI.RowStarts[Row] +
+                                                       T.SpacingY() + T.Border());
             } else {
                 Height += T.Border();
             }
@@ -141,7 +143,7 @@ private:
             F.FirstRow = Row;
             F.LastRow = End - 1;
             F.Part = Part++;
-            F.Height = Height;
+            F.Height = int(Height);
             Place(F);
             Parts.push_back(PartOf(FI, T, Row, End - 1));
             Row = End;
@@ -149,8 +151,6 @@ private:
         }
         Split(T);
     }
-
-    std::vector<TKLTablePagePart> Parts;
 
     static TKLTablePagePart PartOf(const TKLTableItemFormattingInfo& FI, const TKLTableLayout& T, int First,
                                    int Last) {

@@ -20,15 +20,17 @@ class TCustomKalamosEdit;
 class TCanvas;
 
 // A table's measurements at its last formatting, in device pixels: the four edge lists and, per main
-// cell, its formatted box (row-major, RowCount x ColCount; 0 x 0 where a merged cell covers the
-// position). Derived tables answer a derived record from GetFormattingInfoClass to keep more.
+// cell, the size of its content (row-major, RowCount x ColCount; 0 x 0 where a merged cell covers the
+// position): its box, over its spans and the spacing between them, less the cell border and the
+// padding on both sides. Derived tables answer a derived record from GetFormattingInfoClass to keep
+// more.
 class TKLTableItemFormattingInfo {
 public:
     virtual ~TKLTableItemFormattingInfo() = default;
     std::vector<int> ColWidths, RowHeights;  // a cell's box: the column width, the row height
     std::vector<int> ColStarts, RowStarts;   // left and top edges, from the table's own top-left
     struct TCellSize {
-        int Width = 0, Height = 0;  // the merged box of a main cell: spans and the spacing between
+        int Width = 0, Height = 0;
     };
     std::vector<TCellSize> Cells;  // empty: no per-cell records (the cells' own sizes hold)
     int ColCount = 0;

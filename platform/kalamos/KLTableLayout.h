@@ -18,6 +18,10 @@ public:
 
     // Lays the table out for a column Width pixels wide.
     void Format(int Width);
+    // After items FirstItemNo..LastItemNo of the cell at (Row, Col) changed (see TKLDocLayout::Reformat):
+    // measures that cell's changed paragraphs again and arranges the rows anew; the columns and the
+    // other cells are kept. The table hears AfterFormatting again.
+    void ReformatCell(int Row, int Col, int FirstItemNo, int LastItemNo, int ItemCountDelta);
 
     TKLTableItemInfo& Table() const { return FTable; }
     const TKLTableItemFormattingInfo& FormattingInfo() const;
@@ -32,13 +36,19 @@ public:
     int SpacingY() const { return FSpacingY; }
     // The laid-out document of the main cell at (Row, Col); null where a merged cell covers it.
     const TKLDocLayout* Cell(int Row, int Col) const;
-    // The cell's box from the table's top-left.
+    // The main cell's box (its spans and the spacing between them) from the table's top-left.
     TRect CellRect(int Row, int Col) const;
 
 private:
     TKLTableItemInfo& FTable;
     const TKLLayoutDevice& FDevice;
     std::vector<std::unique_ptr<TKLDocLayout>> FCells;  // row-major
+    std::vector<TSize> FBoxes;                          // the main cells' boxes, row-major
+    std::vector<int> FColWidths, FColStarts;
     int FWidth = 0, FHeight = 0;
     int FBorder = 0, FCellBorder = 0, FPaddingX = 0, FPaddingY = 0, FSpacingX = 0, FSpacingY = 0;
+
+    int FrameX() const { return 2 * (FCellBorder + FPaddingX); }
+    // Rows from the cells' measured documents: heights, tops, the formatting record and AfterFormatting.
+    void Arrange();
 };

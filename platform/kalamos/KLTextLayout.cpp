@@ -89,10 +89,7 @@ void BuildText(const TCustomKLData& Data, int First, int Last, const TKLLayoutDe
         } else if (Item->StyleNo == klsnListMarker) {
             P.MarkerItem = i;
         } else {
-            int W = std::max(
-                0, Item->GetWidthEx(&Style, Device.ScreenAndDevice(), Device.DocumentPixelsPerInch(), 1));
-            int H = std::max(
-                0, Item->GetHeightEx(&Style, Device.ScreenAndDevice(), Device.DocumentPixelsPerInch(), 1));
+            int W = Device.ItemWidth(Style, *Item), H = Device.ItemHeight(Style, *Item);
             P.Text += "\uFFFC";
             PangoRectangle Logical{0, -H * PANGO_SCALE, W * PANGO_SCALE, H * PANGO_SCALE};
             PangoAttribute* A = pango_attr_shape_new(&Logical, &Logical);
@@ -269,7 +266,8 @@ TKLParaLayout KLFormatParagraph(const TCustomKLData& Data, int First, int Last, 
         pango_layout_iter_get_line_extents(It, nullptr, &Logical);
         TKLLineBox Line;
         Line.Top = Floor(Logical.y);
-        Line.Height = std::max(1, Ceil(Logical.y + Logical.height) - Line.Top);
+        const int64_t Bottom = std::min<int64_t>(int64_t(Logical.y) + Logical.height, INT32_MAX);
+        Line.Height = std::max(1, Ceil(int(Bottom)) - Line.Top);
         Line.Baseline = int(std::lround(double(pango_layout_iter_get_baseline(It)) / PANGO_SCALE)) - Line.Top;
         Para.Lines.push_back(Line);
     } while (pango_layout_iter_next_line(It));
@@ -295,8 +293,7 @@ TKLParaLayout KLFormatParagraph(const TCustomKLData& Data, int First, int Last, 
         int W = std::abs(Pos.width) / PANGO_SCALE;
         int Left = Floor(std::min(Pos.x, Pos.x + Pos.width));
         const TKLStyle& Style = StyleOf(Data);
-        int H = std::max(0, Data.GetItem(ItemNo)->GetHeightEx(&Style, Device.ScreenAndDevice(),
-                                                              Device.DocumentPixelsPerInch(), 1));
+        int H = Device.ItemHeight(Style, *Data.GetItem(ItemNo));
         int Base = Line.Top + Line.Baseline;
         Para.Inlines.push_back({ItemNo, LineNo, TRect(Left, Base - H, Left + W, Base)});
     }

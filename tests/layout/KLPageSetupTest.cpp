@@ -2,8 +2,12 @@
 // device rule of lengths that layout and printing use.
 #include <gtest/gtest.h>
 
+#include "kalamos/KLDOCXExport.h"
+#include "kalamos/KLDOCXReader.h"
 #include "kalamos/KLData.h"
 #include "kalamos/KLPageSetup.h"
+#include "kalamos/KLZipReader.h"
+#include "kalamos/KLZipWriter.h"
 #include "rtl/KLExceptions.h"
 
 namespace {
@@ -92,4 +96,36 @@ TEST(PageSetup, DeviceRuleConvertsPerAxis) {
         EXPECT_EQ(Style.GetAsDevicePixelsY(C.Value, &Printer, 96), C.Y);
         EXPECT_EQ(Style.GetAsDevicePixelsX(C.Value, nullptr, 192), C.Screen192);
     }
+}
+
+// A DOCX states its page in its last section: size, orientation and margins in twips.
+TEST(PageSetup, ReadFromTheSectionOfADocx) {
+    TRootDoc Doc;
+    const std::string Written = KLSaveDocX(Doc.Data);
+    TKLZipReader Zip(Written);
+    TKLZipWriter Out;
+    for (const std::string& Name : Zip.Names()) {
+        std::string Part = Zip.Read(Name);
+        if (Name == "word/document.xml") {
+            size_t At = Part.find("<w:sectPr>"), End = Part.find("</w:sectPr>");
+            ASSERT_NE(At, std::string::npos);
+            Part.replace(At, End - At,
+                         "<w:sectPr><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>"
+                         "<w:pgMar w:top=\"720\" w:right=\"1440\" w:bottom=\"720\" w:left=\"1440\"/>");
+        }
+        Out.Add(Name, Part);
+    }
+    TRootDoc Read;
+    KLLoadDocX(Read.Data, Out.Finish());
+    const TKLPageSetup& S = Read.Data.GetRootProperties().PageSetup;
+    EXPECT_EQ(S.Orientation, klpoLandscape);
+    EXPECT_EQ(S.PaperWidth, 21590);  // US Letter, 8.5 x 11 inches
+    EXPECT_EQ(S.PaperHeight, 27940);
+    EXPECT_EQ(S.LeftMargin, 2540);
+    EXPECT_EQ(S.TopMargin, 1270);
+    // The writer's own section: the document's page setup, A4 with 25 mm margins.
+    TRootDoc Plain;
+    KLLoadDocX(Plain.Data, Written);
+    EXPECT_EQ(Plain.Data.GetRootProperties().PageSetup.PaperWidth, 21000);
+    EXPECT_EQ(Plain.Data.GetRootProperties().PageSetup.LeftMargin, 2500);
 }

@@ -104,3 +104,21 @@ TEST(Pages, PictureThatDoesNotFitMovesToTheNextPage) {
     EXPECT_EQ(First.Top, 0);
     EXPECT_EQ(Print.Layout().Blocks()[First.Block].Para.Inlines.size(), 1u);
 }
+
+// A table of rows 100 pixels high: nine fit the 935-pixel text area between the table's borders, so
+// 27 rows fill three pages exactly and the 28th starts a fourth.
+TEST(Pages, TableFillsAKnownNumberOfPages) {
+    for (int Rows : {9, 27, 28}) {
+        SCOPED_TRACE(Rows);
+        TLayoutDoc Doc;
+        Doc.Style.TextStyles.Add(Font());
+        TTellingTable* T = AddTable(Doc.Data, Rows, 2);
+        T->BorderWidth = 1;
+        T->CellVSpacing = 0;
+        T->RowHeights.assign(Rows, 100);
+        TKLPrintLayout Print(Doc.Data, 96);
+        EXPECT_EQ(Print.PageCount(), (Rows + 8) / 9);
+        EXPECT_EQ(int(T->PartRows.size()), Print.PageCount());
+        EXPECT_EQ(PdfPageCount(KLPrintToPDF(Doc.Data)), (Rows + 8) / 9);
+    }
+}

@@ -3,6 +3,7 @@
 // picture, and the table hooks in their order, once per cell.
 #include "LayoutTestSupport.h"
 #include "graphics/KLRecordingGraphicInterface.h"
+#include "kalamos/KLItemPainter.h"
 
 namespace {
 // The A4 text area at 96 dpi starts 25 mm (94 pixels) from the sheet's top-left.
@@ -127,4 +128,24 @@ TEST(Paint, TableHooksRunInOrderOncePerCell) {
     EXPECT_EQ(T->FirstCell.Left, FI.ColStarts[0] + T->ExtraX);
     EXPECT_EQ(T->FirstCell.Top, FI.RowStarts[0] + T->ExtraY);
     EXPECT_EQ(T->FirstCell.Left, Margin + FI.ColStarts[0]);
+}
+
+// On screen the same engine paints without a device: items paint themselves with Paint, tables are
+// told it is no print and get no device record.
+TEST(Paint, ScreenPaintingHasNoDevice) {
+    TLayoutDoc Doc;
+    Doc.Style.TextStyles.Add(Font());
+    auto Pic = std::make_unique<TKLGraphicItemInfo>();
+    Pic->Data = SolidPng(20, 10, clRed);
+    Doc.Data.AddItem(u"", std::move(Pic));
+    THookTable* T =
+        static_cast<THookTable*>(Doc.Data.InsertItemAt(1, std::make_unique<THookTable>(1, 1, &Doc.Data)));
+    TScreenLayout L(Doc.Data, 300);
+    TBitmap Screen(320, L.Layout.Height() + 20);
+    TKLDocPainter(Screen.Canvas(), false).PaintLayout(L.Layout, 10, 10);
+    EXPECT_EQ(T->Calls,
+              (std::vector<std::string>{"BeginDraw screen", "Background 0,0", "InCell 0,0", "Extra 0..0"}));
+    const TKLInlineBox& Box = L.Layout.Blocks()[0].Para.Inlines.at(0);
+    EXPECT_EQ(Screen.GetPixel(10 + Box.Rect.Left + 10, 10 + Box.Rect.Top + 5), clRed);
+    EXPECT_EQ(T->FirstCell.Top, 10 + L.Layout.Blocks()[1].Top + T->GetFormattingInfo()->RowStarts[0]);
 }

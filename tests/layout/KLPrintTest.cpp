@@ -96,3 +96,102 @@ TEST(Print, UnprintableRequestsAreRefusedWithAClearError) {
     TLayoutDoc Empty;
     EXPECT_EQ(PdfPageCount(KLPrintToPDF(Empty.Data)), 1);
 }
+
+// Every kind of content on two pages, for a person to look at (the PDF stays in the test's folder):
+// styled runs, indents and alignment, a list, a line break, an inline picture, a horizontal line, and
+// a table with merged cells, colours, opacity and borders split across the page break.
+TEST(Print, GalleryOfContentPrintsInOrder) {
+    TLayoutDoc Doc([](TKLDocumentBuilder& B) {
+        B.AddText(u"Gallery", Font(24, fsBold, 0x7F3F00));
+        B.EndParagraph(Font());
+        B.AddText(u"Plain, ", Font());
+        B.AddText(u"bold, ", Font(12, fsBold));
+        B.AddText(u"italic, ", Font(12, fsItalic));
+        B.AddText(u"underlined, ", Font(12, fsUnderline));
+        B.AddText(u"struck out", Font(12, fsStrikeOut));
+        B.AddText(u" and red.", Font(12, 0, clRed));
+        B.AddLineBreak();
+        B.AddText(u"A second line of the same paragraph, with a picture", Font());
+        B.AddPicture(SolidPng(48, 32, 0x3399FF), 0, 0);
+        B.AddText(u" in it.", Font());
+        B.EndParagraph(Font());
+        B.Para.LeftIndent = 48;
+        B.Para.SpaceBefore = 12;
+        B.AddText(
+            u"An indented paragraph with space before it, long enough to wrap onto a second line at the "
+            u"indent that it keeps on every line.",
+            Font(11));
+        B.EndParagraph(Font());
+        B.Para = TParaInfo();
+        B.Para.Alignment = klaCenter;
+        B.AddText(u"Centred", Font(14));
+        B.EndParagraph(Font());
+        B.Para = TParaInfo();
+        TKLListInfo List;
+        List.Levels.push_back(TKLListLevel());
+        int ListNo = B.ListStyle(List);
+        for (const char16_t* T : {u"first point", u"second point"}) {
+            B.SetListMarker(ListNo, 0);
+            B.AddText(T, Font());
+            B.EndParagraph(Font());
+        }
+        B.AddBreak(2, clGray);
+        for (int i = 0; i < 28; ++i) Paragraphs(B, {u"Filler line to bring the table to the page's end."});
+        B.BeginTable();
+        for (int r = 0; r < 12; ++r) {
+            B.BeginRow();
+            for (int c = 0; c < 3; ++c) {
+                B.BeginCell();
+                B.AddText(UTF8ToUnicode("cell " + std::to_string(r) + "." + std::to_string(c)), Font(10));
+                TKLCellAttrs A;
+                A.Color = c == 1 ? 0x99FFCC : (r % 2 ? 0xEEEEEE : clNone);
+                A.VMerge = c == 0 && r % 3 == 0 ? 1 : (c == 0 ? 2 : 0);
+                B.EndCell(A);
+            }
+        }
+        B.EndTable();
+        Paragraphs(B, {u"The end."});
+    });
+    Doc.Data.RecalcMarkers();
+    const std::string Pdf = KLPrintToPDF(Doc.Data);
+    WriteFile(TestFile("gallery.pdf"), Pdf);
+    EXPECT_EQ(PdfPageCount(Pdf), 2);
+    const std::string Text = Words(PdfText(Pdf));
+    for (const char* Part : {"Gallery Plain, bold, italic, underlined, struck out and red.", "Centred",
+                             "first point", "second point", "cell 0.0", "cell 11.2", "The end."}) {
+        EXPECT_NE(Text.find(Part), std::string::npos) << Part;
+    }
+    EXPECT_LT(Text.find("cell 0.0"), Text.find("cell 11.2"));
+}
+
+// Lengths and sizes far out of range, as a damaged or hostile document may hold them, print without
+// failing: they are clamped, and what does not fit a page is cut at its bottom.
+TEST(Print, ExtremeSizesPrintWithoutFailing) {
+    TLayoutDoc Doc([](TKLDocumentBuilder& B) {
+        B.Para.LeftIndent = -100000;
+        B.Para.RightIndent = 2000000000;
+        B.Para.FirstIndent = -2000000000;
+        B.Para.LineSpacing = -5;
+        B.Para.SpaceBefore = 2000000000;
+        B.AddText(u"squeezed", Font(100000));
+        B.EndParagraph(Font());
+        B.Para = TParaInfo();
+        B.AddPicture(SolidPng(4, 4, clRed), 0, 0);
+        B.EndParagraph(Font());
+    });
+    auto* Pic = dynamic_cast<TKLGraphicItemInfo*>(Doc.Data.GetItem(1));
+    ASSERT_NE(Pic, nullptr);
+    Pic->ImageWidth = 2000000000;
+    Pic->ImageHeight = 2000000000;
+    Pic->BorderWidth = 2000000000;
+    auto T = std::make_unique<TKLTableItemInfo>(2, 2, &Doc.Data);
+    T->RowHeights = {2000000000, -5};
+    T->ColWidths = {2000000000, -7};
+    T->CellPadding = 2000000000;
+    T->BorderWidth = -3;
+    Doc.Data.InsertItemAt(Doc.Data.ItemCount(), std::move(T));
+    std::string Pdf;
+    ASSERT_NO_THROW(Pdf = KLPrintToPDF(Doc.Data));
+    EXPECT_GE(PdfPageCount(Pdf), 1);
+    EXPECT_NO_THROW(KLPrintToPNG(Doc.Data, 30));
+}

@@ -44,11 +44,65 @@ TEST(TableLayout, MergedCellsSpanTheirColumnsAndRows) {
     for (int i = 0; i < 4; ++i) T->GetCells(1, 1)->AddNL(u"more", 0, 0);
     TScreenLayout L(Doc.Data, 400);
     const TKLTableItemFormattingInfo& FI = *T->GetFormattingInfo();
-    EXPECT_EQ(FI.CellSize(0, 0)->Width, FI.ColWidths[0] + FI.ColWidths[1]);
-    EXPECT_EQ(FI.CellSize(0, 1)->Width, 0);  // covered
     const TKLTableLayout& TL = *L.Layout.Blocks()[0].Table;
-    const int Need = TL.Cell(1, 1)->Height() + 2 * (TL.CellBorder() + TL.PaddingY());
-    EXPECT_EQ(FI.CellSize(1, 1)->Height, Need);
+    const TRect Wide = TL.CellRect(0, 0);
+    EXPECT_EQ(Wide.Right - Wide.Left, FI.ColWidths[0] + FI.ColWidths[1]);
+    // The formatting record holds the content's size: the box less the cell border and the padding.
+    const int FrameX = 2 * (TL.CellBorder() + TL.PaddingX()), FrameY = 2 * (TL.CellBorder() + TL.PaddingY());
+    EXPECT_EQ(FI.CellSize(0, 0)->Width, Wide.Right - Wide.Left - FrameX);
+    EXPECT_EQ(FI.CellSize(0, 1)->Width, 0);  // covered
+    const int Need = TL.Cell(1, 1)->Height() + FrameY;
+    EXPECT_EQ(TL.CellRect(1, 1).Bottom - TL.CellRect(1, 1).Top, Need);
+    EXPECT_EQ(FI.CellSize(1, 1)->Height, TL.Cell(1, 1)->Height());
     EXPECT_EQ(FI.RowHeights[1] + FI.RowHeights[2], Need);  // the last row took what was missing
     EXPECT_EQ(FI.RowHeights[1], TL.Cell(1, 0)->Height() + 2 * (TL.CellBorder() + TL.PaddingY()));
+}
+
+// A cell's document is laid out like any other, tables in it too.
+TEST(TableLayout, TablesInCellsAreLaidOutInTheirCell) {
+    TLayoutDoc Doc;
+    Doc.Style.TextStyles.Add(Font());
+    TTellingTable* Outer = AddTable(Doc.Data, 1, 2);
+    TKLTableCellData* Cell = Outer->GetCells(0, 1);
+    auto Inner = std::make_unique<TTellingTable>(3, 2, Cell);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c) Inner->GetCells(r, c)->AddNL(u"in", 0, 0);
+    TTellingTable* In = static_cast<TTellingTable*>(Cell->InsertItemAt(Cell->ItemCount(), std::move(Inner)));
+    TScreenLayout L(Doc.Data, 400);
+    EXPECT_EQ(In->Formatted, 1);
+    const TKLTableLayout& TL = *L.Layout.Blocks()[0].Table;
+    const TKLDocLayout* CellDoc = TL.Cell(0, 1);
+    ASSERT_EQ(CellDoc->Blocks().size(), 2u);  // its paragraph, then the table
+    const int InnerWidth = CellDoc->Blocks()[1].Table->Width();
+    EXPECT_LE(InnerWidth, CellDoc->Width());  // the inner table fits its cell
+    EXPECT_EQ(CellDoc->Height(), CellDoc->Blocks()[1].Top + CellDoc->Blocks()[1].Table->Height());
+    EXPECT_GT(Outer->GetFormattingInfo()->RowHeights[0], CellDoc->Blocks()[1].Table->Height());
+    const std::string Text = PdfText(KLPrintToPDF(Doc.Data));
+    EXPECT_NE(Text.find("in"), std::string::npos);
+}
+
+// Typing in a cell measures that cell again and arranges the rows; the other cells are kept.
+TEST(TableLayout, ReformatCellKeepsTheOtherCells) {
+    TLayoutDoc Doc;
+    Doc.Style.TextStyles.Add(Font());
+    Doc.Data.AddNL(u"Above", 0, 0);
+    TTellingTable* T = AddTable(Doc.Data, 3, 2);
+    Doc.Data.AddNL(u"Below", 0, 0);
+    TScreenLayout L(Doc.Data, 400);
+    const TKLTableLayout& TL = *L.Layout.Blocks()[1].Table;
+    const TKLDocLayout* Kept = TL.Cell(0, 0);
+    const int Row1 = T->GetFormattingInfo()->RowHeights[1], BelowTop = L.Layout.Blocks()[2].Top;
+
+    TKLTableCellData* Cell = T->GetCells(1, 1);
+    for (int i = 0; i < 3; ++i) Cell->AddNL(u"more", 0, 0);  // three paragraphs appended
+    L.Layout.ReformatCell(1, 1, 1, 1, 3, 3);
+    EXPECT_EQ(TL.Cell(0, 0), Kept);
+    EXPECT_EQ(TL.Cell(1, 1)->MeasuredBlocks(), 3);
+    EXPECT_EQ(T->Formatted, 2);
+    const int Grown = T->GetFormattingInfo()->RowHeights[1] - Row1;
+    EXPECT_EQ(Grown, 3 * TL.Cell(1, 1)->Blocks()[0].Height);
+    EXPECT_EQ(L.Layout.Blocks()[2].Top, BelowTop + Grown);
+
+    TScreenLayout Fresh(Doc.Data, 400);
+    EXPECT_EQ(Fresh.Layout.Height(), L.Layout.Height());
 }

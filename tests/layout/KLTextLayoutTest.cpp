@@ -149,3 +149,70 @@ TEST(TextLayout, ReformatMeasuresOnlyTheChangedParagraph) {
     EXPECT_EQ(L.Layout.Blocks().size(), Joined.Layout.Blocks().size());
     EXPECT_EQ(L.Layout.Height(), Joined.Layout.Height());
 }
+
+// Random edits (texts changed, items and paragraphs inserted and deleted, paragraphs joined and
+// split), each followed by Reformat of the touched items: the layout is always the one a fresh Format
+// gives.
+TEST(TextLayout, ReformatAfterRandomEditsMatchesAFreshLayout) {
+    TLayoutDoc Doc([](TKLDocumentBuilder& B) {
+        for (int i = 0; i < 20; ++i) Paragraphs(B, {i % 3 ? u"Some words" : Long});
+    });
+    TScreenLayout L(Doc.Data, 250);
+    uint32_t Seed = 12345;
+    auto Random = [&](int N) {
+        Seed = Seed * 1103515245 + 12345;
+        return int((Seed >> 16) % uint32_t(N));
+    };
+    for (int Step = 0; Step < 150; ++Step) {
+        SCOPED_TRACE(Step);
+        const int Count = Doc.Data.ItemCount();
+        const int At = Random(Count);
+        std::string What;
+        switch (Random(5)) {
+            case 0:  // new text
+                Doc.Data.SetItemTextW(At, Random(2) ? Long : u"x");
+                L.Layout.Reformat(At, At, 0);
+                What = "text";
+                break;
+            case 1: {  // an item inserted, continuing or starting a paragraph
+                auto Item = std::make_unique<TKLTextItemInfo>(0, u" inserted words");
+                Item->SameAsPrev = At > 0 && Random(2);
+                Doc.Data.InsertItemAt(At, std::move(Item));
+                if (At + 1 < Doc.Data.ItemCount() && Random(2) == 0)
+                    Doc.Data.GetItem(At + 1)->SameAsPrev = true;
+                L.Layout.Reformat(At, std::min(At + 1, Doc.Data.ItemCount() - 1), 1);
+                What = "insert";
+                break;
+            }
+            case 2:  // an item deleted
+                if (Count < 3) continue;
+                Doc.Data.DeleteItems(At, 1);
+                L.Layout.Reformat(At, At - 1, -1);  // a deletion alone
+                What = "delete";
+                break;
+            case 3:  // paragraphs joined or split
+                if (At == 0) continue;
+                Doc.Data.GetItem(At)->SameAsPrev = !Doc.Data.GetItem(At)->SameAsPrev;
+                L.Layout.Reformat(At, At, 0);
+                What = "join/split";
+                break;
+            default: {  // a whole paragraph inserted at a paragraph start
+                int Start = Doc.Data.GetFirstParaItem(At);
+                Doc.Data.InsertItemAt(Start, std::make_unique<TKLTextItemInfo>(0, u"a new paragraph"));
+                L.Layout.Reformat(Start, Start, 1);
+                What = "paragraph";
+                break;
+            }
+        }
+        ASSERT_EQ(Doc.Data.CheckInvariants(), "") << What;
+        TScreenLayout Fresh(Doc.Data, 250);
+        ASSERT_EQ(L.Layout.Blocks().size(), Fresh.Layout.Blocks().size()) << What;
+        for (size_t i = 0; i < Fresh.Layout.Blocks().size(); ++i) {
+            const TKLBlock &A = L.Layout.Blocks()[i], &B = Fresh.Layout.Blocks()[i];
+            ASSERT_EQ(A.FirstItem, B.FirstItem) << What << " block " << i;
+            ASSERT_EQ(A.LastItem, B.LastItem) << What << " block " << i;
+            ASSERT_EQ(A.Top, B.Top) << What << " block " << i;
+            ASSERT_EQ(A.Height, B.Height) << What << " block " << i;
+        }
+    }
+}
