@@ -69,6 +69,7 @@ if(TARGET quillon-designer)  # the designer is built only where Qt is
 endif()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES tools/klreport/USAGE.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME klreport.md)
+install(FILES docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   FILES_MATCHING PATTERN "*.sql" PATTERN "*.klf" PATTERN "*.md" PATTERN "*.args")
 

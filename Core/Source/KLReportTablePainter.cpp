@@ -249,11 +249,14 @@ std::unique_ptr<TBitmap> KLRMakeCellVisualizerPicture(const TKLReportTableItemIn
     if (I < 0) return nullptr;
     auto& T = const_cast<TKLReportTableItemInfo&>(Table);
     if (!ReportInfo(T.GetFormattingInfo())) {
-        // Not formatted yet (an export straight after a report run): format for the page width the
-        // writers give a table in the main text.
+        // Not formatted yet (an export straight after a report run): format for the text width of the
+        // document's page, which the writers give a table in the main text.
+        TCustomKLData* Owner = T.GetOwnerData();
+        TCustomKLData* Root = Owner ? Owner->GetRootData() : nullptr;
+        const int RoomTwips = KLTextRoomTwips(Root ? Root->GetPageSetup() : TKLPageSetup());
         TKLLayoutDevice Device(nullptr, 96);
         TKLTableLayout Layout(T, Device);
-        Layout.Format(KLExportTextTwips * 96 / 1440);
+        Layout.Format(RoomTwips * 96 / 1440);
     }
     auto* FI = const_cast<TKLReportTableItemFormattingInfo*>(ReportInfo(T.GetFormattingInfo()));
     if (!FI) return nullptr;

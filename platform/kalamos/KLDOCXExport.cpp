@@ -2,6 +2,7 @@
 #include "KLDOCXExport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "KLExportLayout.h"
@@ -112,7 +113,7 @@ std::string Val(const char* Tag, const std::string& V) {
 class TDocXWriter {
 public:
     TDocXWriter(const TCustomKLData& Root, TKLDocXSavingData& D)
-        : FRoot(Root), D(D), FSheet(Root.GetKLStyle()) {
+        : FRoot(Root), D(D), FSheet(Root.GetKLStyle()), FRoom(KLTextRoomTwips(Root.GetPageSetup())) {
         if (FSheet) {
             FRunProps.resize(FSheet->TextStyles.Count());
             FRunDone.resize(FSheet->TextStyles.Count());
@@ -136,13 +137,10 @@ public:
         int N = FRoot.ItemCount();
         if (N > 0 && dynamic_cast<const TKLTableItemInfo*>(FRoot.GetItem(N - 1)))
             Doc += "<w:p/>";  // the body ends with a paragraph, as word processors expect
-        const std::string Margin = std::to_string(KLExportMarginTwips);
-        const std::string HeaderFooter = std::to_string(KLExportHeaderTwips);
-        Doc += "<w:sectPr><w:pgSz w:w=\"" + std::to_string(KLExportPageWidthTwips) + "\" w:h=\"" +
-               std::to_string(KLExportPageHeightTwips) + "\"/><w:pgMar w:top=\"" + Margin + "\" w:right=\"" +
-               Margin + "\" w:bottom=\"" + Margin + "\" w:left=\"" + Margin + "\" w:header=\"" +
-               HeaderFooter + "\" w:footer=\"" + HeaderFooter +
-               "\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
+        Doc += SectionProps() + "</w:body></w:document>";
+        // The page header and footer: parts of their own (pictures stay in the body's catalog only).
+        std::string Header = PagePart("hdr", FRoot.GetPageHeader()),
+                    Footer = PagePart("ftr", FRoot.GetPageFooter());
 
         TKLZipWriter Zip(D.DeflateLevel);
         Zip.Add("[Content_Types].xml", ContentTypes());
@@ -156,6 +154,9 @@ public:
         Doc = std::string();
         Zip.Add("word/styles.xml", Styles());
         Zip.Add("word/numbering.xml", Numbering());
+        Zip.Add("word/settings.xml", Settings());
+        if (!Header.empty()) Zip.Add("word/header1.xml", Header);
+        if (!Footer.empty()) Zip.Add("word/footer1.xml", Footer);
         for (const auto& M : D.Media) Zip.Add("word/media/" + M.Name, M.Bytes, false);
         return Zip.Finish();
     }
@@ -166,7 +167,10 @@ private:
     const TKLStyle* FSheet;
     std::vector<std::string> FRunProps;  // rPr content by text style, made on first use
     std::vector<bool> FRunDone;
-    int FRoom = KLExportTextTwips;  // width of the text being written (a cell's, in tables)
+    int FRoom;  // width of the text being written: the page's between its margins, a cell's in tables
+    std::vector<UnicodeString> FLinks;      // hyperlink targets, relationship "rIdLink<n>" for n + 1
+    std::vector<UnicodeString> FParaNames;  // paragraph style names used, in order of first use
+    bool FInPagePart = false;               // writing a page header or footer
     std::vector<std::string> FParaCache;
     std::vector<bool> FParaDone;
     std::string FParaScratch;
@@ -208,6 +212,14 @@ private:
         S += std::string("<Override PartName=\"/word/styles.xml\" ContentType=\"") + Base + "styles+xml\"/>";
         S += std::string("<Override PartName=\"/word/numbering.xml\" ContentType=\"") + Base +
              "numbering+xml\"/>";
+        S += std::string("<Override PartName=\"/word/settings.xml\" ContentType=\"") + Base +
+             "settings+xml\"/>";
+        if (HasPart(FRoot.GetPageHeader()))
+            S += std::string("<Override PartName=\"/word/header1.xml\" ContentType=\"") + Base +
+                 "header+xml\"/>";
+        if (HasPart(FRoot.GetPageFooter()))
+            S += std::string("<Override PartName=\"/word/footer1.xml\" ContentType=\"") + Base +
+                 "footer+xml\"/>";
         return S + "</Types>";
     }
 
@@ -217,7 +229,17 @@ private:
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             "<Relationship Id=\"rIdStyles\" Type=\"" +
             KRelNs + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rIdNumbering\" Type=\"" + KRelNs +
-            "/numbering\" Target=\"numbering.xml\"/>";
+            "/numbering\" Target=\"numbering.xml\"/><Relationship Id=\"rIdSettings\" Type=\"" + KRelNs +
+            "/settings\" Target=\"settings.xml\"/>";
+        if (HasPart(FRoot.GetPageHeader()))
+            S += "<Relationship Id=\"rIdHeader\" Type=\"" + std::string(KRelNs) +
+                 "/header\" Target=\"header1.xml\"/>";
+        if (HasPart(FRoot.GetPageFooter()))
+            S += "<Relationship Id=\"rIdFooter\" Type=\"" + std::string(KRelNs) +
+                 "/footer\" Target=\"footer1.xml\"/>";
+        for (size_t i = 0; i < FLinks.size(); ++i)
+            S += "<Relationship Id=\"rIdLink" + std::to_string(i + 1) + "\" Type=\"" + KRelNs +
+                 "/hyperlink\" Target=\"" + KLOOXMLEscape(FLinks[i]) + "\" TargetMode=\"External\"/>";
         for (size_t i = 0; i < D.Images.size(); ++i)
             S += "<Relationship Id=\"prId" + std::to_string(i + 1) + "\" Type=\"" + KRelNs +
                  "/image\" Target=\"media/" + KLXMLEscape(D.Images[i]) + "\"/>";
@@ -238,7 +260,67 @@ private:
                "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal "
                "Table\"/>"
                "</w:style>" +
-               CharacterStyles() + "</w:styles>";
+               ParagraphStyles() + CharacterStyles() + "</w:styles>";
+    }
+
+    // The document's settings in the current format, so that word processors do not open it in a
+    // compatibility mode.
+    static std::string Settings() {
+        return std::string(KXmlHead) + "<w:settings xmlns:w=\"" + KWordNs +
+               "\"><w:defaultTabStop w:val=\"720\"/><w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+               "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat></w:settings>";
+    }
+
+    std::string SectionProps() const {
+        const TKLPageSetup& P = FRoot.GetPageSetup();
+        auto T = [](int L) { return std::to_string(KLPageLengthToTwips(L)); };
+        std::string S = "<w:sectPr>";
+        if (HasPart(FRoot.GetPageHeader())) S += "<w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>";
+        if (HasPart(FRoot.GetPageFooter())) S += "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/>";
+        S += "<w:pgSz w:w=\"" + T(P.PageWidth()) + "\" w:h=\"" + T(P.PageHeight()) + "\"";
+        if (P.Orientation == klpoLandscape) S += " w:orient=\"landscape\"";
+        return S + "/><w:pgMar w:top=\"" + T(P.TopMargin) + "\" w:right=\"" + T(P.RightMargin) +
+               "\" w:bottom=\"" + T(P.BottomMargin) + "\" w:left=\"" + T(P.LeftMargin) +
+               "\" w:header=\"709\" w:footer=\"709\" w:gutter=\"0\"/></w:sectPr>";
+    }
+
+    static bool HasPart(const TCustomKLData* Part) { return Part && Part->ItemCount() > 0; }
+
+    // A page header (hdr) or footer (ftr) part; empty when the document has none.
+    std::string PagePart(const char* Element, const TCustomKLData* Part) {
+        if (!HasPart(Part)) return std::string();
+        std::string Out = std::string(KXmlHead) + "<w:" + Element + " xmlns:w=\"" + KWordNs +
+                          "\" xmlns:r=\"" + KRelNs + "\">";
+        FInPagePart = true;
+        WriteDoc(*Part, Out, 0);
+        FInPagePart = false;
+        if (dynamic_cast<const TKLTableItemInfo*>(Part->GetItem(Part->ItemCount() - 1))) Out += "<w:p/>";
+        return Out + "</w:" + Element + ">";
+    }
+
+    // The style id of a paragraph style name: the built-in headings keep theirs ("Heading1").
+    static std::string ParaStyleId(const UnicodeString& Name) {
+        if (int Level = KLHeadingLevel(Name)) return "Heading" + std::to_string(Level);
+        std::string Id = "KLPara";
+        for (char C : UnicodeToUTF8(Name))
+            if (std::isalnum(static_cast<unsigned char>(C))) Id += C;
+        return Id;
+    }
+
+    // The paragraph styles the body named: headings under their built-in names and outline levels.
+    std::string ParagraphStyles() const {
+        std::string S;
+        for (const UnicodeString& Name : FParaNames) {
+            int Level = KLHeadingLevel(Name);
+            std::string Shown = Level ? "heading " + std::to_string(Level) : KLOOXMLEscape(Name);
+            S += "<w:style w:type=\"paragraph\"" + std::string(Level ? "" : " w:customStyle=\"1\"") +
+                 " w:styleId=\"" + ParaStyleId(Name) + "\"><w:name w:val=\"" + Shown +
+                 "\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/>";
+            if (Level)
+                S += "<w:pPr><w:keepNext/>" + Val("w:outlineLvl", std::to_string(Level - 1)) + "</w:pPr>";
+            S += "</w:style>";
+        }
+        return S;
     }
 
     std::string LevelXML(const TKLListLevel& L, int K) const {
@@ -366,6 +448,12 @@ private:
 
     std::string MakeParaProps(const TCustomKLData& Data, const TCustomKLItemInfo& Start, bool PageBreak) {
         std::string S;
+        if (FSheet && Start.ParaNo >= 0 && Start.ParaNo < int(FSheet->ParaStyles.size()))
+            if (const UnicodeString& Name = FSheet->ParaStyles[Start.ParaNo].StyleName; !Name.empty()) {
+                if (std::find(FParaNames.begin(), FParaNames.end(), Name) == FParaNames.end())
+                    FParaNames.push_back(Name);
+                S += Val("w:pStyle", ParaStyleId(Name));
+            }
         if (PageBreak) S += "<w:pageBreakBefore/>";
         std::string Ind;
         if (auto* M = dynamic_cast<const TKLListMarkerItemInfo*>(&Start)) {
@@ -438,12 +526,31 @@ private:
         Out += "</w:p>";
     }
 
+    // A link to a place in the document ("#name") or to an outside address (a relationship).
+    std::string HyperlinkStart(const UnicodeString& Target) {
+        if (Target[0] == u'#') return "<w:hyperlink w:anchor=\"" + KLOOXMLEscape(Target.substr(1)) + "\">";
+        auto It = std::find(FLinks.begin(), FLinks.end(), Target);
+        size_t N = It - FLinks.begin() + 1;
+        if (It == FLinks.end()) FLinks.push_back(Target);
+        return "<w:hyperlink r:id=\"rIdLink" + std::to_string(N) + "\">";
+    }
+
     void WriteItem(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I, std::string& Out) {
+        if (I.IsText() && I.Tag == KLPageNumberTag) {
+            Out += "<w:fldSimple w:instr=\" PAGE \"><w:r>" + RunProps(I.StyleNo);
+            Text(Out, Data.GetItemTextW(ItemNo));
+            Out += "</w:r></w:fldSimple>";
+            return;
+        }
         if (I.IsText()) {
+            bool Link = !FInPagePart && !I.Tag.empty() && FSheet && I.StyleNo < FSheet->TextStyles.Count() &&
+                        FSheet->TextStyles[I.StyleNo].IsHypertext;
+            if (Link) Out += HyperlinkStart(I.Tag);
             Out += "<w:r>";
             Out += RunProps(I.StyleNo);
             Text(Out, Data.GetItemTextW(ItemNo));
             Out += "</w:r>";
+            if (Link) Out += "</w:hyperlink>";
             return;
         }
         if (auto* H = dynamic_cast<const IKLDocXItemExport*>(&I)) {
@@ -457,7 +564,7 @@ private:
         if (I.StyleNo == klsnTab) {
             auto* T = static_cast<const TKLTabItemInfo*>(&I);
             Out += "<w:r>" + RunProps(T->TextStyleNo) + "<w:tab/></w:r>";
-        } else if (auto* G = dynamic_cast<const TKLGraphicItemInfo*>(&I)) {
+        } else if (auto* G = FInPagePart ? nullptr : dynamic_cast<const TKLGraphicItemInfo*>(&I)) {
             TKLExportPicture P;
             if (!KLPrepareExportPicture(G->Data, P)) return;
             int64_t Cx, Cy;
@@ -526,7 +633,7 @@ private:
         Out += "</w:tblGrid>";
         static const char* VAlign[] = {"top", "center", "bottom"};
         for (int r = 0; r < T.GetRowCount(); ++r) {
-            Out += "<w:tr>";
+            Out += r < T.HeadingRowCount ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
             for (int c = 0; c < T.GetColCount();) {
                 int MR, MC;
                 const TKLTableCellData* Cell = T.GetMainCell(r, c, MR, MC);

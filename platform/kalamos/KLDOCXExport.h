@@ -1,6 +1,9 @@
 // KLDOCXExport.h — saving a document as a DOCX package: content types, relationships, the document,
-// styles, numbering and media. Text runs refer to a character style per text style; tables have their grid,
-// merged cells (gridSpan, vMerge), shading and borders; pictures are inline drawings. Items of
+// styles, numbering, settings (current compatibility), media, and the page header and footer parts.
+// Text runs refer to a character style per text style, paragraphs named as headings to the built-in
+// heading styles, links to hyperlink relationships; tables have their grid, merged cells (gridSpan,
+// vMerge), shading, borders (none for a borderless table), padding and repeated header rows; the
+// section has the page setup; pictures are inline drawings (not in headers and footers). Items of
 // applications write their own content through IKLDocXItemExport. The document part is written in
 // one pass into one buffer, so a long table costs time in proportion to its size.
 #pragma once

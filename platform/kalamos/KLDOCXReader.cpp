@@ -8,6 +8,7 @@
 #include <set>
 
 #include "KLDocumentBuilder.h"
+#include "KLExportLayout.h"
 #include "KLXMLReader.h"
 #include "KLZipReader.h"
 #include "rtl/KLExceptions.h"
@@ -83,7 +84,9 @@ std::string ResolvePart(const std::string& Base, const std::string& Target) {
 struct TStyleDef {
     const TNode* RPr = nullptr;
     const TNode* PPr = nullptr;
+    const TNode* TblPr = nullptr;
     std::string BasedOn;
+    UnicodeString Name;
 };
 
 struct TNumLevel {
@@ -93,7 +96,7 @@ struct TNumLevel {
 
 class TDocXReader {
 public:
-    TDocXReader(std::string_view Bytes, TKLDocumentBuilder& B) : Zip(Bytes), B(B) {}
+    TDocXReader(std::string_view Bytes, TKLDocumentBuilder& Builder) : Zip(Bytes), B(&Builder) {}
 
     void Run() {
         std::string Main = "word/document.xml";
@@ -112,8 +115,13 @@ public:
             for (const auto& R : RelsXml->Children) {
                 const std::string *Id = A(R.get(), "Id"), *Target = A(R.get(), "Target"),
                                   *Mode = A(R.get(), "TargetMode");
-                if (!Id || !Target || (Mode && *Mode == "External")) continue;  // never followed
+                if (!Id || !Target) continue;
                 std::string Type = A(R.get(), "Type") ? *A(R.get(), "Type") : "";
+                if (Type.ends_with("/hyperlink")) {
+                    Links[*Id] = UTF8ToUnicode(*Target);  // kept as the link's target, never followed
+                    continue;
+                }
+                if (Mode && *Mode == "External") continue;  // never followed
                 std::string Part = ResolvePart(Main, *Target);
                 Rels[*Id] = Part;
                 if (Type.ends_with("/styles")) StylesPart = Part;
@@ -128,39 +136,19 @@ public:
         const TNode* Body = Document->Child("body");
         if (!Body) throw EKalamosError(u"DOCX document part has no body");
         Blocks(*Body);
-        if (const TNode* Section = Body->Child("sectPr")) ReadPageSetup(*Section);
-    }
-
-    // The page of the document's last section, when it states one that can be printed.
-    std::optional<TKLPageSetup> PageSetup;
-
-private:
-    void ReadPageSetup(const TNode& Section) {
-        const TNode* Size = Section.Child("pgSz");
-        const TNode* Margins = Section.Child("pgMar");
-        if (!Size) return;
-        auto Mm100 = [](int Twips) { return int(int64_t(Twips) * 2540 / 1440); };
-        TKLPageSetup S;
-        int W = Mm100(IntAttr(Size, "w")), H = Mm100(IntAttr(Size, "h"));
-        const std::string* Orient = A(Size, "orient");
-        // The stated sides are the sheet's as printed; the setup keeps the paper as in portrait.
-        S.Orientation = Orient && *Orient == "landscape" ? klpoLandscape : klpoPortrait;
-        S.PaperWidth = S.Orientation == klpoLandscape ? H : W;
-        S.PaperHeight = S.Orientation == klpoLandscape ? W : H;
-        if (Margins) {
-            S.LeftMargin = Mm100(IntAttr(Margins, "left", 1417));
-            S.TopMargin = Mm100(std::abs(IntAttr(Margins, "top", 1417)));
-            S.RightMargin = Mm100(IntAttr(Margins, "right", 1417));
-            S.BottomMargin = Mm100(std::abs(IntAttr(Margins, "bottom", 1417)));
+        if (const TNode* Sect = Body->Child("sectPr")) {
+            PageSetup(*Sect);
+            B->PageHeader = PagePart(*Sect, "headerReference");
+            B->PageFooter = PagePart(*Sect, "footerReference");
         }
-        if (S.Check().empty()) PageSetup = S;
     }
 
 private:
     TKLZipReader Zip;
-    TKLDocumentBuilder& B;
+    TKLDocumentBuilder* B;  // the document being built: the body's, or a page header's or footer's
     std::unique_ptr<TNode> Document, StylesXml, NumberingXml, RelsXml;
     std::map<std::string, std::string> Rels;
+    std::map<std::string, UnicodeString> Links;  // relationship id -> hyperlink target
     std::string StylesPart, NumberingPart;
     std::map<std::string, TStyleDef> Styles;
     const TNode* DefaultRPr = nullptr;
@@ -186,6 +174,9 @@ private:
             TStyleDef Def;
             Def.RPr = S->Child("rPr");
             Def.PPr = S->Child("pPr");
+            Def.TblPr = S->Child("tblPr");
+            if (const TNode* Name = S->Child("name"); A(Name, "val"))
+                Def.Name = UTF8ToUnicode(*A(Name, "val"));
             if (const TNode* Based = S->Child("basedOn"); A(Based, "val")) Def.BasedOn = *A(Based, "val");
             Styles[*A(S.get(), "styleId")] = Def;
             const std::string* Type = A(S.get(), "type");
@@ -230,7 +221,7 @@ private:
                     int K = int(Levels.size());
                     const TNode* PPr = L->Child("pPr");
                     int Left = IntAttr(PPr ? PPr->Child("ind") : nullptr, "left", 360 * (K + 1));
-                    Lv.Level.LeftIndent = B.FromTwips(std::max(0, Left) / (K + 1));
+                    Lv.Level.LeftIndent = B->FromTwips(std::max(0, Left) / (K + 1));
                     Lv.Level.UsesFont = L->Child("rPr") != nullptr;
                     if (Lv.Level.UsesFont) {
                         const TNode* Fonts = L->Child("rPr")->Child("rFonts");
@@ -254,7 +245,7 @@ private:
 
     // --- styles
     template <class F>
-    void ForStyleChain(const std::string& Id, F&& Apply, bool Para) {
+    void ForStyleChain(const std::string& Id, F&& Apply, bool Para, bool Table = false) {
         std::vector<const TStyleDef*> Chain;
         std::string Cur = Id;
         while (!Cur.empty() && Chain.size() < 16) {
@@ -263,7 +254,8 @@ private:
             Chain.push_back(&It->second);
             Cur = It->second.BasedOn;
         }
-        for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) Apply(Para ? (*It)->PPr : (*It)->RPr);
+        for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
+            Apply(Table ? (*It)->TblPr : Para ? (*It)->PPr : (*It)->RPr);
     }
 
     void ApplyRPr(const TNode* R, TFontInfo& F) {
@@ -306,15 +298,15 @@ private:
                                  : V == "both" || V == "distribute" ? klaJustify
                                                                     : klaLeft;
             } else if (N == "ind") {
-                Para.LeftIndent = B.FromTwips(IntAttr(C.get(), "left", IntAttr(C.get(), "start")));
-                Para.RightIndent = B.FromTwips(IntAttr(C.get(), "right", IntAttr(C.get(), "end")));
+                Para.LeftIndent = B->FromTwips(IntAttr(C.get(), "left", IntAttr(C.get(), "start")));
+                Para.RightIndent = B->FromTwips(IntAttr(C.get(), "right", IntAttr(C.get(), "end")));
                 if (A(C.get(), "hanging"))
-                    Para.FirstIndent = -B.FromTwips(IntAttr(C.get(), "hanging"));
+                    Para.FirstIndent = -B->FromTwips(IntAttr(C.get(), "hanging"));
                 else
-                    Para.FirstIndent = B.FromTwips(IntAttr(C.get(), "firstLine"));
+                    Para.FirstIndent = B->FromTwips(IntAttr(C.get(), "firstLine"));
             } else if (N == "spacing") {
-                Para.SpaceBefore = B.FromTwips(std::max(0, IntAttr(C.get(), "before")));
-                Para.SpaceAfter = B.FromTwips(std::max(0, IntAttr(C.get(), "after")));
+                Para.SpaceBefore = B->FromTwips(std::max(0, IntAttr(C.get(), "before")));
+                Para.SpaceAfter = B->FromTwips(std::max(0, IntAttr(C.get(), "after")));
                 const std::string* Rule = A(C.get(), "lineRule");
                 int Line = IntAttr(C.get(), "line");
                 if (Line > 0 && (!Rule || *Rule == "auto"))
@@ -346,7 +338,21 @@ private:
         }
     }
 
+    struct TField {
+        std::string Instruction;
+        UnicodeString SavedLink;
+        bool Page = false;  // a PAGE field: its result is the page number
+    };
+    // A field instruction "PAGE" (with or without switches).
+    static bool IsPageField(const std::string& Instruction) {
+        size_t P = Instruction.find_first_not_of(' ');
+        return P != std::string::npos && Instruction.compare(P, 4, "PAGE") == 0 &&
+               (P + 4 == Instruction.size() || Instruction[P + 4] == ' ');
+    }
+
     struct TParaState {
+        bool PageField = false;      // in the result of a simple PAGE field
+        std::vector<TField> Fields;  // the complex fields open in the paragraph
         TFontInfo Base;
         bool HasContent = false;
         bool OnlyPageBreak = false;
@@ -361,21 +367,23 @@ private:
         ForStyleChain(
             StyleId, [&](const TNode* N) { ApplyPPr(N, Para); }, true);
         ApplyPPr(PPr, Para);
+        if (auto It = Styles.find(StyleId); It != Styles.end())
+            Para.StyleName = KLKeptStyleName(It->second.Name);
         TParaState State;
         State.Base = BaseFont(StyleId);
         if (PPr) {
             if (const TNode* Num = PPr->Child("numPr")) ListMarker(Num, Para);
-            if (const TNode* Br = PPr->Child("pageBreakBefore"); Br && OnOff(Br)) B.SetPageBreak();
+            if (const TNode* Br = PPr->Child("pageBreakBefore"); Br && OnOff(Br)) B->SetPageBreak();
         }
-        B.Para = Para;
+        B->Para = Para;
         const TNode* Border = PPr && PPr->Child("pBdr") ? PPr->Child("pBdr")->Child("bottom") : nullptr;
         Inline(P, State);
         if (Border && !State.HasContent && OnOff(Border)) {
-            B.ClearListMarker();
-            B.AddBreak(std::max(1, IntAttr(Border, "sz", 6) / 6), HexColor(A(Border, "color")));
+            B->ClearListMarker();
+            B->AddBreak(std::max(1, IntAttr(Border, "sz", 6) / 6), HexColor(A(Border, "color")));
             return;
         }
-        B.EndParagraph(State.Base, !State.OnlyPageBreak);
+        B->EndParagraph(State.Base, !State.OnlyPageBreak);
     }
 
     void ListMarker(const TNode* NumPr, TParaInfo&) {
@@ -392,13 +400,13 @@ private:
         } else {
             TKLListInfo Info;
             for (const TNumLevel& L : Abs->second) Info.Levels.push_back(L.Level);
-            Style = NumListStyle[NumId] = B.ListStyle(Info);
+            Style = NumListStyle[NumId] = B->ListStyle(Info);
         }
         int Start = -1;
         auto O = Num->second.StartOverride.find(Level);
         if (O != Num->second.StartOverride.end() && Restarted.insert({NumId, Level}).second)
             Start = O->second;
-        B.SetListMarker(Style, std::min<int>(Level, int(Abs->second.size()) - 1), Start);
+        B->SetListMarker(Style, std::min<int>(Level, int(Abs->second.size()) - 1), Start);
     }
 
     void Inline(const TNode& Parent, TParaState& State) {
@@ -406,13 +414,86 @@ private:
             std::string_view N = C->LocalName();
             if (N == "r")
                 Run(*C, State);
-            else if (N == "hyperlink" || N == "ins" || N == "smartTag" || N == "fldSimple" ||
-                     N == "customXml" || N == "bdo" || N == "dir")
+            else if (N == "hyperlink")
+                Hyperlink(*C, State);
+            else if (N == "fldSimple") {
+                bool Saved = State.PageField;
+                State.PageField = A(C.get(), "instr") && IsPageField(*A(C.get(), "instr"));
+                Inline(*C, State);
+                State.PageField = Saved;
+            } else if (N == "ins" || N == "smartTag" || N == "customXml" || N == "bdo" || N == "dir")
                 Inline(*C, State);
             else if (N == "sdt") {
                 if (const TNode* Content = C->Child("sdtContent")) Inline(*Content, State);
             }
         }
+    }
+
+    void Hyperlink(const TNode& H, TParaState& State) {
+        UnicodeString Target;
+        if (const std::string* Id = A(&H, "id"); Id && Links.count(*Id)) Target = Links[*Id];
+        if (const std::string* Anchor = A(&H, "anchor")) Target = u"#" + UTF8ToUnicode(*Anchor);
+        UnicodeString Saved = B->Link;
+        if (TKLDocumentBuilder::IsSafeLink(Target)) B->Link = Target;
+        Inline(H, State);
+        B->Link = Saved;
+    }
+
+    // A field spread over runs: begin, its instruction, separate, the shown result, end. The result
+    // stays as text; a HYPERLINK field makes it a link.
+    void FieldChar(const TNode& F, TParaState& State) {
+        const std::string* Type = A(&F, "fldCharType");
+        if (!Type) return;
+        if (*Type == "begin") {
+            State.Fields.push_back({std::string(), B->Link});
+        } else if (*Type == "separate" && !State.Fields.empty()) {
+            UnicodeString Target = KLHyperlinkFieldTarget(UTF8ToUnicode(State.Fields.back().Instruction));
+            if (TKLDocumentBuilder::IsSafeLink(Target)) B->Link = Target;
+            State.Fields.back().Page = IsPageField(State.Fields.back().Instruction);
+        } else if (*Type == "end" && !State.Fields.empty()) {
+            B->Link = State.Fields.back().SavedLink;
+            State.Fields.pop_back();
+        }
+    }
+
+    // The default header or footer of the section, read into a document of its own.
+    std::unique_ptr<TCustomKLData> PagePart(const TNode& Sect, std::string_view Reference) {
+        for (const auto& R : Sect.Children) {
+            const std::string* Type = A(R.get(), "type");
+            const std::string* Id = A(R.get(), "id");
+            if (R->LocalName() != Reference || (Type && *Type != "default") || !Id || !Rels.count(*Id) ||
+                !Zip.Has(Rels[*Id]))
+                continue;
+            std::unique_ptr<TNode> Xml = KLParseXML(Zip.Read(Rels[*Id]));
+            auto Part = std::make_unique<TCustomKLData>(B->Sheet());
+            TKLDocumentBuilder* Body = B;
+            KLBuildDocument(*Part, [&](TKLDocumentBuilder& PartBuilder) {
+                B = &PartBuilder;
+                Blocks(*Xml);
+            });
+            B = Body;
+            return Part;
+        }
+        return nullptr;
+    }
+
+    void PageSetup(const TNode& Sect) {
+        TKLPageSetup P;
+        if (const TNode* Size = Sect.Child("pgSz")) {
+            int W = KLTwipsToPageLength(IntAttr(Size, "w", 11906)),
+                H = KLTwipsToPageLength(IntAttr(Size, "h", 16838));
+            const std::string* Orient = A(Size, "orient");
+            P.Orientation = (Orient && *Orient == "landscape") || W > H ? klpoLandscape : klpoPortrait;
+            P.PaperWidth = std::min(W, H);
+            P.PaperHeight = std::max(W, H);
+        }
+        if (const TNode* M = Sect.Child("pgMar")) {
+            P.LeftMargin = KLTwipsToPageLength(IntAttr(M, "left", 1417));
+            P.RightMargin = KLTwipsToPageLength(IntAttr(M, "right", 1417));
+            P.TopMargin = KLTwipsToPageLength(std::abs(IntAttr(M, "top", 1417)));
+            P.BottomMargin = KLTwipsToPageLength(std::abs(IntAttr(M, "bottom", 1417)));
+        }
+        B->PageSetup = P;
     }
 
     void Run(const TNode& R, TParaState& State) {
@@ -426,29 +507,36 @@ private:
             return;  // hidden
         for (const auto& C : R.Children) {
             std::string_view N = C->LocalName();
-            if (N == "t") {
+            if (N == "fldChar") {
+                FieldChar(*C, State);
+            } else if (N == "instrText") {
+                if (!State.Fields.empty()) State.Fields.back().Instruction += C->InnerText();
+            } else if (N == "t") {
                 std::string T = C->InnerText();
-                if (!T.empty()) Add(State), B.AddText(UTF8ToUnicode(T), F);
+                bool Page = State.PageField || (!State.Fields.empty() && State.Fields.back().Page);
+                if (!T.empty())
+                    Add(State),
+                        Page ? B->AddPageNumber(UTF8ToUnicode(T), F) : B->AddText(UTF8ToUnicode(T), F);
             } else if (N == "tab") {
                 Add(State);
-                B.AddTab(F);
+                B->AddTab(F);
             } else if (N == "br" || N == "cr") {
                 const std::string* Type = A(C.get(), "type");
                 if (Type && *Type == "page") {
                     if (State.HasContent) {
-                        B.EndParagraph(F, false);
+                        B->EndParagraph(F, false);
                         State.HasContent = false;
                     } else {
                         State.OnlyPageBreak = true;
                     }
-                    B.SetPageBreak();
+                    B->SetPageBreak();
                 } else {
                     Add(State);
-                    B.AddLineBreak();
+                    B->AddLineBreak();
                 }
             } else if (N == "noBreakHyphen") {
                 Add(State);
-                B.AddText(u"\u2011", F);
+                B->AddText(u"\u2011", F);
             } else if (N == "drawing") {
                 Drawing(*C, State);
             } else if (N == "pict" || N == "object") {
@@ -467,8 +555,8 @@ private:
         auto It = Rels.find(*RelId);
         if (It == Rels.end() || !Zip.Has(It->second)) return;  // external or missing: left out
         Add(State);
-        B.AddPicture(Zip.Read(It->second), int(std::clamp<int64_t>(Cx / 635, 0, 10000000)),
-                     int(std::clamp<int64_t>(Cy / 635, 0, 10000000)));
+        B->AddPicture(Zip.Read(It->second), int(std::clamp<int64_t>(Cx / 635, 0, 10000000)),
+                      int(std::clamp<int64_t>(Cy / 635, 0, 10000000)));
     }
 
     static const TNode* Find(const TNode& N, std::string_view Local, int Depth = 0) {
@@ -496,7 +584,7 @@ private:
     }
 
     void Table(const TNode& T) {
-        B.BeginTable();
+        B->BeginTable();
         const TNode* Pr = T.Child("tblPr");
         std::vector<int> Cols;
         if (const TNode* Grid = T.Child("tblGrid"))
@@ -505,8 +593,18 @@ private:
         int Width = 0;
         if (const TNode* W = Pr ? Pr->Child("tblW") : nullptr; A(W, "type") && *A(W, "type") == "dxa")
             Width = std::max(0, IntAttr(W, "w"));
-        B.SetTableWidths(Width, Cols);
-        if (const TNode* Borders = Pr ? Pr->Child("tblBorders") : nullptr) {
+        B->SetTableWidths(Width, Cols);
+        const TNode* Borders = Pr ? Pr->Child("tblBorders") : nullptr;
+        if (const TNode* S = Pr ? Pr->Child("tblStyle") : nullptr; !Borders && A(S, "val"))
+            ForStyleChain(
+                *A(S, "val"),
+                [&](const TNode* TblPr) {
+                    if (TblPr && TblPr->Child("tblBorders")) Borders = TblPr->Child("tblBorders");
+                },
+                false, true);
+        if (!Borders) {
+            B->SetTableBorders(0, 0, clBlack);  // a table without borders, as word processors make it
+        } else {
             auto Px = [&](const char* Side) {
                 const TNode* N = Borders->Child(Side);
                 return N && OnOff(N) && A(N, "val") && *A(N, "val") != "nil"
@@ -515,14 +613,23 @@ private:
             };
             const TNode* Top = Borders->Child("top");
             TColor Col = HexColor(A(Top, "color"));
-            B.SetTableBorders(Px("top"), Px("insideH"), Col == clNone ? clBlack : Col);
+            B->SetTableBorders(Px("top"), Px("insideH"), Col == clNone ? clBlack : Col);
         }
+        if (const TNode* Mar = Pr ? Pr->Child("tblCellMar") : nullptr)
+            if (const TNode* Left = Mar->Child("left") ? Mar->Child("left") : Mar->Child("start"))
+                B->SetTablePadding(IntAttr(Left, "w"));
+        int HeadingRows = 0;
+        bool InHeading = true;
         for (const auto& Row : T.Children) {
             if (Row->LocalName() != "tr") continue;
-            B.BeginRow();
+            const TNode* TrPr = Row->Child("trPr");
+            const TNode* Header = TrPr ? TrPr->Child("tblHeader") : nullptr;
+            InHeading = InHeading && Header && OnOff(Header);
+            HeadingRows += InHeading;
+            B->BeginRow();
             for (const auto& Cell : Row->Children) {
                 if (Cell->LocalName() != "tc") continue;
-                B.BeginCell();
+                B->BeginCell();
                 TKLCellAttrs Attrs;
                 if (const TNode* Pr2 = Cell->Child("tcPr")) {
                     Attrs.ColSpan =
@@ -536,21 +643,16 @@ private:
                     }
                 }
                 Blocks(*Cell);
-                B.EndCell(Attrs);
+                B->EndCell(Attrs);
             }
-            B.EndRow();
+            B->EndRow();
         }
-        B.EndTable();
+        B->SetTableHeadingRows(HeadingRows);
+        B->EndTable();
     }
 };
 }  // namespace
 
 void KLLoadDocX(TCustomKLData& Data, std::string_view Bytes) {
-    std::optional<TKLPageSetup> PageSetup;
-    KLBuildDocument(Data, [&](TKLDocumentBuilder& B) {
-        TDocXReader Reader(Bytes, B);
-        Reader.Run();
-        PageSetup = Reader.PageSetup;
-    });
-    if (PageSetup && Data.GetRootData() == &Data) Data.GetRootProperties().PageSetup = *PageSetup;
+    KLBuildDocument(Data, [&](TKLDocumentBuilder& B) { TDocXReader(Bytes, B).Run(); });
 }

@@ -1,8 +1,11 @@
 // KLDOCXReader.h — reading a DOCX package into a document: paragraphs with alignment, indents,
 // spacing and page breaks, runs with their formatting (direct, and from paragraph and character
 // styles), line breaks, tabs, numbered and bulleted lists, tables with merged and shaded cells (nested
-// too) and inline pictures kept in the package. The package is read with a byte budget; parts and
-// pictures outside the package (external relationships, links) are never fetched.
+// too, with their borders, padding and repeated header rows) and inline pictures kept in the package;
+// the page setup, the default page header and footer (with PAGE fields as page numbers), heading
+// style names and links (by relationship or HYPERLINK field). Neighbouring runs of one formatting
+// become one text. The package is read with a byte budget; parts and pictures outside the package
+// (external relationships, links) are never fetched.
 #pragma once
 #include <string_view>
 

@@ -195,6 +195,21 @@ TKLDataRootProperties& TCustomKLData::GetRootProperties() {
     return *FRootProperties;
 }
 
+const TKLPageSetup& TCustomKLData::GetPageSetup() const {
+    static const TKLPageSetup Default;
+    const TCustomKLData* Root = const_cast<TCustomKLData*>(this)->GetRootData();
+    if (Root != this) return Root->GetPageSetup();
+    return FRootProperties ? FRootProperties->PageSetup : Default;
+}
+
+TCustomKLData* TCustomKLData::PagePart(std::unique_ptr<TCustomKLData>& Part, bool Create) {
+    TCustomKLData* Root = GetRootData();
+    if (Root != this)
+        return Root->PagePart(&Part == &FPageHeader ? Root->FPageHeader : Root->FPageFooter, Create);
+    if (!Part && Create) Part = std::make_unique<TCustomKLData>(GetKLStyle());
+    return Part.get();
+}
+
 TKLDocObjectCollection& TCustomKLData::GetDocObjects() {
     TCustomKLData* Root = GetRootData();
     if (Root != this) return Root->GetDocObjects();

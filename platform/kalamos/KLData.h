@@ -52,6 +52,10 @@ struct TKLDataRootProperties {
     TKLPageSetup PageSetup;  // stored with the layout settings (klfoSaveBack) when not the default
 };
 
+// The tag of a text item in a page header or footer that shows the number of the page it is printed
+// on (its own text is what other programs show until they count the pages).
+inline constexpr char16_t KLPageNumberTag[] = u"page-number";
+
 // The traversal callback. The callback may change the document; see EnumItemsEx.
 using TKLEnumItemsProcEx = std::function<void(TCustomKLData* KLData, int& ItemNo, void*& UserData,
                                               bool& EnterSubItems, bool& Continue, bool& ItemDeleted)>;
@@ -129,6 +133,18 @@ public:
     void SetFlags(int Flags) { FFlags = Flags; }
     // The root properties and document objects live on the root data.
     TKLDataRootProperties& GetRootProperties();
+    // The page setup of the root document (the default one when it has no root properties yet).
+    const TKLPageSetup& GetPageSetup() const;
+    // The page header and footer of the root document: documents of their own, in the same style
+    // sheet, printed at the top and bottom of every page; null when the document has none. Create
+    // makes an empty one. Text items tagged KLPageNumberTag show the page number.
+    TCustomKLData* GetPageHeader(bool Create = false) { return PagePart(FPageHeader, Create); }
+    TCustomKLData* GetPageFooter(bool Create = false) { return PagePart(FPageFooter, Create); }
+    const TCustomKLData* GetPageHeader() const { return FPageHeader.get(); }
+    const TCustomKLData* GetPageFooter() const { return FPageFooter.get(); }
+    // Replaces the header or footer (null: none).
+    void SetPageHeader(std::unique_ptr<TCustomKLData> Header) { FPageHeader = std::move(Header); }
+    void SetPageFooter(std::unique_ptr<TCustomKLData> Footer) { FPageFooter = std::move(Footer); }
     TKLDocObjectCollection& GetDocObjects();
 
     // --- list markers
@@ -181,5 +197,7 @@ private:
     int FMarkerLock = 0;
     std::unique_ptr<TKLDataRootProperties> FRootProperties;
     std::unique_ptr<TKLDocObjectCollection> FDocObjects;
+    std::unique_ptr<TCustomKLData> FPageHeader, FPageFooter;
+    TCustomKLData* PagePart(std::unique_ptr<TCustomKLData>& Part, bool Create);
     friend class TKLFReaderAccess;
 };

@@ -3,6 +3,7 @@
 #include "KLDocumentBuilder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <span>
 
 #include "KLTable.h"
@@ -30,6 +31,8 @@ struct TKLDocumentBuilder::TTable {
     std::vector<int> ColumnTwips;
     int Border = -1, CellBorder = -1;
     TColor BorderColor = clBlack;
+    int PaddingTwips = -1;
+    int HeadingRows = 0;
 };
 
 namespace {
@@ -182,7 +185,29 @@ void TKLDocumentBuilder::EndParagraph(const TFontInfo& Font, bool Empty) {
 
 void TKLDocumentBuilder::AddText(const UnicodeString& Text, const TFontInfo& Font) {
     if (!ParagraphOpen()) StartParagraph(Font);
-    Add(std::make_unique<TKLTextItemInfo>(TextStyle(Font), Text), false);
+    TFontInfo Linked = Font;
+    Linked.IsHypertext = Linked.IsHypertext || !Link.empty();
+    int StyleNo = TextStyle(Linked);
+    TLevel& L = Top();
+    if (L.ItemsInPara > 0 && !L.LineBreak && !L.OnlyMarker) {
+        int Last = L.Doc->ItemCount() - 1;
+        TCustomKLItemInfo* Prev = L.Doc->GetItem(Last);
+        if (Prev->IsText() && Prev->StyleNo == StyleNo && Prev->Tag == Link) {
+            L.Doc->SetItemTextW(Last, L.Doc->GetItemTextW(Last) + Text);
+            return;
+        }
+    }
+    auto Item = std::make_unique<TKLTextItemInfo>(StyleNo, Text);
+    Item->Tag = Link;
+    Add(std::move(Item), false);
+}
+
+void TKLDocumentBuilder::AddPageNumber(const UnicodeString& Shown, const TFontInfo& Font) {
+    if (!ParagraphOpen()) StartParagraph(Font);
+    auto Item =
+        std::make_unique<TKLTextItemInfo>(TextStyle(Font), Shown.empty() ? UnicodeString(u"1") : Shown);
+    Item->Tag = KLPageNumberTag;
+    Add(std::move(Item), false);
 }
 
 void TKLDocumentBuilder::AddTab(const TFontInfo& Font) {
@@ -208,21 +233,14 @@ void TKLDocumentBuilder::AddBreak(int WidthPixels, TColor Color) {
 
 void TKLDocumentBuilder::AddPicture(std::string Data, int WidthTwips, int HeightTwips,
                                     const UnicodeString& Alt) {
-    TKLPictureHeader H = KLReadPictureHeader(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()));
-    if (H.Type == klgrtUnknown) return;
-    auto G = std::make_unique<TKLGraphicItemInfo>();
-    G->Data = std::move(Data);
-    G->Extension = ExtensionOf(H.Type);
-    G->GraphicWidth = H.Width;
-    G->GraphicHeight = H.Height;
-    G->Alt = Alt;
+    std::unique_ptr<TKLGraphicItemInfo> G = KLMakePictureItem(std::move(Data), Alt);
+    if (!G) return;
     // A shown size equal to the picture's own size (within a pixel) is kept as "own size".
     auto Shown = [&](int Twips, int Own) {
         return Twips > 0 && std::abs(Twips - Own * 15) > 15 ? FromTwips(Twips) : 0;
     };
-    G->ImageWidth = Shown(WidthTwips, H.Width);
-    G->ImageHeight = Shown(HeightTwips, H.Height);
+    G->ImageWidth = Shown(WidthTwips, G->GraphicWidth);
+    G->ImageHeight = Shown(HeightTwips, G->GraphicHeight);
     if (!ParagraphOpen()) StartParagraph(TFontInfo());
     Add(std::move(G), false);
 }
@@ -288,6 +306,24 @@ void TKLDocumentBuilder::SetTableBorders(int BorderPixels, int CellBorderPixels,
     FTables.back()->Border = BorderPixels;
     FTables.back()->CellBorder = CellBorderPixels;
     FTables.back()->BorderColor = BorderColor;
+}
+
+void TKLDocumentBuilder::SetTablePadding(int Twips) {
+    if (!FTables.empty()) FTables.back()->PaddingTwips = std::clamp(Twips, 0, 14400);
+}
+
+void TKLDocumentBuilder::SetTableHeadingRows(int Count) {
+    if (!FTables.empty()) FTables.back()->HeadingRows = std::max(0, Count);
+}
+
+bool TKLDocumentBuilder::IsSafeLink(const UnicodeString& Target) {
+    if (Target.empty() || Target.size() > 4096) return false;
+    if (Target[0] == u'#') return true;
+    UnicodeString Lower;
+    for (char16_t C : Target.substr(0, 8)) Lower += C < 128 ? char16_t(std::tolower(int(C))) : C;
+    for (const char16_t* Scheme : {u"http://", u"https://", u"mailto:", u"ftp://"})
+        if (Lower.starts_with(Scheme)) return true;
+    return false;
 }
 
 void TKLDocumentBuilder::EndTable() {
@@ -379,6 +415,8 @@ void TKLDocumentBuilder::EndTable() {
     if (T->Border >= 0) Table->BorderWidth = std::min(T->Border, 100);
     if (T->CellBorder >= 0) Table->CellBorderWidth = std::min(T->CellBorder, 100);
     Table->BorderColor = T->BorderColor;
+    if (T->PaddingTwips >= 0) Table->CellPadding = FromTwips(T->PaddingTwips);
+    Table->HeadingRowCount = std::min(T->HeadingRows, int(Rows.size()));
     FPageBreak = FPageBreak || T->PageBreak;
     Add(std::move(Table), true);
 }
@@ -389,6 +427,11 @@ void TKLDocumentBuilder::Commit() {
     TrimCellEnd(*FRoot);
     FTarget.Clear();
     MoveItems(*FRoot, FTarget);
+    if (FTarget.GetRootData() == &FTarget) {
+        if (PageSetup && PageSetup->Check().empty()) FTarget.GetRootProperties().PageSetup = *PageSetup;
+        FTarget.SetPageHeader(std::move(PageHeader));
+        FTarget.SetPageFooter(std::move(PageFooter));
+    }
     FTarget.RecalcMarkers();
 }
 
@@ -415,4 +458,27 @@ void KLBuildDocument(TCustomKLData& Target, const std::function<void(TKLDocument
         Restore();
         throw EKalamosError(u"Cannot read the document: " + UTF8ToUnicode(E.what()));
     }
+}
+
+std::unique_ptr<TKLGraphicItemInfo> KLMakePictureItem(std::string Data, const UnicodeString& Alt) {
+    TKLPictureHeader H = KLReadPictureHeader(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()));
+    if (H.Type == klgrtUnknown) return nullptr;
+    auto G = std::make_unique<TKLGraphicItemInfo>();
+    G->Data = std::move(Data);
+    G->Extension = ExtensionOf(H.Type);
+    G->GraphicWidth = H.Width;
+    G->GraphicHeight = H.Height;
+    G->Alt = Alt;
+    return G;
+}
+
+UnicodeString KLHyperlinkFieldTarget(const UnicodeString& Instr) {
+    size_t P = Instr.find_first_not_of(u' ');
+    if (P == UnicodeString::npos || Instr.compare(P, 9, u"HYPERLINK") != 0) return UnicodeString();
+    size_t Q1 = Instr.find(u'"', P), Q2 = Q1 == UnicodeString::npos ? Q1 : Instr.find(u'"', Q1 + 1);
+    if (Q2 == UnicodeString::npos) return UnicodeString();
+    UnicodeString T = Instr.substr(Q1 + 1, Q2 - Q1 - 1);
+    bool Place = Instr.find(u"\\l", P) < Q1;
+    return Place ? u"#" + T : T;
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
 
     // --- paragraphs. Para applies to the paragraph started next.
     TParaInfo Para;
+    // The link target of the text added next (empty: none). Linked text takes a hypertext copy of
+    // its font, and the target goes into the item's tag.
+    UnicodeString Link;
+    // The page setup read, given to the target at Commit (when the target is a root document).
+    std::optional<TKLPageSetup> PageSetup;
     void SetPageBreak() { FPageBreak = true; }
     // The list marker of the next paragraph (ListNo: an index of the sheet's list styles).
     void SetListMarker(int ListNo, int Level, int StartFrom = -1);
@@ -44,8 +50,16 @@ public:
     // paragraph, Empty true adds an empty paragraph.
     void EndParagraph(const TFontInfo& Font, bool Empty = true);
     bool ParagraphOpen() const;
+    // Text joins the text item before it when both are of one formatting and one link: word
+    // processors split a run wherever revision ids, spelling marks or language tags change.
     void AddText(const UnicodeString& Text, const TFontInfo& Font);
     void AddTab(const TFontInfo& Font);
+    // A text item showing the number of the page it is printed on (in page headers and footers); Shown
+    // is its text until then.
+    void AddPageNumber(const UnicodeString& Shown, const TFontInfo& Font);
+    // The page header and footer read (each built with a builder of its own), given to a root target
+    // at Commit; a root target read without them has none afterwards.
+    std::unique_ptr<TCustomKLData> PageHeader, PageFooter;
     void AddLineBreak();
     // A horizontal line, a paragraph of its own.
     void AddBreak(int WidthPixels, TColor Color);
@@ -67,6 +81,14 @@ public:
     // Width of the table being built in the sheet's units (0: automatic); column widths in twips.
     void SetTableWidths(int WidthTwips, const std::vector<int>& ColumnTwips);
     void SetTableBorders(int BorderPixels, int CellBorderPixels, TColor BorderColor);
+    // The padding of the table's cells, in twips.
+    void SetTablePadding(int Twips);
+    // The leading rows repeated at the top of every page the table runs over.
+    void SetTableHeadingRows(int Count);
+
+    // A link target that may go into a document: web and mail addresses and places inside the
+    // document ("#name"); anything else (scripts, local programs) is refused.
+    static bool IsSafeLink(const UnicodeString& Target);
 
     // --- styles
     int TextStyle(const TFontInfo& Font);
@@ -91,6 +113,15 @@ private:
     TCustomKLItemInfo* Add(TKLItemPtr Item, bool FullLine);
     void StartParagraph(const TFontInfo& Font);
 };
+
+// A picture item of picture data (PNG, JPEG, ...) shown at its own size; null when the data is no
+// picture this library knows.
+std::unique_ptr<TKLGraphicItemInfo> KLMakePictureItem(std::string Data,
+                                                      const UnicodeString& Alt = UnicodeString());
+
+// The target of a HYPERLINK field instruction (`HYPERLINK "target"`, `HYPERLINK \l "place"` as
+// "#place"); empty for other fields.
+UnicodeString KLHyperlinkFieldTarget(const UnicodeString& Instruction);
 
 // Runs Read with a builder for Target and commits what it built. When Read raises, the target's
 // content and style sheet are left as they were and the error goes to the caller.

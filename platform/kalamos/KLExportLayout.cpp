@@ -2,6 +2,7 @@
 #include "KLExportLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "KLExportPicture.h"
 #include "KLTable.h"
@@ -37,4 +38,35 @@ std::vector<TKLListPatternPiece> KLSplitListPattern(const UnicodeString& F) {
         }
     }
     return Pieces;
+}
+
+int KLPageLengthToTwips(int Length) {
+    return int((int64_t(Length) * 1440 + (Length < 0 ? -1270 : 1270)) / 2540);
+}
+
+int KLTwipsToPageLength(int Twips) {
+    int64_t Tenths = (int64_t(Twips) * 254 + (Twips < 0 ? -720 : 720)) / 1440;
+    return int(Tenths * 10);
+}
+
+int KLTextRoomTwips(const TKLPageSetup& S) {
+    return std::max(300, KLPageLengthToTwips(S.PageWidth() - S.LeftMargin - S.RightMargin));
+}
+
+int KLHeadingLevel(const UnicodeString& Name) {
+    const UnicodeString Prefix = u"Heading ";
+    if (Name.size() != Prefix.size() + 1 || !Name.starts_with(Prefix)) return 0;
+    char16_t D = Name.back();
+    return D >= u'1' && D <= u'9' ? D - u'0' : 0;
+}
+
+UnicodeString KLHeadingStyleName(int Level) {
+    return u"Heading " + UnicodeString(1, char16_t(u'0' + std::clamp(Level, 1, 9)));
+}
+
+UnicodeString KLKeptStyleName(const UnicodeString& FormatName) {
+    UnicodeString N = FormatName;
+    if (N.starts_with(u"heading ")) N[0] = u'H';
+    if (N == u"Normal" || N == u"normal") return UnicodeString();
+    return N;
 }

@@ -150,6 +150,7 @@ struct TKLFDocument {
     TKLStyle Sheet;  // the stream's style sheet (the parts it has)
     std::vector<std::unique_ptr<TKLDocObject>> DocObjects;
     std::vector<TKLItemPtr> Items;
+    std::optional<std::vector<TKLItemPtr>> Header, Footer;  // the page header and footer, when stored
 };
 
 int ReadSmall(std::string_view Tok, int Min, int Max) {
@@ -327,6 +328,11 @@ void ReadDocument(TCustomKLData& Target, std::string_view Text, bool Replace, TK
         for (const auto& P : AddedPara) Checker.ParaStyles.push_back(P);
         Context.Style = &Checker;
     }
+    for (auto [Name, Part] : {std::pair{"pageheader", &Doc.Header}, std::pair{"pagefooter", &Doc.Footer}})
+        if (Pos < Lines.size() && Lines[Pos] == Name) {
+            ++Pos;
+            KLFReadBody(&Target, Lines, Pos, Context, Part->emplace());
+        }
     KLFReadBody(&Target, Lines, Pos, Context, Doc.Items);
     if (Pos >= Lines.size() || Lines[Pos] != "end") KLFError("document without its end");
 }
@@ -381,6 +387,14 @@ void KLFLoadDocument(TCustomKLData& Data, std::string_view Text) {
     if (Root) {
         Data.GetRootProperties().KLFOptions = Doc.Options;
         Data.GetRootProperties().PageSetup = Doc.PageSetup.value_or(TKLPageSetup());
+        auto Part = [&](std::optional<std::vector<TKLItemPtr>>& Items) {
+            if (!Items) return std::unique_ptr<TCustomKLData>();
+            auto D = std::make_unique<TCustomKLData>(Style);
+            D->InsertItemsAt(0, std::move(*Items));
+            return D;
+        };
+        Data.SetPageHeader(Part(Doc.Header));
+        Data.SetPageFooter(Part(Doc.Footer));
         if (Doc.HasDocObjects) {
             TKLDocObjectCollection& Objects = Data.GetDocObjects();
             Objects.Clear();

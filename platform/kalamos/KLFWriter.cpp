@@ -114,6 +114,13 @@ std::string KLFSaveItems(const TCustomKLData& Data, int First, int Last, uint32_
     }
     if ((Options & klfoSaveBack) && &Root == &Data && !(Root.GetRootProperties().PageSetup == TKLPageSetup()))
         Lines.push_back(KLFPageSetupLine(Root.GetRootProperties().PageSetup));
+    if ((Options & klfoSaveBack) && &Root == &Data)
+        for (const auto& [Name, Part] :
+             {std::pair{"pageheader", Root.GetPageHeader()}, std::pair{"pagefooter", Root.GetPageFooter()}})
+            if (Part) {
+                Lines.push_back(Name);
+                KLFWriteBody(*Part, 0, Part->ItemCount() - 1, Lines);
+            }
     KLFWriteBody(Data, First, Last, Lines);
     Lines.push_back("end");
     return KLFJoinLines(Lines);

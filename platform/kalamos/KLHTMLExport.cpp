@@ -1,10 +1,13 @@
 // KLHTMLExport.cpp — HTML and plain-text export.
 #include "KLHTMLExport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
+#include "KLExportLayout.h"
 #include "KLTable.h"
+#include "KLTextLayout.h"
 #include "KLXMLReader.h"
 #include "rtl/KLExceptions.h"
 
@@ -37,6 +40,8 @@ std::string SafeExtension(const std::string& Ext) {
 
 UnicodeString KLSaveHTMLPicture(TKLHTMLSavingData& D, const std::string& Bytes,
                                 const std::string& Extension) {
+    for (const TKLHTMLSavingData::TPicture& Saved : D.SavedPictures)
+        if (Saved.Bytes.size() == Bytes.size() && Saved.Bytes == Bytes) return Saved.FileName;
     UnicodeString Name =
         D.ImagePrefix + UTF8ToUnicode(std::to_string(++D.ImageCounter) + "." + SafeExtension(Extension));
     for (char16_t& C : Name)
@@ -79,21 +84,56 @@ const char* AlignCSS(TKLAlignment A) {
     }
 }
 
+std::string Px(const TCustomKLData* Owner, int Length) {
+    const TKLStyle* S = Owner ? Owner->GetKLStyle() : nullptr;
+    return std::to_string(S ? S->GetAsPixels(Length, 96) : Length) + "px";
+}
+
+// The style of a block that starts a new page.
+std::string PageBreakStyle(const TCustomKLItemInfo& I) {
+    return I.PageBreakBefore ? "break-before:page;page-break-before:always;" : "";
+}
+
 void SaveTable(const TKLTableItemInfo& T, TKLHTMLSavingData& D, std::string& Out) {
-    Out += "<table border=\"" + std::to_string(T.BorderWidth) + "\" cellpadding=\"" +
-           std::to_string(T.CellPadding) + "\"";
-    if (T.Color != clNone) Out += " style=\"background-color:" + KLColorToHTML(T.Color) + "\"";
-    Out += ">\n";
+    const TCustomKLData* Owner = T.GetOwnerData();
+    std::string Style = PageBreakStyle(T) + "border-collapse:collapse;";
+    if (T.BorderWidth > 0)
+        Style += "border:" + Px(Owner, T.BorderWidth) + " solid " + KLColorToHTML(T.BorderColor) + ";";
+    if (T.BestWidth > 0) Style += "width:" + Px(Owner, T.BestWidth) + ";";
+    if (T.Color != clNone) Style += "background-color:" + KLColorToHTML(T.Color) + ";";
+    Out += "<table style=\"" + Style + "\">\n";
+    bool Widths = false;
+    for (int W : T.ColWidths) Widths = Widths || W > 0;
+    if (Widths) {
+        Out += "<colgroup>";
+        for (int c = 0; c < T.GetColCount(); ++c) {
+            int W = c < int(T.ColWidths.size()) ? T.ColWidths[c] : 0;
+            Out += W > 0 ? "<col style=\"width:" + Px(Owner, W) + "\">" : std::string("<col>");
+        }
+        Out += "</colgroup>\n";
+    }
+    // Each cell's own style: its border and padding, which a table attribute cannot give alone.
+    std::string CellStyle = "padding:" + Px(Owner, T.CellPadding) + ";";
+    if (T.CellBorderWidth > 0)
+        CellStyle +=
+            "border:" + Px(Owner, T.CellBorderWidth) + " solid " + KLColorToHTML(T.BorderColor) + ";";
     ++D.Depth;
+    int Head = std::min(T.HeadingRowCount, T.GetRowCount());
     for (int r = 0; r < T.GetRowCount(); ++r) {
+        if (r == 0 && Head > 0) Out += "<thead>\n";
+        if (r == Head) Out += r > 0 ? "</thead>\n<tbody>\n" : "<tbody>\n";
         Out += "<tr>";
+        const char* Tag = r < Head ? "th" : "td";
         for (int c = 0; c < T.GetColCount(); ++c) {
             const TKLTableCellData* Cell = T.GetCells(r, c);
             if (!Cell) continue;
-            Out += "<td";
+            Out += std::string("<") + Tag;
             if (Cell->ColSpan() > 1) Out += " colspan=\"" + std::to_string(Cell->ColSpan()) + "\"";
             if (Cell->RowSpan() > 1) Out += " rowspan=\"" + std::to_string(Cell->RowSpan()) + "\"";
-            std::string Style;
+            std::string Style = CellStyle;
+            if (r < Head) Style += "font-weight:normal;text-align:left;";
+            static const char* VAlign[] = {"top", "middle", "bottom"};
+            Style += std::string("vertical-align:") + VAlign[std::clamp(Cell->VAlign, 0, 2)] + ";";
             if (Cell->Color != clNone) Style += "background-color:" + KLColorToHTML(Cell->Color) + ";";
             // The cell's own picture first; an application's image (a diagram) second.
             // The application's image is shown once, where its position puts it.
@@ -116,10 +156,12 @@ void SaveTable(const TKLTableItemInfo& T, TKLHTMLSavingData& D, std::string& Out
             if (!Cell->Hint.empty()) Out += " title=\"" + StringToHTMLStringW(Cell->Hint) + "\"";
             Out += ">";
             KLSaveHTMLBody(*Cell, D, Out);
-            Out += "</td>";
+            Out += std::string("</") + Tag + ">";
         }
         Out += "</tr>\n";
     }
+    if (Head < T.GetRowCount()) Out += "</tbody>\n";
+    if (Head == T.GetRowCount() && Head > 0) Out += "</thead>\n";
     --D.Depth;
     Out += "</table>\n";
 }
@@ -128,8 +170,13 @@ void SaveItem(const TCustomKLData& Data, int i, TKLHTMLSavingData& D, std::strin
     const TCustomKLItemInfo* I = Data.GetItem(i);
     if (I->SaveToHTML(Out, D)) return;
     if (I->IsText()) {
+        const TKLStyle* S = Data.GetKLStyle();
+        bool Link = !I->Tag.empty() && S && I->StyleNo < S->TextStyles.Count() &&
+                    S->TextStyles[I->StyleNo].IsHypertext;
+        if (Link) Out += "<a href=\"" + StringToHTMLStringW(I->Tag) + "\">";
         Out += "<span class=\"ts" + std::to_string(I->StyleNo) + "\">" +
                StringToHTMLStringW(Data.GetItemTextW(i)) + "</span>";
+        if (Link) Out += "</a>";
     } else if (auto* T = dynamic_cast<const TKLTableItemInfo*>(I)) {
         SaveTable(*T, D, Out);
     } else if (auto* G = dynamic_cast<const TKLGraphicItemInfo*>(I)) {
@@ -140,40 +187,70 @@ void SaveItem(const TCustomKLData& Data, int i, TKLHTMLSavingData& D, std::strin
         Out += ">";
     } else if (I->StyleNo == klsnTab) {
         Out += "&emsp;";
-    } else if (auto* M = dynamic_cast<const TKLListMarkerItemInfo*>(I)) {
-        Out += "<span class=\"marker\">" +
-               (M->Counter > 0 ? std::to_string(M->Counter) + "." : std::string("&bull;")) + "&nbsp;</span>";
+    } else if (dynamic_cast<const TKLListMarkerItemInfo*>(I)) {
+        Out += "<span class=\"marker\">" + StringToHTMLStringW(KLListMarkerText(Data, i)) + "&nbsp;</span>";
     } else if (I->StyleNo == klsnBreak) {
         Out += "<hr>";
     }
 }
 }  // namespace
 
+namespace {
+// The element of a paragraph: h1..h6 for the headings, p for the rest.
+std::string ParagraphTag(const TCustomKLData& Data, int ParaNo) {
+    const TKLStyle* S = Data.GetKLStyle();
+    int Level = S && ParaNo >= 0 && ParaNo < int(S->ParaStyles.size())
+                    ? KLHeadingLevel(S->ParaStyles[ParaNo].StyleName)
+                    : 0;
+    return Level >= 1 && Level <= 6 ? "h" + std::to_string(Level) : std::string("p");
+}
+}  // namespace
+
 void KLSaveHTMLBody(const TCustomKLData& Data, TKLHTMLSavingData& D, std::string& Out) {
     if (D.Depth > 64) return;  // deeper nesting is not written
-    bool Open = false;
+    std::string Open;          // the paragraph element open
     for (int i = 0; i < Data.ItemCount(); ++i) {
         const TCustomKLItemInfo* I = Data.GetItem(i);
         bool Block = I->GetBoolValue(klbpFullLine);
         if (I->IsParaStart() || Block) {
-            if (Open) Out += "</p>\n";
-            Open = false;
-            if (I->PageBreakBefore) Out += "<div style=\"page-break-before:always\"></div>\n";
+            if (!Open.empty()) Out += "</" + Open + ">\n";
+            Open.clear();
             if (!Block) {
-                Out += "<p class=\"ps" + std::to_string(I->ParaNo) + "\">";
-                Open = true;
+                Open = ParagraphTag(Data, I->ParaNo);
+                Out += "<" + Open + " class=\"ps" + std::to_string(I->ParaNo) + "\"";
+                if (I->PageBreakBefore) Out += " style=\"" + PageBreakStyle(*I) + "\"";
+                Out += ">";
+            } else if (I->PageBreakBefore && !dynamic_cast<const TKLTableItemInfo*>(I)) {
+                Out += "<div style=\"" + PageBreakStyle(*I) + "\">";
+                SaveItem(Data, i, D, Out);
+                Out += "</div>\n";
+                continue;
             }
         } else if (I->BR) {
             Out += "<br>";
         }
         SaveItem(Data, i, D, Out);
     }
-    if (Open) Out += "</p>\n";
+    if (!Open.empty()) Out += "</" + Open + ">\n";
 }
+
+namespace {
+std::string Mm(int Length) {
+    char Buf[24];
+    std::snprintf(Buf, sizeof Buf, "%gmm", Length / 100.0);
+    return Buf;
+}
+
+// The page the document is printed on, for printing from a browser.
+std::string PageRule(const TKLPageSetup& P) {
+    return "@page {size:" + Mm(P.PageWidth()) + " " + Mm(P.PageHeight()) + ";margin:" + Mm(P.TopMargin) +
+           " " + Mm(P.RightMargin) + " " + Mm(P.BottomMargin) + " " + Mm(P.LeftMargin) + ";}\n";
+}
+}  // namespace
 
 std::string KLSaveHTML(const TCustomKLData& Data, TKLHTMLSavingData& D, const UnicodeString& Title) {
     std::string Out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                      StringToHTMLStringW(Title) + "</title>\n<style>\n";
+                      StringToHTMLStringW(Title) + "</title>\n<style>\n" + PageRule(Data.GetPageSetup());
     if (const TKLStyle* S = Data.GetKLStyle()) {
         for (int i = 0; i < S->TextStyles.Count(); ++i)
             Out += ".ts" + std::to_string(i) + " {" + FontCSS(S->TextStyles[i]) + "}\n";
@@ -197,5 +274,9 @@ std::string KLSaveHTML(const TCustomKLData& Data, TKLHTMLSavingData& D, const Un
 }
 
 std::string KLSaveText(const TCustomKLData& Data) {
-    return UnicodeToUTF8(Data.GetAllText());
+    std::string Text = UnicodeToUTF8(Data.GetAllText()), Out;
+    Out.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i)
+        if (!(Text[i] == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n')) Out += Text[i];
+    return Out;
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "KLDocumentBuilder.h"
+#include "KLExportLayout.h"
 #include "KLTextReader.h"
 #include "rtl/KLExceptions.h"
 
@@ -74,12 +75,17 @@ struct TFormat {
     TFontInfo Font;
     TKLAlignment Align = klaLeft;
     bool AlignSet = false;
-    TColor Back = clNone;  // cells
+    TColor Back = clNone;     // cells
+    bool PageBreak = false;   // the block starts a new page
+    int BorderPx = -1;        // border width of a table or cell, -1: not given
+    int PaddingPx = -1;       // padding of a cell, -1: not given
+    UnicodeString ParaStyle;  // the style name of paragraphs in the element (headings)
+    UnicodeString Link;       // the target of the link the element is in
 };
 
-// Declarations "name:value;..." applied to a format.
-// Backgrounds of blocks and cells are not text backgrounds: they go to Back only.
-void ApplyCss(const std::string& Decls, TFormat& F, bool Inline = true) {
+// Calls Each(name, value, lower-case value) for the declarations "name:value;..." (names in lower case).
+template <class F>
+void ForEachDeclaration(const std::string& Decls, F&& Each) {
     size_t Pos = 0;
     while (Pos < Decls.size()) {
         size_t Semi = Decls.find(';', Pos);
@@ -91,38 +97,58 @@ void ApplyCss(const std::string& Decls, TFormat& F, bool Inline = true) {
         for (char& C : Name) C = char(std::tolower(uint8_t(C)));
         std::string LowValue = Value;
         for (char& C : LowValue) C = char(std::tolower(uint8_t(C)));
-        if (Name == "font-family") {
-            std::string First = Trim(Value.substr(0, Value.find(',')));
-            First.erase(std::remove(First.begin(), First.end(), '\''), First.end());
-            First.erase(std::remove(First.begin(), First.end(), '"'), First.end());
-            if (!First.empty() && First.size() < 128) F.Font.FontName = UTF8ToUnicode(First);
-        } else if (Name == "font-size") {
-            double Pt = CssNumber(LowValue, "pt");
-            if (Pt >= 1 && Pt <= 1638) F.Font.Size = int(Pt + 0.5);
-        } else if (Name == "font-weight") {
-            bool Bold = LowValue == "bold" || LowValue == "bolder" || std::atoi(LowValue.c_str()) >= 600;
-            F.Font.Style = Bold ? F.Font.Style | fsBold : F.Font.Style & ~fsBold;
-        } else if (Name == "font-style") {
-            F.Font.Style = LowValue == "italic" || LowValue == "oblique" ? F.Font.Style | fsItalic
-                                                                         : F.Font.Style & ~fsItalic;
-        } else if (Name == "text-decoration" || Name == "text-decoration-line") {
-            if (LowValue.find("none") != std::string::npos) F.Font.Style &= ~(fsUnderline | fsStrikeOut);
-            if (LowValue.find("underline") != std::string::npos) F.Font.Style |= fsUnderline;
-            if (LowValue.find("line-through") != std::string::npos) F.Font.Style |= fsStrikeOut;
-        } else if (Name == "color") {
-            TColor C = ParseColor(LowValue);
-            if (C != clNone) F.Font.Color = C;
-        } else if (Name == "background-color" || Name == "background") {
-            F.Back = ParseColor(LowValue.substr(0, LowValue.find(' ')));
-            if (Inline) F.Font.BackColor = F.Back;
-        } else if (Name == "text-align") {
-            F.AlignSet = true;
-            F.Align = LowValue == "center"    ? klaCenter
-                      : LowValue == "right"   ? klaRight
-                      : LowValue == "justify" ? klaJustify
-                                              : klaLeft;
-        }
+        Each(Name, Value, LowValue);
     }
+}
+
+// Declarations "name:value;..." applied to a format.
+// Backgrounds of blocks and cells are not text backgrounds: they go to Back only.
+void ApplyCss(const std::string& Decls, TFormat& F, bool Inline = true) {
+    ForEachDeclaration(
+        Decls, [&](const std::string& Name, const std::string& Value, const std::string& LowValue) {
+            if (Name == "font-family") {
+                std::string First = Trim(Value.substr(0, Value.find(',')));
+                First.erase(std::remove(First.begin(), First.end(), '\''), First.end());
+                First.erase(std::remove(First.begin(), First.end(), '"'), First.end());
+                if (!First.empty() && First.size() < 128) F.Font.FontName = UTF8ToUnicode(First);
+            } else if (Name == "font-size") {
+                double Pt = CssNumber(LowValue, "pt");
+                if (Pt >= 1 && Pt <= 1638) F.Font.Size = int(Pt + 0.5);
+            } else if (Name == "font-weight") {
+                bool Bold = LowValue == "bold" || LowValue == "bolder" || std::atoi(LowValue.c_str()) >= 600;
+                F.Font.Style = Bold ? F.Font.Style | fsBold : F.Font.Style & ~fsBold;
+            } else if (Name == "font-style") {
+                F.Font.Style = LowValue == "italic" || LowValue == "oblique" ? F.Font.Style | fsItalic
+                                                                             : F.Font.Style & ~fsItalic;
+            } else if (Name == "text-decoration" || Name == "text-decoration-line") {
+                if (LowValue.find("none") != std::string::npos) F.Font.Style &= ~(fsUnderline | fsStrikeOut);
+                if (LowValue.find("underline") != std::string::npos) F.Font.Style |= fsUnderline;
+                if (LowValue.find("line-through") != std::string::npos) F.Font.Style |= fsStrikeOut;
+            } else if (Name == "color") {
+                TColor C = ParseColor(LowValue);
+                if (C != clNone) F.Font.Color = C;
+            } else if (Name == "background-color" || Name == "background") {
+                F.Back = ParseColor(LowValue.substr(0, LowValue.find(' ')));
+                if (Inline) F.Font.BackColor = F.Back;
+            } else if (Name == "page-break-before" || Name == "break-before") {
+                F.PageBreak = LowValue == "always" || LowValue == "page";
+            } else if (Name == "border" || Name == "border-width") {
+                F.BorderPx =
+                    LowValue.find("none") != std::string::npos || LowValue.find("hidden") != std::string::npos
+                        ? 0
+                        : std::clamp(int(CssNumber(LowValue, "px") + 0.5), 0, 100);
+                if (F.BorderPx == 0 && LowValue.find_first_of("123456789") != std::string::npos)
+                    F.BorderPx = 1;
+            } else if (Name == "padding") {
+                F.PaddingPx = std::clamp(int(CssNumber(LowValue, "px") + 0.5), 0, 1000);
+            } else if (Name == "text-align") {
+                F.AlignSet = true;
+                F.Align = LowValue == "center"    ? klaCenter
+                          : LowValue == "right"   ? klaRight
+                          : LowValue == "justify" ? klaJustify
+                                                  : klaLeft;
+            }
+        });
 }
 
 std::string Base64Decode(View S) {
@@ -160,11 +186,16 @@ struct TTableState {
     std::vector<int> Remaining, Span;  // rows still covered by a rowspan starting at each column
     int Col = 0;
     TKLCellAttrs Cell;  // of the cell open
+    int Border = 0, CellBorder = -1, PaddingPx = -1;
+    TColor BorderColor = clBlack;
+    bool InHead = false;  // in the thead element
+    int Rows = 0, HeadRows = 0;
 };
 
 class THTMLReader {
 public:
-    THTMLReader(const UnicodeString& Text, TKLDocumentBuilder& B) : S(Text), B(B) {}
+    THTMLReader(const UnicodeString& Text, TKLDocumentBuilder& B, const TKLDocumentFileReader& Files)
+        : S(Text), B(B), Files(Files) {}
 
     void Run() {
         while (P < S.size()) {
@@ -179,12 +210,14 @@ public:
             CloseElement(E);
         }
         B.EndParagraph(Cur.Font, false);
+        if (auto Page = Rules.find("@page"); Page != Rules.end()) PageRule(Page->second);
     }
 
 private:
     View S;
     size_t P = 0;
     TKLDocumentBuilder& B;
+    const TKLDocumentFileReader& Files;
     TFormat Cur;
     std::vector<TElement> Stack;
     std::map<std::string, std::string> Rules;  // selector -> declarations
@@ -444,7 +477,46 @@ private:
         if (B.ParagraphOpen()) return;
         TParaInfo Para;
         Para.Alignment = Cur.Align;
+        Para.StyleName = Cur.ParaStyle;
         B.Para = Para;
+    }
+
+    // "@page {size: W H; margin: T R B L}" in mm, cm, in or pt.
+    void PageRule(const std::string& Decls) {
+        auto Lengths = [](const std::string& V) {
+            std::vector<int> L;
+            size_t Pos = 0;
+            while (Pos < V.size() && L.size() < 4) {
+                char* End = nullptr;
+                double X = std::strtod(V.c_str() + Pos, &End);
+                if (End == V.c_str() + Pos) break;
+                std::string Unit(End, std::min<size_t>(2, V.size() - size_t(End - V.c_str())));
+                double PerUnit = Unit == "cm" ? 1000 : Unit == "in" ? 2540 : Unit == "pt" ? 2540.0 / 72 : 100;
+                L.push_back(int(std::clamp(X * PerUnit, 0.0, 1e6) + 0.5));
+                Pos = size_t(End - V.c_str()) + Unit.size();
+                while (Pos < V.size() && V[Pos] == ' ') ++Pos;
+            }
+            return L;
+        };
+        TKLPageSetup Page;
+        bool Given = false;
+        ForEachDeclaration(Decls, [&](const std::string& Name, const std::string&, const std::string& Value) {
+            std::vector<int> L = Lengths(Value);
+            if (Name == "size" && L.size() == 2) {
+                Page.PaperWidth = std::min(L[0], L[1]);
+                Page.PaperHeight = std::max(L[0], L[1]);
+                Page.Orientation = L[0] > L[1] ? klpoLandscape : klpoPortrait;
+                Given = true;
+            } else if (Name == "margin" && !L.empty()) {
+                // one to four sides, as CSS gives them
+                Page.TopMargin = L[0];
+                Page.RightMargin = L.size() > 1 ? L[1] : L[0];
+                Page.BottomMargin = L.size() > 2 ? L[2] : L[0];
+                Page.LeftMargin = L.size() > 3 ? L[3] : Page.RightMargin;
+                Given = true;
+            }
+        });
+        if (Given) B.PageSetup = Page;
     }
 
     void Open(const std::string& Name, const std::map<std::string, UnicodeString>& Attrs, bool SelfClosing) {
@@ -475,10 +547,21 @@ private:
             EndBlock();
             B.BeginTable();
             Tables.emplace_back();
+            // Without a border attribute or style, an HTML table has no borders.
+            if (auto Bd = Attrs.find("border"); Bd != Attrs.end())
+                Tables.back().Border =
+                    Bd->second.empty() ? 1 : std::clamp(std::atoi(UnicodeToUTF8(Bd->second).c_str()), 0, 100);
+            if (auto Pad = Attrs.find("cellpadding"); Pad != Attrs.end())
+                Tables.back().PaddingPx = std::clamp(std::atoi(UnicodeToUTF8(Pad->second).c_str()), 0, 1000);
+        } else if (Name == "thead" && !Tables.empty()) {
+            Tables.back().InHead = true;
         } else if (Name == "tr" && !Tables.empty()) {
             EndBlock();
             B.BeginRow();
             Tables.back().Col = 0;
+            TTableState& T = Tables.back();
+            if (T.InHead && T.HeadRows == T.Rows) ++T.HeadRows;
+            ++T.Rows;
         } else if ((Name == "td" || Name == "th") && !Tables.empty()) {
             Cell(Attrs, Name == "th");
             // the cell's own format is the element's
@@ -507,6 +590,10 @@ private:
             static const int Sizes[] = {24, 18, 14, 12, 10, 8};
             Cur.Font.Size = Sizes[Name[1] - '1'];
             Cur.Font.Style |= fsBold;
+            Cur.ParaStyle = KLHeadingStyleName(Name[1] - '0');
+        } else if (Name == "a") {
+            if (auto H = Attrs.find("href"); H != Attrs.end() && TKLDocumentBuilder::IsSafeLink(H->second))
+                B.Link = Cur.Link = H->second;
         } else if (Name == "center") {
             Cur.Align = klaCenter;
         } else if (Name == "font") {
@@ -529,7 +616,16 @@ private:
                         : V == "justify" ? klaJustify
                                          : klaLeft;
         }
+        Cur.BorderPx = Cur.PaddingPx = -1;
         ApplyRules(Name, Attrs);
+        if (Cur.PageBreak) B.SetPageBreak();
+        Cur.PageBreak = false;
+        if (!Tables.empty() && Name == "table" && Cur.BorderPx >= 0) Tables.back().Border = Cur.BorderPx;
+        if (!Tables.empty() && (Name == "td" || Name == "th")) {
+            TTableState& T = Tables.back();
+            if (Cur.BorderPx >= 0) T.CellBorder = std::max(T.CellBorder, Cur.BorderPx);
+            if (Cur.PaddingPx >= 0) T.PaddingPx = Cur.PaddingPx;
+        }
         if (Name == "pre") Pre = true;
         if (SelfClosing) Close(Name);
     }
@@ -586,8 +682,10 @@ private:
         } else if (IsBlock(Name)) {
             EndBlock();
         }
+        if (Name == "thead" && !Tables.empty()) Tables.back().InHead = false;
         if (Name == "pre") Pre = false;
         Cur = E.Saved;
+        B.Link = Cur.Link;
     }
 
     // --- lists
@@ -692,19 +790,29 @@ private:
         if (B.CellOpen()) B.EndCell(Tables.back().Cell);
         FinishRow();
         B.EndRow();
+        const TTableState& T = Tables.back();
+        B.SetTableBorders(T.Border, T.CellBorder >= 0 ? T.CellBorder : T.Border > 0 ? 1 : 0, T.BorderColor);
+        if (T.PaddingPx >= 0) B.SetTablePadding(T.PaddingPx * 15);
+        B.SetTableHeadingRows(T.HeadRows);
         Tables.pop_back();
         B.EndTable();
     }
 
-    // --- pictures: only data embedded in the document
+    // --- pictures: data embedded in the document, or files beside it that Files may read
     void Image(const std::map<std::string, UnicodeString>& Attrs) {
         auto Src = Attrs.find("src");
         if (Src == Attrs.end()) return;
         View V = Src->second;
         size_t Comma = V.find(u',');
-        if (V.substr(0, 5) != u"data:" || Comma == View::npos ||
-            Lower(V.substr(0, Comma)).find(";base64") == std::string::npos)
+        std::string Data;
+        if (V.substr(0, 5) == u"data:") {
+            if (Comma == View::npos || Lower(V.substr(0, Comma)).find(";base64") == std::string::npos) return;
+            Data = Base64Decode(V.substr(Comma + 1));
+        } else if (std::optional<std::string> File = Files ? Files(Src->second) : std::nullopt) {
+            Data = std::move(*File);
+        } else {
             return;  // outside pictures are never fetched
+        }
         auto Px = [&](const char* Name) {
             auto It = Attrs.find(Name);
             return It == Attrs.end() ? 0
@@ -712,16 +820,17 @@ private:
         };
         PrepareContent();
         auto Alt = Attrs.find("alt");
-        B.AddPicture(Base64Decode(V.substr(Comma + 1)), Px("width") * 15, Px("height") * 15,
+        B.AddPicture(std::move(Data), Px("width") * 15, Px("height") * 15,
                      Alt == Attrs.end() ? UnicodeString() : Alt->second);
     }
 };
 }  // namespace
 
-void KLLoadHTML(TCustomKLData& Data, std::string_view Bytes, TKLYesNoAuto Encoding) {
+void KLLoadHTML(TCustomKLData& Data, std::string_view Bytes, TKLYesNoAuto Encoding,
+                const TKLDocumentFileReader& Files) {
     if (Bytes.find('\0') != std::string_view::npos && Bytes.substr(0, 2) != "\xFF\xFE" &&
         Bytes.substr(0, 2) != "\xFE\xFF")
         throw EKalamosError(u"HTML document holds binary data");
     UnicodeString Text = KLDecodeText(Bytes, Encoding);
-    KLBuildDocument(Data, [&](TKLDocumentBuilder& B) { THTMLReader(Text, B).Run(); });
+    KLBuildDocument(Data, [&](TKLDocumentBuilder& B) { THTMLReader(Text, B, Files).Run(); });
 }

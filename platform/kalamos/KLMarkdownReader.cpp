@@ -1,6 +1,8 @@
 // KLMarkdownReader.cpp — the Markdown subset.
 #include "KLMarkdownReader.h"
 
+#include "KLDocumentBuilder.h"
+#include "KLExportLayout.h"
 #include "KLTable.h"
 
 namespace {
@@ -72,25 +74,46 @@ size_t FieldCodeEnd(View Text, size_t Open) {
 
 class TMarkdownReader {
 public:
-    TMarkdownReader(TCustomKLData& Data) : FData(Data), FSheet(Data.GetKLStyle()) {}
+    TMarkdownReader(TCustomKLData& Data, const TKLDocumentFileReader& Files)
+        : FData(Data), FSheet(Data.GetKLStyle()), FFiles(Files) {}
 
-    // Inline text with emphasis into items continuing (or, for the first, starting) a paragraph.
+    // Inline text with emphasis into items continuing (or, for the first, starting) a paragraph;
+    // a line feed in Text is a hard line break.
     void AddInline(TCustomKLData& D, View Text, int BaseBits, int Size, bool StartPara) {
         int Bits = 0;
         UnicodeString Run;
-        bool First = StartPara, Added = false;
-        auto Flush = [&] {
-            if (Run.empty()) return;
-            auto Item = std::make_unique<TKLTextItemInfo>(StyleWith(FSheet, BaseBits | Bits, Size), Run);
-            Item->SameAsPrev = !First;
-            First = false;
+        bool First = StartPara, Added = false, Break = false;
+        auto Append = [&](TKLItemPtr Item) {
+            Item->SameAsPrev = !First && !Break;
+            Item->BR = !First && Break;
+            First = Break = false;
             Added = true;
             D.InsertItemAt(D.ItemCount(), std::move(Item));
+        };
+        auto Flush = [&] {
+            if (Run.empty()) return;
+            Append(std::make_unique<TKLTextItemInfo>(StyleWith(FSheet, BaseBits | Bits, Size), Run));
             Run.clear();
         };
         for (size_t i = 0; i < Text.size(); ++i) {
             char16_t C = Text[i];
-            if (C == u'{' && i + 1 < Text.size() && Text[i + 1] == u'{') {  // an escaped brace
+            size_t Close =
+                C == u'!' && i + 1 < Text.size() && Text[i + 1] == u'[' ? Text.find(u"](", i) : View::npos;
+            size_t End = Close == View::npos ? View::npos : Text.find(u')', Close);
+            if (End != View::npos) {  // a picture: ![alt](file)
+                Flush();
+                std::optional<std::string> Bytes =
+                    FFiles ? FFiles(UnicodeString(Trim(Text.substr(Close + 2, End - Close - 2))))
+                           : std::nullopt;
+                if (auto G = Bytes ? KLMakePictureItem(std::move(*Bytes),
+                                                       UnicodeString(Text.substr(i + 2, Close - i - 2)))
+                                   : nullptr)
+                    Append(std::move(G));
+                i = End;
+            } else if (C == u'\n') {
+                Flush();
+                Break = Added || !First;
+            } else if (C == u'{' && i + 1 < Text.size() && Text[i + 1] == u'{') {  // an escaped brace
                 Run += u"{{";
                 ++i;
             } else if (C == u'{') {  // a field code is template text: no markup inside it
@@ -148,6 +171,7 @@ public:
         auto EndPara = [&] {
             if (!Para.empty()) AddInline(FData, Para, 0, 0, true);
             Para.clear();
+            HardBreak = false;
         };
         for (size_t i = 0; i < Lines.size(); ++i) {
             View L = Lines[i];
@@ -160,7 +184,12 @@ public:
             while (Hashes < T.size() && T[Hashes] == u'#') ++Hashes;
             if (Hashes >= 1 && Hashes <= 6 && Hashes < T.size() && T[Hashes] == u' ') {
                 EndPara();
+                int First = FData.ItemCount();
                 AddInline(FData, Trim(T.substr(Hashes)), fsBold, 24 - 2 * int(Hashes), true);
+                TParaInfo Heading;
+                Heading.StyleName = KLHeadingStyleName(int(Hashes));
+                int ParaNo = FSheet ? FSheet->MakeParaStyle(Heading) : 0;
+                for (int k = First; k < FData.ItemCount(); ++k) FData.GetItem(k)->ParaNo = ParaNo;
                 continue;
             }
             bool Bullet = T.size() > 2 && (T[0] == u'-' || T[0] == u'*' || T[0] == u'+') && T[1] == u' ';
@@ -193,8 +222,10 @@ public:
                 i = j - 1;
                 continue;
             }
-            if (!Para.empty()) Para += u' ';
-            Para += T;
+            if (!Para.empty()) Para += HardBreak ? u'\n' : u' ';
+            // A line ending in two spaces or a backslash breaks the line before the next one.
+            HardBreak = L.ends_with(u"  ") || (T.ends_with(u"\\") && !T.ends_with(u"\\\\"));
+            Para += HardBreak && T.back() == u'\\' ? T.substr(0, T.size() - 1) : T;
         }
         EndPara();
     }
@@ -202,10 +233,12 @@ public:
 private:
     TCustomKLData& FData;
     TKLStyle* FSheet;
+    const TKLDocumentFileReader& FFiles;
+    bool HardBreak = false;
 };
 }  // namespace
 
-void KLLoadMarkdown(TCustomKLData& Data, const UnicodeString& Text) {
+void KLLoadMarkdown(TCustomKLData& Data, const UnicodeString& Text, const TKLDocumentFileReader& Files) {
     Data.Clear();
-    TMarkdownReader(Data).Run(Text);
+    TMarkdownReader(Data, Files).Run(Text);
 }

@@ -4,6 +4,8 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
+
 #include "KLData.h"
 #include "graphics/KLBitmap.h"
 #include "graphics/KLCanvas.h"
@@ -33,6 +35,9 @@ TKLPrintLayout::TKLPrintLayout(const TCustomKLData& Data, int Dpi) {
     FLayout = std::make_unique<TKLDocLayout>(Data, *FLayoutDevice);
     FLayout->Format(int(FTextArea.Width()));
     FPages = KLPaginate(*FLayout, int(FTextArea.Height()));
+    const TCustomKLData& Root = *const_cast<TCustomKLData&>(Data).GetRootData();
+    FHeader = Root.GetPageHeader();
+    FFooter = Root.GetPageFooter();
 }
 
 TKLPrintLayout::~TKLPrintLayout() = default;
@@ -42,6 +47,31 @@ void TKLPrintLayout::PaintPage(int PageNo, TCanvas& Canvas) const {
     TKLDocPainter Painter(Canvas, true, PageNo);
     for (const TKLPageFragment& F : FPages[PageNo - 1].Fragments)
         Painter.PaintFragment(*FLayout, F, FTextArea.Left, FTextArea.Top);
+    // Headers and footers stand half-way into the margins, at most 12.5 mm from the edge.
+    const int Top = KLPageLengthToPixels(std::min(1250, FSetup.TopMargin / 2), FDevice.ppiyDevice);
+    const int Bottom = KLPageLengthToPixels(std::min(1250, FSetup.BottomMargin / 2), FDevice.ppiyDevice);
+    if (FHeader && FHeader->ItemCount() > 0) PaintPagePart(*FHeader, PageNo, Top, false, Canvas);
+    if (FFooter && FFooter->ItemCount() > 0)
+        PaintPagePart(*FFooter, PageNo, FPageHeight - Bottom, true, Canvas);
+}
+
+void TKLPrintLayout::PaintPagePart(const TCustomKLData& Part, int PageNo, int Y, bool AtBottom,
+                                   TCanvas& Canvas) const {
+    // A copy of the part for this page, its page-number items showing the page's number.
+    TCustomKLData Page(Part.GetKLStyle());
+    Page.SetParentControl(Part.GetParentControl());
+    for (int i = 0; i < Part.ItemCount(); ++i) {
+        TCustomKLItemInfo* Item = Page.InsertItemAt(Page.ItemCount(), Part.GetItem(i)->CreateCopy(&Page));
+        if (Item->IsText() && Item->Tag == KLPageNumberTag)
+            Page.SetItemTextW(i, UTF8ToUnicode(std::to_string(PageNo)));
+    }
+    TKLDocLayout Layout(Page, *FLayoutDevice);
+    Layout.Format(int(FTextArea.Width()));
+    std::vector<TKLPage> Pieces = KLPaginate(Layout, std::max(1, FPageHeight));
+    const int Height = std::min(Layout.Height(), FPageHeight);
+    TKLDocPainter Painter(Canvas, true, PageNo);
+    for (const TKLPageFragment& F : Pieces.front().Fragments)
+        Painter.PaintFragment(Layout, F, FTextArea.Left, AtBottom ? Y - Height : Y);
 }
 
 namespace {

@@ -35,7 +35,9 @@ public:
     int PageWidth() const { return FPageWidth; }
     int PageHeight() const { return FPageHeight; }
     TRect TextArea() const { return FTextArea; }
-    // Paints page PageNo (from 1) on Canvas, whose top-left is the sheet's.
+    // Paints page PageNo (from 1) on Canvas, whose top-left is the sheet's: its part of the document
+    // in the text area, the page header above it and the page footer below it, their page-number
+    // items showing PageNo.
     void PaintPage(int PageNo, TCanvas& Canvas) const;
 
 private:
@@ -46,6 +48,10 @@ private:
     std::vector<TKLPage> FPages;
     int FPageWidth = 0, FPageHeight = 0;
     TRect FTextArea;
+    const TCustomKLData* FHeader = nullptr;  // of the document, or null
+    const TCustomKLData* FFooter = nullptr;
+    // The header or footer of page PageNo painted with its top (or, AtBottom, its bottom) at Y.
+    void PaintPagePart(const TCustomKLData& Part, int PageNo, int Y, bool AtBottom, TCanvas& Canvas) const;
 };
 
 // The document as a PDF: every page, fonts embedded. Raises EKalamosError when it cannot be printed.

@@ -113,31 +113,51 @@ constexpr int MaxDepth = 32;  // deeper nesting is written as plain paragraphs
 
 class TRTFWriter {
 public:
-    TRTFWriter(const TCustomKLData& Root, uint32_t Options) : FRoot(Root) {
+    TRTFWriter(const TCustomKLData& Root, uint32_t Options)
+        : FRoot(Root), FRoom(KLTextRoomTwips(Root.GetPageSetup())) {
         D.RTFOptions = Options;
         D.Tables.AddFont(u"Arial");
-    }
-
-    // The declared page (KLExportLayout.h).
-    static std::string PageSettings() {
-        const std::string M = std::to_string(KLExportMarginTwips);
-        return "\\paperw" + std::to_string(KLExportPageWidthTwips) + "\\paperh" +
-               std::to_string(KLExportPageHeightTwips) + "\\margl" + M + "\\margr" + M + "\\margt" + M +
-               "\\margb" + M + "\n";
     }
 
     std::string Run() {
         std::string Body;
         WriteDoc(FRoot, Body, 0);
+        std::string Parts =
+            PagePart("header", FRoot.GetPageHeader()) + PagePart("footer", FRoot.GetPageFooter());
         std::string Head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n" + D.Tables.FontTable() +
-                           D.Tables.ColorTable() + Lists() + PageSettings();
+                           D.Tables.ColorTable() + StyleSheet() + Lists() + PageSetup() + Parts;
         return Head + Body + "}\n";
+    }
+
+    std::string PageSetup() const {
+        const TKLPageSetup& P = FRoot.GetPageSetup();
+        auto T = [](int L) { return std::to_string(KLPageLengthToTwips(L)); };
+        return "\\paperw" + T(P.PageWidth()) + "\\paperh" + T(P.PageHeight()) + "\\margl" + T(P.LeftMargin) +
+               "\\margr" + T(P.RightMargin) + "\\margt" + T(P.TopMargin) + "\\margb" + T(P.BottomMargin) +
+               (P.Orientation == klpoLandscape ? "\\landscape" : "") + "\n";
+    }
+
+    // A page header or footer group; empty when the document has none.
+    std::string PagePart(const char* Word, const TCustomKLData* Part) {
+        if (!Part || Part->ItemCount() == 0) return std::string();
+        std::string Out = std::string("{\\") + Word + "\n";
+        WriteDoc(*Part, Out, 0);
+        return Out + "}\n";
+    }
+
+    // The built-in headings, so that paragraphs named as one of them are headings to other readers.
+    std::string StyleSheet() const {
+        std::string S = "{\\stylesheet{\\s0 Normal;}";
+        for (int L = 1; L <= 9; ++L)
+            S += "{\\s" + std::to_string(L) + "\\outlinelevel" + std::to_string(L - 1) +
+                 "\\sbasedon0\\snext0 heading " + std::to_string(L) + ";}";
+        return S + "}\n";
     }
 
 private:
     const TCustomKLData& FRoot;
     TKLRTFSavingData D;
-    int FRoom = KLExportTextTwips;  // width of the text being written (a cell's, in tables)
+    int FRoom;  // width of the text being written: the page's between its margins, a cell's in tables
 
     const TKLStyle* Sheet() const { return FRoot.GetKLStyle(); }
 
@@ -210,7 +230,10 @@ private:
         if (!S || ParaNo < 0 || ParaNo >= int(S->ParaStyles.size())) return std::string();
         const TParaInfo& P = S->ParaStyles[ParaNo];
         static const char* Align[] = {"\\ql", "\\qr", "\\qc", "\\qj"};
-        std::string Out = Align[P.Alignment & 3];
+        std::string Out;
+        if (int Heading = KLHeadingLevel(P.StyleName))
+            Out += "\\s" + std::to_string(Heading) + "\\outlinelevel" + std::to_string(Heading - 1);
+        Out += Align[P.Alignment & 3];
         auto Len = [&](const char* Word, int V) {
             if (V != 0) Out += std::string(Word) + std::to_string(Twips(Data, V));
         };
@@ -293,10 +316,24 @@ private:
             return;
         }
         const TKLStyle* S = Sheet();
+        if (I.IsText() && I.Tag == KLPageNumberTag) {
+            Out += "{\\field{\\*\\fldinst PAGE}{\\fldrslt {";
+            if (S && I.StyleNo < S->TextStyles.Count()) Out += Font(S->TextStyles[I.StyleNo]);
+            Out += " " + KLRTFEscape(Data.GetItemTextW(ItemNo)) + "}}}";
+            return;
+        }
         if (I.IsText()) {
+            bool Link = !I.Tag.empty() && S && I.StyleNo < S->TextStyles.Count() &&
+                        S->TextStyles[I.StyleNo].IsHypertext;
+            if (Link) {
+                UnicodeString Target =
+                    I.Tag[0] == u'#' ? u"\\l \"" + I.Tag.substr(1) + u"\"" : u"\"" + I.Tag + u"\"";
+                Out += "{\\field{\\*\\fldinst HYPERLINK " + KLRTFEscape(Target) + "}{\\fldrslt ";
+            }
             Out += "{";
             if (S && I.StyleNo < S->TextStyles.Count()) Out += Font(S->TextStyles[I.StyleNo]);
             Out += " " + KLRTFEscape(Data.GetItemTextW(ItemNo)) + "}";
+            if (Link) Out += "}}";
         } else if (I.StyleNo == klsnTab) {
             Out += "\\tab ";
         } else if (auto* G = dynamic_cast<const TKLGraphicItemInfo*>(&I)) {
@@ -319,8 +356,11 @@ private:
 
     void CellDefs(const TKLTableItemInfo& T, int Row, const std::vector<int>& Edges, std::string& Out) {
         const TCustomKLData* Owner = T.GetOwnerData();
-        Out += "\\trowd\\trgaph" + std::to_string(Owner ? Twips(*Owner, T.CellPadding) : T.CellPadding * 15) +
-               "\\trleft0";
+        std::string Pad = std::to_string(Owner ? Twips(*Owner, T.CellPadding) : T.CellPadding * 15);
+        Out += "\\trowd\\trgaph" + Pad + "\\trleft0";
+        if (Row < T.HeadingRowCount) Out += "\\trhdr";
+        for (const char* Side : {"l", "t", "r", "b"})
+            Out += std::string("\\trpadd") + Side + Pad + "\\trpaddf" + Side + "3";
         std::string Border;
         if (T.CellBorderWidth > 0) {
             std::string B = "\\brdrs\\brdrw" +

@@ -1,7 +1,8 @@
 // KLRTFExport.h — saving a document as RTF: the font, colour and list tables, text runs with their
 // styles, paragraphs with alignment, indents and spacing, page breaks, lists, tables with merged
-// cells, cell colours and borders, and pictures (PNG or JPEG). Items of applications write their own
-// RTF through IKLRTFItemExport.
+// cells, cell colours, borders, padding and header rows, pictures (PNG or JPEG), links as HYPERLINK
+// fields, headings under the built-in heading styles, the page setup, and the page header and footer
+// with PAGE fields. Items of applications write their own RTF through IKLRTFItemExport.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "KLDocumentBuilder.h"
+#include "KLExportLayout.h"
 
 #include "rtl/KLExceptions.h"
 
@@ -47,7 +50,10 @@ enum TDest {
     dLevelText,
     dOverrideTable,
     dOverride,
-    dNestProps
+    dNestProps,
+    dStyleSheet,
+    dStyleEntry,
+    dFieldInst
 };
 
 struct TState {
@@ -68,6 +74,11 @@ struct TState {
     bool PageBreakBefore = false;
     bool BottomBorder = false;
     int BorderWidth = 0, BorderColor = 0;
+    int Style = 0;           // \s: the paragraph style
+    int Outline = -1;        // \outlinelevel
+    UnicodeString Link;      // the target of the HYPERLINK field the text is the result of
+    bool PageField = false;  // the text is the result of a PAGE field
+    int PagePart = 0;        // 1: in the page header, 2: in the page footer
 };
 
 struct TListLevelDef {
@@ -88,6 +99,11 @@ struct TPicture {
 struct TRowDef {
     std::vector<TKLCellAttrs> Cells;
     TKLCellAttrs Pending;
+    bool Header = false;    // \trhdr: repeated on every page
+    int Padding = -1;       // \trpaddl, else \trgaph, in twips
+    bool InBorder = false;  // reading the words of a cell border
+    int BorderWidth = 0;    // of the cells' borders, twips; 0: none
+    int BorderColor = 0;
 };
 
 // --- control-word tables, each sorted by word and searched by FindWord
@@ -164,6 +180,7 @@ constexpr TStateWord StateWords[] = {
      }},
     {"li", [](TState& X, int N, bool) { X.Li = N; }},
     {"ls", [](TState& X, int N, bool) { X.Ls = N; }},
+    {"outlinelevel", [](TState& X, int N, bool) { X.Outline = N; }},
     {"pagebb", [](TState& X, int, bool On) { X.PageBreakBefore = On; }},
     {"pard",
      [](TState& X, int, bool) {
@@ -174,6 +191,8 @@ constexpr TStateWord StateWords[] = {
          X.Ls = -1;
          X.Ilvl = 0;
          X.BorderWidth = X.BorderColor = 0;
+         X.Style = 0;
+         X.Outline = -1;
      }},
     {"plain",
      [](TState& X, int, bool) {
@@ -187,6 +206,7 @@ constexpr TStateWord StateWords[] = {
     {"ql", [](TState& X, int, bool) { X.Align = klaLeft; }},
     {"qr", [](TState& X, int, bool) { X.Align = klaRight; }},
     {"ri", [](TState& X, int N, bool) { X.Ri = N; }},
+    {"s", [](TState& X, int N, bool) { X.Style = N; }},
     {"sa", [](TState& X, int N, bool) { X.Sa = N; }},
     {"sb", [](TState& X, int N, bool) { X.Sb = N; }},
     {"sl", [](TState& X, int N, bool) { X.Sl = N; }},
@@ -200,7 +220,8 @@ static_assert(SortedByWord(StateWords));
 
 class TRTFReader {
 public:
-    TRTFReader(std::string_view Text, TKLDocumentBuilder& B) : S(Text), B(B) {}
+    TRTFReader(std::string_view Text, TKLDocumentBuilder& Builder)
+        : S(Text), B(&Builder), BodyBuilder(&Builder) {}
 
     void Run() {
         if (S.substr(0, 5) != "{\\rtf") throw EKalamosError(u"Not an RTF document");
@@ -213,6 +234,10 @@ public:
                 Stack.push_back(Stack.back());
                 if (Stack.back().Dest == dFontEntry || Stack.back().Dest == dFontTable)
                     Stack.back().Dest = dFontEntry;
+                if (Stack.back().Dest == dStyleEntry || Stack.back().Dest == dStyleSheet) {
+                    if (Stack.back().Dest == dStyleSheet) StyleNo = 0;  // an entry without \s is style 0
+                    Stack.back().Dest = dStyleEntry;
+                }
                 GroupStart = true;
                 continue;
             }
@@ -236,19 +261,28 @@ public:
             throw EKalamosError(u"RTF document is cut short: a group is not closed");
         Flush();
         FinishTables(0);
-        if (B.ParagraphOpen()) B.EndParagraph(Font(St()), false);
+        if (B->ParagraphOpen()) B->EndParagraph(Font(St()), false);
+        FinishPage();
     }
 
 private:
     std::string_view S;
     size_t P = 0;
-    TKLDocumentBuilder& B;
+    TKLDocumentBuilder* B;  // the document being built: the body's, or that of a page header or footer
+    TKLDocumentBuilder* BodyBuilder;         // the body's
+    std::unique_ptr<TCustomKLData> PartDoc;  // the page header or footer being read
+    std::unique_ptr<TKLDocumentBuilder> PartBuilder;
     std::vector<TState> Stack;
     bool GroupStart = false, Closed = false;
     int SkipChars = 0;  // fallback characters still to skip after \u
     UnicodeString Pending;
     TState PendingState;
     std::map<int, UnicodeString> Fonts;
+    std::map<int, UnicodeString> StyleNames;  // paragraph styles of the style sheet, by \s
+    UnicodeString StyleName, FieldInst;
+    int StyleNo = 0;
+    std::optional<TKLPageSetup> Page;      // the page words met, if any
+    int HeadingRows = 0, RowsInTable = 0;  // of the outermost table being read
     std::string FontName;
     int FontNo = 0, DefFont = 0;
     std::vector<TColor> Colors;
@@ -298,6 +332,21 @@ private:
             }
             return;
         }
+        if (X.Dest == dStyleEntry || X.Dest == dStyleSheet) {
+            for (char16_t C : T) {
+                if (C == u';') {
+                    StyleNames[StyleNo] = StyleName;
+                    StyleName.clear();
+                } else if (StyleName.size() < 256) {
+                    StyleName += C;
+                }
+            }
+            return;
+        }
+        if (X.Dest == dFieldInst) {
+            if (FieldInst.size() < 4096) FieldInst += T;
+            return;
+        }
         if (X.Dest == dColorTable) {
             // An entry without components (the first, usually) is "auto".
             for (char16_t C : T)
@@ -325,12 +374,18 @@ private:
 
     static bool SameRun(const TState& A, const TState& B) {
         return A.Font == B.Font && A.Size == B.Size && A.Bold == B.Bold && A.Italic == B.Italic &&
-               A.Underline == B.Underline && A.Strike == B.Strike && A.Color == B.Color && A.Back == B.Back;
+               A.Underline == B.Underline && A.Strike == B.Strike && A.Color == B.Color && A.Back == B.Back &&
+               A.Link == B.Link;
     }
 
     void Flush() {
         if (Pending.empty()) return;
-        B.AddText(Pending, Font(PendingState));
+        B->Link = PendingState.Link;
+        if (PendingState.PageField)
+            B->AddPageNumber(Pending, Font(PendingState));
+        else
+            B->AddText(Pending, Font(PendingState));
+        B->Link.clear();
         Pending.clear();
     }
 
@@ -391,9 +446,10 @@ private:
     int ContentDepth() { return St().InTable ? std::max(1, std::min(St().Itap, KLReaderMaxTableDepth)) : 0; }
 
     void FinishTables(int Depth) {
-        while (B.TableDepth() > Depth) {
-            if (B.CellOpen()) B.EndCell();
-            B.EndTable();
+        if (Depth == 0) HeadingRows = RowsInTable = 0;
+        while (B->TableDepth() > Depth) {
+            if (B->CellOpen()) B->EndCell();
+            B->EndTable();
         }
     }
 
@@ -401,42 +457,46 @@ private:
     void PrepareParagraph() {
         int D = ContentDepth();
         FinishTables(D);
-        while (B.TableDepth() < D) B.BeginTable();
-        if (D > 0 && !B.CellOpen()) B.BeginCell();
-        if (!B.ParagraphOpen()) {
+        while (B->TableDepth() < D) B->BeginTable();
+        if (D > 0 && !B->CellOpen()) B->BeginCell();
+        if (!B->ParagraphOpen()) {
             const TState& X = St();
             TParaInfo Para;
             Para.Alignment = X.Align;
-            Para.FirstIndent = B.FromTwips(X.Fi);
-            Para.LeftIndent = B.FromTwips(X.Li);
-            Para.RightIndent = B.FromTwips(X.Ri);
-            Para.SpaceBefore = B.FromTwips(X.Sb);
-            Para.SpaceAfter = B.FromTwips(X.Sa);
+            Para.FirstIndent = B->FromTwips(X.Fi);
+            Para.LeftIndent = B->FromTwips(X.Li);
+            Para.RightIndent = B->FromTwips(X.Ri);
+            Para.SpaceBefore = B->FromTwips(X.Sb);
+            Para.SpaceAfter = B->FromTwips(X.Sa);
             if (X.SlMult && X.Sl > 0) Para.LineSpacing = std::clamp(X.Sl * 100 / 240, 10, 1000);
+            if (auto Name = StyleNames.find(X.Style); Name != StyleNames.end())
+                Para.StyleName = KLKeptStyleName(Name->second);
+            if (X.Outline >= 0 && X.Outline < 9 && Para.StyleName.empty())
+                Para.StyleName = KLHeadingStyleName(X.Outline + 1);
             if (X.Ls >= 0) {
                 int Style = ListStyleOf(X.Ls);
                 if (Style >= 0) {
-                    B.SetListMarker(Style, X.Ilvl);
+                    B->SetListMarker(Style, X.Ilvl);
                     // the list's indent belongs to the list, not the paragraph
                     Para.FirstIndent = Para.LeftIndent = 0;
                 }
             }
-            B.Para = Para;
-            if (X.PageBreakBefore) B.SetPageBreak();
+            B->Para = Para;
+            if (X.PageBreakBefore) B->SetPageBreak();
         }
     }
 
     void EndParagraph() {
         Flush();
         TState& X = St();
-        if (X.BottomBorder && !B.ParagraphOpen()) {
+        if (X.BottomBorder && !B->ParagraphOpen()) {
             PrepareParagraph();
-            B.ClearListMarker();
-            B.AddBreak(std::max(1, X.BorderWidth / 15), ColorAt(X.BorderColor));
+            B->ClearListMarker();
+            B->AddBreak(std::max(1, X.BorderWidth / 15), ColorAt(X.BorderColor));
             return;
         }
         PrepareParagraph();
-        B.EndParagraph(Font(X));
+        B->EndParagraph(Font(X));
     }
 
     // \cell ends a cell of the outermost table, \nestcell one at the paragraph's nesting.
@@ -444,12 +504,12 @@ private:
         Flush();
         int D = Nested ? std::clamp(St().Itap, 2, KLReaderMaxTableDepth) : 1;
         FinishTables(D);
-        while (B.TableDepth() < D) B.BeginTable();
-        if (!B.CellOpen()) B.BeginCell();
-        if (B.ParagraphOpen()) B.EndParagraph(Font(St()), false);
+        while (B->TableDepth() < D) B->BeginTable();
+        if (!B->CellOpen()) B->BeginCell();
+        if (B->ParagraphOpen()) B->EndParagraph(Font(St()), false);
         const TRowDef& R = Nested ? NestRow : Row;
         size_t& Index = CellIndex[D];
-        B.EndCell(Index < R.Cells.size() ? R.Cells[Index] : TKLCellAttrs());
+        B->EndCell(Index < R.Cells.size() ? R.Cells[Index] : TKLCellAttrs());
         ++Index;
     }
 
@@ -457,7 +517,19 @@ private:
         Flush();
         int D = Nested ? std::clamp(St().Itap, 2, KLReaderMaxTableDepth) : 1;
         FinishTables(D);
-        if (B.TableDepth() == D) B.EndRow(Nested ? NestRow.Cells : Row.Cells);
+        const TRowDef& R = Nested ? NestRow : Row;
+        if (B->TableDepth() == D) {
+            if (R.Padding >= 0) B->SetTablePadding(R.Padding);
+            B->SetTableBorders(
+                R.BorderWidth > 0 ? std::max(1, R.BorderWidth / 15) : 0,
+                R.BorderWidth > 0 ? std::max(1, R.BorderWidth / 15) : 0,
+                R.BorderWidth > 0 && ColorAt(R.BorderColor) != clNone ? ColorAt(R.BorderColor) : clBlack);
+            if (!Nested) {
+                if (R.Header && HeadingRows == RowsInTable) B->SetTableHeadingRows(++HeadingRows);
+                ++RowsInTable;
+            }
+            B->EndRow(R.Cells);
+        }
         CellIndex[D] = 0;
     }
     std::map<int, size_t> CellIndex;  // cells ended in the open row, by nesting
@@ -504,12 +576,12 @@ private:
                 Lv.FormatString = F.empty() ? UnicodeString(u"%0:s.") : F;
             }
             int K = int(Info.Levels.size());
-            Lv.LeftIndent = B.FromTwips(std::max(0, D.Li) / (K + 1));
+            Lv.LeftIndent = B->FromTwips(std::max(0, D.Li) / (K + 1));
             Lv.UsesFont = Lv.ListType == kllBullet;
             if (!Lv.UsesFont) Lv.Font = TFontInfo();
             Info.Levels.push_back(Lv);
         }
-        return ListStyles[Ls] = B.ListStyle(Info);
+        return ListStyles[Ls] = B->ListStyle(Info);
     }
 
     // --- groups
@@ -520,12 +592,23 @@ private:
         Stack.pop_back();
         TDest Outer = Stack.back().Dest;
         if (Old.Dest == dPict && Outer != dPict) EndPicture();
+        if (Old.Dest == dFieldInst && Outer != dFieldInst) {
+            UnicodeString Target = KLHyperlinkFieldTarget(FieldInst);
+            if (TKLDocumentBuilder::IsSafeLink(Target)) Stack.back().Link = Target;
+            size_t P = FieldInst.find_first_not_of(u' ');
+            Stack.back().PageField = P != UnicodeString::npos && FieldInst.compare(P, 4, u"PAGE") == 0 &&
+                                     (P + 4 == FieldInst.size() || FieldInst[P + 4] == u' ');
+        }
+        if (Old.PagePart && !Stack.back().PagePart) EndPagePart(Old.PagePart);
         if (Old.Dest == dListLevel && Outer == dList) {
             if (CurList.size() < 9) CurList.push_back(CurLevel);
         } else if (Old.Dest == dList && Outer != dList) {
             Lists[CurListId] = CurList;
         } else if (Old.Dest == dOverride && Outer != dOverride) {
             Overrides[OverrideLs] = OverrideListId;
+        } else if (Old.Dest == dStyleEntry && !StyleName.empty()) {
+            StyleNames[StyleNo] = StyleName;
+            StyleName.clear();
         } else if (Old.Dest == dFontEntry && !FontName.empty()) {
             Fonts[FontNo] = UTF8ToUnicode(FontName);  // a name without its ';'
             FontName.clear();
@@ -544,7 +627,7 @@ private:
         if (Pict.Known && !Data.empty()) {
             PrepareParagraph();
             Flush();
-            B.AddPicture(std::move(Data), Pict.GoalW, Pict.GoalH);
+            B->AddPicture(std::move(Data), Pict.GoalW, Pict.GoalH);
         }
         Pict = TPicture();
     }
@@ -678,6 +761,21 @@ private:
             NestRow = TRowDef();
             return true;
         }
+        if (W == "stylesheet" && X.Dest == dNormal) {
+            X.Dest = dStyleSheet;
+            return true;
+        }
+        if ((W == "header" || W == "headerr" || W == "footer" || W == "footerr") && X.Dest == dNormal &&
+            !X.PagePart) {
+            BeginPagePart(X, W[0] == 'h' ? 1 : 2);
+            return true;
+        }
+        if (W == "fldinst" && X.Dest == dNormal) {
+            Flush();
+            X.Dest = dFieldInst;
+            FieldInst.clear();
+            return true;
+        }
         return false;
     }
 
@@ -692,6 +790,12 @@ private:
             if (W == "fcharset") FontCodePages[FontNo] = CharSetCodePage(N);
             return;
         }
+        if (X.Dest == dStyleSheet || X.Dest == dStyleEntry) {
+            if (W == "s") StyleNo = N;
+            if (W == "cs" || W == "ds" || W == "ts") StyleNo = -1;  // not a paragraph style
+            return;
+        }
+        if (X.Dest == dFieldInst) return;
         if (X.Dest == dColorTable) {
             if (W == "red") Red = std::clamp(N, 0, 255), HasRGB = true;
             if (W == "green") Green = std::clamp(N, 0, 255), HasRGB = true;
@@ -758,6 +862,53 @@ private:
             DestinationWord(X, W, N, HasN);
     }
 
+    // A page header or footer group: its content goes into a document of its own.
+    void BeginPagePart(TState& X, int Which) {
+        Flush();
+        if (PartBuilder) return;  // not inside another one
+        X.PagePart = Which;
+        PartDoc = std::make_unique<TCustomKLData>(BodyBuilder->Sheet());
+        PartBuilder = std::make_unique<TKLDocumentBuilder>(*PartDoc);
+        B = PartBuilder.get();
+    }
+
+    void EndPagePart(int Which) {
+        Flush();
+        FinishTables(0);
+        if (B->ParagraphOpen()) B->EndParagraph(Font(St()), false);
+        PartBuilder->Commit();
+        PartBuilder.reset();
+        B = BodyBuilder;
+        (Which == 1 ? B->PageHeader : B->PageFooter) = std::move(PartDoc);
+    }
+
+    // The document's page: paper size, margins and orientation.
+    bool PageWord(std::string_view W, int N) {
+        static const std::pair<std::string_view, int TKLPageSetup::*> Lengths[] = {
+            {"paperw", &TKLPageSetup::PaperWidth}, {"paperh", &TKLPageSetup::PaperHeight},
+            {"margl", &TKLPageSetup::LeftMargin},  {"margr", &TKLPageSetup::RightMargin},
+            {"margt", &TKLPageSetup::TopMargin},   {"margb", &TKLPageSetup::BottomMargin}};
+        TKLPageSetup Read = Page.value_or(TKLPageSetup());
+        bool Known = W == "landscape";
+        if (Known) Read.Orientation = klpoLandscape;
+        for (const auto& [Name, Field] : Lengths)
+            if (W == Name) {
+                Read.*Field = KLTwipsToPageLength(std::clamp(N, 0, 1000000));
+                Known = true;
+            }
+        if (Known) Page = Read;
+        return Known;
+    }
+
+    // The page as read: the paper given as printed, turned to portrait with the orientation.
+    void FinishPage() {
+        if (!Page) return;
+        TKLPageSetup P = *Page;
+        if (P.PaperWidth > P.PaperHeight) P.Orientation = klpoLandscape;
+        if (P.PaperWidth > P.PaperHeight) std::swap(P.PaperWidth, P.PaperHeight);
+        B->PageSetup = P;
+    }
+
     void SkipBinary(int N, std::string* Into) {
         if (N < 0 || size_t(N) > S.size() - P) throw EKalamosError(u"RTF binary data runs past the end");
         if (Into) Into->append(S.substr(P, size_t(N)));
@@ -766,8 +917,27 @@ private:
 
     // Row and cell definition words; true when the word was one.
     bool RowWord(TRowDef& R, std::string_view W, int N) {
+        if (R.InBorder && W.starts_with("brdr")) {
+            if (W == "brdrw")
+                R.BorderWidth = std::max(R.BorderWidth, std::max(1, N));
+            else if (W == "brdrcf")
+                R.BorderColor = N;
+            else if (W == "brdrnone" || W == "brdrnil")
+                R.InBorder = false;
+            else if (R.BorderWidth == 0)
+                R.BorderWidth = 15;  // a line of the default width
+            return true;
+        }
+        R.InBorder = W.starts_with("clbrdr");
+        if (R.InBorder) return true;
         if (W == "trowd")
             R = TRowDef();
+        else if (W == "trhdr")
+            R.Header = true;
+        else if (W == "trpaddl")
+            R.Padding = std::max(0, N);
+        else if (W == "trgaph" && R.Padding < 0)
+            R.Padding = std::max(0, N);
         else if (W == "cellx") {
             R.Pending.RightEdge = std::max(1, N);
             if (R.Cells.size() < size_t(KLReaderMaxColumns)) R.Cells.push_back(R.Pending);
@@ -795,6 +965,13 @@ private:
             EndParagraph();
             return;
         }
+        if (W == "chpgn") {
+            Flush();
+            PrepareParagraph();
+            B->AddPageNumber(u"1", Font(X));
+            return;
+        }
+        if (PageWord(W, N)) return;
         if (W == "ansicpg") {
             DocCodePage = N;
             return;
@@ -806,19 +983,19 @@ private:
         if (W == "line") {
             Flush();
             PrepareParagraph();
-            B.AddLineBreak();
+            B->AddLineBreak();
             return;
         }
         if (W == "tab") {
             Flush();
             PrepareParagraph();
-            B.AddTab(Font(X));
+            B->AddTab(Font(X));
             return;
         }
         if (W == "page") {
             Flush();
-            if (B.ParagraphOpen()) B.EndParagraph(Font(X), false);
-            B.SetPageBreak();
+            if (B->ParagraphOpen()) B->EndParagraph(Font(X), false);
+            B->SetPageBreak();
             return;
         }
         if (W == "cell") {

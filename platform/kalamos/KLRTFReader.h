@@ -1,7 +1,9 @@
 // KLRTFReader.h — reading RTF into a document: paragraphs with alignment, indents and spacing, text
 // styles (font, size, bold, italic, underline, strike-out, colours), line and page breaks, tabs,
-// lists, tables (merged cells, cell colours, nested tables) and PNG and JPEG pictures. Destinations
-// it does not know are skipped; fields keep their result text; objects and links are never followed.
+// lists, tables (merged cells, cell colours, nested tables, cell borders, padding, header rows), PNG
+// and JPEG pictures, the page setup, the page header and footer (PAGE fields and \chpgn as page
+// numbers), heading styles of the style sheet and HYPERLINK fields as links. Destinations it does
+// not know are skipped; other fields keep their result text; objects and links are never followed.
 #pragma once
 #include <string_view>
 

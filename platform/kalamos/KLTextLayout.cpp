@@ -212,7 +212,7 @@ UnicodeString KLListMarkerText(const TCustomKLData& Data, int MarkerItem) {
     UnicodeString Text;
     for (const TKLListPatternPiece& Piece : KLSplitListPattern(Level.FormatString))
         Text += Piece.Level < 0 ? Piece.Text
-                                : Number(Piece.Level == M->Level ? M->Counter : 1,
+                                : Number(Piece.Level == M->Level ? std::max(1, M->Counter) : 1,
                                          Levels[std::min<size_t>(Piece.Level, Levels.size() - 1)].ListType);
     return Text;
 }

@@ -55,10 +55,8 @@ std::string KLEscapeMarkup(std::string_view S, TKLMarkupDialect Dialect) {
                 Out += HTML ? "&#39;" : "'";
                 break;
             default:
-                if (static_cast<unsigned char>(C) >= 0x20 || C == '\t' || C == '\n' || C == '\r')
-                    Out += C;
-                else if (HTML)
-                    Out += "&#" + std::to_string(int(C)) + ";";
+                // Other control characters cannot stand in HTML or XML 1.0, not even as references.
+                if (static_cast<unsigned char>(C) >= 0x20 || C == '\t' || C == '\n' || C == '\r') Out += C;
         }
     }
     return Out;

@@ -92,9 +92,7 @@ TEST_P(KLCliExample, GivesTheExpectedReport) {
     TKLCliResult Threaded = Run(Name, {"--threaded"});
     EXPECT_EQ(Threaded.Status, 0);
     EXPECT_EQ(Threaded.Err, "");
-    std::string Lf = Expected;
-    for (size_t P; (P = Lf.find("\r\n")) != std::string::npos;) Lf.erase(P, 1);
-    EXPECT_EQ(Threaded.Out, Lf + "\n");
+    EXPECT_EQ(Threaded.Out, Expected + "\n");
 
     // Every other format is written without errors.
     for (const char* Ext : {".html", ".klf", ".rtf", ".docx", ".pdf"}) {

@@ -70,7 +70,7 @@ TEST(RTFExport, EveryFeatureHasItsMarkup) {
              "\\intbl\\itap2",
              "\\nestcell",
              "\\nestrow",                    // nested table
-             "\\cellx1606",                  // the nested table takes its cell's width
+             "\\cellx1511",                  // the nested table takes its cell's width
              "\\red153\\green102\\blue51;",  // the cell's TColor 0x336699 as red, green, blue
          })
         EXPECT_NE(R.find(Expected), std::string::npos) << Expected;
@@ -197,7 +197,7 @@ TEST(DOCXExport, DocumentHasEveryFeature) {
              "w:color=\"00FF00\"/></w:rPr><w:drawing>",
              "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"00FF00\"/>",
              "<w:gridSpan w:val=\"2\"/>",
-             "<w:gridCol w:w=\"1606\"/><w:gridCol w:w=\"1606\"/></w:tblGrid>",
+             "<w:gridCol w:w=\"1511\"/><w:gridCol w:w=\"1511\"/></w:tblGrid>",
              "<w:vMerge w:val=\"restart\"/>",
              "<w:vMerge/>",
              "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"996633\"/>",
@@ -235,9 +235,15 @@ TEST(Export, OpensInLibreOffice) {
     if (Office.empty()) GTEST_SKIP() << "LibreOffice is not installed";
     auto Dir = std::filesystem::temp_directory_path() / ("klformats_" + std::to_string(::getpid()));
     std::filesystem::create_directories(Dir);
+    // US Letter in landscape: the office program lays the pages out as the document says.
     TFullDoc Doc;
+    TKLPageSetup& Page = Doc.Data.GetRootProperties().PageSetup;
+    Page.PaperWidth = 21590;
+    Page.PaperHeight = 27940;
+    Page.Orientation = klpoLandscape;
     std::ofstream(Dir / "doc.rtf", std::ios::binary) << KLSaveRTF(Doc.Data);
     std::ofstream(Dir / "doc.docx", std::ios::binary) << KLSaveDocX(Doc.Data);
+    const bool HasPdfInfo = std::system("command -v pdfinfo >/dev/null 2>&1") == 0;
     for (const char* Name : {"doc.rtf", "doc.docx"}) {
         std::filesystem::remove(Dir / "doc.pdf");
         // A profile of its own, so that an office program running at the same time cannot answer instead.
@@ -248,6 +254,16 @@ TEST(Export, OpensInLibreOffice) {
         EXPECT_TRUE(std::filesystem::exists(Dir / "doc.pdf")) << Name;
         if (std::filesystem::exists(Dir / "doc.pdf")) {
             EXPECT_GT(std::filesystem::file_size(Dir / "doc.pdf"), 1000u);
+            if (HasPdfInfo) {
+                std::string Info =
+                    "pdfinfo '" + (Dir / "doc.pdf").string() + "' > '" + (Dir / "info.txt").string() + "'";
+                EXPECT_EQ(std::system(Info.c_str()), 0);
+                std::ifstream In(Dir / "info.txt");
+                std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+                EXPECT_NE(Text.find("792 x 612 pts"), std::string::npos) << Name << "\n" << Text;
+                EXPECT_NE(Text.find("Pages:           2"), std::string::npos) << Name << "\n"
+                                                                              << Text;  // the page break
+            }
         }
     }
     std::filesystem::remove_all(Dir);

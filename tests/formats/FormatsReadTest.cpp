@@ -127,7 +127,7 @@ TEST(HTMLReader, ReadsMarkupOfOtherProducers) {
           "cell 1,1 span 1x1\n    P[0 0 0 0 0 0 100] (Arial/10/0/000000/-)c",
           "(Arial/10/0/000000/-)end<picture 2x2 shown 120x120>"})
         EXPECT_NE(D.find(Expected), std::string::npos) << Expected << "\n" << D;
-    for (const char* Absent : {"skipped", "scripted", "example", "passwd"})
+    for (const char* Absent : {"skipped", "scripted", "tracker", "passwd"})
         EXPECT_EQ(D.find(Absent), std::string::npos) << D;
 }
 
@@ -150,7 +150,8 @@ TEST(RTFReader, ReadsMarkupOfOtherProducers) {
          {"P[2 0 0 0 0 0 100] (Arial/12/0/000000/-)Caf\xC3\xA9 "
           "(Arial/12/1/000000/-)bold(Arial/12/0/000000/-) "
           "(Arial/12/0/0000FF/-)red(Arial/12/0/000000/-)\xC2\xA0x",
-          "link text \xE2\x82\xAC and\xE4\xB8\xAD c / (Arial/12/0/000000/-)next",
+          "link text->http://example.com (Arial/12/0/000000/-) \xE2\x82\xAC and\xE4\xB8\xAD c / "
+          "(Arial/12/0/000000/-)next",
           "<picture 2x2 shown 300x300>", "<table 1x2>", "cell 0,1 span 1x1 colour 0000FF",
           "P[0 0 0 0 0 0 100] (Arial/12/0/000000/-)after"})
         EXPECT_NE(D.find(Expected), std::string::npos) << Expected << "\n" << D;
@@ -167,7 +168,7 @@ TEST(RTFReader, EightBitTextByCodePage) {
          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
         {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset0 Arial;}}\\f0\\'c0\\f1\\'c0 "
          "\\'80}",
-         "\xD0\x90|\xC3\x80 \xE2\x82\xAC"},                // one item per font
+         "\xD0\x90\xC3\x80 \xE2\x82\xAC"},                 // two fonts of one formatting: one item
         {"{\\rtf1\\ansi\\ansicpg932 \\'e9}", "\xC3\xA9"},  // not a single-byte code page: Windows-1252
     };
     for (const TCase& C : Cases) {
@@ -300,7 +301,11 @@ TEST(Readers, DetectedFormatsLoadThroughOneCall) {
         EXPECT_TRUE(KLLoadForeignFormat(T.Data, C.Bytes, C.Format));
         EXPECT_NE(DescribeDocument(T.Data).find("number two"), std::string::npos);
         TTarget Bad;
-        EXPECT_FALSE(KLLoadForeignFormat(Bad.Data, Cut(C.Bytes), C.Format));
+        // HTML cut in its text is still HTML: it is refused when cut inside markup.
+        std::string Broken = C.Format == kllfHTML
+                                 ? C.Bytes.substr(0, C.Bytes.rfind('<', C.Bytes.size() / 2) + 2)
+                                 : Cut(C.Bytes);
+        EXPECT_FALSE(KLLoadForeignFormat(Bad.Data, Broken, C.Format));
         EXPECT_EQ(Shape(Bad.Data), "old content");
     }
     TTarget T;

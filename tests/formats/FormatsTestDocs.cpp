@@ -26,6 +26,7 @@ void Describe(const TCustomKLData& D, std::string& Out, const std::string& Inden
                 Out += "[" + std::to_string(P.Alignment) + " " + T(P.FirstIndent) + " " + T(P.LeftIndent) +
                        " " + T(P.RightIndent) + " " + T(P.SpaceBefore) + " " + T(P.SpaceAfter) + " " +
                        std::to_string(P.LineSpacing) + "]";
+                if (!P.StyleName.empty()) Out += "{" + UnicodeToUTF8(P.StyleName) + "}";
             }
             Out += " ";
         } else if (I->BR) {
@@ -38,6 +39,9 @@ void Describe(const TCustomKLData& D, std::string& Out, const std::string& Inden
             if (F != LastFont) Out += "(" + F + ")";
             LastFont = F;
             Out += UnicodeToUTF8(D.GetItemTextW(i));
+            if (!I->Tag.empty() && S && I->StyleNo < S->TextStyles.Count() &&
+                S->TextStyles[I->StyleNo].IsHypertext)
+                Out += "->" + UnicodeToUTF8(I->Tag) + " ", LastFont.clear();
             continue;
         }
         LastFont.clear();
@@ -59,6 +63,9 @@ void Describe(const TCustomKLData& D, std::string& Out, const std::string& Inden
         } else if (auto* T = dynamic_cast<const TKLTableItemInfo*>(I)) {
             Out +=
                 "<table " + std::to_string(T->GetRowCount()) + "x" + std::to_string(T->GetColCount()) + ">";
+            Out += " [border " + std::to_string(T->BorderWidth) + "/" + std::to_string(T->CellBorderWidth) +
+                   " pad " + std::to_string(KLLengthToTwips(D, T->CellPadding)) + " head " +
+                   std::to_string(T->HeadingRowCount) + "]";
             for (int r = 0; r < T->GetRowCount(); ++r)
                 for (int c = 0; c < T->GetColCount(); ++c)
                     if (const TKLTableCellData* Cell = T->GetCells(r, c)) {
@@ -77,6 +84,12 @@ void Describe(const TCustomKLData& D, std::string& Out, const std::string& Inden
 
 std::string DescribeDocument(const TCustomKLData& D) {
     std::string Out;
+    const TKLPageSetup& P = D.GetPageSetup();
+    if (!(P == TKLPageSetup()))
+        Out += "page " + std::to_string(P.PaperWidth) + "x" + std::to_string(P.PaperHeight) +
+               (P.Orientation == klpoLandscape ? " landscape" : "") + " margins " +
+               std::to_string(P.LeftMargin) + " " + std::to_string(P.TopMargin) + " " +
+               std::to_string(P.RightMargin) + " " + std::to_string(P.BottomMargin);
     Describe(D, Out, "");
     return Out;
 }

@@ -177,6 +177,7 @@ struct TFullDoc {
     }
 };
 
-// The content as a text: per paragraph its settings (lengths in twips), the runs with their resolved
-// fonts (neighbouring runs of one font joined), breaks, tabs, markers, pictures and tables.
+// The content as a text: the page setup when not the default; per paragraph its settings (lengths in
+// twips) and style name, the runs with their resolved fonts (neighbouring runs of one font joined) and
+// link targets, breaks, tabs, markers, pictures, tables with their border widths, padding and heading rows.
 std::string DescribeDocument(const TCustomKLData& D);

@@ -143,7 +143,8 @@ TEST(KLControl, UnusedNonStandardStylesAreDeletedAndItemsRenumbered) {
 }
 
 TEST(KLHTML, TextIsEscapedEverywhere) {
-    EXPECT_EQ(StringToHTMLStringW(u"a<b>&\"c'\x01"), "a&lt;b&gt;&amp;&quot;c&#39;&#1;");
+    // A control character cannot stand in HTML, not even as a reference: it is left out.
+    EXPECT_EQ(StringToHTMLStringW(u"a<b>&\"c'\x01\td"), "a&lt;b&gt;&amp;&quot;c&#39;\td");
     // The same text for XML keeps the apostrophe and drops the control character, as XML 1.0 has none.
     EXPECT_EQ(KLXMLEscape("a<b>&\"c'\x01\t"), "a&lt;b&gt;&amp;&quot;c'\t");
     EXPECT_EQ(KLGetHTMLPath(u"C:\\images\\x"), u"C:/images/x");
@@ -213,7 +214,7 @@ TEST(KLHTML, ItemsAndTablesAddTheirOwnOutputAndPicturesBecomeFiles) {
         Html.find("background-image:url(&#39;" + Bg + "&#39;),url(bar.png);background-position:center,left;"),
         std::string::npos)
         << Html;
-    EXPECT_NE(Html.find("<td colspan=\"2\">"), std::string::npos);
+    EXPECT_NE(Html.find("<td colspan=\"2\""), std::string::npos);
     EXPECT_NE(Html.find("background-color:#FF0000"), std::string::npos);
     ASSERT_EQ(D.ImageCounter, 2);
     std::string File = UnicodeToUTF8(D.SavedPictures[1].FileName);
@@ -221,5 +222,5 @@ TEST(KLHTML, ItemsAndTablesAddTheirOwnOutputAndPicturesBecomeFiles) {
     TMemoryStream M;
     M.LoadFromFile(UTF8ToUnicode(File));
     EXPECT_EQ(M.Size(), 7);
-    EXPECT_EQ(KLSaveText(T.Data), "\r\n\t\r\n\t\r\n");  // badge, the 2x2 table column by column, picture
+    EXPECT_EQ(KLSaveText(T.Data), "\n\t\n\t\n");  // badge, the 2x2 table column by column, picture
 }

@@ -123,9 +123,9 @@ TEST(PageSetup, ReadFromTheSectionOfADocx) {
     EXPECT_EQ(S.PaperHeight, 27940);
     EXPECT_EQ(S.LeftMargin, 2540);
     EXPECT_EQ(S.TopMargin, 1270);
-    // The writer's own section: A4 with 2 cm margins.
+    // The writer's own section: the document's page setup, A4 with 25 mm margins.
     TRootDoc Plain;
     KLLoadDocX(Plain.Data, Written);
     EXPECT_EQ(Plain.Data.GetRootProperties().PageSetup.PaperWidth, 21000);
-    EXPECT_EQ(Plain.Data.GetRootProperties().PageSetup.LeftMargin, 2000);
+    EXPECT_EQ(Plain.Data.GetRootProperties().PageSetup.LeftMargin, 2500);
 }

@@ -80,6 +80,8 @@ bool ParseRun(TArgumentReader& Reader, TKLCliArguments& R) {
             if (!KLA_GetLanguageQNMessagesOf(UTF8ToUnicode(R.Language)))
                 return Reader.Fail("unknown language \"" + R.Language + "\"; the languages are " +
                                    RegisteredLanguages());
+        } else if (Arg == "--page-breaks") {
+            R.PageBreaks = true;
         } else if (Arg == "--threaded") {
             R.Threaded = true;
         } else if (Arg == "--quiet" || Arg == "-q") {
@@ -148,7 +150,7 @@ const char* KLCliUsageText() {
     return "Usage:\n"
            "  klreport run TEMPLATE [-o OUTPUT] [--db FILE.sqlite] [--query NAME=SQL]...\n"
            "               [--root-query QUERY] [--var NAME=VALUE]... [--language NAME]\n"
-           "               [--threaded] [--quiet]\n"
+           "               [--page-breaks] [--threaded] [--quiet]\n"
            "  klreport dump FILE\n"
            "  klreport convert INPUT OUTPUT\n"
            "  klreport --help\n"
@@ -165,6 +167,7 @@ const char* KLCliUsageText() {
            "  --var NAME=VALUE   sets a report variable\n"
            "  --language NAME    the language of the texts the run writes (error texts, true and\n"
            "                     false), e.g. Catalan\n"
+           "  --page-breaks      starts each copy of a repeated document on a new page\n"
            "  --threaded         runs the report in a worker thread\n"
            "  --quiet            no progress bar\n"
            "dump     prints the canonical structure of a document\n"

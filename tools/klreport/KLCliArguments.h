@@ -1,7 +1,7 @@
 // KLCliArguments.h — the command line of klreport, parsed into one record.
 //
 //   klreport run TEMPLATE [-o OUTPUT] [--db FILE] [--query NAME=SQL]... [--root-query QUERY]
-//                [--var NAME=VALUE]... [--language NAME] [--threaded] [--quiet]
+//                [--var NAME=VALUE]... [--language NAME] [--page-breaks] [--threaded] [--quiet]
 //   klreport dump FILE
 //   klreport convert INPUT OUTPUT
 //   klreport --help
@@ -23,6 +23,7 @@ struct TKLCliArguments {
     std::string RootQuery;
     std::string Language;  // --language: a registered language name; empty: the texts as they are
     bool HasRootQuery = false;
+    bool PageBreaks = false;  // --page-breaks: a page break before each copy of the document
     bool Threaded = false;
     bool Quiet = false;
 };

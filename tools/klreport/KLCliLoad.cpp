@@ -1,5 +1,7 @@
 #include "KLCliLoad.h"
 
+#include <filesystem>
+
 #include "kalamos/KLControl.h"
 #include "kalamos/KLDOCXReader.h"
 #include "kalamos/KLHTMLReader.h"
@@ -34,6 +36,9 @@ TKLCliFormat KLCliLoadDocument(TCustomKalamos& Control, const std::string& FileN
     TKLCliFormat Format = KLCliFormatOfFileName(FileName);
     if (Format == klcfUnknown) Format = FormatOfContent(Bytes);
     TCustomKLData& Data = Control.GetKLData();
+    // Pictures an HTML or Markdown template names by file come from the template's own folder only.
+    const TKLDocumentFileReader Files =
+        KLFolderFileReader(std::filesystem::path(FileName).parent_path().string());
     try {
         switch (Format) {
             case klcfKLF:
@@ -43,7 +48,7 @@ TKLCliFormat KLCliLoadDocument(TCustomKalamos& Control, const std::string& FileN
                 KLLoadPlainText(Data, KLDecodeText(Bytes, klynaAuto));
                 break;
             case klcfMarkdown:
-                KLLoadMarkdown(Data, KLDecodeText(Bytes, klynaAuto));
+                KLLoadMarkdown(Data, KLDecodeText(Bytes, klynaAuto), Files);
                 break;
             case klcfRTF:
                 KLLoadRTF(Data, Bytes);
@@ -52,7 +57,7 @@ TKLCliFormat KLCliLoadDocument(TCustomKalamos& Control, const std::string& FileN
                 KLLoadDocX(Data, Bytes);
                 break;
             case klcfHTML:
-                KLLoadHTML(Data, Bytes);
+                KLLoadHTML(Data, Bytes, klynaAuto, Files);
                 break;
             case klcfPDF:
             case klcfPNG:

@@ -9,6 +9,7 @@
 #include "KLCliLoad.h"
 #include "KLCliRun.h"
 #include "KLCliSave.h"
+#include "KLCliWarnings.h"
 
 namespace {
 
@@ -19,10 +20,14 @@ int Dump(const TKLCliArguments& Args, std::ostream& Out) {
     return klcesMade;
 }
 
-int Convert(const TKLCliArguments& Args) {
+int Convert(const TKLCliArguments& Args, std::ostream& Err) {
     KLCliCheckWritableFormat(Args.Output);
     TCustomKalamos Control(nullptr);
     KLCliLoadDocument(Control, Args.Input);
+    for (const std::string& Line : KLCliSplitCodeWarnings(Control.GetKLData()))
+        Err << "klreport: warning: " << Line << '\n';
+    if (std::string Line = KLCliReportContentWarning(Control.GetKLData(), Args.Output); !Line.empty())
+        Err << "klreport: warning: " << Line << '\n';
     KLCliSaveDocument(Control, Args.Output);
     return klcesMade;
 }
@@ -39,7 +44,7 @@ int Dispatch(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err, 
         case klccDump:
             return Dump(Args, Out);
         case klccConvert:
-            return Convert(Args);
+            return Convert(Args, Err);
         case klccRun:
             return KLCliRunReport(Args, Out, Err, ErrIsTerminal, Stop);
         case klccNone:

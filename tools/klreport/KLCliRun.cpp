@@ -12,6 +12,7 @@
 #include "KLCliLoad.h"
 #include "KLCliProgress.h"
 #include "KLCliSave.h"
+#include "KLCliWarnings.h"
 #include "KLReportDocObject.h"
 #include "KLReportGenerator.h"
 #include "KLReportLocalize.h"
@@ -99,8 +100,11 @@ TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, 
     if (!Args.Output.empty()) KLCliCheckWritableFormat(Args.Output);
     TCustomKalamos Control(nullptr);
     KLCliLoadDocument(Control, Args.Input);
+    for (const std::string& Line : KLCliSplitCodeWarnings(Control.GetKLData()))
+        Err << "klreport: warning: " << Line << '\n';
     std::unique_ptr<TKLReportSQLiteDataProvider> Provider = OpenDataBase(Args);
     if (Args.HasRootQuery) KLReportSetRootDataQuery(Control, UTF8ToUnicode(Args.RootQuery), false);
+    if (Args.PageBreaks) KLReportSetPageBreaksBetweenCopies(Control, true, false);
 
     TKLReportGenerator Generator(nullptr);
     Generator.SetDataProvider(Provider.get());
