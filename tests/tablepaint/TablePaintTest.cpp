@@ -424,9 +424,9 @@ TEST_F(TTablePaint, HTMLGetsTheVisualizerAsASecondBackgroundPictureAtNinetySixPi
     EXPECT_EQ(TSize(Saved.Width(), Saved.Height()), TSize(100, 50));
     EXPECT_FALSE(Table->GetSecondCellBackgroundImage(0, 1, D, Image, Position));
     EXPECT_EQ(Image + Position, "");
-    // In the page: after the cell's own picture, if any, with its position.
+    // In the page: after the cell's own picture, if any, with its position; the same picture is stored once.
     const std::string Html = KLSaveHTML(Control.GetKLData(), D, u"t");
-    EXPECT_NE(Html.find("background-image:url(&#39;pics/sub/img2.png&#39;);background-position:center "
+    EXPECT_NE(Html.find("background-image:url(&#39;pics/sub/img1.png&#39;);background-position:center "
                         "bottom;background-repeat:no-repeat;"),
               std::string::npos);
 }
