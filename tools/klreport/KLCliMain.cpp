@@ -1,5 +1,7 @@
 #include "KLCliMain.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "kalamos/KLControl.h"
@@ -19,10 +21,11 @@ int Dump(const TKLCliArguments& Args, std::ostream& Out) {
     return klcesMade;
 }
 
-int Convert(const TKLCliArguments& Args) {
+int Convert(const TKLCliArguments& Args, const std::atomic<bool>* Stop) {
     KLCliCheckWritableFormat(Args.Output);
     TCustomKalamos Control(nullptr);
     KLCliLoadDocument(Control, Args.Input);
+    if (Stop && Stop->load()) throw EKLCliError("interrupted; nothing was written");
     KLCliSaveDocument(Control, Args.Output);
     return klcesMade;
 }
@@ -39,7 +42,7 @@ int Dispatch(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err, 
         case klccDump:
             return Dump(Args, Out);
         case klccConvert:
-            return Convert(Args);
+            return Convert(Args, Stop);
         case klccRun:
             return KLCliRunReport(Args, Out, Err, ErrIsTerminal, Stop);
         case klccNone:
@@ -60,7 +63,12 @@ int KLCliMain(const std::vector<std::string>& Args, std::ostream& Out, std::ostr
     }
     try {
         int Status = Dispatch(Parsed, Out, Err, ErrIsTerminal, Stop);
+        errno = 0;
         Out.flush();
+        // A report or a dump that did not all reach standard output (a full disk, a closed pipe) failed.
+        if (!Out)
+            throw EKLCliError(std::string("cannot write to standard output") +
+                              (errno ? std::string(": ") + std::strerror(errno) : std::string()));
         return Status;
     } catch (const EKLCliError& E) {
         Err << "klreport: " << E.what() << '\n';

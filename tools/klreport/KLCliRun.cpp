@@ -1,5 +1,6 @@
 #include "KLCliRun.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "kalamos/KLControl.h"
@@ -22,8 +23,9 @@ std::unique_ptr<TKLReportSQLiteDataProvider> OpenDataBase(const TKLCliArguments&
         return nullptr;
     }
     auto Provider = std::make_unique<TKLReportSQLiteDataProvider>(nullptr);
-    // Read before opening: a missing file gets a plain message, and nothing is ever created.
-    KLCliCheckReadable(Args.DataBase);
+    // Looked at before opening: a missing file gets a plain message, nothing is ever created, and a pipe
+    // or a device is never opened (it would block or be read for ever).
+    KLCliCheckRegularFile(Args.DataBase);
     try {
         Provider->Open(UTF8ToUnicode(Args.DataBase));
     } catch (const Exception& E) {
@@ -49,14 +51,26 @@ void SetVariable(TStringList& Variables, const std::string& Name, const std::str
         Variables.Add(Line);
 }
 
+// An output that would overwrite the database, named directly or through a link, is refused.
+void CheckOutputIsNotTheDataBase(const TKLCliArguments& Args) {
+    std::error_code Ec;
+    if (!Args.Output.empty() && !Args.DataBase.empty() &&
+        std::filesystem::equivalent(Args.Output, Args.DataBase, Ec))
+        throw EKLCliError("cannot write " + Args.Output + ": it is the database " + Args.DataBase);
+}
+
 }  // namespace
 
 TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err,
                                 bool ProgressBar, const std::atomic<bool>* Stop) {
     if (!Args.Output.empty()) KLCliCheckWritableFormat(Args.Output);
+    CheckOutputIsNotTheDataBase(Args);
     TCustomKalamos Control(nullptr);
     KLCliLoadDocument(Control, Args.Input);
     std::unique_ptr<TKLReportSQLiteDataProvider> Provider = OpenDataBase(Args);
+    auto Proceeding = [Stop] { return !(Stop && Stop->load()); };
+    // An interrupt also stops a query while it runs, however slow or endless it is.
+    if (Provider && Stop) Provider->Connection()->SetProgressHandler(Proceeding);
     if (Args.HasRootQuery) KLReportSetRootDataQuery(Control, UTF8ToUnicode(Args.RootQuery), false);
 
     TKLReportGenerator Generator(nullptr);
@@ -66,7 +80,6 @@ TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, 
     TKLCliProgressBar Progress(Err, ProgressBar && !Args.Quiet);
     int ErrorCount = 0;
     bool Result = false;
-    auto Proceeding = [Stop] { return !(Stop && Stop->load()); };
     Generator.OnDataQueryProgress = [&](TCustomKLReportGenerator*, TKLRowGenerationCustomRule*,
                                         TKLReportTableCellData*, TKLReportProgressStep Step, int Level,
                                         int Percent, bool& Proceed) {
@@ -84,7 +97,8 @@ TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, 
 
     if (Generator.Execute(Control, Args.Threaded) && Args.Threaded) Generator.Wait();
     Progress.Finish();
-    if (!Result) {
+    // A run interrupted at any point writes nothing, whether or not the run saw the interrupt.
+    if (!Result || !Proceeding()) {
         Err << "klreport: the report run was stopped; no report was written\n";
         return klcesFailed;
     }
