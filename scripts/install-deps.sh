@@ -7,6 +7,7 @@ PACKAGES=(
   libicu-dev libcairo2-dev libpango1.0-dev libjpeg-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 dpkg-dev
 )
+PACKAGES+=("$@")  # what a particular build needs besides (make fuzz: clang and its runtime)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
