@@ -51,6 +51,21 @@ void SetVariable(TStringList& Variables, const std::string& Name, const std::str
         Variables.Add(Line);
 }
 
+// For a data query that names no table, view or query of the database: what the database has.
+std::string UnknownNameHint(TKLReportSQLiteDataProvider* Provider, const UnicodeString& DataQuery) {
+    if (!Provider) return std::string();
+    const UnicodeString Name = Trim(DataQuery.substr(0, DataQuery.find(u',')));
+    TStringList Names;
+    Provider->GetTableList(Names);
+    std::string Known;
+    for (int I = 0; I < Names.Count(); ++I) {
+        if (SameText(Names.Strings(I), Name)) return std::string();  // the name is known: its use failed
+        Known += (Known.empty() ? "" : ", ") + UnicodeToUTF8(Names.Strings(I));
+    }
+    return "; nothing is named " + UnicodeToUTF8(Name) +
+           (Known.empty() ? "; the database has no tables" : "; the database has " + Known);
+}
+
 // An output that would overwrite the database, named directly or through a link, is refused.
 void CheckOutputIsNotTheDataBase(const TKLCliArguments& Args) {
     std::error_code Ec;
@@ -90,7 +105,9 @@ TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, 
                             const UnicodeString& RelatedText, TObject* RelatedObject, bool& Proceed) {
         ++ErrorCount;
         Progress.Interrupt();
-        Err << "klreport: " << KLCliErrorLine(Code, RelatedText, RelatedObject) << '\n';
+        Err << "klreport: " << KLCliErrorLine(Code, RelatedText, RelatedObject)
+            << (Code == klrgeNoQueryProcessor ? UnknownNameHint(Provider.get(), RelatedText) : std::string())
+            << '\n';
         Proceed = Proceeding();
     };
     Generator.OnGenerated = [&](TObject*, bool Res) { Result = Res; };
