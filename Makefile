@@ -38,8 +38,7 @@ fuzz: deps
 demo: deps
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_WERROR=$(WERROR)
 	cmake --build $(BUILD_RELEASE) -j$(JOBS)
-	@if [ -x scripts/demo.sh ]; then scripts/demo.sh $(BUILD_RELEASE); \
-	 else echo "The demo is not built yet: the klreport command line comes in a later step."; fi
+	scripts/demo.sh $(BUILD_RELEASE)
 
 # A release build installed under PREFIX: libraries, headers, klreport, the docs, CMake and pkg-config files.
 install: deps
@@ -56,7 +55,7 @@ package: deps
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_BENCHMARKS=ON
 	cmake --build build/bench -j$(JOBS)
-	@if [ -x bench/run.sh ]; then bench/run.sh build/bench; fi
+	bench/run.sh build/bench
 
 clean:
 	rm -rf build

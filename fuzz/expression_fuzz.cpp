@@ -60,8 +60,7 @@ bool FunctionInfo(const UnicodeString& Name, int& ArgCount) {
     return true;
 }
 
-bool Calculate(const UnicodeString& Name, const TKLFunctionArguments& Args, Variant& Res, TObject*,
-               int& Error) {
+bool Calculate(const UnicodeString&, const TKLFunctionArguments& Args, Variant& Res, TObject*, int& Error) {
     if (Args.empty()) {
         Error = klrgeFuncBadParam;
         return false;

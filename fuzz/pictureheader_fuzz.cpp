@@ -8,8 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::span<const uint8_t> Bytes(Data, Size);
     TKLPictureHeader Header = KLReadPictureHeader(Bytes);
-    bool SizeOk = Header.Width >= 0 && Header.Height >= 0 && Header.Width <= KL_MAX_PICTURE_SIDE &&
-                  Header.Height <= KL_MAX_PICTURE_SIDE;
+    bool SizeOk = Header.Width >= 0 && Header.Height >= 0 && Header.Width <= KLMaxPictureSide &&
+                  Header.Height <= KLMaxPictureSide;
     if (!SizeOk || (Header.Type == klgrtUnknown && (Header.Width != 0 || Header.Height != 0))) std::abort();
     if (std::unique_ptr<TGraphic> Graphic = KLGraphicHandler().LoadGraphicFromBytes(Bytes)) {
         if (Graphic->GraphicType() != Header.Type) std::abort();

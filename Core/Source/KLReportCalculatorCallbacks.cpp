@@ -1,6 +1,10 @@
 // KLReportCalculatorCallbacks.cpp — identifiers and extra functions of the run's expressions.
 #include "KLReportCalculatorCallbacks.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "rtl/KLStrings.h"
 #include "KLReportDataProvider.h"
 #include "KLReportExprCalculator.h"
@@ -26,9 +30,9 @@ bool NumberArg(const TKLFunctionArguments& Args, Variant& V, bool IntegerOnly) {
 
 }  // namespace
 
-bool ParseFieldName(TCustomKLReportGenerator& Generator, const UnicodeString& S,
-                    TKLReportGenerationSession& Session, TKLReportQueryProcessor*& QueryProcessor,
-                    void*& Field, UnicodeString& QueryName, UnicodeString& FieldName, bool Silent) {
+bool ParseFieldName(TKLReportRun Run, const UnicodeString& S, TKLReportGenerationSession& Session,
+                    TKLReportQueryProcessor*& QueryProcessor, TKLFieldHandle& Field, UnicodeString& QueryName,
+                    UnicodeString& FieldName, bool Silent) {
     QueryName.clear();
     FieldName.clear();
     QueryProcessor = nullptr;
@@ -49,13 +53,13 @@ bool ParseFieldName(TCustomKLReportGenerator& Generator, const UnicodeString& S,
     if (QueryProcessor) {
         Field = QueryProcessor->GetField(FieldName);
         if (Field) return true;
-        return Silent ? false : Generator.ShowError(klrgeFieldUnknown, &Session, FieldName);
+        return Silent ? false : Run.ShowError(klrgeFieldUnknown, &Session, FieldName);
     }
-    return Silent ? false : Generator.ShowError(klrgeFieldUnknownRule, &Session, S);
+    return Silent ? false : Run.ShowError(klrgeFieldUnknownRule, &Session, S);
 }
 
-bool GetIdentifierValue(TCustomKLReportGenerator& Generator, const UnicodeString& S, TObject* SessionObj,
-                        Variant& V, int& Error) {
+bool GetIdentifierValue(TKLReportRun Run, const UnicodeString& S, TObject* SessionObj, Variant& V,
+                        int& Error) {
     V = Unassigned();
     if (S.empty() || !SessionObj) {
         Error = klrgeInternalError;
@@ -86,29 +90,124 @@ bool GetIdentifierValue(TCustomKLReportGenerator& Generator, const UnicodeString
         return true;
     }
     TKLReportQueryProcessor* Processor = nullptr;
-    void* Field = nullptr;
+    TKLFieldHandle Field = nullptr;
     UnicodeString QueryName, FieldName;
-    if (!ParseFieldName(Generator, S, Session, Processor, Field, QueryName, FieldName, true)) {
+    if (!ParseFieldName(Run, S, Session, Processor, Field, QueryName, FieldName, true)) {
         Error = (!Processor && !QueryName.empty()) ? klrgeFieldUnknownRule : klrgeFieldUnknown;
         return false;
     }
-    V = Generator.GetAsVariantFromQueryProcessor(*Processor, Field, Session, QueryName, FieldName);
+    V = Run.GetAsVariantFromQueryProcessor(*Processor, Field, Session, QueryName, FieldName);
     return true;
 }
 
-bool FunctionInfoForExpr(const UnicodeString& Name, int& ArgCount) {
-    const UnicodeString N = KLLowerCaseW(Name);
-    if (N == u"spellnumber" || N == u"query") {
-        ArgCount = 3;
-        return true;
+namespace {
+
+// One call of an extra function; Args already has the function's argument count.
+struct TKLExprCall {
+    TKLReportRun Run;
+    TKLReportGenerationSession& Session;
+    const TKLFunctionArguments& Args;
+    Variant& Res;
+    int& Error;
+
+    bool BadParam() {
+        Error = klrgeFuncBadParam;
+        return false;
     }
-    if (N == u"spellcurrency") {
-        ArgCount = 4;
+};
+
+// defined(x): whether x has a value.
+bool CalcDefined(TKLExprCall& C) {
+    C.Res = !VarIsClearOrNull(C.Args[0]);
+    return true;
+}
+
+// recno(level): the 1-based record number of a level.
+bool CalcRecNo(TKLExprCall& C) {
+    Variant Level;
+    int RecNo = 0;
+    if (!NumberArg(C.Args, Level, true)) return C.BadParam();
+    const int64_t L = Level.ToInt64();
+    if (L < 0 || L > INT32_MAX || !C.Session.GetRecNo(static_cast<int>(L), RecNo)) return C.BadParam();
+    C.Res = int32_t(RecNo + 1);
+    return true;
+}
+
+// spellnumber(n, language, options) and spellcurrency(amount, language, currency, options): "?"
+// for a value that is no number or lies beyond the 64-bit range.
+bool CalcSpell(TKLExprCall& C, bool Currency) {
+    Variant Number;
+    if (NumberArg(C.Args, Number, false)) {
+        try {
+            if (Currency)
+                C.Res = SpellCurrency(static_cast<long double>(Number.ToDouble()), VarToUStr(C.Args[1]),
+                                      VarToUStr(C.Args[2]), VarToUStr(C.Args[3]));
+            else
+                C.Res = SpellNumber(Number.ToInt64(), VarToUStr(C.Args[1]), VarToUStr(C.Args[2]));
+            return true;
+        } catch (const EVariantError&) {
+            // beyond the 64-bit range
+        }
+    }
+    C.Res = UnicodeString(u"?");
+    return C.BadParam();
+}
+bool CalcSpellNumber(TKLExprCall& C) {
+    return CalcSpell(C, false);
+}
+bool CalcSpellCurrency(TKLExprCall& C) {
+    return CalcSpell(C, true);
+}
+
+// query(dataquery, template, separator).
+bool CalcQueryFunction(TKLExprCall& C) {
+    UnicodeString S;
+    TKLReportGeneratorError E = klrgeFuncCannotBeCalculated;
+    if (!CalcQuery(C.Run, C.Session, VarToUStr(C.Args[0]), VarToUStr(C.Args[1]), VarToUStr(C.Args[2]), S,
+                   E)) {
+        C.Error = E;
+        return false;
+    }
+    C.Res = S;
+    return true;
+}
+
+// The generator's own extra functions, by lower-case name (sorted), with their argument counts.
+struct TKLExprFunction {
+    std::u16string_view Name;
+    size_t ArgCount;
+    bool (*Calculate)(TKLExprCall& Call);
+};
+constexpr TKLExprFunction ExprFunctions[] = {
+    {u"defined", 1, CalcDefined},
+    {u"query", 3, CalcQueryFunction},
+    {u"recno", 1, CalcRecNo},
+    {u"spellcurrency", 4, CalcSpellCurrency},
+    {u"spellnumber", 3, CalcSpellNumber},
+};
+static_assert(std::is_sorted(std::begin(ExprFunctions), std::end(ExprFunctions),
+                             [](const TKLExprFunction& A, const TKLExprFunction& B) {
+                                 return A.Name < B.Name;
+                             }));
+
+const TKLExprFunction* FindExprFunction(const UnicodeString& Name) {
+    const UnicodeString Lower = KLLowerCaseW(Name);
+    const auto It =
+        std::lower_bound(std::begin(ExprFunctions), std::end(ExprFunctions), Lower,
+                         [](const TKLExprFunction& F, const UnicodeString& N) { return F.Name < N; });
+    return It != std::end(ExprFunctions) && It->Name == Lower ? It : nullptr;
+}
+
+}  // namespace
+
+bool FunctionInfoForExpr(const UnicodeString& Name, int& ArgCount) {
+    if (const TKLExprFunction* F = FindExprFunction(Name)) {
+        ArgCount = int(F->ArgCount);
         return true;
     }
     TKLReportFunction Func = klrfSum;
     TKLReportCustomAggregateFunctionCalculator* Calculator = nullptr;
-    if (N == u"recno" || N == u"defined" || GetAggregateFunction(Name, Func, Calculator)) {
+    if (GetAggregateFunction(Name, Func, Calculator)) {
         ArgCount = 1;
         return true;
     }
@@ -117,114 +216,54 @@ bool FunctionInfoForExpr(const UnicodeString& Name, int& ArgCount) {
     return ArgCount >= 0;
 }
 
-bool CalculateFunctionForExpr(TCustomKLReportGenerator& Generator, const UnicodeString& FunName,
+bool CalculateFunctionForExpr(TKLReportRun Run, const UnicodeString& FunName,
                               const TKLFunctionArguments& Args, Variant& Res, TObject* SessionObj,
                               int& Error) {
     Res = Unassigned();
-    const UnicodeString N = KLLowerCaseW(FunName);
-    auto Needs = [&](size_t Count) {
-        if (Args.size() == Count) return true;
-        Error = klrgeFuncBadParam;
-        return false;
-    };
     if (!SessionObj) {
         Error = klrgeInternalError;
         return false;
     }
     TKLReportGenerationSession& Session = SessionOf(SessionObj);
-    if (N == u"defined") {
-        if (!Needs(1)) return false;
-        Res = !VarIsClearOrNull(Args[0]);
-        return true;
-    }
-    if (N == u"recno") {
-        if (!Needs(1)) return false;
-        Variant Level;
-        int RecNo = 0;
-        if (NumberArg(Args, Level, true)) {
-            const int64_t L = Level.ToInt64();
-            if (L >= 0 && L <= INT32_MAX && Session.GetRecNo(static_cast<int>(L), RecNo)) {
-                Res = int32_t(RecNo + 1);
-                return true;
-            }
-        }
-        Error = klrgeFuncBadParam;
-        return false;
-    }
-    if (N == u"spellnumber" || N == u"spellcurrency") {
-        const bool Currency = N == u"spellcurrency";
-        if (!Needs(Currency ? 4 : 3)) return false;
-        Variant Number;
-        if (NumberArg(Args, Number, false)) {
-            try {
-                if (Currency)
-                    Res = SpellCurrency(static_cast<long double>(Number.ToDouble()), VarToUStr(Args[1]),
-                                        VarToUStr(Args[2]), VarToUStr(Args[3]));
-                else
-                    Res = SpellNumber(Number.ToInt64(), VarToUStr(Args[1]), VarToUStr(Args[2]));
-                return true;
-            } catch (const EVariantError&) {
-                // beyond the 64-bit range
-            }
-        }
-        Res = UnicodeString(u"?");
-        Error = klrgeFuncBadParam;
-        return false;
-    }
-    if (N == u"query") {
-        if (!Needs(3)) return false;
-        UnicodeString S;
-        TKLReportGeneratorError E = klrgeFuncCannotBeCalculated;
-        if (!CalcQuery(Generator, Session, VarToUStr(Args[0]), VarToUStr(Args[1]), VarToUStr(Args[2]), S,
-                       E)) {
-            Error = E;
-            return false;
-        }
-        Res = S;
-        return true;
-    }
+    TKLExprCall Call{Run, Session, Args, Res, Error};
+    if (const TKLExprFunction* F = FindExprFunction(FunName))
+        return Args.size() == F->ArgCount ? F->Calculate(Call) : Call.BadParam();
     if (TKLReportPluginManager* Plugins = KLReportPluginManager()) {
         if (TKLReportCustomExpressionFunctionCalculator* Calc =
-                Plugins->GetExpressionFunctionCalculator(FunName)) {
-            Res = Unassigned();
+                Plugins->GetExpressionFunctionCalculator(FunName))
             return Calc->CalculateFunction(FunName, Args, Res, SessionObj, Error);
-        }
     }
     TKLReportFunction Func = klrfSum;
     TKLReportCustomAggregateFunctionCalculator* Calculator = nullptr;
-    if (GetAggregateFunction(FunName, Func, Calculator)) {
-        if (!Needs(1)) return false;
-        std::shared_ptr<IKLReportValueMatrix> Matrix;
-        int FieldIndex = -1;
-        if (!Session.GetCrossTabValues(VarToUStr(Args[0]), Matrix, FieldIndex)) {
-            Error = klrgeFuncBadParam;
-            return false;
-        }
-        Res = Unassigned();
-        const bool Ok = Calculator ? Calculator->CalculateFunction(FunName, *Matrix, FieldIndex, Res)
-                                   : CalculateAggregateFunction(Func, *Matrix, FieldIndex, Res);
-        if (!Ok) Error = klrgeFuncCannotBeCalculated;
-        return Ok;
+    if (!GetAggregateFunction(FunName, Func, Calculator)) {
+        Error = klrgeFuncUnknown;
+        return false;
     }
-    Error = klrgeFuncUnknown;
-    return false;
+    if (Args.size() != 1) return Call.BadParam();
+    std::shared_ptr<IKLReportValueMatrix> Matrix;
+    int FieldIndex = -1;
+    if (!Session.GetCrossTabValues(VarToUStr(Args[0]), Matrix, FieldIndex)) return Call.BadParam();
+    const bool Ok = Calculator ? Calculator->CalculateFunction(FunName, *Matrix, FieldIndex, Res)
+                               : CalculateAggregateFunction(Func, *Matrix, FieldIndex, Res);
+    if (!Ok) Error = klrgeFuncCannotBeCalculated;
+    return Ok;
 }
 
-bool CalcQuery(TCustomKLReportGenerator& Generator, TKLReportGenerationSession& Session,
-               const UnicodeString& DataQuery, const UnicodeString& Template, const UnicodeString& Separator,
-               UnicodeString& Res, TKLReportGeneratorError& Error) {
+bool CalcQuery(TKLReportRun Run, TKLReportGenerationSession& Session, const UnicodeString& DataQuery,
+               const UnicodeString& Template, const UnicodeString& Separator, UnicodeString& Res,
+               TKLReportGeneratorError& Error) {
     Res.clear();
     // A stop asked for on the way gives this code too: the run is ending anyway.
     Error = klrgeFuncCannotBeCalculated;
     if (DataQuery.empty()) return true;
     std::unique_ptr<TKLReportQueryProcessor> Processor;
     UnicodeString Query;
-    if (!Generator.CreateQueryProcessor(DataQuery, Session, Processor, &Query)) return false;
+    if (!Run.CreateQueryProcessor(DataQuery, Session, Processor, &Query)) return false;
     if (!Processor) {
         Error = klrgeNoQueryProcessor;
         return false;
     }
-    if (!Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsExecutingQuery, Session.Count() + 1, 0))
+    if (!Run.ShowDataQueryProgress(nullptr, nullptr, klrpsExecutingQuery, Session.Count() + 1, 0))
         return false;
     if (!Processor->Execute()) {
         Error = klrgeQueryExecution;
@@ -245,35 +284,35 @@ bool CalcQuery(TCustomKLReportGenerator& Generator, TKLReportGenerationSession& 
     const int32_t RecordCount = P->GetRecordCount();
     if (RecordCount == 0) return true;
     const bool Known = RecordCount != KLReportRecordCountNotAvailable;
-    if (Known && !Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsApplying, 1, 0)) return false;
+    if (Known && !Run.ShowDataQueryProgress(nullptr, nullptr, klrpsApplying, 1, 0)) return false;
     int LastPercent = 0, StepCounter = 0;
     for (int32_t RecNo = 0; RecNo < RecordCount; ++RecNo) {
         Level.RecNo = RecNo;
         UnicodeString S = Template;
-        if (!ProcessString(Generator, S, Session)) return false;
+        if (!ProcessString(Run, S, Session)) return false;
         if (RecNo == 0)
             Res = S;
         else
             Res += Separator + S;
-        if (Generator.OnProcessRecord)
-            Generator.OnProcessRecord(&Generator, Query, nullptr, nullptr, &Session, RecNo, P);
-        if (!Generator.StepIt(nullptr, nullptr, 1, LastPercent, StepCounter, RecNo, RecordCount, Known))
+        if (Run.Generator().OnProcessRecord)
+            Run.Generator().OnProcessRecord(&Run.Generator(), Query, nullptr, nullptr, &Session, RecNo, P);
+        if (!Run.StepIt(nullptr, nullptr, 1, LastPercent, StepCounter, RecNo, RecordCount, Known))
             return false;
         if (!P->MoveToNextRecord()) break;
     }
     // All records are done, whether their count was known or not.
-    return Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsFinished, 1, 100);
+    return Run.ShowDataQueryProgress(nullptr, nullptr, klrpsFinished, 1, 100);
 }
 
-std::unique_ptr<TKLExpressionCalculator> KLReportCreateCalculator(TCustomKLReportGenerator& Generator,
+std::unique_ptr<TKLExpressionCalculator> KLReportCreateCalculator(TKLReportRun Run,
                                                                   TKLReportGenerationSession& Session) {
-    TCustomKLReportGenerator* G = &Generator;
     return std::make_unique<TKLExpressionCalculator>(
-        &Session, G,
-        [G](const UnicodeString& S, TObject* SessionObj, Variant& V, int& Error) {
-            return GetIdentifierValue(*G, S, SessionObj, V, Error);
+        &Session, &Run.Generator(),
+        [Run](const UnicodeString& S, TObject* SessionObj, Variant& V, int& Error) {
+            return GetIdentifierValue(Run, S, SessionObj, V, Error);
         },
         [](const UnicodeString& Name, int& ArgCount) { return FunctionInfoForExpr(Name, ArgCount); },
-        [G](const UnicodeString& FunName, const TKLFunctionArguments& Args, Variant& Res, TObject* SessionObj,
-            int& Error) { return CalculateFunctionForExpr(*G, FunName, Args, Res, SessionObj, Error); });
+        [Run](const UnicodeString& FunName, const TKLFunctionArguments& Args, Variant& Res,
+              TObject* SessionObj,
+              int& Error) { return CalculateFunctionForExpr(Run, FunName, Args, Res, SessionObj, Error); });
 }

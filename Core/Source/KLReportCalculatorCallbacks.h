@@ -7,13 +7,14 @@
 #pragma once
 #include <memory>
 
+#include "KLReportTypes.h"  // TKLFieldHandle
 #include "rtl/KLObject.h"
 #include "rtl/KLUnicode.h"
 #include "rtl/Variant.h"
 #include "KLReportEvaluator.h"
 #include "KLReportGeneratorErrors.h"
 
-class TCustomKLReportGenerator;
+class TKLReportRun;
 class TKLExpressionCalculator;
 class TKLReportGenerationSession;
 class TKLReportQueryProcessor;
@@ -23,24 +24,27 @@ class TKLReportQueryProcessor;
 // ":" names the root level (session item 0 when no table or cell opened it). Silent: false when not
 // found, nothing reported. Otherwise klrgeFieldUnknown / klrgeFieldUnknownRule are reported and the
 // result is the proceed answer, so callers test QueryProcessor and Field.
-bool ParseFieldName(TCustomKLReportGenerator& Generator, const UnicodeString& S,
-                    TKLReportGenerationSession& Session, TKLReportQueryProcessor*& QueryProcessor,
-                    void*& Field, UnicodeString& QueryName, UnicodeString& FieldName, bool Silent);
+[[nodiscard]] bool ParseFieldName(TKLReportRun Run, const UnicodeString& S,
+                                  TKLReportGenerationSession& Session,
+                                  TKLReportQueryProcessor*& QueryProcessor, TKLFieldHandle& Field,
+                                  UnicodeString& QueryName, UnicodeString& FieldName, bool Silent);
 
 // The callbacks; Session is the run's session as TObject. Error is a TKLReportGeneratorError ordinal
 // when the result is false.
-bool GetIdentifierValue(TCustomKLReportGenerator& Generator, const UnicodeString& S, TObject* Session,
-                        Variant& V, int& Error);
-bool FunctionInfoForExpr(const UnicodeString& Name, int& ArgCount);
-bool CalculateFunctionForExpr(TCustomKLReportGenerator& Generator, const UnicodeString& FunName,
-                              const TKLFunctionArguments& Args, Variant& Res, TObject* Session, int& Error);
+[[nodiscard]] bool GetIdentifierValue(TKLReportRun Run, const UnicodeString& S, TObject* Session, Variant& V,
+                                      int& Error);
+[[nodiscard]] bool FunctionInfoForExpr(const UnicodeString& Name, int& ArgCount);
+[[nodiscard]] bool CalculateFunctionForExpr(TKLReportRun Run, const UnicodeString& FunName,
+                                            const TKLFunctionArguments& Args, Variant& Res, TObject* Session,
+                                            int& Error);
 
 // The "query" function: Template filled once per record of DataQuery (as written; its codes are
 // replaced first), joined by Separator. An empty query gives the empty text.
-bool CalcQuery(TCustomKLReportGenerator& Generator, TKLReportGenerationSession& Session,
-               const UnicodeString& DataQuery, const UnicodeString& Template, const UnicodeString& Separator,
-               UnicodeString& Res, TKLReportGeneratorError& Error);
+[[nodiscard]] bool CalcQuery(TKLReportRun Run, TKLReportGenerationSession& Session,
+                             const UnicodeString& DataQuery, const UnicodeString& Template,
+                             const UnicodeString& Separator, UnicodeString& Res,
+                             TKLReportGeneratorError& Error);
 
 // A calculator for a run, bound to the generator and the session.
-std::unique_ptr<TKLExpressionCalculator> KLReportCreateCalculator(TCustomKLReportGenerator& Generator,
+std::unique_ptr<TKLExpressionCalculator> KLReportCreateCalculator(TKLReportRun Run,
                                                                   TKLReportGenerationSession& Session);

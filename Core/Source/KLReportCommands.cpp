@@ -2,6 +2,7 @@
 #include "KLReportCommands.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "kalamos/KLData.h"
@@ -16,29 +17,28 @@
 
 namespace {
 
+// The command words, in the order of TKLReportCommand from klrcIfDef on.
 const char16_t* const CommandWords[] = {u"ifdef", u"ifndef", u"if", u"else", u"endif", u"listreset", u"set"};
+static_assert(std::size(CommandWords) == klrcSet);
 
 // Runs an expression with the run's calculator; a failure is reported with the calculator as related
 // object and RelatedText. Ok tells whether V holds the value.
-bool CalculateExpression(TCustomKLReportGenerator& Generator, const UnicodeString& Expr,
-                         const UnicodeString& RelatedText, Variant& V, bool& Ok) {
-    TKLExpressionCalculator* Calc = Generator.Calculator();
+bool CalculateExpression(TKLReportRun Run, const UnicodeString& Expr, const UnicodeString& RelatedText,
+                         Variant& V, bool& Ok) {
+    TKLExpressionCalculator* Calc = Run.Calculator();
     Ok = Calc && Calc->Execute(Expr, V);
-    if (Ok) return true;
-    const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
-    return Generator.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc,
-                               RelatedText);
+    return Ok ? true : Run.ShowExpressionError(Calc, RelatedText);
 }
 
 // The truth of an "if" expression; Ok false when it fails or has no truth value.
-bool EvaluateCondition(TCustomKLReportGenerator& Generator, TKLReportGenerationSession& Session,
-                       const UnicodeString& Expr, const UnicodeString& RelatedText, bool& Value, bool& Ok) {
+bool EvaluateCondition(TKLReportRun Run, TKLReportGenerationSession& Session, const UnicodeString& Expr,
+                       const UnicodeString& RelatedText, bool& Value, bool& Ok) {
     Variant V;
-    const bool Result = CalculateExpression(Generator, Expr, RelatedText, V, Ok);
+    const bool Result = CalculateExpression(Run, Expr, RelatedText, V, Ok);
     if (!Ok) return Result;
-    if (Generator.EvaluateVariant(V, Value)) return true;
+    if (Run.Generator().EvaluateVariant(V, Value)) return true;
     Ok = false;
-    return Generator.ShowError(klrgeCommandWrongParamValue, &Session, Expr);
+    return Run.ShowError(klrgeCommandWrongParamValue, &Session, Expr);
 }
 
 // The next field code of Text at or after From (0-based), by the brace rules of the scan: "{{" is an
@@ -82,6 +82,34 @@ TKLReportCommand CommandOfCode(const UnicodeString& Code, UnicodeString& Rest) {
     return CommandFromName(Word);
 }
 
+// The depth bookkeeping of a conditional block, shared by the document commands and the scripts: fed
+// with the commands that follow the block's opening one, it tells which are the block's own else and
+// endif (those of inner blocks are not).
+class TKLBlockMatcher {
+public:
+    enum TKind { klbkOther, klbkElse, klbkEndIf };
+    TKind Feed(TKLReportCommand Cmd) {
+        switch (Cmd) {
+            case klrcIfDef:
+            case klrcIfNDef:
+            case klrcIf:
+                ++FDepth;
+                return klbkOther;
+            case klrcElse:
+                return FDepth == 0 ? klbkElse : klbkOther;
+            case klrcEndIf:
+                if (FDepth == 0) return klbkEndIf;
+                --FDepth;
+                return klbkOther;
+            default:
+                return klbkOther;
+        }
+    }
+
+private:
+    int FDepth = 0;
+};
+
 struct TCodePlace {
     int Item = -1;
     int Start = 0, End = 0;  // 1-based; End just after the code
@@ -89,11 +117,11 @@ struct TCodePlace {
 
 // Finds the else and the endif that match a conditional opened at (ItemNo, Pos). Found: the endif
 // was found. The proceed flag.
-bool FindElseEndIf(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int ItemNo, int Pos,
+bool FindElseEndIf(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos,
                    const UnicodeString& OpenCode, TKLReportGenerationSession& Session, TCodePlace& Else,
                    TCodePlace& EndIf, bool& Found) {
     Found = false;
-    int Depth = 0;
+    TKLBlockMatcher Block;
     for (int i = ItemNo; i < KLData.ItemCount(); ++i) {
         if (KLData.GetItemStyle(i) < 0) continue;
         const UnicodeString& Text = KLData.GetItemTextW(i);
@@ -103,32 +131,23 @@ bool FindElseEndIf(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, i
             From = End;
             if (Code.empty() || Code[0] != u'$') continue;
             UnicodeString Rest;
-            TKLReportCommand Cmd = CommandOfCode(Code, Rest);
-            if (Cmd == klrcIfDef || Cmd == klrcIfNDef || Cmd == klrcIf) {
-                ++Depth;
-                continue;
-            }
-            if ((Cmd != klrcElse && Cmd != klrcEndIf) || (Cmd == klrcEndIf && Depth > 0)) {
-                if (Cmd == klrcEndIf) --Depth;
-                continue;
-            }
-            if (Depth > 0) continue;  // an else of an inner block
+            const TKLBlockMatcher::TKind Kind = Block.Feed(CommandOfCode(Code, Rest));
+            if (Kind == TKLBlockMatcher::klbkOther) continue;
+            const bool IsElse = Kind == TKLBlockMatcher::klbkElse;
             const UnicodeString Related = u"{" + Code.substr(1);
-            if (Cmd == klrcElse && Else.Item >= 0)
-                return Generator.ShowError(klrgeCommandUnmatched, &Session, Related);
-            if (!Trim(Rest).empty())
-                return Generator.ShowError(klrgeCommandDoesNotNeedParam, &Session, Related);
-            TCodePlace& Place = Cmd == klrcElse ? Else : EndIf;
+            if (IsElse && Else.Item >= 0) return Run.ShowError(klrgeCommandUnmatched, &Session, Related);
+            if (!Trim(Rest).empty()) return Run.ShowError(klrgeCommandDoesNotNeedParam, &Session, Related);
+            TCodePlace& Place = IsElse ? Else : EndIf;
             Place.Item = i;
             Place.Start = int(Start) + 1;
             Place.End = int(End) + 1;
-            if (Cmd == klrcEndIf) {
+            if (!IsElse) {
                 Found = true;
                 return true;
             }
         }
     }
-    return Generator.ShowError(klrgeCommandUnmatched, &Session, OpenCode);
+    return Run.ShowError(klrgeCommandUnmatched, &Session, OpenCode);
 }
 
 // Deletes characters From..To - 1 of a text item; an item left empty is deleted unless it is the
@@ -151,11 +170,10 @@ void DeleteChars(TCustomKLData& KLData, int Item, int From, int To, bool Forced,
 }
 
 // Executes a conditional block whose opening code stood at (ItemNo, Pos).
-bool ConditionalBlock(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int ItemNo, int Pos,
-                      const UnicodeString& Code, bool Condition, TKLReportGenerationSession& Session,
-                      bool& Ok, bool& ItemDeleted) {
+bool ConditionalBlock(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos, const UnicodeString& Code,
+                      bool Condition, TKLReportGenerationSession& Session, bool& Ok, bool& ItemDeleted) {
     TCodePlace Else, EndIf;
-    bool Result = FindElseEndIf(Generator, KLData, ItemNo, Pos, Code, Session, Else, EndIf, Ok);
+    bool Result = FindElseEndIf(Run, KLData, ItemNo, Pos, Code, Session, Else, EndIf, Ok);
     if (!Ok) return Result;
     if (Condition) {
         if (Else.Item >= 0)
@@ -173,16 +191,16 @@ bool ConditionalBlock(TCustomKLReportGenerator& Generator, TCustomKLData& KLData
 }
 
 // Restarts the numbering of the list paragraph at ItemNo at the first record of a data level.
-bool ListReset(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int ItemNo,
-               const UnicodeString& Code, int Level, TKLReportGenerationSession& Session, bool& Ok) {
+bool ListReset(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, const UnicodeString& Code, int Level,
+               TKLReportGenerationSession& Session, bool& Ok) {
     Ok = false;
     bool IsFirst = false;
     if (!Session.IsFirstRecord(Level, IsFirst))
-        return Generator.ShowError(
-            Session.Count() == 0 ? klrgeCommandMustBeInQuery : klrgeCommandWrongParamValue, &Session, Code);
+        return Run.ShowError(Session.Count() == 0 ? klrgeCommandMustBeInQuery : klrgeCommandWrongParamValue,
+                             &Session, Code);
     const int Marker = KLData.GetFirstParaItem(ItemNo);
     if (KLData.GetItemStyle(Marker) != klsnListMarker)
-        return Generator.ShowError(klrgeCommandWrongContext, &Session, Code);
+        return Run.ShowError(klrgeCommandWrongContext, &Session, Code);
     int ListNo = 0, MarkerLevel = 0, StartFrom = 1;
     bool UseStart = false;
     KLData.GetListMarkerInfo(Marker, ListNo, MarkerLevel, StartFrom, UseStart);
@@ -203,11 +221,19 @@ bool IsWord(const UnicodeString& Word, const char16_t* Name) {
     return Word == Name || (Word.size() > 1 && Word[0] == u'$' && Word.substr(1) == Name);
 }
 
+// The block words of scripts as commands; any other word is klrcUnknown.
+TKLReportCommand ScriptCommand(const UnicodeString& Word) {
+    if (IsWord(Word, u"if")) return klrcIf;
+    if (IsWord(Word, u"else")) return klrcElse;
+    if (IsWord(Word, u"endif")) return klrcEndIf;
+    return klrcUnknown;
+}
+
 }  // namespace
 
 TKLReportCommand CommandFromName(const UnicodeString& Word) {
     const UnicodeString Lower = KLLowerCaseW(Word);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < int(std::size(CommandWords)); ++i)
         if (Lower == CommandWords[i]) return static_cast<TKLReportCommand>(i + 1);
     return klrcUnknown;
 }
@@ -231,8 +257,8 @@ void DeleteTextRange(TCustomKLData& KLData, int FirstItem, int FirstPos, int Las
     DeleteChars(KLData, FirstItem, FirstPos, End, false, CurrentItem, ItemDeleted);
 }
 
-bool ParseCommand(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd,
-                  TKLReportGenerationSession& Session, TKLReportCommand& Command, int& IntValue, bool& Ok) {
+bool ParseCommand(TKLReportRun Run, const UnicodeString& Cmd, TKLReportGenerationSession& Session,
+                  TKLReportCommand& Command, int& IntValue, bool& Ok) {
     Ok = true;
     UnicodeString Rest = Cmd, Word;
     ExtractFirstWord(Rest, Word);
@@ -240,7 +266,7 @@ bool ParseCommand(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd,
     switch (Command) {
         case klrcUnknown:
             Ok = false;
-            return Generator.ShowError(klrgeCommandUnknown, &Session, Word);
+            return Run.ShowError(klrgeCommandUnknown, &Session, Word);
         case klrcIfDef:
         case klrcIfNDef: {
             UnicodeString Operand;
@@ -249,7 +275,7 @@ bool ParseCommand(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd,
             bool Result = true;
             if (Operand.empty()) {
                 Ok = false;
-                return Generator.ShowError(klrgeCommandNeedsParam, &Session, Word);
+                return Run.ShowError(klrgeCommandNeedsParam, &Session, Word);
             }
             if (Operand[0] == u'%') {
                 UnicodeString Value;
@@ -259,14 +285,14 @@ bool ParseCommand(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd,
                 Variant V;
                 if (!Session.GetCrossTabField(Operand.substr(1), V)) {
                     Ok = false;
-                    return Generator.ShowError(klrgeCrossTabUnknownField, &Session, Operand.substr(1));
+                    return Run.ShowError(klrgeCrossTabUnknownField, &Session, Operand.substr(1));
                 }
                 Defined = !VarIsClearOrNull(V);
             } else {
                 TKLReportQueryProcessor* QP = nullptr;
-                void* Field = nullptr;
+                TKLFieldHandle Field = nullptr;
                 UnicodeString QueryName, FieldName;
-                Result = ParseFieldName(Generator, Operand, Session, QP, Field, QueryName, FieldName, false);
+                Result = ParseFieldName(Run, Operand, Session, QP, Field, QueryName, FieldName, false);
                 Ok = QP && Field;
                 Defined = Ok && !QP->IsFieldEmpty(Field) &&
                           (QP->GetFieldType(Field) != klrftText || !QP->GetAsString(Field).empty());
@@ -276,7 +302,7 @@ bool ParseCommand(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd,
         }
         case klrcIf: {
             bool Value = false;
-            bool Result = EvaluateCondition(Generator, Session, Rest, Rest, Value, Ok);
+            bool Result = EvaluateCondition(Run, Session, Rest, Rest, Value, Ok);
             if (Ok) IntValue = Value ? 1 : 0;
             return Result;
         }
@@ -289,17 +315,17 @@ bool ParseCommand(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd,
             IntValue = 0;
             if (!Level.empty() && !KLTryStrToIntW(Level, IntValue)) {
                 Ok = false;
-                return Generator.ShowError(klrgeCommandSyntaxError, &Session, Cmd);
+                return Run.ShowError(klrgeCommandSyntaxError, &Session, Cmd);
             }
             return true;
         }
         case klrcSet:
-            return ProcessSetVar(Generator, Cmd, Rest, Session, Ok);
+            return ProcessSetVar(Run, Cmd, Rest, Session, Ok);
     }
     return true;
 }
 
-bool InsertCommandField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertCommandField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                         const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                         bool& ItemDeleted) {
     const UnicodeString Text = u"{" + Code + u"}";
@@ -308,29 +334,29 @@ bool InsertCommandField(TCustomKLReportGenerator& Generator, TCustomKLData* KLDa
         const size_t At = Pos < 1 ? 0 : std::min(S.size(), size_t(Pos - 1));
         S.insert(At, Text);
         Pos = int(At + Text.size()) + 1;
-        return Generator.ShowError(klrgeCommandWrongContext, &Session, Code);
+        return Run.ShowError(klrgeCommandWrongContext, &Session, Code);
     }
     TKLReportCommand Command = klrcUnknown;
     int IntValue = 0;
     bool Ok = true;
-    bool Result = ParseCommand(Generator, Code.substr(1), Session, Command, IntValue, Ok);
+    bool Result = ParseCommand(Run, Code.substr(1), Session, Command, IntValue, Ok);
     if (Ok) {
         switch (Command) {
             case klrcIfDef:
             case klrcIfNDef:
             case klrcIf: {
-                bool R = ConditionalBlock(Generator, *KLData, ItemNo, Pos, Code, IntValue != 0, Session, Ok,
+                bool R = ConditionalBlock(Run, *KLData, ItemNo, Pos, Code, IntValue != 0, Session, Ok,
                                           ItemDeleted);
                 Result = Result && R;
                 break;
             }
             case klrcElse:
             case klrcEndIf:
-                Result = Generator.ShowError(klrgeCommandUnmatched, &Session, Code) && Result;
+                Result = Run.ShowError(klrgeCommandUnmatched, &Session, Code) && Result;
                 Ok = false;
                 break;
             case klrcListReset: {
-                bool R = ListReset(Generator, *KLData, ItemNo, Code, IntValue, Session, Ok);
+                bool R = ListReset(Run, *KLData, ItemNo, Code, IntValue, Session, Ok);
                 Result = Result && R;
                 break;
             }
@@ -342,21 +368,21 @@ bool InsertCommandField(TCustomKLReportGenerator& Generator, TCustomKLData* KLDa
     return Result;
 }
 
-bool ProcessSetVar(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd, const UnicodeString& Params,
+bool ProcessSetVar(TKLReportRun Run, const UnicodeString& Cmd, const UnicodeString& Params,
                    TKLReportGenerationSession& Session, bool& Ok) {
     Ok = false;
     UnicodeString Rest = Params, Name, Op;
     ExtractFirstWord(Rest, Name);
-    if (Name.empty()) return Generator.ShowError(klrgeCommandNeedsParam, &Session, Cmd);
-    if (Name[0] != u'%') return Generator.ShowError(klrgeVariableInvalidName, &Session, Name);
+    if (Name.empty()) return Run.ShowError(klrgeCommandNeedsParam, &Session, Cmd);
+    if (Name[0] != u'%') return Run.ShowError(klrgeVariableInvalidName, &Session, Name);
     Name.erase(0, 1);
     ExtractFirstWord(Rest, Op);
     Op = KLLowerCaseW(Trim(Op));
-    if (Op != u"to" && Op != u"=") return Generator.ShowError(klrgeCommandSyntaxError, &Session, Cmd);
+    if (Op != u"to" && Op != u"=") return Run.ShowError(klrgeCommandSyntaxError, &Session, Cmd);
     const UnicodeString Expr = Trim(Rest);
-    if (Expr.empty()) return Generator.ShowError(klrgeCommandNeedsParam, &Session, Cmd);
+    if (Expr.empty()) return Run.ShowError(klrgeCommandNeedsParam, &Session, Cmd);
     Variant V;
-    if (!CalculateExpression(Generator, Expr, Expr, V, Ok)) return false;
+    if (!CalculateExpression(Run, Expr, Expr, V, Ok)) return false;
     if (!Ok) return true;
     const UnicodeString Line = Name + u"=" + VarToUStr(V);
     TStringList* List = nullptr;
@@ -370,15 +396,14 @@ bool ProcessSetVar(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd
         return true;
     }
     if (Op == u"=") {
-        Generator.Variables().Add(Line);
+        Run.Generator().Variables().Add(Line);
         return true;
     }
     Ok = false;
-    return Generator.ShowError(klrgeVariableUnknown, &Session, Name);
+    return Run.ShowError(klrgeVariableUnknown, &Session, Name);
 }
 
-bool ExecuteScript(TCustomKLReportGenerator& Generator, const TStrings* Script,
-                   TKLReportGenerationSession& Session, bool& Ok) {
+bool ExecuteScript(TKLReportRun Run, const TStrings* Script, TKLReportGenerationSession& Session, bool& Ok) {
     Ok = false;
     if (!Script) {
         Ok = true;
@@ -394,36 +419,35 @@ bool ExecuteScript(TCustomKLReportGenerator& Generator, const TStrings* Script,
         UnicodeString Rest;
         const UnicodeString Word = ScriptWord(Line, Rest);
         if (IsWord(Word, u"set")) {
-            Result = ProcessSetVar(Generator, Line, Rest, Session, Ok);
+            Result = ProcessSetVar(Run, Line, Rest, Session, Ok);
         } else if (IsWord(Word, u"if")) {
             bool Value = false;
-            Result = EvaluateCondition(Generator, Session, Rest, Line, Value, Ok);
+            Result = EvaluateCondition(Run, Session, Rest, Line, Value, Ok);
             if (!Result || !Ok) return Result;
-            // The block: the same word reading as the loop, so case and trailing comments agree.
-            int Depth = 0;
+            // The block: the same word reading as the loop, so case and trailing comments agree. A
+            // second else of the block is an ordinary line of its else part.
+            TKLBlockMatcher Block;
             size_t ElseLine = 0, EndLine = 0;
             bool HasElse = false, HasEnd = false;
             for (size_t j = i + 1; j < Lines.size() && !HasEnd; ++j) {
                 if (Lines[j].rfind(u"//", 0) == 0) continue;
                 UnicodeString R;
-                const UnicodeString W = ScriptWord(Lines[j], R);
-                if (IsWord(W, u"if")) {
-                    ++Depth;
-                } else if (IsWord(W, u"else") && Depth == 0 && !HasElse) {
-                    HasElse = true;
-                    ElseLine = j;
-                } else if (IsWord(W, u"endif")) {
-                    if (Depth == 0) {
+                switch (Block.Feed(ScriptCommand(ScriptWord(Lines[j], R)))) {
+                    case TKLBlockMatcher::klbkElse:
+                        if (!HasElse) ElseLine = j;
+                        HasElse = true;
+                        break;
+                    case TKLBlockMatcher::klbkEndIf:
                         HasEnd = true;
                         EndLine = j;
-                    } else {
-                        --Depth;
-                    }
+                        break;
+                    case TKLBlockMatcher::klbkOther:
+                        break;
                 }
             }
             if (!HasEnd) {
                 Ok = false;
-                return Generator.ShowError(klrgeCommandUnmatched, &Session, Trim(Line));
+                return Run.ShowError(klrgeCommandUnmatched, &Session, Trim(Line));
             }
             if (Value) {
                 Lines.erase(Lines.begin() + (HasElse ? ElseLine : EndLine), Lines.begin() + EndLine + 1);
@@ -435,7 +459,7 @@ bool ExecuteScript(TCustomKLReportGenerator& Generator, const TStrings* Script,
             Ok = true;
         } else if (IsWord(Word, u"else") || IsWord(Word, u"endif")) {
             Ok = false;
-            return Generator.ShowError(klrgeCommandUnmatched, &Session, Rest);
+            return Run.ShowError(klrgeCommandUnmatched, &Session, Rest);
         } else {
             Ok = true;  // not a script word: the line is ignored
         }
@@ -443,16 +467,4 @@ bool ExecuteScript(TCustomKLReportGenerator& Generator, const TStrings* Script,
     }
     Ok = true;
     return true;
-}
-
-void InitializeKLReportCommands() {
-    TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
-    H.InsertCommandField = InsertCommandField;
-    H.ExecuteScript = ExecuteScript;
-}
-
-void FinalizeKLReportCommands() {
-    TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
-    H.InsertCommandField = nullptr;
-    H.ExecuteScript = nullptr;
 }

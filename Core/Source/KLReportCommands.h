@@ -8,9 +8,10 @@
 #pragma once
 #include "rtl/KLStringList.h"
 #include "rtl/KLUnicode.h"
+#include "KLReportFieldKinds.h"  // TKLReportFieldKindHandler
 
 class TCustomKLData;
-class TCustomKLReportGenerator;
+class TKLReportRun;
 class TKLReportGenerationSession;
 
 enum TKLReportCommand {
@@ -29,25 +30,20 @@ TKLReportCommand CommandFromName(const UnicodeString& Word);
 
 // Parses the command text after "$" and evaluates its parameter: 1 or 0 for the conditions, the level
 // of listreset; a set is carried out. Ok false: the command was not usable.
-bool ParseCommand(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd,
-                  TKLReportGenerationSession& Session, TKLReportCommand& Command, int& IntValue, bool& Ok);
+[[nodiscard]] bool ParseCommand(TKLReportRun Run, const UnicodeString& Cmd,
+                                TKLReportGenerationSession& Session, TKLReportCommand& Command, int& IntValue,
+                                bool& Ok);
 // The "$" field handler: executes one command at its place (document text only; elsewhere it stays).
-bool InsertCommandField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                        const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                        bool& ItemDeleted);
+[[nodiscard]] TKLReportFieldKindHandler InsertCommandField;
 // set %name to|= expression. Cmd is the whole command (for reports), Params the text after "set".
-bool ProcessSetVar(TCustomKLReportGenerator& Generator, const UnicodeString& Cmd, const UnicodeString& Params,
-                   TKLReportGenerationSession& Session, bool& Ok);
+[[nodiscard]] bool ProcessSetVar(TKLReportRun Run, const UnicodeString& Cmd, const UnicodeString& Params,
+                                 TKLReportGenerationSession& Session, bool& Ok);
 // Runs a script (nil: nothing); the stored lines are never changed. Ok: the script ran to its end.
-bool ExecuteScript(TCustomKLReportGenerator& Generator, const TStrings* Script,
-                   TKLReportGenerationSession& Session, bool& Ok);
+[[nodiscard]] bool ExecuteScript(TKLReportRun Run, const TStrings* Script,
+                                 TKLReportGenerationSession& Session, bool& Ok);
 
 // Deletes the characters FirstPos..LastPos - 1 (1-based) from item FirstItem to item LastItem of
 // KLData, and the items between; an item left empty goes too (unless it is the text of a list
 // marker's paragraph). ItemDeleted is set when the item CurrentItem was deleted.
 void DeleteTextRange(TCustomKLData& KLData, int FirstItem, int FirstPos, int LastItem, int LastPos,
                      int CurrentItem, bool& ItemDeleted);
-
-// Installs the command handler and the script runner with the field-code dispatch.
-void InitializeKLReportCommands();
-void FinalizeKLReportCommands();

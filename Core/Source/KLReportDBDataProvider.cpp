@@ -14,15 +14,17 @@ KL_IMPLEMENT_CLASS(TKLReportDBQueryProcessor, TKLReportQueryProcessor) {}
 
 TKLReportDBQueryProcessor::TKLReportDBQueryProcessor(TDataSet* ADataSet, bool ADestroyAfterUse,
                                                      TKLReportRecordCountMode AUseRecordCount)
-    : FDataSet(ADataSet), FDestroyAfterUse(ADestroyAfterUse), FUseRecordCount(AUseRecordCount) {}
+    : FDataSet(ADataSet),
+      FOwnedDataSet(ADestroyAfterUse ? ADataSet : nullptr),
+      FUseRecordCount(AUseRecordCount) {}
 
 TKLReportDBQueryProcessor::~TKLReportDBQueryProcessor() {
-    if (!FDestroyAfterUse || !FDataSet) return;
+    if (!FOwnedDataSet) return;
+    // The dataset is rewound before it is freed; a failure there changes nothing.
     try {
         if (FDataSet->Active() && FDataSet->RecordCount() > 0) FDataSet->First();
     } catch (...) {
     }
-    delete FDataSet;
 }
 
 bool TKLReportDBQueryProcessor::Execute() {
@@ -265,7 +267,8 @@ TDataSet* TKLReportCustomDBDataProvider::CreateDataSet(const UnicodeString& Data
         }
         return DataSet;
     } catch (...) {
-        if (DataSet && DestroyAfterUse) delete DataSet;
+        // A dataset made for this query goes with the failure.
+        if (DestroyAfterUse) std::unique_ptr<TDataSet> Made(DataSet);
         return nullptr;
     }
 }

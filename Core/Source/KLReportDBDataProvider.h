@@ -50,7 +50,7 @@ public:
     std::unique_ptr<TKLReportQueryProcessor> GetAsQueryProcessor(TKLFieldHandle Field) override;
 
     TDataSet* DataSet() const { return FDataSet; }
-    bool DestroyAfterUse() const { return FDestroyAfterUse; }
+    bool DestroyAfterUse() const { return FOwnedDataSet != nullptr; }
     TKLReportRecordCountMode UseRecordCount() const { return FUseRecordCount; }
     // Set by the provider: the dataset's own count is exact without fetching every record.
     void SetSupportsRecordCountByDefault(bool Value) { FSupportsRecordCountByDefault = Value; }
@@ -59,8 +59,8 @@ public:
     static TKLReportFieldType FieldTypeOf(TFieldType DataType);
 
 protected:
-    TDataSet* FDataSet;
-    bool FDestroyAfterUse;
+    TDataSet* FDataSet;                       // never changes; nil: no dataset
+    std::unique_ptr<TDataSet> FOwnedDataSet;  // FDataSet when the processor owns it
     int32_t FRecordCount = 0;
     TKLReportRecordCountMode FUseRecordCount;
     bool FSupportsRecordCountByDefault = false;

@@ -15,9 +15,7 @@
 #include "rtl/KLStringList.h"
 #include "rtl/Variant.h"
 #include "KLReportPlugins.h"  // TKLReportFieldType
-
-// A field handle: only the processor that returned it understands it; nullptr means no field.
-using TKLFieldHandle = void*;
+#include "KLReportTypes.h"    // TKLFieldHandle
 
 // The record count that means "not available".
 constexpr int32_t KLReportRecordCountNotAvailable = 2147483647;
@@ -30,15 +28,6 @@ extern const char16_t* const KLRS_DataQueryInvalid;         // "Data query is in
 extern const char16_t* const KLRS_InvalidRecordIndex;       // "Invalid record index"
 extern const char16_t* const KLRS_DuplicateDataSetName;     // "Duplicate dataset name %s"
 extern const char16_t* const KLRS_DuplicateBindSourceName;  // "Duplicate bind source name %s"
-
-// The date-time kinds (klrftDateTime .. klrftMilliseconds), read as a date-time.
-constexpr bool KLIsDateTimeFieldType(TKLReportFieldType T) {
-    return T >= klrftDateTime && T <= klrftMilliseconds;
-}
-// The stream kinds (klrftBlob .. klrftMetafile), read with GetAsStream.
-constexpr bool KLIsStreamFieldType(TKLReportFieldType T) {
-    return T >= klrftBlob;
-}
 
 class TKLReportQueryProcessor : public TPersistent {
     KL_DECLARE_CLASS(TKLReportQueryProcessor, TPersistent)

@@ -8,6 +8,8 @@
 #include "KLReportExprCalculator.h"
 #include "KLReportLexer.h"
 
+static_assert(klpecEmptyExpression + 1 == KLParserErrorCodeCount);
+
 namespace {
 
 constexpr TKLReportGeneratorErrorSet CodeRange(int First, int Last) {

@@ -35,6 +35,7 @@ enum TKLReportGeneratorErrorType : int {
     klretOtherError
 };
 constexpr int KLReportGeneratorErrorTypeCount = 10;
+static_assert(klretOtherError + 1 == KLReportGeneratorErrorTypeCount);
 
 // A set of generator codes: bit n is code n.
 using TKLReportGeneratorErrorSet = std::bitset<KLReportGeneratorErrorCount>;
@@ -53,6 +54,7 @@ enum TKLReportEvaluatorErrorCodeForLocalization : int {
     klreelArgumentOutOfRange
 };
 constexpr int KLReportEvaluatorMessageCount = 6;
+static_assert(klreelArgumentOutOfRange + 1 == KLReportEvaluatorMessageCount);
 
 // Maps an evaluator code to its text index; false for the codes without a text of their own.
 bool EvaluatorCodeToMessageIndex(TKLReportEvaluatorErrorCode Code,

@@ -75,12 +75,6 @@ TCode DoubleResult(double Result, TCode Fault, Variant& Res) {
     return klreeOK;
 }
 
-constexpr double Int64Limit = 9223372036854775808.0;  // 2^63
-
-bool FitsInt64(double D) {
-    return D >= -Int64Limit && D < Int64Limit;
-}
-
 // A whole double as the narrowest integer kind that holds it (32-bit first).
 bool WholeDoubleToInteger(double D, Variant& Res) {
     if (D >= std::numeric_limits<int32_t>::min() && D <= std::numeric_limits<int32_t>::max()) {

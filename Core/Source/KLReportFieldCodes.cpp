@@ -8,17 +8,15 @@
 #include "KLReportFunctions.h"
 #include "KLReportGenerationSession.h"
 #include "KLReportGenerator.h"
+#include "KLReportRun.h"
 #include "KLReportTable.h"
-
-TKLReportFieldCodeHandlers& KLReportFieldCodeHandlers() {
-    static TKLReportFieldCodeHandlers Handlers;
-    return Handlers;
-}
 
 TKLReportFieldCodeKind KLReportGetFieldCodeKind(const UnicodeString& Code) {
     if (Code.empty()) return klrfckData;
-    char16_t C = Code[0];
-    if (C == u'\'' && Code.size() > 1) C = Code[1];
+    return KLReportGetFieldCodeKindOf(Code[0] == u'\'' && Code.size() > 1 ? Code[1] : Code[0]);
+}
+
+TKLReportFieldCodeKind KLReportGetFieldCodeKindOf(char16_t C) {
     switch (C) {
         case u'#':
             return klrfckCrossTab;
@@ -88,22 +86,6 @@ UnicodeString KLReportEscapeDataQueryForQueryFunction(const UnicodeString& S) {
 
 namespace {
 
-const TKLReportFieldHandler& HandlerOf(TKLReportFieldCodeKind Kind) {
-    const TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
-    switch (Kind) {
-        case klrfckCrossTab:
-            return H.InsertCrossTabField;
-        case klrfckCommand:
-            return H.InsertCommandField;
-        case klrfckVariable:
-            return H.InsertVariableField;
-        case klrfckExpression:
-            return H.InsertExpressionField;
-        default:
-            return H.InsertDataField;
-    }
-}
-
 // The scanner shared by text items and strings. Escapes are resolved in S as they are met (Changed
 // tells the owner to store S); Insert fills one code that was cut out of S at Start (0-based) and
 // answers the proceed flag and where to go on: false in Resume ends the scan.
@@ -148,34 +130,24 @@ struct TKLCodeScanner {
 
 }  // namespace
 
-bool DoInsertField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                   const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                   bool& ItemDeleted) {
-    ItemDeleted = false;
-    const TKLReportFieldHandler& Handler = HandlerOf(KLReportGetFieldCodeKind(Code));
-    if (!Handler) return Generator.ShowError(klrgeFieldUnsupportedType, &Session, Code);
-    return Handler(Generator, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
-}
-
-bool InsertField(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int& ItemNo, int& Pos,
-                 const UnicodeString& Code, TKLReportGenerationSession& Session, bool& ItemDeleted) {
+bool InsertField(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo, int& Pos, const UnicodeString& Code,
+                 TKLReportGenerationSession& Session, bool& ItemDeleted) {
     UnicodeString Unused;
-    return DoInsertField(Generator, &KLData, ItemNo, Pos, Code, Session, Unused, ItemDeleted);
+    return Run.DoInsertField(&KLData, ItemNo, Pos, Code, Session, Unused, ItemDeleted);
 }
 
-bool InsertFieldInString(TCustomKLReportGenerator& Generator, UnicodeString& S, int& Pos,
-                         const UnicodeString& Code, TKLReportGenerationSession& Session) {
+bool InsertFieldInString(TKLReportRun Run, UnicodeString& S, int& Pos, const UnicodeString& Code,
+                         TKLReportGenerationSession& Session) {
     int ItemNo = -1;
     bool ItemDeleted = false;
-    return DoInsertField(Generator, nullptr, ItemNo, Pos, Code, Session, S, ItemDeleted);
+    return Run.DoInsertField(nullptr, ItemNo, Pos, Code, Session, S, ItemDeleted);
 }
 
 namespace {
 
 // The string scan; with QuoteValues a value written inside a quoted text of the string has its
 // quotes doubled. Only the string's own quotes open and close texts, never those of values.
-bool ScanString(TCustomKLReportGenerator& Generator, UnicodeString& S, TKLReportGenerationSession& Session,
-                bool QuoteValues) {
+bool ScanString(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSession& Session, bool QuoteValues) {
     if (S.find(u'{') == UnicodeString::npos) return true;
     size_t Counted = 0;  // S[0, Counted) is judged: the string's quotes up to there, values skipped
     bool InQuotes = false;
@@ -183,7 +155,7 @@ bool ScanString(TCustomKLReportGenerator& Generator, UnicodeString& S, TKLReport
         S, [] {},
         [&](const UnicodeString& Code, size_t Start, size_t& Next, bool&) {
             int Pos = static_cast<int>(Start) + 1;
-            if (!InsertFieldInString(Generator, S, Pos, Code, Session)) return false;
+            if (!InsertFieldInString(Run, S, Pos, Code, Session)) return false;
             Next = Pos < 1 ? 0 : std::min(S.size(), size_t(Pos - 1));
             if (!QuoteValues || Next < Start) return true;
             for (size_t I = Counted; I < Start; ++I)
@@ -202,17 +174,15 @@ bool ScanString(TCustomKLReportGenerator& Generator, UnicodeString& S, TKLReport
 
 }  // namespace
 
-bool ProcessString(TCustomKLReportGenerator& Generator, UnicodeString& S,
-                   TKLReportGenerationSession& Session) {
-    return ScanString(Generator, S, Session, false);
+bool ProcessString(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSession& Session) {
+    return ScanString(Run, S, Session, false);
 }
 
-bool ProcessDataQuery(TCustomKLReportGenerator& Generator, UnicodeString& S,
-                      TKLReportGenerationSession& Session) {
-    return ScanString(Generator, S, Session, true);
+bool ProcessDataQuery(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSession& Session) {
+    return ScanString(Run, S, Session, true);
 }
 
-bool ProcessTextItem(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int& ItemNo,
+bool ProcessTextItem(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo,
                      TKLReportGenerationSession& Session, bool& ItemDeleted) {
     UnicodeString S = KLData.GetItemTextW(ItemNo);
     if (S.find(u'{') == UnicodeString::npos) return true;
@@ -220,7 +190,7 @@ bool ProcessTextItem(TCustomKLReportGenerator& Generator, TCustomKLData& KLData,
         S, [&] { KLData.SetItemTextW(ItemNo, S); },
         [&](const UnicodeString& Code, size_t Start, size_t& Next, bool& Resume) {
             int Pos = static_cast<int>(Start) + 1;
-            if (!InsertField(Generator, KLData, ItemNo, Pos, Code, Session, ItemDeleted)) return false;
+            if (!InsertField(Run, KLData, ItemNo, Pos, Code, Session, ItemDeleted)) return false;
             if (ItemDeleted || ItemNo < 0 || ItemNo >= KLData.ItemCount()) {
                 Resume = false;
                 return true;
@@ -236,22 +206,20 @@ bool ProcessTextItem(TCustomKLReportGenerator& Generator, TCustomKLData& KLData,
 
 namespace {
 
-bool ProcessItemString(TCustomKLReportGenerator& Generator, UnicodeString& Value,
-                       TKLReportGenerationSession& Session) {
+bool ProcessItemString(TKLReportRun Run, UnicodeString& Value, TKLReportGenerationSession& Session) {
     if (Value.find(u'{') == UnicodeString::npos) return true;
     UnicodeString S = Value;
-    const bool Result = ProcessString(Generator, S, Session);
+    const bool Result = ProcessString(Run, S, Session);
     Value = std::move(S);
     return Result;
 }
 
 }  // namespace
 
-void EnumItems(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, void*& UserData,
-               bool& EnterSubItems, bool& Continue, bool& ItemDeleted) {
+void EnumItems(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, void*& UserData, bool& EnterSubItems,
+               bool& Continue, bool& ItemDeleted) {
     ItemDeleted = false;
     auto& Session = *static_cast<TKLReportGenerationSession*>(UserData);
-    const TKLReportFieldCodeHandlers& Handlers = KLReportFieldCodeHandlers();
     // A cell is handled once, on entering its document; coming back to item 0 because the first item
     // was deleted is no new entry.
     const bool Reentered = ItemNo == 0 && Session.FirstItemDeletedIn == KLData;
@@ -259,44 +227,37 @@ void EnumItems(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& 
     auto Leave = [&] {
         if (ItemDeleted && ItemNo == 0) Session.FirstItemDeletedIn = KLData;
     };
-    if (ItemNo == 0 && !Reentered && Handlers.ProcessCellAttributes) {
+    if (ItemNo == 0 && !Reentered) {
         if (auto* Cell = dynamic_cast<TKLTableCellData*>(KLData->GetSourceKLData())) {
-            Continue = Handlers.ProcessCellAttributes(Generator, *Cell, Session);
+            Continue = Run.ProcessCellAttributes(*Cell, Session);
             if (!Continue) return;
         }
     }
     if (ItemNo < 0 || ItemNo >= KLData->ItemCount()) return;
     TCustomKLItemInfo* Item = KLData->GetItem(ItemNo);
-    Continue =
-        ProcessItemString(Generator, Item->Tag, Session) && ProcessItemString(Generator, Item->Hint, Session);
+    Continue = ProcessItemString(Run, Item->Tag, Session) && ProcessItemString(Run, Item->Hint, Session);
     if (Continue && Item->Checkpoint)
-        Continue = ProcessItemString(Generator, Item->Checkpoint->Name, Session) &&
-                   ProcessItemString(Generator, Item->Checkpoint->Tag, Session);
+        Continue = ProcessItemString(Run, Item->Checkpoint->Name, Session) &&
+                   ProcessItemString(Run, Item->Checkpoint->Tag, Session);
     if (!Continue) return;
     if (auto* Table = dynamic_cast<TKLReportTableItemInfo*>(Item)) {
-        if (Handlers.TablePass) {
-            EnterSubItems = false;
-            Continue = Handlers.TablePass(Generator, *KLData, ItemNo, *Table, Session, ItemDeleted);
-            Leave();
-        } else {
-            // Until table generation is there, the table's cells are filled like those of a plain table.
-            Continue =
-                Generator.ShowError(klrgeFieldUnsupportedType, &Session, u"report table: not supported yet");
-        }
+        EnterSubItems = false;  // the pass processes the table's cells itself
+        Continue = Run.TablePass(*KLData, ItemNo, *Table, Session, ItemDeleted);
+        Leave();
         return;
     }
     if (KLData->GetItemStyle(ItemNo) >= 0) {
-        Continue = ProcessTextItem(Generator, *KLData, ItemNo, Session, ItemDeleted);
+        Continue = ProcessTextItem(Run, *KLData, ItemNo, Session, ItemDeleted);
         Leave();
     }
 }
 
-bool KLReportEnumItems(TCustomKLReportGenerator& Generator, TCustomKLData& KLData,
-                       TKLReportGenerationSession& Session, int StartItemNo) {
+bool KLReportEnumItems(TKLReportRun Run, TCustomKLData& KLData, TKLReportGenerationSession& Session,
+                       int StartItemNo) {
     return KLData.EnumItemsEx(
-        [&Generator](TCustomKLData* Data, int& ItemNo, void*& UserData, bool& EnterSubItems, bool& Continue,
-                     bool& ItemDeleted) {
-            EnumItems(Generator, Data, ItemNo, UserData, EnterSubItems, Continue, ItemDeleted);
+        [&Run](TCustomKLData* Data, int& ItemNo, void*& UserData, bool& EnterSubItems, bool& Continue,
+               bool& ItemDeleted) {
+            EnumItems(Run, Data, ItemNo, UserData, EnterSubItems, Continue, ItemDeleted);
         },
         &Session, StartItemNo);
 }
@@ -304,25 +265,24 @@ bool KLReportEnumItems(TCustomKLReportGenerator& Generator, TCustomKLData& KLDat
 // ---------------------------------------------------------------------------------------------------
 // Aggregate codes
 
-bool DoCalculateFunction(TCustomKLReportGenerator& Generator, const UnicodeString& S,
-                         TKLReportGenerationSession& Session, Variant& V, bool& Ok) {
+bool DoCalculateFunction(TKLReportRun Run, const UnicodeString& S, TKLReportGenerationSession& Session,
+                         Variant& V, bool& Ok) {
     Ok = false;
     UnicodeString Rest = S, W;
     ExtractFirstWord(Rest, W);
-    if (W.empty() || W.back() != u')') return Generator.ShowError(klrgeFuncParenthesisExpected, &Session, S);
+    if (W.empty() || W.back() != u')') return Run.ShowError(klrgeFuncParenthesisExpected, &Session, S);
     const size_t Open = W.find(u'(');
-    if (Open == UnicodeString::npos) return Generator.ShowError(klrgeFuncParenthesisExpected, &Session, S);
+    if (Open == UnicodeString::npos) return Run.ShowError(klrgeFuncParenthesisExpected, &Session, S);
     UnicodeString Arg = W.substr(Open + 1, W.size() - Open - 2);
     if (Arg.size() >= 2 && Arg.front() == u'"' && Arg.back() == u'"') Arg = Arg.substr(1, Arg.size() - 2);
     const UnicodeString Name = W.substr(0, Open);
     TKLReportFunction Func = klrfSum;
     TKLReportCustomAggregateFunctionCalculator* Calculator = nullptr;
-    if (!GetAggregateFunction(Name, Func, Calculator))
-        return Generator.ShowError(klrgeFuncUnknown, &Session, S);
+    if (!GetAggregateFunction(Name, Func, Calculator)) return Run.ShowError(klrgeFuncUnknown, &Session, S);
     std::shared_ptr<IKLReportValueMatrix> Matrix;
     int FieldIndex = -1;
     if (!Session.GetCrossTabValues(Arg, Matrix, FieldIndex))
-        return Generator.ShowError(klrgeFuncBadParam, &Session, S);
+        return Run.ShowError(klrgeFuncBadParam, &Session, S);
     V = Unassigned();
     Ok = Calculator ? Calculator->CalculateFunction(Name, *Matrix, FieldIndex, V)
                     : CalculateAggregateFunction(Func, *Matrix, FieldIndex, V);

@@ -6,6 +6,7 @@
 #include "graphics/KLGraphicHandler.h"
 #include "rtl/DateFormat.h"
 #include "rtl/KLExceptions.h"
+#include "rtl/KLMath.h"
 #include "rtl/KLStrings.h"
 #include "rtl/MaskUtils.h"
 #include "rtl/NumberFormat.h"
@@ -24,16 +25,6 @@ const char16_t* const TypeWords[] = {
     u"document", u"rtf",     u"docx",    u"klf",      u"html", u"markdown", u"image",
     u"bitmap",   u"gif",     u"png",     u"jpeg",     u"tiff", u"icon",     u"metafile"};
 static_assert(sizeof(TypeWords) / sizeof(TypeWords[0]) == klrftMetafile + 1);
-
-bool IsDateType(TKLReportFieldType T) {
-    return T >= klrftDateTime && T <= klrftTime;
-}
-bool IsDurationType(TKLReportFieldType T) {
-    return T >= klrftMinutes && T <= klrftMilliseconds;
-}
-bool IsLargeObjectType(TKLReportFieldType T) {
-    return T >= klrftBlob;
-}
 
 // The type word and the raw format text (untrimmed, quotes kept).
 void SplitTypeAndFormat(UnicodeString& S, UnicodeString& TypeWord, UnicodeString& Format) {
@@ -62,7 +53,7 @@ TColor ColorOfFloat(double V, TColor Positive, TColor Negative, TColor Zero) {
 bool RoundToInt64(double V, int64_t& Result) {
     if (!std::isfinite(V)) return false;
     double R = std::nearbyint(V);
-    if (R < -9223372036854775808.0 || R >= 9223372036854775808.0) return false;
+    if (!FitsInt64(R)) return false;
     Result = static_cast<int64_t>(R);
     return true;
 }
@@ -70,12 +61,11 @@ bool RoundToInt64(double V, int64_t& Result) {
 }  // namespace
 
 bool TKLReportFieldContext::Error(TKLReportGeneratorError ErrorCode, const UnicodeString& RelatedText) {
-    return Generator.ShowError(ErrorCode, &Session, RelatedText);
+    return Run.ShowError(ErrorCode, &Session, RelatedText);
 }
 
 void TKLReportFieldContext::WriteErrorText(TKLReportGeneratorTextItem Item, const UnicodeString& Arg) {
-    Generator.InsertErrorMsg(KLData, ItemNo, Pos,
-                             TCustomKLReportGenerator::GetErrorText(Generator.Text(Item), Arg), S);
+    Run.InsertErrorMsg(KLData, ItemNo, Pos, TCustomKLReportGenerator::GetErrorText(Run.Text(Item), Arg), S);
 }
 
 const char16_t* KLReportFieldTypeWord(TKLReportFieldType Type) {
@@ -123,19 +113,19 @@ bool AdjustFieldTypes(TKLReportFieldType& SourceType, TKLReportFieldType& Reques
     if (RequestedType == SourceType) return true;
     bool Accepted = false;
     bool SourceBecomesRequested = false;
-    if (SourceType == klrftUnknown || SourceType == klrftBoolean || IsDurationType(SourceType)) {
+    if (SourceType == klrftUnknown || SourceType == klrftBoolean || KLIsDurationFieldType(SourceType)) {
         Accepted = true;
     } else if (SourceType == klrftText) {
         Accepted = RequestedType >= klrftInteger && RequestedType <= klrftMilliseconds;
     } else if (SourceType == klrftInteger) {
-        Accepted =
-            RequestedType == klrftFloat || RequestedType == klrftBoolean || IsDurationType(RequestedType);
+        Accepted = RequestedType == klrftFloat || RequestedType == klrftBoolean ||
+                   KLIsDurationFieldType(RequestedType);
     } else if (SourceType == klrftFloat) {
         Accepted = RequestedType == klrftInteger || RequestedType == klrftBoolean;
-    } else if (IsDateType(SourceType)) {
-        Accepted = SourceBecomesRequested = IsDateType(RequestedType);
-    } else if (IsLargeObjectType(SourceType)) {
-        Accepted = SourceBecomesRequested = IsLargeObjectType(RequestedType);
+    } else if (KLIsDateFieldType(SourceType)) {
+        Accepted = SourceBecomesRequested = KLIsDateFieldType(RequestedType);
+    } else if (KLIsLargeObjectFieldType(SourceType)) {
+        Accepted = SourceBecomesRequested = KLIsLargeObjectFieldType(RequestedType);
     }
     if (!Accepted) {
         RequestedType = SourceType;
@@ -145,7 +135,7 @@ bool AdjustFieldTypes(TKLReportFieldType& SourceType, TKLReportFieldType& Reques
     return true;
 }
 
-bool CanBeConvertedToText(TKLReportQueryProcessor& QueryProcessor, void* Field) {
+bool CanBeConvertedToText(TKLReportQueryProcessor& QueryProcessor, TKLFieldHandle Field) {
     TKLReportFieldType T = QueryProcessor.GetFieldType(Field);
     if (T == klrftBlob) {
         std::unique_ptr<TStream> Stream = QueryProcessor.GetAsStream(Field);
@@ -153,7 +143,7 @@ bool CanBeConvertedToText(TKLReportQueryProcessor& QueryProcessor, void* Field) 
         Stream->SetPosition(0);
         return KLGraphicHandler().GetStreamGraphicType(*Stream) == klgrtUnknown;
     }
-    return !(T >= klrftBitmap && T <= klrftMetafile);
+    return !KLIsTypedPictureFieldType(T);
 }
 
 bool DecodeDuration(int64_t MSeconds, int64_t Seconds, int64_t Minutes, TDateTime& Time) {
@@ -259,8 +249,8 @@ bool InsertIntegerValue(TKLReportFieldContext& Ctx, UnicodeString& Format, int64
 bool InsertBooleanValue(TKLReportFieldContext& Ctx, UnicodeString& Format, bool Value) {
     TColor TrueColor = clNone, FalseColor = clNone;
     UnicodeString TrueText, FalseText;
-    if (!ProcessBooleanFormatString(Format, Ctx.Generator.Text(klrgtiTrue), Ctx.Generator.Text(klrgtiFalse),
-                                    TrueColor, FalseColor, TrueText, FalseText))
+    if (!ProcessBooleanFormatString(Format, Ctx.Run.Text(klrgtiTrue), Ctx.Run.Text(klrgtiFalse), TrueColor,
+                                    FalseColor, TrueText, FalseText))
         if (!Ctx.Error(klrgeInvalidFormatString)) return false;
     return InsertTextValue(Ctx, Value ? TrueText : FalseText, false, Value ? TrueColor : FalseColor);
 }
@@ -269,7 +259,7 @@ bool InsertDateTimeValue(TKLReportFieldContext& Ctx, const UnicodeString& Format
                          TDateTime Value) {
     UnicodeString Text;
     try {
-        const bool TimeOnly = Type == klrftTime || IsDurationType(Type);
+        const bool TimeOnly = Type == klrftTime || KLIsDurationFieldType(Type);
         if (!Format.empty()) {
             // The part not shown is dropped by arithmetic, so milliseconds and centuries stay exact.
             if (Type == klrftDate) Value = DateOf(Value);
@@ -359,7 +349,7 @@ bool InsertTextAs(TKLReportFieldContext& Ctx, UnicodeString& Format, TKLReportFi
             }
             case klrftBoolean: {
                 bool B;
-                if (Ctx.Generator.EvaluateString(Value, B)) return InsertBooleanValue(Ctx, Format, B);
+                if (Ctx.Run.Generator().EvaluateString(Value, B)) return InsertBooleanValue(Ctx, Format, B);
                 break;
             }
             default:
@@ -368,7 +358,8 @@ bool InsertTextAs(TKLReportFieldContext& Ctx, UnicodeString& Format, TKLReportFi
     } catch (const Exception&) {
         // Falls through to the unconverted text.
     }
-    InsertMaskedText(Ctx, Format, Value, false);
+    // The unconverted text stands in any case; the answer to the error below decides whether to go on.
+    (void)InsertMaskedText(Ctx, Format, Value, false);
     return Ctx.Error(klrgeFieldInvalidValue, u"{" + Ctx.Code + u"}:" + Value);
 }
 
@@ -394,7 +385,7 @@ bool InsertVariantValue(TKLReportFieldContext& Ctx, UnicodeString& Format, TKLRe
             default:
                 break;
         }
-        if (IsDateType(SourceType) || IsDurationType(SourceType))
+        if (KLIsDateFieldType(SourceType) || KLIsDurationFieldType(SourceType))
             return InsertDateTimeAs(Ctx, Format, X, Value.ToDateTime());
     } catch (const Exception&) {
         // A value that does not read as its own kind: this field's error, the run goes on.

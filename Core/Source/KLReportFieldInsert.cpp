@@ -115,14 +115,10 @@ std::unique_ptr<TGraphic> CreateTypedGraphic(TKLReportFieldType FieldType) {
     return KLGraphicHandler().CreateGraphicByType(Kind);
 }
 
-bool IsTypedPicture(TKLReportFieldType FieldType) {
-    return FieldType >= klrftBitmap && FieldType <= klrftMetafile;
-}
-
 // The picture in the stream, read from its start; nullptr when none can be made.
 std::unique_ptr<TGraphic> MakeGraphic(TStream& Stream, TKLReportFieldType FieldType) {
     Stream.SetPosition(0);
-    if (!IsTypedPicture(FieldType)) return KLGraphicHandler().LoadGraphicFromStream(Stream);
+    if (!KLIsTypedPictureFieldType(FieldType)) return KLGraphicHandler().LoadGraphicFromStream(Stream);
     std::unique_ptr<TGraphic> Graphic = CreateTypedGraphic(FieldType);
     if (!Graphic) return nullptr;
     try {

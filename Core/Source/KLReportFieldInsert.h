@@ -35,22 +35,23 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
 // A picture made from the stream: of the kind the field type names, or detected from the data for
 // any other type. True when a picture was made and inserted; FieldObject (may be null) then adjusts
 // the new picture item with its CustomData. VAlign is not used: the alignment comes from Format.
-bool InsertGraphic(TCustomKLData& KLData, int& ItemNo, int& Pos, TStream& Stream, int VAlign,
-                   TKLReportFieldType FieldType, const UnicodeString& Format,
-                   TKLReportCustomFieldObject* FieldObject, TKLReportFieldObjectData* CustomData,
-                   bool& FormatOk);
+[[nodiscard]] bool InsertGraphic(TCustomKLData& KLData, int& ItemNo, int& Pos, TStream& Stream, int VAlign,
+                                 TKLReportFieldType FieldType, const UnicodeString& Format,
+                                 TKLReportCustomFieldObject* FieldObject,
+                                 TKLReportFieldObjectData* CustomData, bool& FormatOk);
 // Inserts a copy of Object when it is a picture (the caller keeps Object); false for anything else.
-bool InsertObject(TCustomKLData& KLData, int& ItemNo, int& Pos, TObject* Object, const UnicodeString& Format,
-                  bool& FormatOk);
+[[nodiscard]] bool InsertObject(TCustomKLData& KLData, int& ItemNo, int& Pos, TObject* Object,
+                                const UnicodeString& Format, bool& FormatOk);
 // Inserts the document in the stream, read in the formats the field type allows through the scratch
 // editor Scratch. True when the stream was empty, or was read and inserted.
-bool InsertDocument(TCustomKLData& KLData, TCustomKalamos& Scratch, int& ItemNo, int& Pos, TStream& Stream,
-                    TKLReportFieldType FieldType, const UnicodeString& Format, bool& FormatOk);
+[[nodiscard]] bool InsertDocument(TCustomKLData& KLData, TCustomKalamos& Scratch, int& ItemNo, int& Pos,
+                                  TStream& Stream, TKLReportFieldType FieldType, const UnicodeString& Format,
+                                  bool& FormatOk);
 
 // Inserts native-format content from the stream (read from its start) at the insertion point; the
 // content's paragraphs join the paragraph of the point where they touch it. False when the content
 // is malformed (nothing is inserted then).
-bool InsertKLFData(TCustomKLData& KLData, int& ItemNo, int& Pos, TStream& Stream);
+[[nodiscard]] bool InsertKLFData(TCustomKLData& KLData, int& ItemNo, int& Pos, TStream& Stream);
 
 // The displayed size of a W0 x H0 picture under the size settings of Props (0 meaning not given).
 void GetPictureDisplaySize(int W0, int H0, const TKLReportRectItemProperties& Props, int& Width, int& Height);

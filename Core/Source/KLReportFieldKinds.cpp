@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "rtl/KLExceptions.h"
+#include "rtl/KLMath.h"
 #include "rtl/KLStrings.h"
 #include "kalamos/KLEdit.h"
 #include "KLReportCalculatorCallbacks.h"
@@ -17,17 +18,6 @@
 #include "KLReportTypes.h"
 
 namespace {
-
-bool IsLargeObjectType(TKLReportFieldType T) {
-    return T >= klrftBlob;
-}
-// "image" (a picture of any kind) included: pictures are read without the scratch editor's styles.
-bool IsPictureType(TKLReportFieldType T) {
-    return T >= klrftGraphic && T <= klrftMetafile;
-}
-bool IsDocumentType(TKLReportFieldType T) {
-    return T >= klrftAnsiMemo && T <= klrftMarkdown;
-}
 
 // The first word of a code and the rest after it.
 void SplitCode(const UnicodeString& Code, UnicodeString& Word, UnicodeString& Rest) {
@@ -62,10 +52,11 @@ bool InsertStreamValue(TKLReportFieldContext& Ctx, TStream& Stream, TKLReportFie
 bool InsertLargeObject(TKLReportFieldContext& Ctx, TStream& Stream, TKLReportFieldType Type,
                        const UnicodeString& Format, TKLReportCustomFieldObject* FieldObject,
                        TKLReportFieldObjectData* CustomData, const UnicodeString& FieldName) {
-    if (IsPictureType(Type))
+    // Pictures ("graphic" included) are read without resetting the scratch editor's styles.
+    if (KLIsPictureFieldType(Type))
         return InsertStreamValue(Ctx, Stream, Type, Format, true, false, false, FieldObject, CustomData,
                                  FieldName);
-    if (IsDocumentType(Type))
+    if (KLIsDocumentFieldType(Type))
         return InsertStreamValue(Ctx, Stream, Type, Format, false, true, true, nullptr, nullptr, FieldName);
     // A blob: a picture first, then a document.
     return InsertStreamValue(Ctx, Stream, Type, Format, true, true, true, FieldObject, CustomData, FieldName);
@@ -87,8 +78,7 @@ bool InsertResolvedValue(TKLReportFieldContext& Ctx, const Variant& Value, const
     if (!ReadTypeAndFormat(Ctx, Rest, TypeWord, Format)) return false;
     TKLReportFieldType Requested = klrftUnknown;
     TKLReportCustomFieldObject* FieldObject = nullptr;
-    if (!TypeWord.empty() &&
-        !ResolveTypeWord(TypeWord, Ctx.Generator.Text(klrgtiKLF), Requested, FieldObject)) {
+    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Ctx.Run.Text(klrgtiKLF), Requested, FieldObject)) {
         Requested = klrftUnknown;
         if (!Ctx.Error(klrgeFieldUnknownType)) {
             Ctx.WriteErrorText(klrgtiTypeOrFormatError, TypeWord);
@@ -116,7 +106,7 @@ bool InsertResolvedValue(TKLReportFieldContext& Ctx, const Variant& Value, const
 }
 
 // Steps 6 to 9 of a data field, under the caller's exception guard.
-bool InsertDataFieldValue(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& QP, void* Field,
+bool InsertDataFieldValue(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& QP, TKLFieldHandle Field,
                           const UnicodeString& FirstWord, const UnicodeString& FieldName,
                           const UnicodeString& TypeWord, UnicodeString& Format, TKLReportFieldType Requested,
                           TKLReportCustomFieldObject* FieldObject) {
@@ -131,10 +121,10 @@ bool InsertDataFieldValue(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& Q
             FieldObject = nullptr;
             Requested = Source;
         }
-        if (!Ctx.DocumentMode() && IsLargeObjectType(Requested)) return true;
+        if (!Ctx.DocumentMode() && KLIsLargeObjectFieldType(Requested)) return true;
     }
     if (!FieldObject) {
-        if (!Ctx.DocumentMode() && IsLargeObjectType(Source)) Source = klrftText;
+        if (!Ctx.DocumentMode() && KLIsLargeObjectFieldType(Source)) Source = klrftText;
         if (!AdjustFieldTypes(Source, Requested) && !Ctx.Error(klrgeInvalidTypeCast)) {
             Ctx.WriteErrorText(klrgtiTypeOrFormatError, FirstWord);
             return false;
@@ -143,7 +133,7 @@ bool InsertDataFieldValue(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& Q
     if (FieldObject) {
         std::unique_ptr<TStream> Stream;
         Variant Value = Null();
-        if (IsLargeObjectType(Source)) {
+        if (KLIsLargeObjectFieldType(Source)) {
             Stream = QP.GetAsStream(Field);
             if (!Stream) return true;
         } else {
@@ -168,7 +158,8 @@ bool InsertDataFieldValue(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& Q
         default:
             break;
     }
-    if (!IsLargeObjectType(Source)) return InsertDateTimeAs(Ctx, Format, Requested, QP.GetAsDateTime(Field));
+    if (!KLIsLargeObjectFieldType(Source))
+        return InsertDateTimeAs(Ctx, Format, Requested, QP.GetAsDateTime(Field));
     std::unique_ptr<TStream> Stream = QP.GetAsStream(Field);
     if (!Stream) return true;
     return InsertLargeObject(Ctx, *Stream, Source, Format, nullptr, nullptr, FieldName);
@@ -189,13 +180,13 @@ bool InsertTypedValue(TKLReportFieldContext& Ctx, TKLReportCustomFieldObject& Fi
     int StyleNo = -1;
     std::unique_ptr<TKLReportFieldObjectData> CustomData;
     bool Ok = FieldObject.GetValue(TypeWord, Fmt, V, Stream, StyleNo, CustomData, Ctx.DocumentMode());
-    if (!Ok || (IsLargeObjectType(RequestedType) && !Stream)) {
+    if (!Ok || (KLIsLargeObjectFieldType(RequestedType) && !Stream)) {
         if (CustomData) FieldObject.FreeCustomData(CustomData);
         Ctx.WriteErrorText(klrgtiTypeOrFormatError, TypeWord);
         return Ctx.Error(klrgeCustomFieldTypeError);
     }
     bool Proceed = true;
-    if (!IsLargeObjectType(RequestedType)) {
+    if (!KLIsLargeObjectFieldType(RequestedType)) {
         bool Known = RequestedType != klrftUnknown;
         if (Known) Proceed = InsertVariantValue(Ctx, Fmt, RequestedType, RequestedType, V, Known);
         if (Proceed && !Known) Proceed = ReportUnsupported(Ctx, FieldName);
@@ -207,18 +198,18 @@ bool InsertTypedValue(TKLReportFieldContext& Ctx, TKLReportCustomFieldObject& Fi
     return Proceed;
 }
 
-bool InsertDataField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertDataField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                      const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                      bool& ItemDeleted) {
     UnicodeString FirstWord, Rest;
     SplitCode(Code, FirstWord, Rest);
     if (IsAggregateWord(FirstWord))
-        return InsertFunctionField(Generator, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
-    TKLReportFieldContext Ctx{Generator, Session, KLData, ItemNo, Pos, S, Code};
+        return InsertFunctionField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+    TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
     TKLReportQueryProcessor* QP = nullptr;
-    void* Field = nullptr;
+    TKLFieldHandle Field = nullptr;
     UnicodeString QueryName, FieldName;
-    bool Proceed = ParseFieldName(Generator, FirstWord, Session, QP, Field, QueryName, FieldName, false);
+    bool Proceed = ParseFieldName(Run, FirstWord, Session, QP, Field, QueryName, FieldName, false);
     if (!QP) {
         Ctx.WriteErrorText(klrgtiUnknownTableGenerationRule, QueryName);
         return Proceed;
@@ -227,12 +218,13 @@ bool InsertDataField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData,
         Ctx.WriteErrorText(klrgtiUnknownField, FieldName);
         return Proceed;
     }
-    if (Generator.OnGetField) Generator.OnGetField(&Generator, QueryName, FieldName, &Session);
+    if (Run.Generator().OnGetField)
+        Run.Generator().OnGetField(&Run.Generator(), QueryName, FieldName, &Session);
     UnicodeString TypeWord, Format;
     if (!ReadTypeAndFormat(Ctx, Rest, TypeWord, Format)) return false;
     TKLReportFieldType Requested = klrftUnknown;
     TKLReportCustomFieldObject* FieldObject = nullptr;
-    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Generator.Text(klrgtiKLF), Requested, FieldObject)) {
+    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Run.Text(klrgtiKLF), Requested, FieldObject)) {
         Requested = klrftUnknown;
         if (!Ctx.Error(klrgeFieldUnknownType)) {
             Ctx.WriteErrorText(klrgtiTypeOrFormatError, TypeWord);
@@ -248,14 +240,14 @@ bool InsertDataField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData,
     }
 }
 
-bool InsertFunctionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertFunctionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                          const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                          bool&) {
-    TKLReportFieldContext Ctx{Generator, Session, KLData, ItemNo, Pos, S, Code};
-    const UnicodeString& Invalid = Generator.Text(klrgtiInvalidFunctionResult);
+    TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
+    const UnicodeString& Invalid = Run.Text(klrgtiInvalidFunctionResult);
     // Shows the aggregate as failed: whatever the proceed answer, the failure text stands in its place.
     auto Fail = [&](bool Proceed) {
-        InsertTextValue(Ctx, Invalid, true, clNone);
+        (void)InsertTextValue(Ctx, Invalid, true, clNone);
         return Proceed;
     };
     UnicodeString Word, Rest;
@@ -281,7 +273,7 @@ bool InsertFunctionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLD
     if (!ReadTypeAndFormat(Ctx, Rest, TypeWord, Format)) return Fail(false);
     TKLReportFieldType Requested = klrftUnknown;
     TKLReportCustomFieldObject* FieldObject = nullptr;
-    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Generator.Text(klrgtiKLF), Requested, FieldObject)) {
+    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Run.Text(klrgtiKLF), Requested, FieldObject)) {
         Requested = klrftUnknown;
         if (!Ctx.Error(klrgeFieldUnknownType)) return Fail(false);
     }
@@ -314,10 +306,10 @@ bool InsertFunctionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLD
     return true;
 }
 
-bool InsertVariableField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertVariableField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                          const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                          bool&) {
-    TKLReportFieldContext Ctx{Generator, Session, KLData, ItemNo, Pos, S, Code};
+    TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
     UnicodeString Word, Rest;
     SplitCode(Code, Word, Rest);
     const UnicodeString Name = Word.empty() ? Word : Word.substr(1);
@@ -344,10 +336,10 @@ bool InsertVariableField(TCustomKLReportGenerator& Generator, TCustomKLData* KLD
     return InsertTextAs(Ctx, Format, klrftText, Value);
 }
 
-bool InsertCrossTabField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertCrossTabField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                          const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                          bool&) {
-    TKLReportFieldContext Ctx{Generator, Session, KLData, ItemNo, Pos, S, Code};
+    TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
     if (!Session.CrossTab) {
         bool Proceed = Ctx.Error(klrgeCrossTabWrongContext);
         Ctx.WriteErrorText(klrgtiUnknownField, Code);
@@ -365,137 +357,153 @@ bool InsertCrossTabField(TCustomKLReportGenerator& Generator, TCustomKLData* KLD
     return InsertResolvedValue(Ctx, V, Rest, Name, u"#" + Name);
 }
 
-bool InsertExpressionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
+bool InsertExpressionField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
                            const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                            bool&) {
-    TKLReportFieldContext Ctx{Generator, Session, KLData, ItemNo, Pos, S, Code};
+    TKLReportFieldContext Ctx{Run, Session, KLData, ItemNo, Pos, S, Code};
     UnicodeString Word, Rest;
     SplitCode(Code, Word, Rest);
     const UnicodeString Expr = Word.empty() ? Word : Word.substr(1);
-    TKLExpressionCalculator* Calc = Generator.Calculator();
+    TKLExpressionCalculator* Calc = Run.Calculator();
     Variant V;
     if (!Calc || !Calc->Execute(Expr, V)) {
         Ctx.WriteErrorText(klrgtiErrorInExpression, Expr);
-        const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
-        return Generator.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc,
-                                   Expr);
+        return Run.ShowExpressionError(Calc, Expr);
     }
     return InsertResolvedValue(Ctx, V, Rest, Expr, Expr);
 }
 
-bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeString& Code,
-                          TKLReportGenerationSession& Session, Variant& V, bool& Ok) {
-    V = Null();
-    Ok = true;
-    UnicodeString Word, Rest;
-    SplitCode(Code, Word, Rest);
-    if (Trim(Word).empty()) return true;
-    auto Fail = [&](TKLReportGeneratorError Error, const UnicodeString& Related) {
+namespace {
+
+// The steps of CalculateValueString. Each reports its problems with the session and the code and
+// returns the proceed answer; Ok false means V holds no usable value.
+struct TKLValueCalculation {
+    TKLReportRun Run;
+    TKLReportGenerationSession& Session;
+    const UnicodeString& Code;
+    Variant& V;
+    bool& Ok;
+
+    bool Fail(TKLReportGeneratorError Error, const UnicodeString& Related) {
         Ok = false;
-        return Generator.ShowError(Error, &Session, Related);
-    };
-    const char16_t First = Word[0];
-    if (First == u'%') {
-        UnicodeString Text;
-        TObject* Object = nullptr;
-        if (!Session.GetVariableValue(Word.substr(1), Text, Object) || Text.empty())
-            return Fail(klrgeVariableInvalidValue, Code);
-        V = Variant(Text);
-        if (!VarToNumber(V, false)) return Fail(klrgeVariableInvalidValue, Code);
-    } else if (First == u'=') {
-        const UnicodeString Expr = Word.substr(1);
-        TKLExpressionCalculator* Calc = Generator.Calculator();
-        if (!Calc || !Calc->Execute(Expr, V)) {
-            Ok = false;
-            const bool Parse = !Calc || Calc->ParserErrorCode() != klpecOK;
-            return Generator.ShowError(Parse ? klrExpressionParserError : klrExpressionEvaluationError, Calc,
-                                       Expr);
+        return Run.ShowError(Error, &Session, Related);
+    }
+
+    // V := the value the first word names, by the kind of code it is (a number for variables and
+    // expressions).
+    bool Resolve(const UnicodeString& Word) {
+        switch (KLReportGetFieldCodeKindOf(Word[0])) {
+            case klrfckVariable: {
+                UnicodeString Text;
+                TObject* Object = nullptr;
+                if (!Session.GetVariableValue(Word.substr(1), Text, Object) || Text.empty())
+                    return Fail(klrgeVariableInvalidValue, Code);
+                V = Variant(Text);
+                if (!VarToNumber(V, false)) return Fail(klrgeVariableInvalidValue, Code);
+                return true;
+            }
+            case klrfckExpression: {
+                const UnicodeString Expr = Word.substr(1);
+                TKLExpressionCalculator* Calc = Run.Calculator();
+                if (!Calc || !Calc->Execute(Expr, V)) {
+                    Ok = false;
+                    return Run.ShowExpressionError(Calc, Expr);
+                }
+                if (!VarToNumber(V, false)) return Fail(klrgeInvalidTypeCast, Code);
+                return true;
+            }
+            case klrfckCrossTab: {
+                if (!Session.CrossTab) return Fail(klrgeCrossTabWrongContext, Code);
+                UnicodeString Name = Word.substr(1);
+                if (Trim(Name).empty()) Name = Session.CrossTab->GetLevelFieldName();
+                if (!Session.GetCrossTabField(Name, V)) return Fail(klrgeCrossTabUnknownField, Name);
+                return true;
+            }
+            case klrfckCommand:  // "$" names no value: read as a data field, which reports it
+            case klrfckData:
+                break;
         }
-        if (!VarToNumber(V, false)) return Fail(klrgeInvalidTypeCast, Code);
-    } else if (First == u'#') {
-        if (!Session.CrossTab) return Fail(klrgeCrossTabWrongContext, Code);
-        UnicodeString Name = Word.substr(1);
-        if (Trim(Name).empty()) Name = Session.CrossTab->GetLevelFieldName();
-        if (!Session.GetCrossTabField(Name, V)) return Fail(klrgeCrossTabUnknownField, Name);
-    } else if (IsAggregateWord(Word)) {
-        bool Proceed = DoCalculateFunction(Generator, Code, Session, V, Ok);
-        if (!Proceed || !Ok) return Proceed;
-    } else {
+        if (IsAggregateWord(Word)) return DoCalculateFunction(Run, Code, Session, V, Ok);
         TKLReportQueryProcessor* QP = nullptr;
-        void* Field = nullptr;
+        TKLFieldHandle Field = nullptr;
         UnicodeString QueryName, FieldName;
-        bool Proceed = ParseFieldName(Generator, Word, Session, QP, Field, QueryName, FieldName, false);
+        const bool Proceed = ParseFieldName(Run, Word, Session, QP, Field, QueryName, FieldName, false);
         if (!QP || !Field) {
             Ok = false;
             return Proceed;
         }
         V = QP->GetAsVariant(Field, true);
+        return true;
     }
-    if (VarIsClearOrNull(V)) return Fail(klrgeFieldInvalidValue, Code);
 
-    UnicodeString TypeWord, Format;
-    if (!DoExtractTypeAndFormat(Rest, TypeWord, Format) &&
-        !Generator.ShowError(klrgeInvalidFormatString, &Session, Code))
-        return false;
-    TKLReportFieldType Requested = klrftUnknown;
-    TKLReportCustomFieldObject* FieldObject = nullptr;
-    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Generator.Text(klrgtiKLF), Requested, FieldObject)) {
+    // The requested type from the type word in Rest (integer, float or Boolean; another type is
+    // reported and the value's own type is used), and the field object that makes it, if any, applied.
+    bool ResolveType(UnicodeString& Rest, TKLReportFieldType& Requested) {
+        UnicodeString TypeWord, Format;
+        if (!DoExtractTypeAndFormat(Rest, TypeWord, Format) &&
+            !Run.ShowError(klrgeInvalidFormatString, &Session, Code))
+            return false;
         Requested = klrftUnknown;
-        if (!Generator.ShowError(klrgeFieldUnknownType, &Session, Code)) return false;
-    }
-    TKLReportFieldType Source = TKLReportQueryProcessor::GetVariantType(V);
-    if (FieldObject)
-        Requested = FieldObject->GetFieldType(TypeWord, Source, false);
-    else
-        AdjustFieldTypes(Source, Requested);
-    if (Requested != klrftInteger && Requested != klrftFloat && Requested != klrftBoolean) {
-        if (!Generator.ShowError(klrgeInvalidTypeCast, &Session, Code)) return false;
-        if (FieldObject) {
-            FieldObject = nullptr;
-            Requested = Source;
+        TKLReportCustomFieldObject* FieldObject = nullptr;
+        if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Run.Text(klrgtiKLF), Requested, FieldObject)) {
+            Requested = klrftUnknown;
+            if (!Run.ShowError(klrgeFieldUnknownType, &Session, Code)) return false;
         }
-    }
-    if (FieldObject) {
+        TKLReportFieldType Source = TKLReportQueryProcessor::GetVariantType(V);
+        if (FieldObject)
+            Requested = FieldObject->GetFieldType(TypeWord, Source, false);
+        else
+            (void)AdjustFieldTypes(Source, Requested);  // a type it cannot give is caught just below
+        if (Requested != klrftInteger && Requested != klrftFloat && Requested != klrftBoolean) {
+            if (!Run.ShowError(klrgeInvalidTypeCast, &Session, Code)) return false;
+            if (FieldObject) {
+                FieldObject = nullptr;
+                Requested = Source;
+            }
+        }
+        if (!FieldObject) return true;
         std::unique_ptr<TStream> Stream;
         std::unique_ptr<TKLReportFieldObjectData> CustomData;
         int StyleNo = -1;
-        bool Got = FieldObject->GetValue(TypeWord, Format, V, Stream, StyleNo, CustomData, false);
+        const bool Got = FieldObject->GetValue(TypeWord, Format, V, Stream, StyleNo, CustomData, false);
         if (CustomData) FieldObject->FreeCustomData(CustomData);
-        if (!Got) return Fail(klrgeCustomFieldTypeError, Code);
+        return Got ? true : Fail(klrgeCustomFieldTypeError, Code);
     }
-    bool Converted = true;
-    if (Requested == klrftInteger) {
-        Converted = VarToNumber(V, false);
-        int64_t I = 0;
-        if (Converted) {
-            double D = V.ToDouble();
-            Converted = std::isfinite(D) && D > -9.2e18 && D < 9.2e18;
-            if (Converted) I = static_cast<int64_t>(std::nearbyint(D));
+
+    // V converted to Requested (integers rounded half to even, Booleans by the truth rule).
+    bool Convert(TKLReportFieldType Requested) {
+        bool Converted = true;
+        if (Requested == klrftInteger) {
+            Converted = VarToNumber(V, false);
+            const double D = Converted ? std::nearbyint(V.ToDouble()) : 0.0;
+            Converted = Converted && FitsInt64(D);
+            if (Converted) V = Variant(static_cast<int64_t>(D));
+        } else if (Requested == klrftFloat) {
+            Converted = VarToNumber(V, false);
+        } else if (Requested == klrftBoolean) {
+            bool B = false;
+            Converted = Run.Generator().EvaluateString(VarToUStr(V), B);
+            if (Converted) V = Variant(B);
         }
-        if (Converted) V = Variant(I);
-    } else if (Requested == klrftFloat) {
-        Converted = VarToNumber(V, false);
-    } else if (Requested == klrftBoolean) {
-        bool B = false;
-        Converted = Generator.EvaluateString(VarToUStr(V), B);
-        if (Converted) V = Variant(B);
+        return Converted ? true : Fail(klrgeFieldInvalidValue, Code);
     }
-    if (!Converted) return Fail(klrgeFieldInvalidValue, Code);
-    return true;
-}
+};
 
-void InitializeKLReportFieldKinds() {
-    TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
-    H.InsertDataField = InsertDataField;
-    H.InsertCrossTabField = InsertCrossTabField;
-    H.InsertVariableField = InsertVariableField;
-    H.InsertExpressionField = InsertExpressionField;
-}
+}  // namespace
 
-void FinalizeKLReportFieldKinds() {
-    TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
-    H.InsertDataField = nullptr;
-    H.InsertCrossTabField = nullptr;
-    H.InsertVariableField = nullptr;
-    H.InsertExpressionField = nullptr;
+bool CalculateValueString(TKLReportRun Run, const UnicodeString& Code, TKLReportGenerationSession& Session,
+                          Variant& V, bool& Ok) {
+    V = Null();
+    Ok = true;
+    UnicodeString Word, Rest;
+    SplitCode(Code, Word, Rest);
+    if (Trim(Word).empty()) return true;
+    TKLValueCalculation Calc{Run, Session, Code, V, Ok};
+    const bool Go = Calc.Resolve(Word);
+    if (!Go || !Ok) return Go;
+    if (VarIsClearOrNull(V)) return Calc.Fail(klrgeFieldInvalidValue, Code);
+    TKLReportFieldType Requested = klrftUnknown;
+    if (!Calc.ResolveType(Rest, Requested)) return false;
+    if (!Ok) return true;
+    return Calc.Convert(Requested);
 }

@@ -5,8 +5,8 @@
 // Each handler resolves its value, sends it through the type-and-format pipeline (KLReportFieldFormat.h)
 // and inserts it at the field's place. Unknown fields, rules and variables, unsupported values and
 // failed expressions are also written into the document in the generator's error colour; a type or
-// format error is written there only when the error handler stops the run. The handlers have the
-// signature of TKLReportFieldHandler (KLReportFieldCodes.h) and are installed there at start-up.
+// format error is written there only when the error handler stops the run. The generator's steps for
+// these kinds call them (TKLReportRun::InsertDataField and its siblings tell the arguments).
 #pragma once
 #include <memory>
 
@@ -17,38 +17,29 @@
 #include "KLReportPlugins.h"
 
 class TCustomKLData;
-class TCustomKLReportGenerator;
+class TKLReportRun;
 class TKLReportGenerationSession;
 
-bool InsertDataField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                     const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                     bool& ItemDeleted);
+// The handler of one kind of code, with the arguments of TKLReportRun::DoInsertField; the proceed flag.
+using TKLReportFieldKindHandler = bool(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                       const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                       UnicodeString& S, bool& ItemDeleted);
+
+[[nodiscard]] TKLReportFieldKindHandler InsertDataField;
 // An aggregate such as sum(Amount) over the nearest ready cross-tab values ("–" when it fails).
-bool InsertFunctionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                         const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                         bool& ItemDeleted);
-bool InsertVariableField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                         const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                         bool& ItemDeleted);
-bool InsertCrossTabField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                         const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                         bool& ItemDeleted);
-bool InsertExpressionField(TCustomKLReportGenerator& Generator, TCustomKLData* KLData, int& ItemNo, int& Pos,
-                           const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
-                           bool& ItemDeleted);
+[[nodiscard]] TKLReportFieldKindHandler InsertFunctionField;
+[[nodiscard]] TKLReportFieldKindHandler InsertVariableField;
+[[nodiscard]] TKLReportFieldKindHandler InsertCrossTabField;
+[[nodiscard]] TKLReportFieldKindHandler InsertExpressionField;
 
 // The value of a field object: GetValue turns the source (Stream, which this call then owns, or
 // Value) into a value of RequestedType, which is inserted. FieldName is used in error texts.
-bool InsertTypedValue(TKLReportFieldContext& Ctx, TKLReportCustomFieldObject& FieldObject,
-                      const UnicodeString& FieldName, const UnicodeString& TypeWord,
-                      TKLReportFieldType RequestedType, std::unique_ptr<TStream> Stream, const Variant& Value,
-                      const UnicodeString& Format);
+[[nodiscard]] bool InsertTypedValue(TKLReportFieldContext& Ctx, TKLReportCustomFieldObject& FieldObject,
+                                    const UnicodeString& FieldName, const UnicodeString& TypeWord,
+                                    TKLReportFieldType RequestedType, std::unique_ptr<TStream> Stream,
+                                    const Variant& Value, const UnicodeString& Format);
 
 // Evaluates a code to an integer, float or Boolean value without a document (visualizer values).
 // Ok tells whether V holds a usable value. The proceed flag.
-bool CalculateValueString(TCustomKLReportGenerator& Generator, const UnicodeString& Code,
-                          TKLReportGenerationSession& Session, Variant& V, bool& Ok);
-
-// Installs the handlers of the five kinds with the field-code dispatch; the removal undoes it.
-void InitializeKLReportFieldKinds();
-void FinalizeKLReportFieldKinds();
+[[nodiscard]] bool CalculateValueString(TKLReportRun Run, const UnicodeString& Code,
+                                        TKLReportGenerationSession& Session, Variant& V, bool& Ok);

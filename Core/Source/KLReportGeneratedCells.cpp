@@ -20,13 +20,13 @@ bool ProcessCells(TKLTablePass& Pass, int Row, int Col, int ColCount, int RowCou
 }
 
 bool ProcessCell(TKLTablePass& Pass, int Row, int Col) {
-    TKLTableCellData* Cell = Pass.Table->GetCells(Row, Col);
+    TKLTableCellData* Cell = Pass.Table().GetCells(Row, Col);
     if (!Cell) return true;
     bool HasQuery = false;
     if (auto* ReportCell = dynamic_cast<TKLReportTableCellData*>(Cell))
         if (!ProcessCellDataQuery(Pass, *ReportCell, HasQuery)) return false;
     if (HasQuery) return true;
-    return KLReportEnumItems(*Pass.Generator, *Cell, *Pass.Session, 0);
+    return KLReportEnumItems(Pass.ReportRun(), *Cell, Pass.Session(), 0);
 }
 
 void ClearCellContent(TKLTableCellData& Cell) {
@@ -37,45 +37,44 @@ void ClearCellContent(TKLTableCellData& Cell) {
 bool ProcessCellDataQuery(TKLTablePass& Pass, TKLReportTableCellData& Cell, bool& HasQuery) {
     HasQuery = !Cell.DataQuery.empty();
     if (!HasQuery) return true;
-    TCustomKLReportGenerator& Generator = *Pass.Generator;
-    TKLReportGenerationSession& Session = *Pass.Session;
+    TKLReportRun Run = Pass.ReportRun();
+    TKLReportGenerationSession& Session = Pass.Session();
     std::unique_ptr<TKLReportQueryProcessor> Owned;
     UnicodeString Query;
-    if (!Generator.CreateQueryProcessor(Cell.DataQuery, Session, Owned, &Query)) return false;
+    if (!Run.CreateQueryProcessor(Cell.DataQuery, Session, Owned, &Query)) return false;
     if (!Owned) {
         HasQuery = false;
-        return Generator.ShowError(klrgeNoQueryProcessor, &Cell, Query);
+        return Run.ShowError(klrgeNoQueryProcessor, &Cell, Query);
     }
-    if (!Generator.ShowDataQueryProgress(nullptr, &Cell, klrpsExecutingQuery, Session.Count() + 1, 0))
-        return false;
+    if (!Run.ShowDataQueryProgress(nullptr, &Cell, klrpsExecutingQuery, Session.Count() + 1, 0)) return false;
     HasQuery = Owned->Execute();
     if (!HasQuery) {
         Owned.reset();
-        return Generator.ShowError(klrgeQueryExecution, &Cell, Query);
+        return Run.ShowError(klrgeQueryExecution, &Cell, Query);
     }
     TKLReportQueryProcessor& Processor = *Owned;
-    Session.Push(std::move(Owned), Pass.Table, &Cell, Cell.Name);
+    Session.Push(std::move(Owned), &Pass.Table(), &Cell, Cell.Name);
     struct TPopLevel {
         TKLReportGenerationSession& Session;
         ~TPopLevel() { Session.Pop(false); }
     } PopLevel{Session};
     if (Processor.GetRecordCount() == 0) {
         ClearCellContent(Cell);
-        return Generator.ShowDataQueryProgress(nullptr, &Cell, klrpsFinished, Session.Count(), 100);
+        return Run.ShowDataQueryProgress(nullptr, &Cell, klrpsFinished, Session.Count(), 100);
     }
     return ProcessCellRecords(Pass, Cell, Processor, Query);
 }
 
 bool ProcessCellRecords(TKLTablePass& Pass, TKLReportTableCellData& Cell, TKLReportQueryProcessor& Processor,
                         const UnicodeString& DataQuery) {
-    TCustomKLReportGenerator& Generator = *Pass.Generator;
-    TKLReportGenerationSession& Session = *Pass.Session;
+    TKLReportRun Run = Pass.ReportRun();
+    TKLReportGenerationSession& Session = Pass.Session();
     TKLReportGenerationSessionItem& Item = Session.Last();
     const int Level = Session.Count() - Session.FinishedItemsCount();
     const int64_t Count = Processor.GetRecordCount();
     const bool Known = Count != KLReportRecordCountNotAvailable;
     int LastPercent = 0, StepCounter = 0;
-    if (Known && !Generator.ShowDataQueryProgress(nullptr, &Cell, klrpsApplying, Level, 0)) return false;
+    if (Known && !Run.ShowDataQueryProgress(nullptr, &Cell, klrpsApplying, Level, 0)) return false;
     TMemoryStream Template;
     if (Count >= 2) Cell.SaveKLFToStream(Template, false, clNone, nullptr, nullptr);
     int Start = 0;
@@ -87,24 +86,22 @@ bool ProcessCellRecords(TKLTablePass& Pass, TKLReportTableCellData& Cell, TKLRep
             TColor Color = clNone;
             Cell.InsertKLFFromStream(Template, Start, Color);
         }
-        if (Generator.OnProcessRecord)
-            Generator.OnProcessRecord(&Generator, DataQuery, nullptr, &Cell, &Session, int(RecNo),
-                                      &Processor);
-        if (!KLReportEnumItems(Generator, Cell, Session, Start)) return false;
+        if (Run.Generator().OnProcessRecord)
+            Run.Generator().OnProcessRecord(&Run.Generator(), DataQuery, nullptr, &Cell, &Session, int(RecNo),
+                                            &Processor);
+        if (!KLReportEnumItems(Run, Cell, Session, Start)) return false;
         Start = Cell.GetItemCount();
-        if (!Generator.StepIt(nullptr, &Cell, Level, LastPercent, StepCounter, RecNo, Count, Known))
-            return false;
+        if (!Run.StepIt(nullptr, &Cell, Level, LastPercent, StepCounter, RecNo, Count, Known)) return false;
         if (!Processor.MoveToNextRecord()) break;
     }
-    return Generator.ShowDataQueryProgress(nullptr, &Cell, klrpsFinished, Level, 100);
+    return Run.ShowDataQueryProgress(nullptr, &Cell, klrpsFinished, Level, 100);
 }
 
-bool ProcessCellAttributes(TCustomKLReportGenerator& Generator, TKLTableCellData& Cell,
-                           TKLReportGenerationSession& Session) {
+bool ProcessCellAttributes(TKLReportRun Run, TKLTableCellData& Cell, TKLReportGenerationSession& Session) {
     bool Result = true;
     if (Cell.Hint.find(u'{') != UnicodeString::npos) {
         UnicodeString S = Cell.Hint;
-        Result = ProcessString(Generator, S, Session);
+        Result = ProcessString(Run, S, Session);
         Cell.Hint = std::move(S);
         if (!Result) return false;
     }
@@ -117,7 +114,7 @@ bool ProcessCellAttributes(TCustomKLReportGenerator& Generator, TKLTableCellData
     bool Ok = false;
     if (Vis) {
         V = Unassigned();
-        Result = CalculateValueString(Generator, Vis->ValueString, Session, V, Ok);
+        Result = CalculateValueString(Run, Vis->ValueString, Session, V, Ok);
         if (Ok && Result) Vis->ProcessValue(V);
     }
     ReportCell->Value = V;
@@ -128,7 +125,7 @@ bool ProcessCellAttributes(TCustomKLReportGenerator& Generator, TKLTableCellData
         TKLReportColorChangerItem* Scale = Scales.GetItem(ScaleIndex);
         if (!Vis || Vis->ValueString != Scale->ValueString) {
             V = Unassigned();
-            Result = CalculateValueString(Generator, Scale->ValueString, Session, V, Ok);
+            Result = CalculateValueString(Run, Scale->ValueString, Session, V, Ok);
         }
         // The same text as the visualizer's: its value is fed to the scale as well.
         if (Ok && Result) Scale->ProcessValue(V);
@@ -138,7 +135,7 @@ bool ProcessCellAttributes(TCustomKLReportGenerator& Generator, TKLTableCellData
 }
 
 void ApplyColorScales(TKLTablePass& Pass) {
-    TKLReportTableItemInfo& Table = *Pass.Table;
+    TKLReportTableItemInfo& Table = Pass.Table();
     TKLReportColorChangers& Scales = Table.BackgroundColorChangers();
     if (Scales.Count() == 0) return;
     for (int R = 0; R < Table.GetRowCount(); ++R)

@@ -7,7 +7,7 @@
 #pragma once
 #include "rtl/KLUnicode.h"
 
-class TCustomKLReportGenerator;
+class TKLReportRun;
 class TKLReportGenerationSession;
 class TKLReportQueryProcessor;
 class TKLReportTableCellData;
@@ -15,21 +15,21 @@ class TKLTableCellData;
 class TKLTablePass;
 
 // ProcessCell for every cell of the rectangle, row by row, left to right; stops at the first false.
-bool ProcessCells(TKLTablePass& Pass, int Row, int Col, int ColCount, int RowCount);
+[[nodiscard]] bool ProcessCells(TKLTablePass& Pass, int Row, int Col, int ColCount, int RowCount);
 // Fills one cell: its own data query when it has one that runs, otherwise its field codes from the
 // current records. A position covered by a merged cell does nothing.
-bool ProcessCell(TKLTablePass& Pass, int Row, int Col);
+[[nodiscard]] bool ProcessCell(TKLTablePass& Pass, int Row, int Col);
 // A cell with its own data query. HasQuery: the query ran (otherwise the cell is filled as an ordinary
 // cell by the caller).
-bool ProcessCellDataQuery(TKLTablePass& Pass, TKLReportTableCellData& Cell, bool& HasQuery);
+[[nodiscard]] bool ProcessCellDataQuery(TKLTablePass& Pass, TKLReportTableCellData& Cell, bool& HasQuery);
 // The cell's content repeated once per record of the processor (the innermost level).
-bool ProcessCellRecords(TKLTablePass& Pass, TKLReportTableCellData& Cell, TKLReportQueryProcessor& Processor,
-                        const UnicodeString& DataQuery);
+[[nodiscard]] bool ProcessCellRecords(TKLTablePass& Pass, TKLReportTableCellData& Cell,
+                                      TKLReportQueryProcessor& Processor, const UnicodeString& DataQuery);
 // When the traversal enters the document of any table cell: the cell's text attribute with its codes
 // replaced; for report cells the values of their visualizer and colour scale, which widen their
 // automatic ranges.
-bool ProcessCellAttributes(TCustomKLReportGenerator& Generator, TKLTableCellData& Cell,
-                           TKLReportGenerationSession& Session);
+[[nodiscard]] bool ProcessCellAttributes(TKLReportRun Run, TKLTableCellData& Cell,
+                                         TKLReportGenerationSession& Session);
 // Empties a cell's document down to one empty paragraph in the document's first text style.
 void ClearCellContent(TKLTableCellData& Cell);
 // Colours every cell whose colour scale gives a colour for the cell's colour value.

@@ -44,9 +44,7 @@ TKLReportGenerationSessionItem::~TKLReportGenerationSessionItem() = default;
 
 TKLReportGenerationSession::TKLReportGenerationSession(TCustomKLReportGenerator& Generator,
                                                        TCustomKLData& KLData)
-    : FReportGenerator(&Generator),
-      FKLData(&KLData),
-      FReportHelper(std::make_unique<TKLHiddenEditor>(nullptr)) {
+    : FRun(Generator), FKLData(&KLData), FReportHelper(std::make_unique<TKLHiddenEditor>(nullptr)) {
     TKLDataRootProperties& Mine = FReportHelper->GetKLData().GetRootProperties();
     Mine = KLData.GetRootProperties();
     Mine.KLFOptions |= KLReportScratchAddedOptions;
@@ -151,7 +149,7 @@ bool TKLReportGenerationSession::FindVariable(const UnicodeString& Name, TString
             return true;
         }
     }
-    TStringList& Vars = FReportGenerator->Variables();
+    TStringList& Vars = FRun.Generator().Variables();
     const int J = FindName(Vars, Lower);
     if (J < 0) return false;
     List = &Vars;

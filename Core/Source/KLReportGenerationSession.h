@@ -14,6 +14,7 @@
 #include "rtl/KLStringList.h"
 #include "rtl/KLUnicode.h"
 #include "rtl/Variant.h"
+#include "KLReportRun.h"
 #include "KLReportTypes.h"
 
 class IKLReportValueMatrix;
@@ -70,7 +71,9 @@ public:
     TKLReportGenerationSession(const TKLReportGenerationSession&) = delete;
     TKLReportGenerationSession& operator=(const TKLReportGenerationSession&) = delete;
 
-    TCustomKLReportGenerator& ReportGenerator() const { return *FReportGenerator; }
+    TCustomKLReportGenerator& ReportGenerator() const { return FRun.Generator(); }
+    // The run side of the generator for the handlers of this run.
+    TKLReportRun& Run() { return FRun; }
     TCustomKLData& KLData() const { return *FKLData; }
     // The scratch document: shares the document's styles, units and options; content loaded into it
     // may add styles of its own.
@@ -123,7 +126,7 @@ public:
     void ResetTempStyles();
 
 private:
-    TCustomKLReportGenerator* FReportGenerator;
+    TKLReportRun FRun;
     TCustomKLData* FKLData;
     std::unique_ptr<TKLHiddenEditor> FReportHelper;
     std::vector<std::unique_ptr<TKLReportGenerationSessionItem>> FItems;

@@ -10,23 +10,33 @@
 #include "rtl/KLStrings.h"
 #include "rtl/KLThreads.h"
 #include "KLReportCalculatorCallbacks.h"
+#include "KLReportCommands.h"
+#include "KLReportCrossTabGeneration.h"
 #include "KLReportDataProvider.h"
 #include "KLReportDocObject.h"
 #include "KLReportExprCalculator.h"
 #include "KLReportFieldCodes.h"
+#include "KLReportFieldKinds.h"
 #include "KLReportFieldInsert.h"
+#include "KLReportGeneratedCells.h"
 #include "KLReportGenerationSession.h"
 #include "KLReportPlugins.h"
+#include "KLReportRootQuery.h"
+#include "KLReportRun.h"
 #include "KLReportTable.h"
+#include "KLReportTableGeneration.h"
 
 const char16_t* const KLRS_FieldPrefix = u"field";
 
 namespace {
 
-// Native-format options a run switches off while it works (and puts back afterwards).
-constexpr uint32_t KLReportRunClearedOptions = 0x3A00;
+// Native-format options a run switches off while it works (and puts back afterwards): content the
+// run copies through the native format carries no background, style sheets or document objects.
+constexpr uint32_t KLReportRunClearedOptions =
+    klfoSaveBack | klfoSaveTextStyles | klfoSaveParaStyles | klfoSaveDocProperties;
+static_assert(KLReportRunClearedOptions == 0x3A00);
 
-const char16_t* const KLRS_DefaultTexts[KLReportGeneratorTextCount] = {
+const char16_t* const KLRS_DefaultTexts[] = {
     u"Unknown variable \"%s\"",
     u"Invalid value in variable \"%s\"",
     u"Unknown rule \"%s\"",
@@ -40,6 +50,7 @@ const char16_t* const KLRS_DefaultTexts[KLReportGeneratorTextCount] = {
     u"false",
     u"\u2013",
 };
+static_assert(std::size(KLRS_DefaultTexts) == KLReportGeneratorTextCount);
 
 bool IsValidTextIndex(int Index) {
     return Index >= 0 && Index < KLReportGeneratorTextCount;
@@ -151,9 +162,9 @@ private:
 KL_IMPLEMENT_CLASS(TCustomKLReportGenerator, TComponent) {
     P.Object("Texts", [](TCustomKLReportGenerator& G) -> TKLReportGeneratorTexts& { return G.Texts(); });
     P.Object("Variables", [](TCustomKLReportGenerator& G) -> TStringList& { return G.Variables(); });
-    P.Prop("ErrorColor", &TCustomKLReportGenerator::ErrorColor).Default(255);
+    P.Prop("ErrorColor", &TCustomKLReportGenerator::ErrorColor).Default(DefaultErrorColor);
     P.Prop("SynchronizedEvents", &TCustomKLReportGenerator::SynchronizedEvents)
-        .Default(KLReportEventIds(klrgeOnDataQueryProgress) | KLReportEventIds(klrgeOnError));
+        .Default(DefaultSynchronizedEvents);
 }
 
 KL_IMPLEMENT_CLASS(TKLReportGenerator, TCustomKLReportGenerator) {}
@@ -161,13 +172,18 @@ KL_IMPLEMENT_CLASS(TKLReportGenerator, TCustomKLReportGenerator) {}
 TCustomKLReportGenerator::TCustomKLReportGenerator(TComponent* AOwner)
     : TComponent(AOwner),
       FVariables(std::make_unique<TStringList>(true)),
-      FTexts(std::make_unique<TKLReportGeneratorTexts>()) {}
+      FTexts(std::make_unique<TKLReportGeneratorTexts>()),
+      FCrossTabGeneration(KLCreateCrossTabGeneration()) {}
 
 TCustomKLReportGenerator::~TCustomKLReportGenerator() {
     Wait();
     FOwnedThread.reset();
     ClearVariables();
     SetDataProvider(nullptr);
+}
+
+void TCustomKLReportGenerator::SetCrossTabGeneration(std::unique_ptr<IKLCrossTabGeneration> Value) {
+    FCrossTabGeneration = Value ? std::move(Value) : KLCreateCrossTabGeneration();
 }
 
 bool TCustomKLReportGenerator::Execute(TCustomKalamos& Kalamos, bool InThread) {
@@ -375,7 +391,7 @@ bool TCustomKLReportGenerator::CreateQueryProcessor(const UnicodeString& DataQue
     // The route comes from the query as written; the codes are replaced in what follows the prefix.
     UnicodeString Prefix, Rest;
     const bool HasPrefix = KLReportSplitQueryPrefix(DataQuery, Prefix, Rest);
-    if (!ProcessDataQuery(*this, Rest, Session)) return false;
+    if (!ProcessDataQuery(Session.Run(), Rest, Session)) return false;
     const UnicodeString Whole = HasPrefix ? Prefix + u":" + Rest : Rest;
     if (ProcessedQuery) *ProcessedQuery = Whole;
 
@@ -387,10 +403,10 @@ bool TCustomKLReportGenerator::CreateQueryProcessor(const UnicodeString& DataQue
         const UnicodeString Lower = KLLowerCaseW(Prefix);
         if (Lower == KLRS_FieldPrefix) {
             TKLReportQueryProcessor* Level = nullptr;
-            void* Field = nullptr;
+            TKLFieldHandle Field = nullptr;
             UnicodeString QueryName, FieldName;
             const bool Result =
-                ParseFieldName(*this, Rest, Session, Level, Field, QueryName, FieldName, false);
+                ParseFieldName(Session.Run(), Rest, Session, Level, Field, QueryName, FieldName, false);
             if (Level && Field) QueryProcessor = Level->GetAsQueryProcessor(Field);
             return Result;
         }
@@ -405,7 +421,7 @@ bool TCustomKLReportGenerator::CreateQueryProcessor(const UnicodeString& DataQue
 }
 
 Variant TCustomKLReportGenerator::GetAsVariantFromQueryProcessor(TKLReportQueryProcessor& QueryProcessor,
-                                                                 void* Field,
+                                                                 TKLFieldHandle Field,
                                                                  TKLReportGenerationSession& Session,
                                                                  const UnicodeString& QueryName,
                                                                  const UnicodeString& FieldName) {
@@ -448,7 +464,7 @@ public:
     ~TKLRunRestorer() {
         Guard([&] { Session.reset(); });
         Guard([&] {
-            if (Calculator) Calculator->reset();
+            if (ClearCalculator) ClearCalculator();
         });
         Guard([&] {
             if (FOptionsSaved) FKLData.GetRootProperties().KLFOptions = FOptions;
@@ -477,7 +493,7 @@ public:
     }
 
     std::unique_ptr<TKLReportGenerationSession> Session;
-    std::unique_ptr<TKLExpressionCalculator>* Calculator = nullptr;
+    std::function<void()> ClearCalculator;  // frees the generator's calculator of the run
 
 private:
     template <class F>
@@ -496,17 +512,14 @@ private:
     int FUndoLimit = -1;
 };
 
-// Runs a script of the document settings through the installed script handler.
-bool RunDocumentScript(TCustomKLReportGenerator& Generator, TCustomKalamos* Control, TKLReportScript Script,
+// Runs a script of the document settings.
+bool RunDocumentScript(TKLReportRun Run, TCustomKalamos* Control, TKLReportScript Script,
                        TKLReportGenerationSession& Session) {
     if (!Control) return true;
     const TStrings* Lines = KLReportGetScript(*Control, Script);
     if (!Lines || Lines->Count() == 0) return true;
-    const TKLReportScriptHandler& Handler = KLReportFieldCodeHandlers().ExecuteScript;
-    if (!Handler)
-        return Generator.ShowError(klrgeFieldUnsupportedType, &Session, u"script: not supported yet");
-    bool Ok = true;
-    return Handler(Generator, Lines, Session, Ok);
+    bool Ok = true;  // a failed script ends itself only; the run goes on
+    return Run.ExecuteScript(Lines, Session, Ok);
 }
 
 }  // namespace
@@ -516,13 +529,13 @@ bool TCustomKLReportGenerator::DoExecute(TCustomKLData& KLData) {
     std::exception_ptr Failure;
     try {
         TKLRunRestorer Restorer(KLData);
-        Restorer.Calculator = &FCalculator;
+        Restorer.ClearCalculator = [this] { FCalculator.reset(); };
         TCustomKalamos* Control = KLData.GetParentControl();
         Restorer.SaveOptions();
         Restorer.LockMarkers();
         Restorer.Session = std::make_unique<TKLReportGenerationSession>(*this, KLData);
         TKLReportGenerationSession& Session = *Restorer.Session;
-        FCalculator = KLReportCreateCalculator(*this, Session);
+        FCalculator = KLReportCreateCalculator(Session.Run(), Session);
         KLData.GetRootProperties().KLFOptions &= ~KLReportRunClearedOptions;
         if (dynamic_cast<TKLEditKLData*>(&KLData)) {
             if (auto* Editor = dynamic_cast<TCustomKalamosEdit*>(Control)) {
@@ -531,22 +544,13 @@ bool TCustomKLReportGenerator::DoExecute(TCustomKLData& KLData) {
                 Editor->ClearUndo();
             }
         }
-        if ((KLData.GetFlags() & kldfRootDocument) && Control &&
-            !KLReportGetRootDataQuery(*Control).empty()) {
-            const TKLReportRootQueryHandler& Handler = KLReportFieldCodeHandlers().ProcessMainDataQuery;
-            if (Handler)
-                Result = Handler(*this, *Control, Session);
-            else
-                Result =
-                    ShowError(klrgeFieldUnsupportedType, &Session, u"root data query: not supported yet") &&
-                    RunDocumentScript(*this, Control, klrsOnStart, Session) &&
-                    KLReportEnumItems(*this, KLData, Session, 0) &&
-                    RunDocumentScript(*this, Control, klrsOnEnd, Session);
-        } else {
-            Result = RunDocumentScript(*this, Control, klrsOnStart, Session) &&
-                     KLReportEnumItems(*this, KLData, Session, 0) &&
-                     RunDocumentScript(*this, Control, klrsOnEnd, Session);
-        }
+        TKLReportRun Run(*this);
+        if ((KLData.GetFlags() & kldfRootDocument) && Control && !KLReportGetRootDataQuery(*Control).empty())
+            Result = Run.ProcessMainDataQuery(*Control, Session);
+        else
+            Result = RunDocumentScript(Run, Control, klrsOnStart, Session) &&
+                     KLReportEnumItems(Run, KLData, Session, 0) &&
+                     RunDocumentScript(Run, Control, klrsOnEnd, Session);
     } catch (...) {
         Failure = std::current_exception();
     }
@@ -555,9 +559,56 @@ bool TCustomKLReportGenerator::DoExecute(TCustomKLData& KLData) {
         // Reported after the clean-up; a handler that raises in turn is not let through either.
         try {
             TKLReportRunException E(ExceptionText(Failure));
-            ShowError(klrgeInternalError, &E, E.Message);
+            (void)ShowError(klrgeInternalError, &E, E.Message);  // the run has ended: no answer to heed
         } catch (...) {
         }
     }
     return Result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The steps of a run
+
+bool TCustomKLReportGenerator::DoInsertField(TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                             const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                             UnicodeString& S, bool& ItemDeleted) {
+    ItemDeleted = false;
+    TKLReportRun Run(*this);
+    switch (KLReportGetFieldCodeKind(Code)) {
+        case klrfckCrossTab:
+            return InsertCrossTabField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+        case klrfckCommand:
+            return InsertCommandField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+        case klrfckVariable:
+            return InsertVariableField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+        case klrfckExpression:
+            return InsertExpressionField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+        case klrfckData:
+            break;
+    }
+    return InsertDataField(Run, KLData, ItemNo, Pos, Code, Session, S, ItemDeleted);
+}
+
+bool TCustomKLReportGenerator::ExecuteScript(const TStrings* Script, TKLReportGenerationSession& Session,
+                                             bool& Ok) {
+    TKLReportRun Run(*this);
+    return ::ExecuteScript(Run, Script, Session, Ok);
+}
+
+bool TCustomKLReportGenerator::ProcessMainDataQuery(TCustomKalamos& Control,
+                                                    TKLReportGenerationSession& Session) {
+    TKLReportRun Run(*this);
+    return ::ProcessMainDataQuery(Run, Control, Session);
+}
+
+bool TCustomKLReportGenerator::TablePass(TCustomKLData& KLData, int& ItemNo, TKLReportTableItemInfo& Table,
+                                         TKLReportGenerationSession& Session, bool& ItemDeleted) {
+    TKLTablePass Pass(*this, Session, KLData, ItemNo, Table);
+    return Pass.Run(ItemDeleted);
+}
+
+bool TCustomKLReportGenerator::ProcessCellAttributes(TKLTableCellData& Cell,
+                                                     TKLReportGenerationSession& Session) {
+    TKLReportRun Run(*this);
+    return ::ProcessCellAttributes(Run, Cell, Session);
 }

@@ -2,12 +2,15 @@
 //
 // A generator rewrites a template document in place into the report: synchronously, or in a worker
 // thread of its own. It owns its customisable texts, its variables and, for one run, the run session
-// and the expression calculator. Everything a run does goes through the session (a stack of data
-// levels, KLReportGenerationSession.h); field codes are found and dispatched by KLReportFieldCodes.h;
-// the expression callbacks are in KLReportCalculatorCallbacks.h.
+// and the expression calculator. Execute runs DoExecute, which walks the document with
+// KLReportEnumItems (KLReportFieldCodes.h); each item goes to one of the generator's steps (the
+// protected virtuals below), whose bodies call the modules: field kinds, commands and scripts, the
+// document repeated per root record, the table pass and the cells. The modules reach the run side of
+// the generator through TKLReportRun (KLReportRun.h), which the session hands out.
 //
-// Conventions of the report road: every operation returns a proceed flag (false: an event handler
-// asked to stop; every caller returns false at once after its clean-up); problems go through ShowError
+// Conventions of the report road: every operation returns a [[nodiscard]] proceed flag (false: an
+// event handler asked to stop; every caller returns false at once after its clean-up); whether an
+// operation worked is a separate out-parameter (Ok), never the result. Problems go through ShowError
 // with a code, a related object and a related text. A run never raises to its caller.
 #pragma once
 #include <array>
@@ -16,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "KLReportTypes.h"  // TKLFieldHandle
 #include "graphics/KLColors.h"
 #include "rtl/KLComponent.h"
 #include "rtl/KLPersistent.h"
@@ -25,6 +29,7 @@
 #include "KLReportGeneratorErrors.h"
 #include "KLReportTruthRule.h"
 
+class IKLCrossTabGeneration;
 class TCustomKalamos;
 class TCustomKLData;
 class TKLExpressionCalculator;
@@ -33,6 +38,8 @@ class TKLReportGenerationSession;
 class TKLReportGeneratorThread;
 class TKLReportQueryProcessor;
 class TKLReportTableCellData;
+class TKLReportTableItemInfo;
+class TKLTableCellData;
 class TKLRowGenerationCustomRule;
 
 // The generator's customisable texts, by index.
@@ -51,6 +58,7 @@ enum TKLReportGeneratorTextItem {
     klrgtiInvalidFunctionResult
 };
 constexpr int KLReportGeneratorTextCount = 12;
+static_assert(klrgtiInvalidFunctionResult + 1 == KLReportGeneratorTextCount);
 
 // The twelve texts: error texts with one "%s" (filled by GetErrorText), the native-format type word,
 // the extra truth words and the text of an aggregate that cannot be computed. Only texts that differ
@@ -161,6 +169,8 @@ public:
     static UnicodeString EscapeDataQuery(const UnicodeString& S);
     // Every "}" and double quote doubled: for a query written as the first argument of "query".
     static UnicodeString EscapeDataQueryForQueryFunction(const UnicodeString& S);
+    // Text with its first "%s" replaced by "{" + Code + "}"; nothing else in Text is interpreted.
+    static UnicodeString GetErrorText(const UnicodeString& Text, const UnicodeString& Code);
 
     // --- published settings
     TKLReportGeneratorTexts& Texts() { return *FTexts; }
@@ -172,9 +182,13 @@ public:
     // Replaces the variables by Value's lines. Attached objects move into this list: Value keeps its
     // lines without objects, so no object is ever owned by two lists.
     void SetVariables(TStrings& Value);
-    TColor ErrorColor = 255;
-    TKLReportGeneratorEventIds SynchronizedEvents =
+    // The colour of error texts written into the report (red).
+    static constexpr TColor DefaultErrorColor = 255;
+    TColor ErrorColor = DefaultErrorColor;
+    // The events a threaded run hands to the main thread.
+    static constexpr TKLReportGeneratorEventIds DefaultSynchronizedEvents =
         KLReportEventIds(klrgeOnDataQueryProgress) | KLReportEventIds(klrgeOnError);
+    TKLReportGeneratorEventIds SynchronizedEvents = DefaultSynchronizedEvents;
 
     TKLProcessRecordEvent OnProcessRecord;
     TKLRuleFinishedEvent OnRuleFinished;
@@ -183,7 +197,46 @@ public:
     TKLReportGeneratorGetFieldEvent OnGetField;
     TKLReportGeneratedEvent OnGenerated;
 
-    // --- inside a run (in the run's thread)
+    // The data provider for queries without prefix (TKLReportGenerator publishes it).
+    TKLReportDataProvider* DataProvider() const { return FDataProvider; }
+    void SetDataProvider(TKLReportDataProvider* Value);
+    TKLCreateQueryProcessorEvent OnCreateQueryProcessor;
+
+    // How report tables with cross-tab levels are generated (KLReportCrossTabGeneration.h); the
+    // library's implementation from construction on. Not to be replaced while a run is going.
+    IKLCrossTabGeneration& CrossTabGeneration() const { return *FCrossTabGeneration; }
+    // Installs Value (nil puts the library's implementation back).
+    void SetCrossTabGeneration(std::unique_ptr<IKLCrossTabGeneration> Value);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // --- the steps of a run, one per kind of work, each done by its module. A generator class may
+    // override a step to do that kind of work its own way; the run calls them through TKLReportRun.
+    // Such a class calls Wait in its own destructor, as a threaded run calls the steps until it ends.
+    // One field code, handed to the module of its kind (KLReportFieldKinds.h, KLReportCommands.h;
+    // TKLReportRun::DoInsertField tells the arguments).
+    [[nodiscard]] virtual bool DoInsertField(TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                             const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                             UnicodeString& S, bool& ItemDeleted);
+    // A script (KLReportCommands.h); Ok tells whether it ran to its end.
+    [[nodiscard]] virtual bool ExecuteScript(const TStrings* Script, TKLReportGenerationSession& Session,
+                                             bool& Ok);
+    // The whole run of a root document whose settings hold a root data query (KLReportRootQuery.h).
+    [[nodiscard]] virtual bool ProcessMainDataQuery(TCustomKalamos& Control,
+                                                    TKLReportGenerationSession& Session);
+    // The pass over the report table at ItemNo of KLData (KLReportTableGeneration.h).
+    [[nodiscard]] virtual bool TablePass(TCustomKLData& KLData, int& ItemNo, TKLReportTableItemInfo& Table,
+                                         TKLReportGenerationSession& Session, bool& ItemDeleted);
+    // A table cell's attributes, when the traversal enters its document (KLReportGeneratedCells.h).
+    [[nodiscard]] virtual bool ProcessCellAttributes(TKLTableCellData& Cell,
+                                                     TKLReportGenerationSession& Session);
+
+private:
+    friend class TKLReportRun;
+    friend class TKLReportGeneratorThread;
+
+    // --- the run side (in the run's thread), reached through TKLReportRun
 
     // The texts in force: during a run the copy taken when it started, otherwise Texts().
     const TKLReportGeneratorTexts& RunTexts() const;
@@ -192,18 +245,19 @@ public:
     TKLExpressionCalculator* Calculator() const { return FCalculator.get(); }
 
     // Raises OnError; the handler's proceed answer (true without a handler).
-    bool ShowError(TKLReportGeneratorError ErrorCode, TObject* RelatedObject,
-                   const UnicodeString& RelatedText);
+    [[nodiscard]] bool ShowError(TKLReportGeneratorError ErrorCode, TObject* RelatedObject,
+                                 const UnicodeString& RelatedText);
     // Raises OnDataQueryProgress; the handler's proceed answer (true without a handler).
-    bool ShowDataQueryProgress(TKLRowGenerationCustomRule* Rule, TKLReportTableCellData* Cell,
-                               TKLReportProgressStep Step, int Level, int Percent);
+    [[nodiscard]] bool ShowDataQueryProgress(TKLRowGenerationCustomRule* Rule, TKLReportTableCellData* Cell,
+                                             TKLReportProgressStep Step, int Level, int Percent);
     // One step of the progress of a record loop, called after record RecNo (0-based) is applied. With
     // a known count it reports the share of records done, (RecNo + 1) * 100 div RecordCount, whenever
     // that share grows; with an unknown count -1 for the first record and every 1001st after it.
     // LastPercent starts at 0 (then ends at 100 and goes into the loop's klrpsFinished report),
     // StepCounter at 0. The rule is never passed on.
-    bool StepIt(TKLRowGenerationCustomRule* Rule, TKLReportTableCellData* Cell, int Level, int& LastPercent,
-                int& StepCounter, int64_t RecNo, int64_t RecordCount, bool CountKnown);
+    [[nodiscard]] bool StepIt(TKLRowGenerationCustomRule* Rule, TKLReportTableCellData* Cell, int Level,
+                              int& LastPercent, int& StepCounter, int64_t RecNo, int64_t RecordCount,
+                              bool CountKnown);
     bool ShouldSyncronizeEvent(TKLReportGeneratorEventId EventId) const;
 
     // The one place where data queries become processors. DataQuery is the query as the template
@@ -215,15 +269,14 @@ public:
     // single quotes doubled (ProcessDataQuery). ProcessedQuery (optional) receives the query with its codes
     // replaced (what OnCreateQueryProcessor and OnProcessRecord see). Result: the proceed flag; a nil
     // processor with true is no error here: the caller reports klrgeNoQueryProcessor itself.
-    bool CreateQueryProcessor(const UnicodeString& DataQuery, TKLReportGenerationSession& Session,
-                              std::unique_ptr<TKLReportQueryProcessor>& QueryProcessor,
-                              UnicodeString* ProcessedQuery = nullptr);
+    [[nodiscard]] bool CreateQueryProcessor(const UnicodeString& DataQuery,
+                                            TKLReportGenerationSession& Session,
+                                            std::unique_ptr<TKLReportQueryProcessor>& QueryProcessor,
+                                            UnicodeString* ProcessedQuery = nullptr);
     // Raises OnGetField, then reads the field's current value (null for an empty field).
-    Variant GetAsVariantFromQueryProcessor(TKLReportQueryProcessor& QueryProcessor, void* Field,
+    Variant GetAsVariantFromQueryProcessor(TKLReportQueryProcessor& QueryProcessor, TKLFieldHandle Field,
                                            TKLReportGenerationSession& Session,
                                            const UnicodeString& QueryName, const UnicodeString& FieldName);
-    // Text with its first "%s" replaced by "{" + Code + "}"; nothing else in Text is interpreted.
-    static UnicodeString GetErrorText(const UnicodeString& Text, const UnicodeString& Code);
     // Writes an error text where a field code was. KLData nil (string mode): Msg goes into S at Pos
     // (1-based) and Pos moves past it. Otherwise Msg is inserted as text at (ItemNo, Pos) in
     // ErrorColor, and ItemNo and Pos end just after it.
@@ -232,24 +285,16 @@ public:
 
     // The run body: saves and changes the document's settings, creates the session and calculator,
     // processes the document and restores everything, whatever happens. Never raises.
-    bool DoExecute(TCustomKLData& KLData);
+    [[nodiscard]] bool DoExecute(TCustomKLData& KLData);
     void DoOnGenerated(bool Res);
     void DoThreadTerminate(TObject* Sender);
 
-    // The data provider for queries without prefix (TKLReportGenerator publishes it).
-    TKLReportDataProvider* DataProvider() const { return FDataProvider; }
-    void SetDataProvider(TKLReportDataProvider* Value);
-    TKLCreateQueryProcessorEvent OnCreateQueryProcessor;
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-
-private:
     std::unique_ptr<TStringList> FVariables;
     TKLReportDataProvider* FDataProvider = nullptr;
     std::unique_ptr<TKLReportGeneratorTexts> FTexts;
     std::unique_ptr<TKLReportGeneratorTexts> FRunTexts;  // the run's copy, from Execute to OnGenerated
     std::unique_ptr<TKLExpressionCalculator> FCalculator;
+    std::unique_ptr<IKLCrossTabGeneration> FCrossTabGeneration;  // never nil
     std::atomic<bool> FGenerating{false};
     bool FResult = false;
     std::atomic<bool> FInOnGenerated{false};
@@ -257,7 +302,6 @@ private:
     TKLReportGeneratorEventData FEventData;
     std::atomic<TKLReportGeneratorThread*> FThread{nullptr};
     std::unique_ptr<TKLReportGeneratorThread> FOwnedThread;  // the worker object, joined when it ends
-    friend class TKLReportGeneratorThread;
 
     // Calls the handler of D's event with its arguments; D.Proceed takes the answer.
     void CallEvent(TKLReportGeneratorEventData& D);

@@ -53,6 +53,7 @@ enum TKLReportGeneratorError : int {
 };
 
 constexpr int KLReportGeneratorErrorCount = 44;
+static_assert(klrgeInternalError + 1 == KLReportGeneratorErrorCount);
 
 // True when Code is one of the codes above (callbacks hand codes over as plain integers).
 constexpr bool KLIsReportGeneratorError(int Code) {

@@ -56,6 +56,34 @@ enum TKLReportFieldType {
     klrftMetafile
 };
 
+// The families of field types, each a range of the enumeration.
+// Date-time kinds, read as a date-time: dates and times, then durations.
+constexpr bool KLIsDateTimeFieldType(TKLReportFieldType T) {
+    return T >= klrftDateTime && T <= klrftMilliseconds;
+}
+constexpr bool KLIsDateFieldType(TKLReportFieldType T) {  // date-time, date, time
+    return T >= klrftDateTime && T <= klrftTime;
+}
+constexpr bool KLIsDurationFieldType(TKLReportFieldType T) {  // minutes, seconds, milliseconds
+    return T >= klrftMinutes && T <= klrftMilliseconds;
+}
+// Large objects, read as a stream: blobs, documents and pictures.
+constexpr bool KLIsLargeObjectFieldType(TKLReportFieldType T) {
+    return T >= klrftBlob;
+}
+// Texts and documents held as a stream: memos and the document formats.
+constexpr bool KLIsDocumentFieldType(TKLReportFieldType T) {
+    return T >= klrftAnsiMemo && T <= klrftMarkdown;
+}
+// Pictures: "graphic" (any picture format, told from the data) and the typed pictures.
+constexpr bool KLIsPictureFieldType(TKLReportFieldType T) {
+    return T >= klrftGraphic && T <= klrftMetafile;
+}
+// Pictures of a named format (bitmap .. metafile).
+constexpr bool KLIsTypedPictureFieldType(TKLReportFieldType T) {
+    return T >= klrftBitmap && T <= klrftMetafile;
+}
+
 // What a field object keeps between GetValue and ApplyToImageItem; it derives its own kind.
 class TKLReportFieldObjectData {
 public:

@@ -26,10 +26,10 @@ bool IsMarker(const TCustomKLData& Data, int i, const UnicodeString& Marker) {
     return Text.size() >= Marker.size() && AnsiCompareText(Text.substr(0, Marker.size()), Marker) == 0;
 }
 
-bool RunScript(TCustomKLReportGenerator& Generator, TCustomKalamos& Kalamos, TKLReportScript Script,
+bool RunScript(TKLReportRun Run, TCustomKalamos& Kalamos, TKLReportScript Script,
                TKLReportGenerationSession& Session) {
     bool Ok = true;
-    return ExecuteScript(Generator, KLReportGetScript(Kalamos, Script), Session, Ok);
+    return ExecuteScript(Run, KLReportGetScript(Kalamos, Script), Session, Ok);
 }
 
 // Items First..Last of the document in the native format, in a new stream.
@@ -40,29 +40,28 @@ std::unique_ptr<TKLMemoryStream> SaveRange(TCustomKalamos& Kalamos, int First, i
 }
 
 // Pastes a saved part at the end of the document and processes it; Start is where it begins.
-bool AppendAndProcess(TCustomKLReportGenerator& Generator, TCustomKalamos& Kalamos, TKLMemoryStream& Stream,
+bool AppendAndProcess(TKLReportRun Run, TCustomKalamos& Kalamos, TKLMemoryStream& Stream,
                       TKLReportGenerationSession& Session, int& Start) {
     Start = Kalamos.ItemCount();
     Stream.SetPosition(0);
     Kalamos.InsertKLFFromStream(Stream, Start);
     if (Kalamos.ItemCount() == Start) return true;
-    return KLReportEnumItems(Generator, Kalamos.GetKLData(), Session, Start);
+    return KLReportEnumItems(Run, Kalamos.GetKLData(), Session, Start);
 }
 
 // The document with no current root record: the repeated part goes, the rest is processed once.
-bool ProcessWithoutRecords(TCustomKLReportGenerator& Generator, TCustomKalamos& Kalamos,
-                           TKLReportGenerationSession& Session) {
+bool ProcessWithoutRecords(TKLReportRun Run, TCustomKalamos& Kalamos, TKLReportGenerationSession& Session) {
     int First = 0, Last = -1;
     GetRepeatedPart(Kalamos, First, Last);
     if (Last >= First) Kalamos.DeleteItems(First, Last - First + 1);
     if (Kalamos.ItemCount() == 0) return true;
-    return KLReportEnumItems(Generator, Kalamos.GetKLData(), Session, 0);
+    return KLReportEnumItems(Run, Kalamos.GetKLData(), Session, 0);
 }
 
 // One copy of the repeated part per record, then the footer and the header. The root level is the
 // innermost level of the session.
-bool ProcessRecords(TCustomKLReportGenerator& Generator, TCustomKalamos& Kalamos,
-                    TKLReportGenerationSession& Session, const UnicodeString& DataQuery, bool PageBreaks) {
+bool ProcessRecords(TKLReportRun Run, TCustomKalamos& Kalamos, TKLReportGenerationSession& Session,
+                    const UnicodeString& DataQuery, bool PageBreaks) {
     TKLReportGenerationSessionItem& Level = Session.Last();
     TKLReportQueryProcessor& Processor = *Level.QueryProcessor;
     int First = 0, Last = -1;
@@ -72,7 +71,7 @@ bool ProcessRecords(TCustomKLReportGenerator& Generator, TCustomKalamos& Kalamos
     if (RecordCount == 0) {
         if (Last >= First) Kalamos.DeleteItems(First, Last - First + 1);
         if (Kalamos.ItemCount() == 0) return true;
-        return KLReportEnumItems(Generator, Kalamos.GetKLData(), Session, 0);
+        return KLReportEnumItems(Run, Kalamos.GetKLData(), Session, 0);
     }
     std::unique_ptr<TKLMemoryStream> Header, Footer;
     if (First >= 1) Header = SaveRange(Kalamos, 0, First - 1);
@@ -84,38 +83,37 @@ bool ProcessRecords(TCustomKLReportGenerator& Generator, TCustomKalamos& Kalamos
     std::unique_ptr<TKLMemoryStream> Body = SaveRange(Kalamos, 0, Kalamos.ItemCount() - 1);
 
     int InsertPos = 0, LastPercent = 0, StepCounter = 0;
-    if (CountKnown && !Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsApplying, 1, 0)) return false;
+    if (CountKnown && !Run.ShowDataQueryProgress(nullptr, nullptr, klrpsApplying, 1, 0)) return false;
     bool Proceed = true;
     for (int64_t RecNo = 0; RecNo < RecordCount; ++RecNo) {
         Level.RecNo = static_cast<int>(RecNo);
-        if (!RunScript(Generator, Kalamos, klrsBeforeRecord, Session)) return false;
+        if (!RunScript(Run, Kalamos, klrsBeforeRecord, Session)) return false;
         if (RecNo > 0) {
             Body->SetPosition(0);
             Kalamos.InsertKLFFromStream(*Body, InsertPos);
             if (PageBreaks && InsertPos < Kalamos.ItemCount())
                 Kalamos.SetPageBreaksBeforeItems(InsertPos, true);
         }
-        if (Generator.OnProcessRecord)
-            Generator.OnProcessRecord(&Generator, DataQuery, nullptr, nullptr, &Session,
-                                      static_cast<int>(RecNo), &Processor);
+        if (Run.Generator().OnProcessRecord)
+            Run.Generator().OnProcessRecord(&Run.Generator(), DataQuery, nullptr, nullptr, &Session,
+                                            static_cast<int>(RecNo), &Processor);
         if (InsertPos < Kalamos.ItemCount() &&
-            !KLReportEnumItems(Generator, Kalamos.GetKLData(), Session, InsertPos))
+            !KLReportEnumItems(Run, Kalamos.GetKLData(), Session, InsertPos))
             return false;
         InsertPos = Kalamos.ItemCount();
-        if (!RunScript(Generator, Kalamos, klrsAfterRecord, Session)) return false;
-        Proceed =
-            Generator.StepIt(nullptr, nullptr, 1, LastPercent, StepCounter, RecNo, RecordCount, CountKnown);
+        if (!RunScript(Run, Kalamos, klrsAfterRecord, Session)) return false;
+        Proceed = Run.StepIt(nullptr, nullptr, 1, LastPercent, StepCounter, RecNo, RecordCount, CountKnown);
         if (!Proceed || !Processor.MoveToNextRecord()) break;
     }
     // A stop asked for by a progress answer still gets the finished report, and ends the run there.
-    if (!Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsFinished, 1, Proceed ? 100 : LastPercent) ||
+    if (!Run.ShowDataQueryProgress(nullptr, nullptr, klrpsFinished, 1, Proceed ? 100 : LastPercent) ||
         !Proceed)
         return false;
     Body.reset();
     int Start = 0;
-    if (Footer && !AppendAndProcess(Generator, Kalamos, *Footer, Session, Start)) return false;
+    if (Footer && !AppendAndProcess(Run, Kalamos, *Footer, Session, Start)) return false;
     if (Header) {
-        if (!AppendAndProcess(Generator, Kalamos, *Header, Session, Start)) return false;
+        if (!AppendAndProcess(Run, Kalamos, *Header, Session, Start)) return false;
         // Processed last, with the last record current; it goes back to the top.
         if (Kalamos.ItemCount() > Start) {
             std::unique_ptr<TKLMemoryStream> Done = SaveRange(Kalamos, Start, Kalamos.ItemCount() - 1);
@@ -148,33 +146,32 @@ void GetRepeatedPart(TCustomKalamos& Kalamos, int& First, int& Last) {
         }
 }
 
-bool ProcessMainDataQuery(TCustomKLReportGenerator& Generator, TCustomKalamos& Kalamos,
-                          TKLReportGenerationSession& Session) {
+bool ProcessMainDataQuery(TKLReportRun Run, TCustomKalamos& Kalamos, TKLReportGenerationSession& Session) {
     const UnicodeString Written = KLReportGetRootDataQuery(Kalamos);
     const bool PageBreaks = KLReportGetPageBreaksBetweenCopies(Kalamos);
     std::unique_ptr<TKLReportQueryProcessor> Processor;
     UnicodeString DataQuery = Written;
-    if (!Generator.CreateQueryProcessor(Written, Session, Processor, &DataQuery)) return false;
+    if (!Run.CreateQueryProcessor(Written, Session, Processor, &DataQuery)) return false;
     if (!Processor) {
-        if (!Generator.ShowError(klrgeNoQueryProcessor, &Kalamos, DataQuery)) return false;
+        if (!Run.ShowError(klrgeNoQueryProcessor, &Kalamos, DataQuery)) return false;
     } else {
-        if (!Generator.ShowDataQueryProgress(nullptr, nullptr, klrpsExecutingQuery, Session.Count() + 1, 0))
+        if (!Run.ShowDataQueryProgress(nullptr, nullptr, klrpsExecutingQuery, Session.Count() + 1, 0))
             return false;
         if (!Processor->Execute()) {
             Processor.reset();
-            if (!Generator.ShowError(klrgeQueryExecution, &Kalamos, DataQuery)) return false;
+            if (!Run.ShowError(klrgeQueryExecution, &Kalamos, DataQuery)) return false;
         }
     }
-    if (!RunScript(Generator, Kalamos, klrsOnStart, Session)) return false;
+    if (!RunScript(Run, Kalamos, klrsOnStart, Session)) return false;
     bool Result;
     if (!Processor) {
         // No records to repeat: the body goes, header and footer are processed once.
-        Result = ProcessWithoutRecords(Generator, Kalamos, Session);
+        Result = ProcessWithoutRecords(Run, Kalamos, Session);
     } else {
         Session.Push(std::move(Processor), nullptr, nullptr, UnicodeString());
         const int Depth = Session.Count();
         try {
-            Result = ProcessRecords(Generator, Kalamos, Session, DataQuery, PageBreaks);
+            Result = ProcessRecords(Run, Kalamos, Session, DataQuery, PageBreaks);
         } catch (...) {
             if (Session.Count() == Depth) Session.Pop(false);
             throw;
@@ -182,13 +179,5 @@ bool ProcessMainDataQuery(TCustomKLReportGenerator& Generator, TCustomKalamos& K
         if (Session.Count() == Depth) Session.Pop(false);
     }
     if (!Result) return false;
-    return RunScript(Generator, Kalamos, klrsOnEnd, Session);
-}
-
-void InitializeKLReportRootQuery() {
-    KLReportFieldCodeHandlers().ProcessMainDataQuery = ProcessMainDataQuery;
-}
-
-void FinalizeKLReportRootQuery() {
-    KLReportFieldCodeHandlers().ProcessMainDataQuery = nullptr;
+    return RunScript(Run, Kalamos, klrsOnEnd, Session);
 }

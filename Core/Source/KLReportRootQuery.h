@@ -8,7 +8,7 @@
 #pragma once
 
 class TCustomKalamos;
-class TCustomKLReportGenerator;
+class TKLReportRun;
 class TKLReportGenerationSession;
 
 // Finds and deletes the markers; First..Last is the repeated part afterwards (inclusive; empty when
@@ -19,9 +19,5 @@ void GetRepeatedPart(TCustomKalamos& Kalamos, int& First, int& Last);
 // The run of a root document whose settings hold a root data query; the proceed flag. A query
 // without a processor, or whose processor fails, counts as one without records once the error
 // handler lets the run go on.
-bool ProcessMainDataQuery(TCustomKLReportGenerator& Generator, TCustomKalamos& Kalamos,
-                          TKLReportGenerationSession& Session);
-
-// Installs ProcessMainDataQuery with the field-code dispatch; the removal undoes it.
-void InitializeKLReportRootQuery();
-void FinalizeKLReportRootQuery();
+[[nodiscard]] bool ProcessMainDataQuery(TKLReportRun Run, TCustomKalamos& Kalamos,
+                                        TKLReportGenerationSession& Session);

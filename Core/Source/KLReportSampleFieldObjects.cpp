@@ -8,6 +8,7 @@
 #include "graphics/KLBitmap.h"
 #include "graphics/KLGraphicHandler.h"
 #include "graphics/KLGraphicInterface.h"
+#include "rtl/KLMath.h"
 #include "rtl/KLStreams.h"
 #include "rtl/KLStrings.h"
 #include "KLReportShapes.h"
@@ -66,7 +67,7 @@ UnicodeString MagnitudeWords(uint64_t N) {
 // Words of a float: the integer part and two decimals, rounded half to even; false beyond 64 bits.
 bool FloatToWords(double X, UnicodeString& Words) {
     const double A = std::fabs(X);
-    if (!(A < 9223372036854775808.0)) return false;  // also NaN
+    if (!FitsInt64(A)) return false;  // also NaN
     uint64_t Whole = static_cast<uint64_t>(std::trunc(A));
     uint64_t Fraction = static_cast<uint64_t>(std::nearbyint((A - std::trunc(A)) * 100));
     if (Fraction >= 100) {
@@ -249,8 +250,7 @@ bool TKLReportStarFieldObject::GetValue(const UnicodeString&, UnicodeString& For
 
 TKLReportFieldType TKLReportImageInfoFieldObject::GetFieldType(const UnicodeString&,
                                                                TKLReportFieldType InputFieldType, bool) {
-    const bool Picture =
-        InputFieldType == klrftBlob || (InputFieldType >= klrftGraphic && InputFieldType <= klrftMetafile);
+    const bool Picture = InputFieldType == klrftBlob || KLIsPictureFieldType(InputFieldType);
     return Picture ? klrftText : klrftUnknown;
 }
 

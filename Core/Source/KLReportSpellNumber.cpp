@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "rtl/KLMath.h"
 #include "rtl/KLStrings.h"
 #include "Qnalutf8_engus.h"
 #include "Qnalutf8_ptbr.h"
@@ -45,7 +46,9 @@ bool ValidCents(int64_t Cents) {
 // Splits an amount into whole units (cut toward zero) and cents. The cents are rounded half to even
 // from the fraction; 100 of them carry into the whole part, so 0.999 is one unit and no cents.
 bool SplitAmount(long double Value, int64_t& Whole, int64_t& Cents) {
-    constexpr long double Limit = 9223372036854775808.0L;  // 2^63
+    // Stricter than FitsInt64 and kept in long double: -2^63 is refused too, as the words are spelt
+    // from the magnitude, which must fit as well.
+    constexpr long double Limit = KLInt64Limit;
     if (!std::isfinite(Value) || Value >= Limit || Value <= -Limit) return false;
     long double W = std::trunc(Value);
     Whole = int64_t(W);

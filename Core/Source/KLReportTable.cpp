@@ -22,7 +22,8 @@ int64_t Sum(int64_t A, int64_t B) {
 // =========================================================================================== rules
 
 KL_IMPLEMENT_CLASS(TKLRowGenerationCustomRule, TCollectionItem) {
-    P.Prop("HighlightColor", &TKLRowGenerationCustomRule::HighlightColor).Default(0xB18419);
+    P.Prop("HighlightColor", &TKLRowGenerationCustomRule::HighlightColor)
+        .Default(TKLRowGenerationCustomRule::DefaultHighlightColor);
     P.Prop("FirstRow", &TKLRowGenerationCustomRule::FirstRow).Default(0);
     P.Prop("RowCount", &TKLRowGenerationCustomRule::RowCount).Default(1);
     P.Prop("DataQuery", &TKLRowGenerationCustomRule::DataQuery);

@@ -47,7 +47,9 @@ public:
     // Clears the table's selected rule when it is this rule or one nested in it.
     ~TKLRowGenerationCustomRule() override;
 
-    TColor HighlightColor = 0xB18419;  // the band's colour in the template highlight
+    // The band's colour in the template highlight.
+    static constexpr TColor DefaultHighlightColor = 0xB18419;
+    TColor HighlightColor = DefaultHighlightColor;
     // First template row: absolute for a top-level rule; relative to the parent's first row when nested.
     int FirstRow = 0;
     int RowCount = 1;
@@ -350,6 +352,8 @@ public:
     void SetCellHighlightColor(TColor Color, int Row, int Col);
     void SetCellVisualizer(TKLValueVisualizerId Id, int Row, int Col);
     void SetCellColorChanger(TKLValueVisualizerId Id, int Row, int Col);
+    // The same for the table at ItemNo of the editor's document; ItemNo is not read (this table is
+    // the one changed), it is kept for the callers' signature.
     void SetCellVisualizer_(int ItemNo, TKLValueVisualizerId Id, int Row, int Col);
     void SetCellColorChanger_(int ItemNo, TKLValueVisualizerId Id, int Row, int Col);
 
@@ -358,8 +362,8 @@ public:
     bool IsInEditor() const { return GetEditor() != nullptr; }
     // Whether the table lies in its document (is one of its items).
     bool IsInserted() const;
-    // State element 9: the report settings are not written.
-    bool IsSuppressed() const { return State.test(9); }
+    // The report settings are not written (State element kltsSuppressReportSettings).
+    bool IsSuppressed() const { return State.test(kltsSuppressReportSettings); }
     // Clears FSelectedRule when it is Rule or nested in it. Rule may be an item on its way out: only its
     // address is compared.
     void ForgetRule(const TCollectionItem* Rule);

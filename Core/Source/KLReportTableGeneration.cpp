@@ -6,6 +6,7 @@
 
 #include "kalamos/KLData.h"
 #include "rtl/KLStreams.h"
+#include "KLReportCrossTabGeneration.h"
 #include "KLReportDataProvider.h"
 #include "KLReportFieldCodes.h"
 #include "KLReportGeneratedCells.h"
@@ -90,161 +91,163 @@ void PasteTemplate(TKLTableItemInfo& Table, const TKLTableBlock* Template, int R
 
 }  // namespace
 
-TKLCrossTabPassHooks& KLCrossTabPassHooks() {
-    static TKLCrossTabPassHooks Hooks;
-    return Hooks;
-}
-
 TKLTablePass::TKLTablePass(TCustomKLReportGenerator& AGenerator, TKLReportGenerationSession& ASession,
                            TCustomKLData& ATraversalData, int AItemNo, TKLReportTableItemInfo& ATable)
-    : Table(&ATable),
-      Generator(&AGenerator),
-      Session(&ASession),
-      TraversalData(&ATraversalData),
-      ItemNo(AItemNo) {}
+    : FTable(&ATable),
+      FSession(&ASession),
+      FRun(AGenerator),
+      FTraversalData(&ATraversalData),
+      FItemNo(AItemNo) {}
 
 TKLTablePass::~TKLTablePass() = default;
+
+IKLCrossTabGeneration& TKLTablePass::CrossTabGeneration() const {
+    return FRun.Generator().CrossTabGeneration();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // The pass
 
 bool TKLTablePass::Run(bool& ItemDeleted) {
     ItemDeleted = false;
-    const TKLRowGenerationRules& Rules = Table->RowGenerationRules();
+    const TKLRowGenerationRules& Rules = FTable->RowGenerationRules();
     if (Rules.Count() > 0) {
         auto Info = std::make_unique<TKLRuleApplicationInfo>();
-        Info->InitialRowCount = Table->GetRowCount();
+        Info->InitialRowCount = FTable->GetRowCount();
         Info->FirstRow = 0;
         Info->FirstCol = 0;
-        Info->LastCol = Table->GetColCount() - 1;
-        TopInfo = Info.get();
-        InfoStack.push_back(std::move(Info));
+        Info->LastCol = FTable->GetColCount() - 1;
+        FTopInfo = Info.get();
+        FInfoStack.push_back(std::move(Info));
     }
-    CrossTabFailed = false;
-    KeptLevelCount = 0;
-    if (TopInfo && !ValidateRules(*TopInfo, Rules, true)) return false;
+    FCrossTabFailed = false;
+    FKeptLevelCount = 0;
+    if (FTopInfo && !ValidateRules(*FTopInfo, Rules, true)) return false;
     if (!PrepareCrossTabColumns()) return false;
-    for (int I = 0; TopInfo && I < Rules.Count(); ++I) {
-        if (!TopInfo->ValidRules[I]) continue;
+    for (int I = 0; FTopInfo && I < Rules.Count(); ++I) {
+        if (!FTopInfo->ValidRules[I]) continue;
         bool PassEnded = false;
         if (!ApplyTopRule(I, ItemDeleted, PassEnded)) return false;
         if (PassEnded) return true;  // the table is gone
     }
-    if (TopInfo) TopInfo->LastCol = Table->GetColCount() - 1;
-    if (!ProcessUncoveredRows(TopInfo, TopInfo ? &Rules : nullptr)) return false;
-    RootColumn.reset();
-    for (; KeptLevelCount > 0; --KeptLevelCount) Session->Pop(false);
+    if (FTopInfo) FTopInfo->LastCol = FTable->GetColCount() - 1;
+    if (!ProcessUncoveredRows(FTopInfo, FTopInfo ? &Rules : nullptr)) return false;
+    FRootColumn.reset();
+    for (; FKeptLevelCount > 0; --FKeptLevelCount) FSession->Pop(false);
     ApplyColorScales(*this);
-    Table->Processed = true;
+    FTable->Processed = true;
     return true;
 }
 
 bool TKLTablePass::ApplyTopRule(int Index, bool& ItemDeleted, bool& PassEnded) {
-    const TKLRowGenerationRules& Rules = Table->RowGenerationRules();
+    const TKLRowGenerationRules& Rules = FTable->RowGenerationRules();
     TKLRowGenerationRule& Rule = *Rules.GetItem(Index);
     std::unique_ptr<TKLReportQueryProcessor> Owned;
     UnicodeString Query;
-    if (!Generator->CreateQueryProcessor(Rule.DataQuery, *Session, Owned, &Query)) return false;
+    if (!FRun.CreateQueryProcessor(Rule.DataQuery, *FSession, Owned, &Query)) return false;
     if (!Owned) {
-        TopInfo->ValidRules[Index] = false;
-        return Generator->ShowError(klrgeNoQueryProcessor, &Rule, Query);
+        FTopInfo->ValidRules[Index] = false;
+        return FRun.ShowError(klrgeNoQueryProcessor, &Rule, Query);
     }
-    const int Row = GetActualRow(Index, -1, Rules, *TopInfo);
-    if (CrossTabFailed) {
-        TopInfo->InsertedRowCount[Index] -= Rule.RowCount;
-        Table->DeleteRows(Row, Rule.RowCount, false, false);
+    const int Row = GetActualRow(Index, -1, Rules, *FTopInfo);
+    if (FCrossTabFailed) {
+        FTopInfo->InsertedRowCount[Index] -= Rule.RowCount;
+        FTable->DeleteRows(Row, Rule.RowCount, false, false);
         return true;
     }
-    Generator->ShowDataQueryProgress(&Rule, nullptr, klrpsExecutingQuery, Session->Count() + 1, 0);
+    // A stop asked for here takes effect at the next report: the query is opened either way.
+    (void)FRun.ShowDataQueryProgress(&Rule, nullptr, klrpsExecutingQuery, FSession->Count() + 1, 0);
     if (!Owned->Execute()) {
         Owned.reset();
-        TopInfo->ValidRules[Index] = false;
-        return Generator->ShowError(klrgeQueryExecution, &Rule, Query);
+        FTopInfo->ValidRules[Index] = false;
+        return FRun.ShowError(klrgeQueryExecution, &Rule, Query);
     }
     if (!RunScript(Rule, klrsOnStart)) return false;
     if (Index == 0) {
-        if (!BuildAutoColumns(*Owned)) return false;
-        if (RootColumn) {
-            TKLCrossTab& CrossTab = *Table->CrossTabulation();
-            HeaderFirstRow = CrossTab.FirstRow;
-            HeaderFirstCol = CrossTab.Column;
-            const TKLTableCellData* Header = Table->GetCells(CrossTab.FirstRow, CrossTab.Column);
-            HeaderLastCol = CrossTab.Column + (Header ? Header->ColSpan() : 1) - 1;
-            HeaderLastRow = CrossTab.FirstRow + CrossTab.Levels().Count() - 1;
-            const auto& Insert = KLCrossTabPassHooks().InsertCrossTabColumns;
-            if (Insert && !Insert(*this)) return false;
+        if (HasCrossTab() && !CrossTabGeneration().BuildAutoColumns(*this, *Owned)) return false;
+        if (FRootColumn) {
+            SetHeaderBlock();
+            if (!CrossTabGeneration().InsertColumns(*this)) return false;
         }
     }
-    TopQuery = Query;
-    TopProcessor = Owned.get();
+    FTopQuery = Query;
+    FTopProcessor = Owned.get();
     TKLReportQueryProcessor& Processor = *Owned;
-    Session->Push(std::move(Owned), Table, nullptr, Rule.Name);
-    TKLLevelGuard Level(*Session);
-    RecordCount = Processor.GetRecordCount();
+    FSession->Push(std::move(Owned), FTable, nullptr, Rule.Name);
+    TKLLevelGuard Level(*FSession);
+    FRecordCount = Processor.GetRecordCount();
     bool Go = true;
-    if (RecordCount == 0) {
-        Generator->ShowDataQueryProgress(&Rule, nullptr, klrpsFinished, Session->Count(), 100);
-        if (Table->GetRowCount() == Rule.RowCount || Rule.Essential) {
+    if (FRecordCount == 0) {
+        // The rule is done whatever the answer; a stop takes effect at the next report.
+        (void)FRun.ShowDataQueryProgress(&Rule, nullptr, klrpsFinished, FSession->Count(), 100);
+        if (FTable->GetRowCount() == Rule.RowCount || Rule.Essential) {
             if (!RunScript(Rule, klrsOnEnd)) return false;
             Level.Pop(false);
-            TopProcessor = nullptr;
-            TraversalData->DeleteItems(ItemNo, 1);
-            Table = nullptr;
+            FTopProcessor = nullptr;
+            FTraversalData->DeleteItems(FItemNo, 1);
+            FTable = nullptr;
             ItemDeleted = true;
             PassEnded = true;
             return true;
         }
-        TopInfo->InsertedRowCount[Index] -= Rule.RowCount;
-        Table->DeleteRows(Row, Rule.RowCount, false, false);
-    } else if (!RootColumn) {
+        FTopInfo->InsertedRowCount[Index] -= Rule.RowCount;
+        FTable->DeleteRows(Row, Rule.RowCount, false, false);
+    } else if (!FRootColumn) {
         int Count = 0, RowsNow = 0;
-        Go = GenerateRuleRows(Rule, Processor, Row, 0, Table->GetColCount() - 1, Count, RowsNow);
-        TopInfo->InsertedRowCount[Index] += RowsNow - Rule.RowCount;
+        Go = GenerateRuleRows(Rule, Processor, Row, 0, FTable->GetColCount() - 1, Count, RowsNow);
+        FTopInfo->InsertedRowCount[Index] += RowsNow - Rule.RowCount;
     } else {
         int Count = 0;
-        const auto& Rows = KLCrossTabPassHooks().GenerateCrossTabRows;
-        Go = Rows ? Rows(*this, Rule, Row, Count) : true;
-        RecordCount = Count;
-        TopInfo->InsertedRowCount[Index] += (Count - 1) * Rule.RowCount;
+        Go = CrossTabGeneration().GenerateRows(*this, Rule, Row, Count);
+        FRecordCount = Count;
+        FTopInfo->InsertedRowCount[Index] += (Count - 1) * Rule.RowCount;
     }
     if (!Go) return false;
-    if (RootColumn && Rule.AllowSummaryRows) {
-        ++KeptLevelCount;
+    if (FRootColumn && Rule.AllowSummaryRows) {
+        ++FKeptLevelCount;
         Level.Pop(true);
     } else {
         Level.Pop(false);
     }
-    TopProcessor = nullptr;
+    FTopProcessor = nullptr;
     return RunScript(Rule, klrsOnEnd);
 }
 
-bool TKLTablePass::PrepareCrossTabColumns() {
-    RootColumn.reset();
-    const TKLCrossTab* CrossTab = Table->CrossTabulation();
-    if (!CrossTab || CrossTab->Levels().Count() == 0) return true;
-    if (const auto& Prepare = KLCrossTabPassHooks().PrepareCrossTabColumns) return Prepare(*this);
-    // Without the cross-tab generation the settings are still checked, and the cross-tab is reported
-    // as one that cannot be built; its rules' template rows are then deleted.
-    if (!TopInfo || !TopInfo->ValidRules[0]) {
-        CrossTabFailed = true;
-        if (!Generator->ShowError(klrgeCrossTabNoRules, Table, u"")) return false;
-    }
-    if (!CrossTab->IsValid()) {
-        CrossTabFailed = true;
-        if (!Generator->ShowError(klrgeCrossTabInvalid, Table, u"")) return false;
-    }
-    if (!CrossTab->IsValidPosition()) {
-        CrossTabFailed = true;
-        if (!Generator->ShowError(klrgeCrossTabInvalidPosition, Table, u"")) return false;
-    }
-    if (CrossTabFailed) return true;
-    CrossTabFailed = true;
-    return Generator->ShowError(klrgeCrossTabNoCrossTabColumns, Table, u"");
+bool TKLTablePass::HasCrossTab() const {
+    const TKLCrossTab* Settings = FTable->CrossTabulation();
+    return Settings && Settings->Levels().Count() > 0;
 }
 
-bool TKLTablePass::BuildAutoColumns(TKLReportQueryProcessor& Processor) {
-    const auto& Build = KLCrossTabPassHooks().BuildAutoColumns;
-    return Build ? Build(*this, Processor) : true;
+bool TKLTablePass::PrepareCrossTabColumns() {
+    FRootColumn.reset();
+    if (!HasCrossTab()) return true;
+    const TKLCrossTab* CrossTab = FTable->CrossTabulation();
+    // A cross-tab that fails a check is not built: its rules' template rows are deleted.
+    if (!FTopInfo || !FTopInfo->ValidRules[0]) {
+        FCrossTabFailed = true;
+        if (!FRun.ShowError(klrgeCrossTabNoRules, FTable, u"")) return false;
+    }
+    if (!CrossTab->IsValid()) {
+        FCrossTabFailed = true;
+        if (!FRun.ShowError(klrgeCrossTabInvalid, FTable, u"")) return false;
+    }
+    if (!CrossTab->IsValidPosition()) {
+        FCrossTabFailed = true;
+        if (!FRun.ShowError(klrgeCrossTabInvalidPosition, FTable, u"")) return false;
+    }
+    if (FCrossTabFailed) return true;
+    const bool Go = CrossTabGeneration().PrepareColumns(*this);
+    if (!Go || FCrossTabFailed) FRootColumn.reset();
+    return Go;
+}
+
+void TKLTablePass::SetHeaderBlock() {
+    const TKLCrossTab& Settings = *FTable->CrossTabulation();
+    FHeader.FirstRow = Settings.FirstRow;
+    FHeader.FirstCol = Settings.Column;
+    const TKLTableCellData* Header = FTable->GetCells(Settings.FirstRow, Settings.Column);
+    FHeader.LastCol = Settings.Column + (Header ? Header->ColSpan() : 1) - 1;
+    FHeader.LastRow = Settings.FirstRow + Settings.Levels().Count() - 1;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -255,21 +258,20 @@ bool TKLTablePass::ValidateRules(TKLRuleApplicationInfo& Info, const TOwnedColle
     Info.ValidRules.assign(N, true);
     Info.InsertedRowCount.assign(N, 0);
     if (!Validate) return true;
-    const TKLCrossTab* CrossTab = Table->CrossTabulation();
-    const bool HasCrossTab = CrossTab && CrossTab->Levels().Count() > 0;
+    const bool CrossTabRules = HasCrossTab();
     for (int I = 0; I < N; ++I) {
         TKLRowGenerationCustomRule& Rule = RuleAt(Rules, I);
         bool Valid = Rule.IsValid();
-        if (Valid) Valid = HasCrossTab ? Rule.SubRules().Count() == 0 : Rule.AreSubRulesValid();
+        if (Valid) Valid = CrossTabRules ? Rule.SubRules().Count() == 0 : Rule.AreSubRulesValid();
         Info.ValidRules[I] = Valid;
         if (!Valid) {
-            if (!Generator->ShowError(klrgeRuleInvalidRange, &Rule, u"")) return false;
+            if (!FRun.ShowError(klrgeRuleInvalidRange, &Rule, u"")) return false;
             continue;
         }
         for (int J = 0; J < I; ++J)
             if (Info.ValidRules[J] && Rule.Overlaps(RuleAt(Rules, J))) {
                 Info.ValidRules[I] = false;
-                if (!Generator->ShowError(klrgeRuleOverlaps, &Rule, u"")) return false;
+                if (!FRun.ShowError(klrgeRuleOverlaps, &Rule, u"")) return false;
                 break;
             }
     }
@@ -301,40 +303,40 @@ bool TKLTablePass::GenerateRuleRows(TKLRowGenerationCustomRule& Rule, TKLReportQ
             if (!Processor.ForceRecordCount()) {
                 // Copies cannot be laid out without the count: the template rows go, as they do for
                 // cross-tab rows, instead of staying unfilled with their codes.
-                Table->DeleteRows(Row, Rule.RowCount, false, false);
+                FTable->DeleteRows(Row, Rule.RowCount, false, false);
                 RowsNow = 0;
-                return Generator->ShowError(klrgeRecordCountIsRequired, &Processor, u"");
+                return FRun.ShowError(klrgeRecordCountIsRequired, &Processor, u"");
             }
             Count = Records = Processor.GetRecordCount();
             if (!IsCountKnown(Count)) Count = Records = 0;
         }
         if (Records <= 0) {
-            Table->DeleteRows(Row, Rule.RowCount, false, false);
+            FTable->DeleteRows(Row, Rule.RowCount, false, false);
             RowsNow = 0;
             return true;
         }
         const int N = Top->GetCopyCount();
         Count = Records / N + (Records % N ? 1 : 0);
     }
-    TKLReportGenerationSessionItem& Item = Session->Last();
-    const int Level = Session->Count() - Session->FinishedItemsCount();
+    TKLReportGenerationSessionItem& Item = FSession->Last();
+    const int Level = FSession->Count() - FSession->FinishedItemsCount();
     if (IsCountKnown(Count)) {
-        if (!Generator->ShowDataQueryProgress(&Rule, nullptr, klrpsApplying, Level, 0)) return false;
+        if (!FRun.ShowDataQueryProgress(&Rule, nullptr, klrpsApplying, Level, 0)) return false;
         if (SideBySide || InsertsRowsAtOnce(Rule, Count))
-            Table->InsertRows(Row + Rule.RowCount, Rule.RowCount * (Count - 1), -1, false);
+            FTable->InsertRows(Row + Rule.RowCount, Rule.RowCount * (Count - 1), -1, false);
     }
     if (SideBySide) PrepareSideBySideCopies(*Top, Row, Count, Records);
     // The template rows are read once; every further record pastes a copy of them.
     std::unique_ptr<TKLTableBlock> Template;
     if (Records > 1)
-        Template = Table->ReadBlock(
-            Table->SaveRectangleToString(Row, FirstCol, Rule.RowCount, LastCol - FirstCol + 1));
+        Template = FTable->ReadBlock(
+            FTable->SaveRectangleToString(Row, FirstCol, Rule.RowCount, LastCol - FirstCol + 1));
     const bool Go = SideBySide ? GenerateSideBySideRows(*Top, Processor, Row, Level, Count, Records,
                                                         Template.get(), Item, RowsNow)
                                : GenerateRecordRows(Rule, Processor, Row, FirstCol, LastCol, Level,
                                                     Template.get(), Item, RowsNow);
     if (!Go) return false;
-    return Generator->ShowDataQueryProgress(&Rule, nullptr, klrpsFinished, Level, 100);
+    return FRun.ShowDataQueryProgress(&Rule, nullptr, klrpsFinished, Level, 100);
 }
 
 void TKLTablePass::PrepareSideBySideCopies(TKLRowGenerationRule& Rule, int Row, int Count, int Records) {
@@ -342,19 +344,19 @@ void TKLTablePass::PrepareSideBySideCopies(TKLRowGenerationRule& Rule, int Row, 
     const int Rem = Records % N ? Records % N : N;
     const int Step = Rule.CopyColCount + Rule.CopySpacingColCount;
     TMemoryStream First;
-    Table->SaveRectangleToStream(First, Row, Rule.CopyFirstCol, Rule.RowCount, Rule.CopyColCount, false,
-                                 true);
+    FTable->SaveRectangleToStream(First, Row, Rule.CopyFirstCol, Rule.RowCount, Rule.CopyColCount, false,
+                                  true);
     const int M = Count > 1 ? N - 1 : Rem - 1;
     for (int K = 1; K <= M; ++K) {
         if (K == Rem && Count > 1) {
             // The last block row holds only Rem copies: it gets the rows as they are now.
             TMemoryStream Partial;
-            Table->SaveRowsToStream(Partial, Row, Rule.RowCount, true);
+            FTable->SaveRowsToStream(Partial, Row, Rule.RowCount, true);
             Rewind(Partial);
-            Table->LoadFromStreamEx(Partial, Row + (Count - 1) * Rule.RowCount, 0, true);
+            FTable->LoadFromStreamEx(Partial, Row + (Count - 1) * Rule.RowCount, 0, true);
         }
         Rewind(First);
-        Table->LoadFromStreamEx(First, Row, Step * K + Rule.CopyFirstCol, false);
+        FTable->LoadFromStreamEx(First, Row, Step * K + Rule.CopyFirstCol, false);
     }
 }
 
@@ -375,12 +377,13 @@ bool TKLTablePass::GenerateRecordRows(TKLRowGenerationCustomRule& Rule, TKLRepor
         Item.RecNo = int(RecNo);
         if (!(Go = RunScript(Rule, klrsBeforeRecord))) break;
         if (RecNo > 0) {
-            if (!AtOnce) Table->InsertRows(Cur, Rule.RowCount, -1, false);
-            PasteTemplate(*Table, Template, Cur, FirstCol);
+            if (!AtOnce) FTable->InsertRows(Cur, Rule.RowCount, -1, false);
+            PasteTemplate(*FTable, Template, Cur, FirstCol);
         }
         ++Walked;
-        if (Generator->OnProcessRecord)
-            Generator->OnProcessRecord(Generator, TopQuery, &Rule, nullptr, Session, int(RecNo), &Processor);
+        if (FRun.Generator().OnProcessRecord)
+            FRun.Generator().OnProcessRecord(&FRun.Generator(), FTopQuery, &Rule, nullptr, FSession,
+                                             int(RecNo), &Processor);
         int N = Rule.RowCount;
         const bool Filled = HasSubRules ? ApplySubRules(Cur, FirstCol, LastCol, N, Rule)
                                         : ProcessCells(*this, Cur, FirstCol, LastCol - FirstCol + 1, N);
@@ -392,19 +395,19 @@ bool TKLTablePass::GenerateRecordRows(TKLRowGenerationCustomRule& Rule, TKLRepor
         RowsNow += N;
         Cur += N;
         if (!(Go = RunScript(Rule, klrsAfterRecord))) break;
-        if (!(Go = Generator->StepIt(&Rule, nullptr, Level, LastPercent, StepCounter, RecNo, Count, Known)))
-            break;
+        if (!(Go = FRun.StepIt(&Rule, nullptr, Level, LastPercent, StepCounter, RecNo, Count, Known))) break;
         ++RecNo;
         if (!Processor.MoveToNextRecord()) break;
     }
     // A processor that delivered fewer records than its count: the rows inserted for the missing
     // ones go, so that later rules and the rows below stand where the rule's output ends.
     if (Go && AtOnce && Walked < Count)
-        Table->DeleteRows(Cur, int(Count - Walked) * Rule.RowCount, false, false);
+        FTable->DeleteRows(Cur, int(Count - Walked) * Rule.RowCount, false, false);
     if (Go && !Stopped && Known && LastPercent < 100)
-        Go = Generator->ShowDataQueryProgress(&Rule, nullptr, klrpsApplying, Level, 100);
-    if (Generator->OnRuleFinished)
-        Generator->OnRuleFinished(Generator, TopQuery, &Rule, Session, Row, RowsNow, &Processor);
+        Go = FRun.ShowDataQueryProgress(&Rule, nullptr, klrpsApplying, Level, 100);
+    if (FRun.Generator().OnRuleFinished)
+        FRun.Generator().OnRuleFinished(&FRun.Generator(), FTopQuery, &Rule, FSession, Row, RowsNow,
+                                        &Processor);
     AfterRowsPasted(Row, RowsNow, Walked > 1);
     return Go;
 }
@@ -417,7 +420,7 @@ bool TKLTablePass::GenerateSideBySideRows(TKLRowGenerationRule& Rule, TKLReportQ
     const int Rem = Records % N;
     const int LastBlockRow = Rem == 0 ? -1 : Row + (Count - 1) * Rule.RowCount;
     const int Step = Rule.CopyColCount + Rule.CopySpacingColCount;
-    const int LastCol = Table->GetColCount() - 1;
+    const int LastCol = FTable->GetColCount() - 1;
     int Cur = Row, K = 0, LastPercent = 0, StepCounter = 0, UsedBlockRows = 0;
     int64_t RecNo = 0;
     bool Go = true, Ended = false;
@@ -427,12 +430,12 @@ bool TKLTablePass::GenerateSideBySideRows(TKLRowGenerationRule& Rule, TKLReportQ
         if (!(Go = RunScript(Rule, klrsBeforeRecord))) break;
         if (RecNo > 0 && K == 0) {
             Cur += Rule.RowCount;
-            if (Cur != LastBlockRow) PasteTemplate(*Table, Template, Cur, 0);
+            if (Cur != LastBlockRow) PasteTemplate(*FTable, Template, Cur, 0);
         }
         if (K == 0) ++UsedBlockRows;
-        if (Generator->OnProcessRecord)
-            Generator->OnProcessRecord(Generator, TopQuery, &Rule, nullptr, Session, int(RecNo),
-                                       TopProcessor);
+        if (FRun.Generator().OnProcessRecord)
+            FRun.Generator().OnProcessRecord(&FRun.Generator(), FTopQuery, &Rule, nullptr, FSession,
+                                             int(RecNo), FTopProcessor);
         // The columns left of the copies go with the first copy, those right of them with the last.
         int C0 = K == 0 ? 0 : Step * K + Rule.CopyFirstCol;
         int C1 = Step * (K + 1) + Rule.CopyFirstCol - 1;
@@ -443,8 +446,7 @@ bool TKLTablePass::GenerateSideBySideRows(TKLRowGenerationRule& Rule, TKLReportQ
             break;
         }
         if (!(Go = RunScript(Rule, klrsAfterRecord))) break;
-        if (!(Go = Generator->StepIt(&Rule, nullptr, Level, LastPercent, StepCounter, RecNo, Records, true)))
-            break;
+        if (!(Go = FRun.StepIt(&Rule, nullptr, Level, LastPercent, StepCounter, RecNo, Records, true))) break;
         if (!Processor.MoveToNextRecord()) {
             Ended = true;
             break;
@@ -467,13 +469,13 @@ bool TKLTablePass::GenerateSideBySideRows(TKLRowGenerationRule& Rule, TKLReportQ
             if (To <= LastCol && !ProcessCells(*this, Cur, To, LastCol - To + 1, Rule.RowCount)) return false;
         }
         if (UsedBlockRows < Count)
-            Table->DeleteRows(Cur + Rule.RowCount, (Count - UsedBlockRows) * Rule.RowCount, false, false);
+            FTable->DeleteRows(Cur + Rule.RowCount, (Count - UsedBlockRows) * Rule.RowCount, false, false);
         RowsNow = UsedBlockRows * Rule.RowCount;
     }
-    if (Go && LastPercent < 100)
-        Go = Generator->ShowDataQueryProgress(&Rule, nullptr, klrpsApplying, Level, 100);
-    if (Generator->OnRuleFinished)
-        Generator->OnRuleFinished(Generator, TopQuery, &Rule, Session, Row, RowsNow, &Processor);
+    if (Go && LastPercent < 100) Go = FRun.ShowDataQueryProgress(&Rule, nullptr, klrpsApplying, Level, 100);
+    if (FRun.Generator().OnRuleFinished)
+        FRun.Generator().OnRuleFinished(&FRun.Generator(), FTopQuery, &Rule, FSession, Row, RowsNow,
+                                        &Processor);
     AfterRowsPasted(Row, RowsNow, Count > 0);
     return Go;
 }
@@ -482,17 +484,17 @@ bool TKLTablePass::ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCou
                                  TKLRowGenerationCustomRule& Parent) {
     const TKLRowGenerationNestedRules& Subs = Parent.SubRules();
     if (Subs.Count() == 0) return true;
-    InfoStack.push_back(std::make_unique<TKLRuleApplicationInfo>());
-    TKLRuleApplicationInfo& Info = *InfoStack.back();
+    FInfoStack.push_back(std::make_unique<TKLRuleApplicationInfo>());
+    TKLRuleApplicationInfo& Info = *FInfoStack.back();
     struct TPopInfo {
         std::vector<std::unique_ptr<TKLRuleApplicationInfo>>& Stack;
         ~TPopInfo() { Stack.pop_back(); }
-    } PopInfo{InfoStack};
+    } PopInfo{FInfoStack};
     Info.InitialRowCount = Parent.RowCount;
     Info.FirstRow = Row;
     Info.FirstCol = FirstCol;
     Info.LastCol = LastCol;
-    ValidateRules(Info, Subs, false);
+    (void)ValidateRules(Info, Subs, false);  // without validation it only sizes the lists: always true
     int PrevRow = -1;
     bool PrevHadRecords = false;  // the sub rule just above was applied with records
     for (int I = 0; I < Subs.Count(); ++I) {
@@ -502,27 +504,29 @@ bool TKLTablePass::ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCou
         TKLRowGenerationNestedRule& Sub = *Subs.GetItem(I);
         std::unique_ptr<TKLReportQueryProcessor> Owned;
         UnicodeString Query;
-        if (!Generator->CreateQueryProcessor(Sub.DataQuery, *Session, Owned, &Query)) return false;
+        if (!FRun.CreateQueryProcessor(Sub.DataQuery, *FSession, Owned, &Query)) return false;
         if (!Owned) {
             Info.ValidRules[I] = false;
-            if (!Generator->ShowError(klrgeNoQueryProcessor, &Sub, Query)) return false;
+            if (!FRun.ShowError(klrgeNoQueryProcessor, &Sub, Query)) return false;
             continue;
         }
         const int SubRow = GetActualRow(I, -1, Subs, Info);
-        Generator->ShowDataQueryProgress(&Sub, nullptr, klrpsExecutingQuery, Session->Count() + 1, 0);
+        // As for top-level rules: the query is opened whatever the answer.
+        (void)FRun.ShowDataQueryProgress(&Sub, nullptr, klrpsExecutingQuery, FSession->Count() + 1, 0);
         if (!Owned->Execute()) {
             Info.ValidRules[I] = false;
             Owned.reset();
-            if (!Generator->ShowError(klrgeQueryExecution, &Sub, Query)) return false;
+            if (!FRun.ShowError(klrgeQueryExecution, &Sub, Query)) return false;
             continue;
         }
         TKLReportQueryProcessor& Processor = *Owned;
-        Session->Push(std::move(Owned), Table, nullptr, Sub.Name);
-        TKLLevelGuard Level(*Session);
+        FSession->Push(std::move(Owned), FTable, nullptr, Sub.Name);
+        TKLLevelGuard Level(*FSession);
         if (Processor.GetRecordCount() == 0) {
-            Generator->ShowDataQueryProgress(&Sub, nullptr, klrpsFinished, Session->Count(), 100);
+            // As for top-level rules: the rule is done whatever the answer.
+            (void)FRun.ShowDataQueryProgress(&Sub, nullptr, klrpsFinished, FSession->Count(), 100);
             Info.InsertedRowCount[I] -= Sub.RowCount;
-            Table->DeleteRows(Row + SubRow, Sub.RowCount, false, false);
+            FTable->DeleteRows(Row + SubRow, Sub.RowCount, false, false);
         } else {
             int C = 0, Out = 0;
             const bool Go = GenerateRuleRows(Sub, Processor, Row + SubRow, FirstCol + Sub.SkipLeftColCount,
@@ -530,27 +534,18 @@ bool TKLTablePass::ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCou
             Info.InsertedRowCount[I] += Out - Sub.RowCount;
             if (!Go) return false;
             // The skipped columns show the parent's record: its level is the innermost one meanwhile.
-            TKLLiftedLevel Lifted(*Session);
+            TKLLiftedLevel Lifted(*FSession);
             const TKLRowGenerationNestedRule* Prev = I > 0 ? Subs.GetItem(I - 1) : nullptr;
             const bool Adjacent =
                 Sub.MergeWithPrevious && MayMerge && Prev && Prev->FirstRow + Prev->RowCount == Sub.FirstRow;
-            if (Sub.SkipLeftColCount > 0) {
-                if (Adjacent && Prev->SkipLeftColCount == Sub.SkipLeftColCount) {
-                    if (!MergeCellsWithPrevious(Row + PrevRow, Row + SubRow, FirstCol, Out,
-                                                Sub.SkipLeftColCount))
-                        return false;
-                } else
-                    MergeCellsDown(Row + SubRow, FirstCol, Sub.SkipLeftColCount, Out);
-            }
             const int RightCol = LastCol - Sub.SkipRightColCount + 1;
-            if (Sub.SkipRightColCount > 0) {
-                if (Adjacent && Prev->SkipRightColCount == Sub.SkipRightColCount) {
-                    if (!MergeCellsWithPrevious(Row + PrevRow, Row + SubRow, RightCol, Out,
-                                                Sub.SkipRightColCount))
-                        return false;
-                } else
-                    MergeCellsDown(Row + SubRow, RightCol, Sub.SkipRightColCount, Out);
-            }
+            const int PrevLeft = Adjacent ? Prev->SkipLeftColCount : -1;
+            const int PrevRight = Adjacent ? Prev->SkipRightColCount : -1;
+            if (!MergeSkippedColumns(Row + PrevRow, Row + SubRow, FirstCol, Sub.SkipLeftColCount, PrevLeft,
+                                     Out) ||
+                !MergeSkippedColumns(Row + PrevRow, Row + SubRow, RightCol, Sub.SkipRightColCount, PrevRight,
+                                     Out))
+                return false;
             if (!ProcessCells(*this, Row + SubRow, FirstCol, Sub.SkipLeftColCount, Out) ||
                 !ProcessCells(*this, Row + SubRow, RightCol, Sub.SkipRightColCount, Out))
                 return false;
@@ -566,30 +561,37 @@ bool TKLTablePass::ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCou
 // ---------------------------------------------------------------------------------------------------
 // Skipped columns
 
-bool TKLTablePass::MergeCellsDown(int Row, int Col, int ColCount, int RowCount) {
-    if (RowCount < 1) return true;
+bool TKLTablePass::MergeSkippedColumns(int PrevRow, int Row, int Col, int ColCount, int PrevColCount,
+                                       int RowCount) {
+    if (ColCount <= 0) return true;
+    if (PrevColCount == ColCount) return MergeCellsWithPrevious(PrevRow, Row, Col, RowCount, ColCount);
+    MergeCellsDown(Row, Col, ColCount, RowCount);
+    return true;
+}
+
+void TKLTablePass::MergeCellsDown(int Row, int Col, int ColCount, int RowCount) {
+    if (RowCount < 1) return;
     for (int R = Row + 1; R < Row + RowCount; ++R)
         for (int C = Col; C < Col + ColCount; ++C)
-            if (TKLTableCellData* Cell = Table->GetCells(R, C)) Cell->Clear();
+            if (TKLTableCellData* Cell = FTable->GetCells(R, C)) Cell->Clear();
     for (int C = Col; C < Col + ColCount; ++C)
-        if (TKLTableCellData* Cell = Table->GetCells(Row, C))
-            Table->MergeCells(Row, C, Cell->ColSpan(), RowCount, true);
-    return true;
+        if (TKLTableCellData* Cell = FTable->GetCells(Row, C))
+            FTable->MergeCells(Row, C, Cell->ColSpan(), RowCount, true);
 }
 
 bool TKLTablePass::MergeCellsWithPrevious(int PrevRow, int Row, int Col, int RowCount, int ColCount) {
     if (RowCount < 1 || PrevRow < 0 || PrevRow >= Row) return true;
     for (int R = Row + 1; R < Row + RowCount; ++R)
         for (int C = Col; C < Col + ColCount; ++C)
-            if (TKLTableCellData* Cell = Table->GetCells(R, C)) Cell->Clear();
+            if (TKLTableCellData* Cell = FTable->GetCells(R, C)) Cell->Clear();
     for (int C = Col; C < Col + ColCount; ++C) {
-        const TKLTableCellData* Above = Table->GetCells(PrevRow, C);
-        const TKLTableCellData* Here = Table->GetCells(Row, C);
+        const TKLTableCellData* Above = FTable->GetCells(PrevRow, C);
+        const TKLTableCellData* Here = FTable->GetCells(Row, C);
         if (!Above || !Here || Above->RowSpan() != Row - PrevRow) continue;
         // The cell of row Row keeps its content, which joins the merged cell: it is filled first, as no
         // later step reaches a covered cell.
         if (!ProcessCell(*this, Row, C)) return false;
-        Table->MergeCells(PrevRow, C, Here->ColSpan(), Row - PrevRow + RowCount, true);
+        FTable->MergeCells(PrevRow, C, Here->ColSpan(), Row - PrevRow + RowCount, true);
     }
     return true;
 }
@@ -598,7 +600,7 @@ bool TKLTablePass::MergeCellsWithPrevious(int PrevRow, int Row, int Col, int Row
 // Rows of no rule
 
 bool TKLTablePass::ProcessUncoveredRows(const TKLRuleApplicationInfo* Info, const TOwnedCollection* Rules) {
-    if (!Info || !Rules) return ProcessCells(*this, 0, 0, Table->GetColCount(), Table->GetRowCount());
+    if (!Info || !Rules) return ProcessCells(*this, 0, 0, FTable->GetColCount(), FTable->GetRowCount());
     const int Initial = Info->InitialRowCount;
     std::vector<bool> Covered(size_t(std::max(Initial, 0)), false);
     for (int J = 0; J < Rules->Count(); ++J) {
@@ -607,8 +609,7 @@ bool TKLTablePass::ProcessUncoveredRows(const TKLRuleApplicationInfo* Info, cons
         for (int R = std::max(Rule.FirstRow, 0); R < Rule.FirstRow + Rule.RowCount && R < Initial; ++R)
             Covered[R] = true;
     }
-    const TKLCrossTabPassHooks& Hooks = KLCrossTabPassHooks();
-    const TKLCrossTab* CrossTab = Table->CrossTabulation();
+    const TKLCrossTab* CrossTab = FTable->CrossTabulation();
     for (int Start = 0; Start < Initial;) {
         if (Covered[Start]) {
             ++Start;
@@ -619,24 +620,25 @@ bool TKLTablePass::ProcessUncoveredRows(const TKLRuleApplicationInfo* Info, cons
         const int First = GetActualRow(Rules->Count(), Start, *Rules, *Info) + Info->FirstRow;
         for (int R = First; R < First + (End - Start); ++R) {
             int C0 = Info->FirstCol, C1 = Info->LastCol;
-            bool SkipHeader = RootColumn && R >= HeaderFirstRow && R <= HeaderLastRow;
-            if (KeptLevelCount > 0 && R > HeaderLastRow) {
+            bool SkipHeader = FRootColumn && R >= FHeader.FirstRow && R <= FHeader.LastRow;
+            if (FKeptLevelCount > 0 && R > FHeader.LastRow) {
                 // A summary row: the cells under the cross-tab columns first, then the key columns.
-                if (Hooks.ProcessSummaryRowCells && !Hooks.ProcessSummaryRowCells(*this, R)) return false;
+                if (!CrossTabGeneration().ProcessSummaryRowCells(*this, R)) return false;
                 const int Left = CrossTab ? CrossTab->Column : 0;
                 if (!ProcessCells(*this, R, 0, Left, 1) ||
-                    !ProcessCells(*this, R, HeaderLastCol + 1, Table->GetColCount() - HeaderLastCol - 1, 1))
+                    !ProcessCells(*this, R, FHeader.LastCol + 1, FTable->GetColCount() - FHeader.LastCol - 1,
+                                  1))
                     return false;
                 continue;
             }
-            if (KeptLevelCount > 0) {
-                if (Hooks.SetSummaryRange) Hooks.SetSummaryRange(*this, 0, -1);
+            if (FKeptLevelCount > 0) {
+                CrossTabGeneration().SetSummaryRange(*this, 0, -1);
                 C0 = 0;
-                C1 = Table->GetColCount() - 1;
-                SkipHeader = R >= HeaderFirstRow;
+                C1 = FTable->GetColCount() - 1;
+                SkipHeader = R >= FHeader.FirstRow;
             }
             for (int C = C0; C <= C1; ++C) {
-                if (SkipHeader && C >= HeaderFirstCol && C <= HeaderLastCol) continue;
+                if (SkipHeader && C >= FHeader.FirstCol && C <= FHeader.LastCol) continue;
                 if (!ProcessCell(*this, R, C)) return false;
             }
         }
@@ -653,38 +655,14 @@ bool TKLTablePass::RunScript(TKLRowGenerationCustomRule& Rule, TKLReportScript S
     if (!Top) return true;
     const TStrings* Lines = Top->GetScriptNoCreate(Script);
     if (!Lines || Lines->Count() == 0) return true;
-    const TKLReportScriptHandler& Handler = KLReportFieldCodeHandlers().ExecuteScript;
-    if (!Handler)
-        return Generator->ShowError(klrgeFieldUnsupportedType, Session, u"script: not supported yet");
-    bool Ok = true;
-    return Handler(*Generator, Lines, *Session, Ok);
+    bool Ok = true;  // a failed script ends itself only; the pass goes on
+    return FRun.ExecuteScript(Lines, *FSession, Ok);
 }
 
 void TKLTablePass::AfterRowsPasted(int Row, int RowCount, bool Pasted) {
-    if (Pasted && !Session->IsNestedInTable()) Table->AfterLoadingEx(3, Row, RowCount);
+    if (Pasted && !FSession->IsNestedInTable()) FTable->AfterLoadingEx(klalGenerated, Row, RowCount);
 }
 
 void TKLTablePass::ClearCell(int Row, int Col) {
-    if (TKLTableCellData* Cell = Table->GetCells(Row, Col)) ClearCellContent(*Cell);
-}
-
-// ---------------------------------------------------------------------------------------------------
-
-bool KLReportTablePass(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int& ItemNo,
-                       TKLReportTableItemInfo& Table, TKLReportGenerationSession& Session,
-                       bool& ItemDeleted) {
-    TKLTablePass Pass(Generator, Session, KLData, ItemNo, Table);
-    return Pass.Run(ItemDeleted);
-}
-
-void InitializeKLReportTableGeneration() {
-    TKLReportFieldCodeHandlers& Handlers = KLReportFieldCodeHandlers();
-    Handlers.TablePass = KLReportTablePass;
-    Handlers.ProcessCellAttributes = ProcessCellAttributes;
-}
-
-void FinalizeKLReportTableGeneration() {
-    TKLReportFieldCodeHandlers& Handlers = KLReportFieldCodeHandlers();
-    Handlers.TablePass = nullptr;
-    Handlers.ProcessCellAttributes = nullptr;
+    if (TKLTableCellData* Cell = FTable->GetCells(Row, Col)) ClearCellContent(*Cell);
 }

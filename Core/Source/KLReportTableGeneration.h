@@ -9,17 +9,20 @@
 // row stands now, after earlier rules grew or shrank the table.
 //
 // Every operation returns the proceed flag: false means that an event handler asked to stop; the
-// caller returns false at once after its clean-up (levels popped, streams and records freed).
+// caller returns false at once after its clean-up (levels popped, streams and records freed). Where
+// an answer is deliberately not used (the progress reports before a query and after its records),
+// the call says why.
 #pragma once
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "rtl/KLObject.h"
 #include "rtl/KLUnicode.h"
 #include "KLReportDocObject.h"  // TKLReportScript
+#include "KLReportRun.h"
 
 class TCustomKLData;
+class IKLCrossTabGeneration;
 class TCustomKLReportGenerator;
 class TKLReportGenerationSession;
 class TKLReportGenerationSessionItem;
@@ -44,8 +47,15 @@ public:
     int FirstCol = 0, LastCol = 0;      // the block's columns
 };
 
-// The state of one table pass. The cross-tab generation shares it (its own working data goes into
-// the fields marked so).
+// The header block of a cross-tab: its template rows (one per level) and the columns under the
+// level-0 header cell. Empty (LastRow < FirstRow) while the table has no column tree.
+struct TKLCrossTabHeaderBlock {
+    int FirstRow = 0, FirstCol = 0;
+    int LastRow = -1, LastCol = -1;
+};
+
+// One pass over one report table. The cross-tab generation (KLReportCrossTabGeneration.h) works on
+// the same pass through the accessors of its state.
 class TKLTablePass {
 public:
     TKLTablePass(TCustomKLReportGenerator& AGenerator, TKLReportGenerationSession& ASession,
@@ -54,91 +64,103 @@ public:
     TKLTablePass(const TKLTablePass&) = delete;
     TKLTablePass& operator=(const TKLTablePass&) = delete;
 
-    TKLReportTableItemInfo* Table;
-    TCustomKLReportGenerator* Generator;
-    TKLReportGenerationSession* Session;
-    TCustomKLData* TraversalData;  // the document data holding the table
-    int ItemNo;                    // the table's item number there
-
-    TKLRuleApplicationInfo* TopInfo = nullptr;  // nil when the table has no rules; owned by InfoStack
-    std::vector<std::unique_ptr<TKLRuleApplicationInfo>> InfoStack;  // innermost last
-    UnicodeString TopQuery;                           // the applied top-level rule's query, codes replaced
-    TKLReportQueryProcessor* TopProcessor = nullptr;  // its processor (owned by its session level)
-    int RecordCount = 0;
-
-    // Cross-tab working data.
-    bool CrossTabFailed = false;
-    std::unique_ptr<TObject> RootColumn;  // the column tree's root; nil without a built cross-tab
-    int HeaderFirstRow = 0, HeaderFirstCol = 0, HeaderLastRow = -1, HeaderLastCol = -1;
-    int KeptLevelCount = 0;
-
-    // --- the pass
     // The whole pass over the table. ItemDeleted: the table was removed (a rule without records that
     // is the whole table, or is essential); the traversal goes on with the item now at ItemNo.
-    bool Run(bool& ItemDeleted);
+    [[nodiscard]] bool Run(bool& ItemDeleted);
 
-    bool ValidateRules(TKLRuleApplicationInfo& Info, const TOwnedCollection& Rules, bool Validate);
+    // --- the pass's state
+    // The table; valid for every step of the pass (only the pass itself deletes it, and then ends).
+    TKLReportTableItemInfo& Table() const { return *FTable; }
+    TKLReportGenerationSession& Session() const { return *FSession; }
+    // The run side of the generator: errors, progress, processors, the published settings and events.
+    TKLReportRun& ReportRun() { return FRun; }
+    // The applied top-level rule's query (codes replaced) and its processor (owned by its session
+    // level); empty and nil between rules.
+    const UnicodeString& TopQuery() const { return FTopQuery; }
+    TKLReportQueryProcessor* TopProcessor() const { return FTopProcessor; }
+
+    // --- cross-tab working data
+    // No cross-tab can be built: the rules' template rows are deleted instead of applied.
+    bool CrossTabFailed() const { return FCrossTabFailed; }
+    void SetCrossTabFailed(bool Value) { FCrossTabFailed = Value; }
+    // The column tree's root (the cross-tab generation's class); nil without a column tree. The pass
+    // frees it after the rows no rule covers.
+    std::unique_ptr<TObject>& RootColumn() { return FRootColumn; }
+    TKLCrossTabHeaderBlock& HeaderBlock() { return FHeader; }
+    // The cross-tab levels finished but kept on the session stack for the summary rows below the rules.
+    int KeptLevelCount() const { return FKeptLevelCount; }
+    // The cross-tab generation's own data for this pass (freed with the pass).
+    std::unique_ptr<TObject>& CrossTabData() { return FCrossTabData; }
+
+    // --- steps the cells and the cross-tab generation share
     // The current row, relative to the block, of template row Row (the rule's FirstRow when RuleIndex
     // names a rule; RuleIndex = the rule count places rows below every rule).
     int GetActualRow(int RuleIndex, int Row, const TOwnedCollection& Rules,
                      const TKLRuleApplicationInfo& Info) const;
+    // Runs one of a top-level rule's scripts (nested rules have none).
+    [[nodiscard]] bool RunScript(TKLRowGenerationCustomRule& Rule, TKLReportScript Script);
+
+private:
+    TKLReportTableItemInfo* FTable;  // nil once the pass has deleted the table
+    TKLReportGenerationSession* FSession;
+    TKLReportRun FRun;
+    TCustomKLData* FTraversalData;  // the document data holding the table
+    int FItemNo;                    // the table's item number there
+
+    TKLRuleApplicationInfo* FTopInfo = nullptr;  // nil when the table has no rules; owned by FInfoStack
+    std::vector<std::unique_ptr<TKLRuleApplicationInfo>> FInfoStack;  // innermost last
+    UnicodeString FTopQuery;
+    TKLReportQueryProcessor* FTopProcessor = nullptr;
+    int FRecordCount = 0;
+
+    bool FCrossTabFailed = false;
+    std::unique_ptr<TObject> FRootColumn;
+    TKLCrossTabHeaderBlock FHeader;
+    int FKeptLevelCount = 0;
+    std::unique_ptr<TObject> FCrossTabData;
+
+    IKLCrossTabGeneration& CrossTabGeneration() const;  // the generator's
+    bool HasCrossTab() const;                           // the table's cross-tab settings have levels
+    [[nodiscard]] bool ValidateRules(TKLRuleApplicationInfo& Info, const TOwnedCollection& Rules,
+                                     bool Validate);
     // Expands one rule whose processor has records and is the innermost level; Row is the rule's
     // actual first table row. Count: the record count (block rows when side by side). RowsNow: the
     // rows the rule's output occupies afterwards.
-    bool GenerateRuleRows(TKLRowGenerationCustomRule& Rule, TKLReportQueryProcessor& Processor, int Row,
-                          int FirstCol, int LastCol, int& Count, int& RowsNow);
+    [[nodiscard]] bool GenerateRuleRows(TKLRowGenerationCustomRule& Rule, TKLReportQueryProcessor& Processor,
+                                        int Row, int FirstCol, int LastCol, int& Count, int& RowsNow);
     // Expands the sub rules inside one record copy of Parent starting at Row; RowCount comes in as the
     // copy's row count and goes out grown or shrunk.
-    bool ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCount, TKLRowGenerationCustomRule& Parent);
+    [[nodiscard]] bool ApplySubRules(int Row, int FirstCol, int LastCol, int& RowCount,
+                                     TKLRowGenerationCustomRule& Parent);
+    // The ColCount skipped columns from Col (on one side) of a nested rule's RowCount output rows from
+    // Row: merged with the previous nested rule (whose output starts at PrevRow) when it skipped as
+    // many columns on that side (PrevColCount; -1 when it is not to be merged with), else merged down.
+    [[nodiscard]] bool MergeSkippedColumns(int PrevRow, int Row, int Col, int ColCount, int PrevColCount,
+                                           int RowCount);
     // The skipped columns of a nested rule's output: each cell of the first row spans the RowCount rows
     // (the others are emptied); or, merged with the previous nested rule, the previous rule's merged
     // cell grows over them (the first row's cell is filled and its content joins it). False: a stop.
-    bool MergeCellsDown(int Row, int Col, int ColCount, int RowCount);
-    bool MergeCellsWithPrevious(int PrevRow, int Row, int Col, int RowCount, int ColCount);
+    void MergeCellsDown(int Row, int Col, int ColCount, int RowCount);
+    [[nodiscard]] bool MergeCellsWithPrevious(int PrevRow, int Row, int Col, int RowCount, int ColCount);
     // The rows of a block that no rule of Rules covers; Info nil: the whole table.
-    bool ProcessUncoveredRows(const TKLRuleApplicationInfo* Info, const TOwnedCollection* Rules);
-
-private:
+    [[nodiscard]] bool ProcessUncoveredRows(const TKLRuleApplicationInfo* Info,
+                                            const TOwnedCollection* Rules);
     // Column copies in the rule's rows (and the partly used last block row); Count: block rows.
     void PrepareSideBySideCopies(TKLRowGenerationRule& Rule, int Row, int Count, int Records);
-    bool GenerateRecordRows(TKLRowGenerationCustomRule& Rule, TKLReportQueryProcessor& Processor, int Row,
-                            int FirstCol, int LastCol, int Level, const TKLTableBlock* Template,
-                            TKLReportGenerationSessionItem& Item, int& RowsNow);
-    bool GenerateSideBySideRows(TKLRowGenerationRule& Rule, TKLReportQueryProcessor& Processor, int Row,
-                                int Level, int Count, int Records, const TKLTableBlock* Template,
-                                TKLReportGenerationSessionItem& Item, int& RowsNow);
-    // The cross-tab steps (KLCrossTabPassHooks).
-    bool PrepareCrossTabColumns();
-    bool BuildAutoColumns(TKLReportQueryProcessor& Processor);
+    [[nodiscard]] bool GenerateRecordRows(TKLRowGenerationCustomRule& Rule,
+                                          TKLReportQueryProcessor& Processor, int Row, int FirstCol,
+                                          int LastCol, int Level, const TKLTableBlock* Template,
+                                          TKLReportGenerationSessionItem& Item, int& RowsNow);
+    [[nodiscard]] bool GenerateSideBySideRows(TKLRowGenerationRule& Rule, TKLReportQueryProcessor& Processor,
+                                              int Row, int Level, int Count, int Records,
+                                              const TKLTableBlock* Template,
+                                              TKLReportGenerationSessionItem& Item, int& RowsNow);
+    // The checks every cross-tab passes first, then the cross-tab generation's preparation.
+    [[nodiscard]] bool PrepareCrossTabColumns();
     // The pass's steps for one top-level rule (Index into the rules).
-    bool ApplyTopRule(int Index, bool& ItemDeleted, bool& PassEnded);
-    bool RunScript(TKLRowGenerationCustomRule& Rule, TKLReportScript Script);
+    [[nodiscard]] bool ApplyTopRule(int Index, bool& ItemDeleted, bool& PassEnded);
+    // The header block bounds from the settings, once the first rule has a column tree.
+    void SetHeaderBlock();
     void AfterRowsPasted(int Row, int RowCount, bool Walked);
     void ClearCell(int Row, int Col);
 };
-
-// The cross-tab steps the pass calls at fixed points; the cross-tab generation installs them. While
-// PrepareCrossTabColumns is not installed, a table with cross-tab levels is reported as a cross-tab
-// that cannot be built (after the checks of its settings) and its rules' template rows are deleted.
-struct TKLCrossTabPassHooks {
-    std::function<bool(TKLTablePass& Pass)> PrepareCrossTabColumns;
-    std::function<bool(TKLTablePass& Pass, TKLReportQueryProcessor& Processor)> BuildAutoColumns;
-    std::function<bool(TKLTablePass& Pass)> InsertCrossTabColumns;
-    // The rows of a rule under the column tree; Count receives the number of output rows.
-    std::function<bool(TKLTablePass& Pass, TKLRowGenerationRule& Rule, int Row, int& Count)>
-        GenerateCrossTabRows;
-    // The cells of a summary row r under the cross-tab columns (data column 0 from the cross-tab's
-    // Column), then the kept levels get the whole data range.
-    std::function<bool(TKLTablePass& Pass, int Row)> ProcessSummaryRowCells;
-    // Gives the kept cross-tab levels the data range First..Last (empty when Last < First).
-    std::function<void(TKLTablePass& Pass, int First, int Last)> SetSummaryRange;
-};
-TKLCrossTabPassHooks& KLCrossTabPassHooks();
-
-// The pass as the field-code traversal calls it (TKLReportTablePassHandler).
-bool KLReportTablePass(TCustomKLReportGenerator& Generator, TCustomKLData& KLData, int& ItemNo,
-                       TKLReportTableItemInfo& Table, TKLReportGenerationSession& Session, bool& ItemDeleted);
-
-// Start-up: installs the table pass and the cell attributes with the field-code traversal.
-void InitializeKLReportTableGeneration();
-void FinalizeKLReportTableGeneration();

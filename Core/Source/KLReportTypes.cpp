@@ -24,13 +24,11 @@ bool NumericToWhole(Variant& V) {
             break;
     }
     const double D = V.ToDouble();
-    // 2^63 itself is already out of range; NaN and infinities fail the range test too.
-    constexpr double Limit = 9223372036854775808.0;
-    if (!(D >= -Limit && D < Limit)) return false;
+    if (!FitsInt64(D)) return false;  // NaN and infinities too
     const double Frac = D - std::trunc(D);
     if (std::fabs(Frac) >= 1e-8) return false;
     const double Rounded = RoundHalfEven(D);
-    if (!(Rounded >= -Limit && Rounded < Limit)) return false;
+    if (!FitsInt64(Rounded)) return false;
     V = static_cast<int64_t>(Rounded);
     return true;
 }

@@ -8,6 +8,10 @@
 #include "rtl/KLUnicode.h"
 #include "rtl/Variant.h"
 
+// A field handle of a query processor: only the processor that returned it understands it; nullptr
+// means no field.
+using TKLFieldHandle = void*;
+
 using TKLReportStringArray = std::vector<UnicodeString>;
 using TKLReportIntegerArray = std::vector<int32_t>;
 using TKLReportVariantArray = std::vector<Variant>;

@@ -3,16 +3,12 @@
 #include "rtl/KLStartup.h"
 #include "KLReportErrors.h"
 #include "KLReportCharCodeCalculator.h"
-#include "KLReportCommands.h"
 #include "KLReportDocObject.h"
 #include "KLReportDateTimeQueryProcessor.h"
-#include "KLReportFieldKinds.h"
 #include "KLReportMedianCalculator.h"
 #include "KLReportPlugins.h"
-#include "KLReportRootQuery.h"
 #include "KLReportSampleFieldObjects.h"
 #include "KLReportTable.h"
-#include "KLReportTableGeneration.h"
 
 namespace {
 bool GStarted = false;
@@ -26,19 +22,14 @@ void QuillonStartup() {
     KLAddStartupStep({"KLReportPlugins", InitializeKLReportPlugins, FinalizeKLReportPlugins});
     KLAddStartupStep({"KLReportSampleFieldObjects", InitializeKLReportSampleFieldObjects,
                       FinalizeKLReportSampleFieldObjects});
-    KLAddStartupStep({"KLReportMedianCalculator", InitializeKLReportMedianCalculator,
-                      FinalizeKLReportMedianCalculator});
+    KLAddStartupStep(
+        {"KLReportMedianCalculator", InitializeKLReportMedianCalculator, FinalizeKLReportMedianCalculator});
     KLAddStartupStep({"KLReportCharCodeCalculator", InitializeKLReportCharCodeCalculator,
                       FinalizeKLReportCharCodeCalculator});
     KLAddStartupStep({"KLReportDateTimeQueryProcessor", InitializeKLReportDateTimeQueryProcessor,
                       FinalizeKLReportDateTimeQueryProcessor});
     KLAddStartupStep({"KLReportTable", InitializeKLReportTable, FinalizeKLReportTable});
     KLAddStartupStep({"KLReportDocObject", InitializeKLReportDocObject, FinalizeKLReportDocObject});
-    KLAddStartupStep({"KLReportFieldKinds", InitializeKLReportFieldKinds, FinalizeKLReportFieldKinds});
-    KLAddStartupStep({"KLReportCommands", InitializeKLReportCommands, FinalizeKLReportCommands});
-    KLAddStartupStep({"KLReportRootQuery", InitializeKLReportRootQuery, FinalizeKLReportRootQuery});
-    KLAddStartupStep(
-        {"KLReportTableGeneration", InitializeKLReportTableGeneration, FinalizeKLReportTableGeneration});
     KLRunStartupSteps();
 }
 

@@ -6,6 +6,7 @@
 
 #include "rtl/DateFormat.h"
 #include "rtl/DateUtils.h"
+#include "rtl/KLMath.h"
 #include "rtl/NumberFormat.h"
 
 namespace {
@@ -72,7 +73,7 @@ void ConvertCell(TKLDataCell& Cell, TFieldType Type) {
         } else if (IsIntegerFieldType(Type)) {
             int64_t Whole = 0;
             if (V.VarType() == varDouble && std::trunc(V.AsDoubleRaw()) == V.AsDoubleRaw() &&
-                std::fabs(V.AsDoubleRaw()) < 9.2e18)
+                FitsInt64(V.AsDoubleRaw()))
                 Cell.Value = static_cast<int64_t>(V.AsDoubleRaw());
             else if (VarIsStr(V) && TryStrToInt64(Trim(V.AsStringRaw()), Whole))
                 Cell.Value = Whole;

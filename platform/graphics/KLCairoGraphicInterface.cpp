@@ -11,7 +11,7 @@
 namespace {
 
 // Sweeps closer to zero than this draw nothing.
-constexpr double KZeroSweep = 1e-9;
+constexpr double ZeroSweep = 1e-9;
 
 class TCairoContext : public TKLGraphicContext {
 public:
@@ -266,7 +266,7 @@ void TKLCairoGraphicInterface::Line(TKLGraphicContext* Context, int X1, int Y1, 
 
 void TKLCairoGraphicInterface::Arc(TKLGraphicContext* Context, const TRect& R, double Start, double Sweep) {
     TCairoContext* C = Ctx(Context);
-    if (!C || !UsableAngles(Start, Sweep) || std::fabs(Sweep) < KZeroSweep) return;
+    if (!C || !UsableAngles(Start, Sweep) || std::fabs(Sweep) < ZeroSweep) return;
     WithState(*C, [&] {
         TEllipseBox E;
         if (!ApplyPen(C->Cr, C->Pen) || !BoxOf(R, Inset(C->Pen), E)) return;
@@ -278,7 +278,7 @@ void TKLCairoGraphicInterface::Arc(TKLGraphicContext* Context, const TRect& R, d
 void TKLCairoGraphicInterface::Pie(TKLGraphicContext* Context, int Left, int Top, int Right, int Bottom,
                                    double Start, double Sweep) {
     TCairoContext* C = Ctx(Context);
-    if (!C || !UsableAngles(Start, Sweep) || std::fabs(Sweep) < KZeroSweep) return;
+    if (!C || !UsableAngles(Start, Sweep) || std::fabs(Sweep) < ZeroSweep) return;
     TRect R(Left, Top, Right, Bottom);
     if (std::fabs(Sweep) >= 360) {
         Ellipse(Context, R);

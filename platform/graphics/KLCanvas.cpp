@@ -32,7 +32,7 @@ double OutlineInset(const TPen& Pen) {
 }
 
 // The bits of TFontStyles.
-constexpr unsigned KBold = 1, KItalic = 2, KUnderline = 4, KStrikeOut = 8;
+constexpr unsigned FontBold = 1, FontItalic = 2, FontUnderline = 4, FontStrikeOut = 8;
 
 struct TLayoutDeleter {
     void operator()(PangoLayout* Layout) const { g_object_unref(Layout); }
@@ -219,15 +219,17 @@ TSize TCanvas::LayoutText(const UnicodeString& Text, int WrapWidth, bool Draw, i
     pango_font_description_set_family(Desc, Family.c_str());
     double Px = std::clamp(Font.Size, 1, 1000) * std::clamp(PixelsPerInch, 1, 10000) / 72.0;
     pango_font_description_set_absolute_size(Desc, Px * PANGO_SCALE);
-    pango_font_description_set_weight(Desc, (Font.Style & KBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(Desc, (Font.Style & KItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(Desc,
+                                      (Font.Style & FontBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(Desc,
+                                     (Font.Style & FontItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(Layout.get(), Desc);
     pango_font_description_free(Desc);
-    if (Font.Style & (KUnderline | KStrikeOut)) {
+    if (Font.Style & (FontUnderline | FontStrikeOut)) {
         PangoAttrList* Attrs = pango_attr_list_new();
-        if (Font.Style & KUnderline)
+        if (Font.Style & FontUnderline)
             pango_attr_list_insert(Attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (Font.Style & KStrikeOut) pango_attr_list_insert(Attrs, pango_attr_strikethrough_new(TRUE));
+        if (Font.Style & FontStrikeOut) pango_attr_list_insert(Attrs, pango_attr_strikethrough_new(TRUE));
         pango_layout_set_attributes(Layout.get(), Attrs);
         pango_attr_list_unref(Attrs);
     }

@@ -48,7 +48,7 @@ private:
 };
 
 bool Plausible(int64_t W, int64_t H) {
-    return W > 0 && H > 0 && W <= KL_MAX_PICTURE_SIDE && H <= KL_MAX_PICTURE_SIDE;
+    return W > 0 && H > 0 && W <= KLMaxPictureSide && H <= KLMaxPictureSide;
 }
 
 TKLPictureHeader Make(TKLGraphicType Type, int64_t W, int64_t H) {
@@ -100,10 +100,10 @@ TKLPictureHeader ReadJpeg(const TReader& R) {
     size_t Pos = 2;
     // Walks the marker segments up to the first frame header; a scan before it means corruption.
     while (R.Has(Pos, 2)) {
-        uint32_t Mark;
+        uint32_t Mark = 0;
         R.U8(Pos, Mark);
         if (Mark != 0xFF) return {};
-        uint32_t Code;
+        uint32_t Code = 0;
         R.U8(Pos + 1, Code);
         if (Code == 0xFF) {  // fill byte
             ++Pos;
@@ -166,7 +166,7 @@ TKLPictureHeader ReadIcon(const TReader& R) {
     int64_t W = 0, H = 0;
     for (uint32_t I = 0; I < Count; ++I) {
         size_t E = 6 + size_t(I) * 16;
-        uint32_t EW, EH, Size, Offset, Zero;
+        uint32_t EW = 0, EH = 0, Size = 0, Offset = 0, Zero = 0;
         R.U8(E, EW);
         R.U8(E + 1, EH);
         R.U8(E + 3, Zero);
@@ -199,7 +199,7 @@ TKLPictureHeader ReadTiff(const TReader& R) {
     int64_t W = 0, H = 0;
     for (uint32_t I = 0; I < Count; ++I) {
         size_t E = size_t(Ifd) + 2 + size_t(I) * 12;
-        uint32_t Tag, Kind, N, V;
+        uint32_t Tag = 0, Kind = 0, N = 0, V = 0;
         R.U16(E, Big, Tag);
         R.U16(E + 2, Big, Kind);
         R.U32(E + 4, Big, N);

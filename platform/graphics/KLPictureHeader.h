@@ -25,7 +25,7 @@ struct TKLPictureHeader {
 };
 
 // The largest side a picture may state; larger headers are refused as implausible.
-constexpr int KL_MAX_PICTURE_SIDE = 1 << 20;
+constexpr int KLMaxPictureSide = 1 << 20;
 
 TKLPictureHeader KLReadPictureHeader(std::span<const uint8_t> Data);
 

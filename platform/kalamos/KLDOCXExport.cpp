@@ -35,14 +35,14 @@ bool KLDocXAddPicture(TKLDocXSavingData& D, const std::string& Data, std::string
     if (!KLPrepareExportPicture(Data, P)) return false;
     std::string Name = "img" + std::to_string(++D.ImageCounter) + "." + P.Extension();
     RelId = D.AddGraphic(Name, std::move(P.Bytes));
-    Cx = int64_t(P.Width) * 9525;
-    Cy = int64_t(P.Height) * 9525;
+    Cx = int64_t(P.Width) * KLEMUPerPixel;
+    Cy = int64_t(P.Height) * KLEMUPerPixel;
     return true;
 }
 
 void KL_SaveDocXImage(std::string& Out, TKLDocXSavingData& D, const std::string& PartName,
                       const std::string& RelId, TColor BorderColor, int64_t BorderWidth, int64_t HSpacing,
-                      int64_t VSpacing, int, int64_t Cx, int64_t Cy) {
+                      int64_t VSpacing, int /*VAlign: not written*/, int64_t Cx, int64_t Cy) {
     int Id = D.NextObjectNo();
     std::string Ext = "cx=\"" + std::to_string(Cx) + "\" cy=\"" + std::to_string(Cy) + "\"";
     std::string H = std::to_string(std::max<int64_t>(0, HSpacing)),
@@ -66,7 +66,7 @@ void KL_SaveDocXImage(std::string& Out, TKLDocXSavingData& D, const std::string&
 }
 
 namespace {
-constexpr int KMaxDepth = 32;
+constexpr int MaxDepth = 32;
 
 const char* KXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const char* KWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -107,10 +107,13 @@ public:
         int N = FRoot.ItemCount();
         if (N > 0 && dynamic_cast<const TKLTableItemInfo*>(FRoot.GetItem(N - 1)))
             Doc += "<w:p/>";  // the body ends with a paragraph, as word processors expect
-        Doc +=
-            "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" w:right=\"1134\" "
-            "w:bottom=\"1134\" w:left=\"1134\" w:header=\"709\" w:footer=\"709\" w:gutter=\"0\"/></w:sectPr>"
-            "</w:body></w:document>";
+        const std::string Margin = std::to_string(KLExportMarginTwips);
+        const std::string HeaderFooter = std::to_string(KLExportHeaderTwips);
+        Doc += "<w:sectPr><w:pgSz w:w=\"" + std::to_string(KLExportPageWidthTwips) + "\" w:h=\"" +
+               std::to_string(KLExportPageHeightTwips) + "\"/><w:pgMar w:top=\"" + Margin + "\" w:right=\"" +
+               Margin + "\" w:bottom=\"" + Margin + "\" w:left=\"" + Margin + "\" w:header=\"" +
+               HeaderFooter + "\" w:footer=\"" + HeaderFooter +
+               "\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
 
         TKLZipWriter Zip(D.DeflateLevel);
         Zip.Add("[Content_Types].xml", ContentTypes());
@@ -134,7 +137,7 @@ private:
     const TKLStyle* FSheet;
     std::vector<std::string> FRunProps;  // rPr content by text style, made on first use
     std::vector<bool> FRunDone;
-    int FRoom = KL_EXPORT_TEXT_TWIPS;  // width of the text being written (a cell's, in tables)
+    int FRoom = KLExportTextTwips;  // width of the text being written (a cell's, in tables)
     std::vector<std::string> FParaCache;
     std::vector<bool> FParaDone;
     std::string FParaScratch;
@@ -448,7 +451,7 @@ private:
     }
 
     void WriteTable(const TKLTableItemInfo& T, std::string& Out, int Level) {
-        if (Level > KMaxDepth || T.GetColCount() == 0 || T.GetRowCount() == 0) return;
+        if (Level > MaxDepth || T.GetColCount() == 0 || T.GetRowCount() == 0) return;
         const TCustomKLData* Owner = T.GetOwnerData();
         std::vector<int> W = KLTableColumnTwips(T, FRoom);
         int Total = 0;

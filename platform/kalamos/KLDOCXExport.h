@@ -58,7 +58,8 @@ std::string KLOOXMLEscape(const UnicodeString& Text);
 bool KLDocXAddPicture(TKLDocXSavingData& SavingData, const std::string& PictureData, std::string& RelId,
                       int64_t& Cx, int64_t& Cy);
 // A w:drawing with an inline picture: the escaped part name, its relationship id, a border (none when
-// BorderWidth is 0 or BorderColor is clNone), outer spacings and size in EMU.
+// BorderWidth is 0 or BorderColor is clNone), outer spacings and size in EMU. VAlign is not written:
+// an inline picture sits on the line as the word processor places it.
 void KL_SaveDocXImage(std::string& Out, TKLDocXSavingData& SavingData, const std::string& PartNameEscaped,
                       const std::string& RelId, TColor BorderColor, int64_t BorderWidthEMU,
                       int64_t HSpacingEMU, int64_t VSpacingEMU, int VAlign, int64_t Cx, int64_t Cy);

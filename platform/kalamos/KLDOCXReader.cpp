@@ -499,7 +499,7 @@ private:
                 TKLCellAttrs Attrs;
                 if (const TNode* Pr2 = Cell->Child("tcPr")) {
                     Attrs.ColSpan =
-                        std::clamp(IntAttr(Pr2->Child("gridSpan"), "val", 1), 1, KL_READER_MAX_COLUMNS);
+                        std::clamp(IntAttr(Pr2->Child("gridSpan"), "val", 1), 1, KLReaderMaxColumns);
                     if (const TNode* V = Pr2->Child("vMerge"))
                         Attrs.VMerge = A(V, "val") && *A(V, "val") == "restart" ? 1 : 2;
                     if (const TNode* Shd = Pr2->Child("shd")) Attrs.Color = HexColor(A(Shd, "fill"));

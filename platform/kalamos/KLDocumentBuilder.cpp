@@ -95,7 +95,7 @@ int TKLDocumentBuilder::FromPixels(int Pixels) const {
 
 int TKLDocumentBuilder::TextStyle(const TFontInfo& Font) {
     if (!FSheet) return 0;
-    if (FSheet->TextStyles.Count() >= KL_READER_MAX_STYLES) throw EKalamosError(u"Too many text styles");
+    if (FSheet->TextStyles.Count() >= KLReaderMaxStyles) throw EKalamosError(u"Too many text styles");
     return FSheet->MakeTextStyle(Font);
 }
 
@@ -103,8 +103,7 @@ int TKLDocumentBuilder::ListStyle(const TKLListInfo& List) {
     if (!FSheet) return 0;
     for (size_t i = 0; i < FSheet->ListStyles.size(); ++i)
         if (FSheet->ListStyles[i] == List) return int(i);
-    if (FSheet->ListStyles.size() >= size_t(KL_READER_MAX_STYLES))
-        throw EKalamosError(u"Too many list styles");
+    if (FSheet->ListStyles.size() >= size_t(KLReaderMaxStyles)) throw EKalamosError(u"Too many list styles");
     FSheet->ListStyles.push_back(List);
     return int(FSheet->ListStyles.size()) - 1;
 }
@@ -230,7 +229,7 @@ void TKLDocumentBuilder::AddPicture(std::string Data, int WidthTwips, int Height
 
 void TKLDocumentBuilder::BeginTable() {
     if (!FTables.empty() && !FTables.back()->CellOpen) BeginCell();
-    if (int(FTables.size()) >= KL_READER_MAX_TABLE_DEPTH) throw EKalamosError(u"Tables nested too deeply");
+    if (int(FTables.size()) >= KLReaderMaxTableDepth) throw EKalamosError(u"Tables nested too deeply");
     Top().Open = false;
     auto T = std::make_unique<TTable>();
     T->PageBreak = FPageBreak;
@@ -250,7 +249,7 @@ void TKLDocumentBuilder::BeginCell() {
     TTable& T = *FTables.back();
     if (T.CellOpen) EndCell();
     if (!T.RowOpen) BeginRow();
-    if (++FCells > KL_READER_MAX_CELLS) throw EKalamosError(u"Too many table cells");
+    if (++FCells > KLReaderMaxCells) throw EKalamosError(u"Too many table cells");
     auto L = std::make_unique<TLevel>();
     L->Own = std::make_unique<TCustomKLData>(FSheet);
     L->Doc = L->Own.get();
@@ -306,7 +305,7 @@ void TKLDocumentBuilder::EndTable() {
             if (C.Attrs.RightEdge > 0) Edges.push_back(C.Attrs.RightEdge);
     std::sort(Edges.begin(), Edges.end());
     Edges.erase(std::unique(Edges.begin(), Edges.end()), Edges.end());
-    if (Edges.size() > size_t(KL_READER_MAX_COLUMNS)) throw EKalamosError(u"Table has too many columns");
+    if (Edges.size() > size_t(KLReaderMaxColumns)) throw EKalamosError(u"Table has too many columns");
     if (!Edges.empty())
         for (auto& R : Rows) {
             int Left = 0;
@@ -322,9 +321,9 @@ void TKLDocumentBuilder::EndTable() {
     for (auto& R : Rows) {
         int W = 0;
         for (auto& C : R) {
-            C.Attrs.ColSpan = std::clamp(C.Attrs.ColSpan, 1, KL_READER_MAX_COLUMNS);
+            C.Attrs.ColSpan = std::clamp(C.Attrs.ColSpan, 1, KLReaderMaxColumns);
             W += C.Attrs.ColSpan;
-            if (W > KL_READER_MAX_COLUMNS) throw EKalamosError(u"Table has too many columns");
+            if (W > KLReaderMaxColumns) throw EKalamosError(u"Table has too many columns");
         }
         Cols = std::max(Cols, W);
     }
@@ -334,8 +333,7 @@ void TKLDocumentBuilder::EndTable() {
     int64_t Read = 0;
     for (auto& R : Rows) Read += int64_t(R.size());
     int64_t Grid = int64_t(Cols) * int64_t(Rows.size());
-    if (Grid > KL_READER_MAX_CELLS || Grid > 64 * Read + 1024)
-        throw EKalamosError(u"Table has too many cells");
+    if (Grid > KLReaderMaxCells || Grid > 64 * Read + 1024) throw EKalamosError(u"Table has too many cells");
 
     TCustomKLData* Doc = Top().Doc;
     auto Table = std::make_unique<TKLTableItemInfo>(int(Rows.size()), Cols, Doc);

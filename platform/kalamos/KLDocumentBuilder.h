@@ -19,10 +19,10 @@ struct TKLCellAttrs {
     int VAlign = 0;  // 0 top, 1 centre, 2 bottom
 };
 
-constexpr int KL_READER_MAX_TABLE_DEPTH = 32;
-constexpr int KL_READER_MAX_COLUMNS = 1000;
-constexpr int KL_READER_MAX_CELLS = 2000000;
-constexpr int KL_READER_MAX_STYLES = 65536;
+constexpr int KLReaderMaxTableDepth = 32;
+constexpr int KLReaderMaxColumns = 1000;
+constexpr int KLReaderMaxCells = 2000000;
+constexpr int KLReaderMaxStyles = 65536;
 
 class TKLDocumentBuilder {
 public:

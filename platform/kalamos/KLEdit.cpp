@@ -139,71 +139,88 @@ bool TCustomKalamosEdit::Done() {
 
 // -------------------------------------------------------------------------------------- editing
 
-void TCustomKalamosEdit::DeleteRange(TCustomKLData& D, int si, int so, int ei, int eo) {
-    auto Erase = [&](int i, int From, int To) {  // characters [From, To) of a text item
-        UnicodeString T = D.GetItemTextW(i);
-        From = std::clamp(From, 0, int(T.size()));
-        To = std::clamp(To, From, int(T.size()));
-        T.erase(From, To - From);
-        D.SetItemTextW(i, T);
-    };
-    auto KeepOneParagraph = [&](int ParaNo) {  // an editor keeps one empty paragraph to type into
-        if (D.ItemCount() > 0) return;
-        auto Empty = std::make_unique<TKLTextItemInfo>(0, UnicodeString());
-        Empty->ParaNo = ParaNo;
-        D.InsertItemAt(0, std::move(Empty));
-    };
-    if (si == ei) {
-        int ParaNo = D.GetItemPara(si);
-        if (D.GetItem(si)->IsText())
-            Erase(si, so - 1, eo - 1);
-        else if (so == 0 && eo >= 1)
-            D.DeleteItems(si, 1);
-        KeepOneParagraph(ParaNo);
-        SetCaret(si, so);
+namespace {
+
+// Characters [From, To) of text item ItemNo go (clamped to its text).
+void EraseText(TCustomKLData& D, int ItemNo, int From, int To) {
+    UnicodeString T = D.GetItemTextW(ItemNo);
+    From = std::clamp(From, 0, int(T.size()));
+    To = std::clamp(To, From, int(T.size()));
+    T.erase(From, To - From);
+    D.SetItemTextW(ItemNo, T);
+}
+
+// An editor keeps one empty paragraph to type into.
+void KeepOneParagraph(TCustomKLData& D, int ParaNo) {
+    if (D.ItemCount() > 0) return;
+    auto Empty = std::make_unique<TKLTextItemInfo>(0, UnicodeString());
+    Empty->ParaNo = ParaNo;
+    D.InsertItemAt(0, std::move(Empty));
+}
+
+// After a deletion across paragraphs: the paragraph that follows the first item (from item Next)
+// joins the first item's paragraph ParaNo, unless one of them is a full-line item; a list marker
+// that would land inside the joined paragraph goes.
+void JoinAfterDeletion(TCustomKLData& D, int First, int Next, int ParaNo, bool FirstGone) {
+    if (Next >= D.ItemCount()) return;
+    TCustomKLItemInfo* FirstItem = D.GetItem(First);
+    if (D.GetItem(Next)->StyleNo == klsnListMarker && !FirstItem->GetBoolValue(klbpFullLine))
+        D.DeleteItems(Next, 1);
+    if (Next >= D.ItemCount()) return;
+    TCustomKLItemInfo* NextItem = D.GetItem(Next);
+    if (NextItem->GetBoolValue(klbpFullLine) || FirstItem->GetBoolValue(klbpFullLine) || FirstGone) return;
+    const int Last = D.GetLastParaItem(Next);
+    NextItem->SameAsPrev = true;
+    NextItem->BR = NextItem->PageBreakBefore = false;
+    for (int K = Next; K <= Last; ++K) D.GetItem(K)->ParaNo = ParaNo;
+}
+
+// Empty text items left at the join (at First and after it) go, unless they are all that is left
+// of a paragraph or stand alone after a list marker.
+void DropEmptyJoinItems(TCustomKLData& D, int First) {
+    for (int K : {std::min(First + 1, D.ItemCount() - 1), First}) {
+        if (K < 0 || K >= D.ItemCount() || !D.GetItem(K)->IsText() || !D.GetItemTextW(K).empty()) continue;
+        const bool Alone = D.GetFirstParaItem(K) == D.GetLastParaItem(K);
+        const bool AfterMarker =
+            K > 0 && D.GetItemStyle(K - 1) == klsnListMarker && D.GetLastParaItem(K) == K;
+        if (!Alone && !AfterMarker) D.DeleteItems(K, 1);
+    }
+}
+
+}  // namespace
+
+void TCustomKalamosEdit::DeleteRange(TCustomKLData& D, int StartItemNo, int StartOffs, int EndItemNo,
+                                     int EndOffs) {
+    const int ParaNo = D.GetItemPara(StartItemNo);
+    if (StartItemNo == EndItemNo) {
+        if (D.GetItem(StartItemNo)->IsText())
+            EraseText(D, StartItemNo, StartOffs - 1, EndOffs - 1);
+        else if (StartOffs == 0 && EndOffs >= 1)
+            D.DeleteItems(StartItemNo, 1);
+        KeepOneParagraph(D, ParaNo);
+        SetCaret(StartItemNo, StartOffs);
         return;
     }
-    bool Cross = false;
-    for (int k = si + 1; k <= ei; ++k) Cross = Cross || !D.GetItem(k)->SameAsPrev;
-    int ParaNo = D.GetItemPara(si);
+    bool Cross = false;  // the range spans a paragraph break
+    for (int K = StartItemNo + 1; K <= EndItemNo; ++K) Cross = Cross || !D.GetItem(K)->SameAsPrev;
     // Last item, the items between, then the first item, so that numbers stay valid.
-    if (D.GetItem(ei)->IsText())
-        Erase(ei, 0, eo - 1);
-    else if (eo >= 1)
-        D.DeleteItems(ei, 1);
-    D.DeleteItems(si + 1, ei - si - 1);
+    if (D.GetItem(EndItemNo)->IsText())
+        EraseText(D, EndItemNo, 0, EndOffs - 1);
+    else if (EndOffs >= 1)
+        D.DeleteItems(EndItemNo, 1);
+    D.DeleteItems(StartItemNo + 1, EndItemNo - StartItemNo - 1);
     bool FirstGone = false;
-    if (D.GetItem(si)->IsText())
-        Erase(si, so - 1, int(D.GetItemTextW(si).size()));
-    else if (so == 0)
+    if (D.GetItem(StartItemNo)->IsText())
+        EraseText(D, StartItemNo, StartOffs - 1, int(D.GetItemTextW(StartItemNo).size()));
+    else if (StartOffs == 0)
         FirstGone = true;
-    int J = si + 1;  // the first item after the deleted range
-    if (Cross && J < D.ItemCount()) {
-        TCustomKLItemInfo* First = D.GetItem(si);
-        if (D.GetItem(J)->StyleNo == klsnListMarker && !First->GetBoolValue(klbpFullLine))
-            D.DeleteItems(J, 1);
-        if (J < D.ItemCount()) {
-            TCustomKLItemInfo* Next = D.GetItem(J);
-            if (!Next->GetBoolValue(klbpFullLine) && !First->GetBoolValue(klbpFullLine) && !FirstGone) {
-                int Last = D.GetLastParaItem(J);
-                Next->SameAsPrev = true;
-                Next->BR = Next->PageBreakBefore = false;
-                for (int k = J; k <= Last; ++k) D.GetItem(k)->ParaNo = ParaNo;
-            }
-        }
-    }
-    if (FirstGone) D.DeleteItems(si, 1);
-    // Empty text items left at the join go, unless they are all that is left of a paragraph.
-    for (int k : {std::min(si + 1, D.ItemCount() - 1), si}) {
-        if (k < 0 || k >= D.ItemCount() || !D.GetItem(k)->IsText() || !D.GetItemTextW(k).empty()) continue;
-        bool Alone = D.GetFirstParaItem(k) == D.GetLastParaItem(k);
-        bool AfterMarker = k > 0 && D.GetItemStyle(k - 1) == klsnListMarker && D.GetLastParaItem(k) == k;
-        if (!Alone && !AfterMarker) D.DeleteItems(k, 1);
-    }
-    KeepOneParagraph(ParaNo);
-    int C = std::min(si, D.ItemCount() - 1);
-    if (C >= 0 && C == si && !FirstGone && D.GetItem(C)->IsText())
-        SetCaret(C, std::min(so, int(D.GetItemTextW(C).size()) + 1));
+    if (Cross) JoinAfterDeletion(D, StartItemNo, StartItemNo + 1, ParaNo, FirstGone);
+    if (FirstGone) D.DeleteItems(StartItemNo, 1);
+    DropEmptyJoinItems(D, StartItemNo);
+    KeepOneParagraph(D, ParaNo);
+    const int C = std::min(StartItemNo, D.ItemCount() - 1);
+    if (C >= 0 && C == StartItemNo && !FirstGone && D.GetItem(C)->IsText())
+        SetCaret(C, std::min(StartOffs, int(D.GetItemTextW(C).size()) + 1));
     else
         SetCaret(C, C >= 0 && D.GetItem(C)->IsText() ? 1 : 0);
 }

@@ -44,8 +44,8 @@ int KLLengthToTwips(const TCustomKLData& Data, int Length) {
 
 void KLPictureExtentEMU(const TKLGraphicItemInfo& Item, const TKLExportPicture& P, int64_t& Cx, int64_t& Cy) {
     const TCustomKLData* D = Item.GetOwnerData();
-    Cx = Item.ImageWidth > 0 && D ? KLLengthToEMU(*D, Item.ImageWidth) : int64_t(P.Width) * 9525;
-    Cy = Item.ImageHeight > 0 && D ? KLLengthToEMU(*D, Item.ImageHeight) : int64_t(P.Height) * 9525;
+    Cx = Item.ImageWidth > 0 && D ? KLLengthToEMU(*D, Item.ImageWidth) : int64_t(P.Width) * KLEMUPerPixel;
+    Cy = Item.ImageHeight > 0 && D ? KLLengthToEMU(*D, Item.ImageHeight) : int64_t(P.Height) * KLEMUPerPixel;
     if (Cx < 1) Cx = 1;
     if (Cy < 1) Cy = 1;
 }

@@ -11,7 +11,7 @@ bool KLLoadForeignFormat(TCustomKLData& Data, std::string_view Bytes, TKLLoadFor
     try {
         switch (Format) {
             case kllfHTML:
-                KLLoadHTML(Data, Bytes);
+                KLLoadHTML(Data, Bytes, Encoding);
                 return true;
             case kllfRTF:
                 KLLoadRTF(Data, Bytes);

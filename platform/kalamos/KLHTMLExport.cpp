@@ -5,35 +5,11 @@
 #include <fstream>
 
 #include "KLTable.h"
+#include "KLXMLReader.h"
 #include "rtl/KLExceptions.h"
 
 std::string StringToHTMLStringW(const UnicodeString& Text) {
-    std::string Out;
-    for (char C : UnicodeToUTF8(Text)) {
-        switch (C) {
-            case '&':
-                Out += "&amp;";
-                break;
-            case '<':
-                Out += "&lt;";
-                break;
-            case '>':
-                Out += "&gt;";
-                break;
-            case '"':
-                Out += "&quot;";
-                break;
-            case '\'':
-                Out += "&#39;";
-                break;
-            default:
-                if (static_cast<unsigned char>(C) < 0x20 && C != '\t' && C != '\n' && C != '\r')
-                    Out += "&#" + std::to_string(int(C)) + ";";
-                else
-                    Out += C;
-        }
-    }
-    return Out;
+    return KLEscapeMarkup(UnicodeToUTF8(Text), TKLMarkupDialect::HTML);
 }
 
 UnicodeString KLGetHTMLPath(const UnicodeString& Path) {

@@ -12,7 +12,7 @@
 
 namespace {
 using View = std::u16string_view;
-constexpr size_t KMaxElementDepth = 512;
+constexpr size_t MaxElementDepth = 512;
 
 std::string Lower(View V) {
     std::string S;
@@ -490,7 +490,7 @@ private:
         } else if (IsBlock(Name)) {
             EndBlock();
         }
-        if (Stack.size() >= KMaxElementDepth) throw EKalamosError(u"HTML elements nested too deeply");
+        if (Stack.size() >= MaxElementDepth) throw EKalamosError(u"HTML elements nested too deeply");
         Stack.push_back({Name, Cur});
         if (Name == "ul" || Name == "ol") Lists.push_back({Name == "ol", ListStyle(Name == "ol", Attrs)});
         if (Name == "b" || Name == "strong" || Name == "th")
@@ -661,7 +661,7 @@ private:
             auto It = Attrs.find(Name);
             return It == Attrs.end()
                        ? 1
-                       : std::clamp(std::atoi(UnicodeToUTF8(It->second).c_str()), 1, KL_READER_MAX_COLUMNS);
+                       : std::clamp(std::atoi(UnicodeToUTF8(It->second).c_str()), 1, KLReaderMaxColumns);
         };
         TKLCellAttrs A;
         A.ColSpan = Int("colspan");
@@ -675,8 +675,7 @@ private:
             std::string V = Lower(It->second);
             A.VAlign = V == "middle" || V == "center" ? 1 : V == "bottom" ? 2 : 0;
         }
-        if (T.Col + A.ColSpan > KL_READER_MAX_COLUMNS)
-            throw EKalamosError(u"HTML table has too many columns");
+        if (T.Col + A.ColSpan > KLReaderMaxColumns) throw EKalamosError(u"HTML table has too many columns");
         if (int(T.Remaining.size()) < T.Col + A.ColSpan) {
             T.Remaining.resize(T.Col + A.ColSpan, 0);
             T.Span.resize(T.Col + A.ColSpan, 1);

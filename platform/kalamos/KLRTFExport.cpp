@@ -109,7 +109,7 @@ bool KLSaveImageToRTF(std::string& Out, const TGraphic& Graphic, int ObjectId, T
 }
 
 namespace {
-constexpr int KMaxDepth = 32;  // deeper nesting is written as plain paragraphs
+constexpr int MaxDepth = 32;  // deeper nesting is written as plain paragraphs
 
 class TRTFWriter {
 public:
@@ -118,19 +118,26 @@ public:
         D.Tables.AddFont(u"Arial");
     }
 
+    // The declared page (KLExportLayout.h).
+    static std::string PageSettings() {
+        const std::string M = std::to_string(KLExportMarginTwips);
+        return "\\paperw" + std::to_string(KLExportPageWidthTwips) + "\\paperh" +
+               std::to_string(KLExportPageHeightTwips) + "\\margl" + M + "\\margr" + M + "\\margt" + M +
+               "\\margb" + M + "\n";
+    }
+
     std::string Run() {
         std::string Body;
         WriteDoc(FRoot, Body, 0);
         std::string Head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n" + D.Tables.FontTable() +
-                           D.Tables.ColorTable() + Lists() +
-                           "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134\n";
+                           D.Tables.ColorTable() + Lists() + PageSettings();
         return Head + Body + "}\n";
     }
 
 private:
     const TCustomKLData& FRoot;
     TKLRTFSavingData D;
-    int FRoom = KL_EXPORT_TEXT_TWIPS;  // width of the text being written (a cell's, in tables)
+    int FRoom = KLExportTextTwips;  // width of the text being written (a cell's, in tables)
 
     const TKLStyle* Sheet() const { return FRoot.GetKLStyle(); }
 
@@ -337,7 +344,7 @@ private:
     }
 
     void WriteTable(const TKLTableItemInfo& T, std::string& Out, int Level) {
-        if (Level > KMaxDepth) return;
+        if (Level > MaxDepth) return;
         std::vector<int> Edges = ColumnEdges(T);
         const char* CellEnd = Level == 1 ? "\\cell\n" : "\\nestcell\n";
         for (int r = 0; r < T.GetRowCount(); ++r) {

@@ -12,7 +12,7 @@
 #include "rtl/KLExceptions.h"
 
 namespace {
-constexpr int KMaxGroupDepth = 1000;
+constexpr int MaxGroupDepth = 1000;
 
 // The characters of the 256 bytes of a single-byte Windows code page; empty when there is no such
 // code page (or it takes more than a byte per character).
@@ -90,6 +90,114 @@ struct TRowDef {
     TKLCellAttrs Pending;
 };
 
+// --- control-word tables, each sorted by word and searched by FindWord
+
+template <class T, size_t N>
+constexpr bool SortedByWord(const T (&Table)[N]) {
+    for (size_t I = 1; I < N; ++I)
+        if (!(Table[I - 1].Word < Table[I].Word)) return false;
+    return true;
+}
+
+template <class T, size_t N>
+const T* FindWord(const T (&Table)[N], std::string_view W) {
+    const T* It =
+        std::lower_bound(Table, Table + N, W, [](const T& E, std::string_view V) { return E.Word < V; });
+    return It != Table + N && It->Word == W ? It : nullptr;
+}
+
+// Destinations whose content is not read.
+struct TSkippedDestination {
+    std::string_view Word;
+};
+constexpr TSkippedDestination SkippedDestinations[] = {
+    {"bkmkend"},   {"bkmkstart"},    {"colorschememapping"},
+    {"datastore"}, {"filetbl"},      {"fldinst"},
+    {"footer"},    {"footerf"},      {"footerl"},
+    {"footerr"},   {"footnote"},     {"generator"},
+    {"header"},    {"headerf"},      {"headerl"},
+    {"headerr"},   {"info"},         {"latentstyles"},
+    {"listtext"},  {"nonesttables"}, {"nonshppict"},
+    {"objdata"},   {"object"},       {"pntext"},
+    {"pntxta"},    {"pntxtb"},       {"revtbl"},
+    {"rsidtbl"},   {"stylesheet"},   {"themedata"},
+    {"xmlnstbl"},
+};
+static_assert(SortedByWord(SkippedDestinations));
+
+// Words that stand for one character.
+struct TCharacterWord {
+    std::string_view Word;
+    const char16_t* Text;
+};
+constexpr TCharacterWord CharacterWords[] = {
+    {"bullet", u"\u2022"}, {"emdash", u"\u2014"},    {"endash", u"\u2013"}, {"ldblquote", u"\u201C"},
+    {"lquote", u"\u2018"}, {"rdblquote", u"\u201D"}, {"rquote", u"\u2019"},
+};
+static_assert(SortedByWord(CharacterWords));
+
+// Words that set the state of the characters or the paragraph. N is the parameter (0 without one);
+// On the value of a toggle ("\b" and "\b1" switch on, "\b0" off).
+struct TStateWord {
+    std::string_view Word;
+    void (*Apply)(TState& X, int N, bool On);
+};
+constexpr TStateWord StateWords[] = {
+    {"b", [](TState& X, int, bool On) { X.Bold = On; }},
+    {"brdrb", [](TState& X, int, bool) { X.BottomBorder = true; }},
+    {"brdrcf", [](TState& X, int N, bool) { X.BorderColor = N; }},
+    {"brdrw", [](TState& X, int N, bool) { X.BorderWidth = std::max(0, N); }},
+    {"cb", [](TState& X, int N, bool) { X.Back = N; }},
+    {"cf", [](TState& X, int N, bool) { X.Color = N; }},
+    {"chcbpat", [](TState& X, int N, bool) { X.Back = N; }},
+    {"f", [](TState& X, int N, bool) { X.Font = N; }},
+    {"fi", [](TState& X, int N, bool) { X.Fi = N; }},
+    {"fs", [](TState& X, int N, bool) { X.Size = std::clamp(N, 1, 3276); }},
+    {"highlight", [](TState& X, int N, bool) { X.Back = N; }},
+    {"i", [](TState& X, int, bool On) { X.Italic = On; }},
+    {"ilvl", [](TState& X, int N, bool) { X.Ilvl = std::clamp(N, 0, 8); }},
+    {"intbl", [](TState& X, int, bool) { X.InTable = true; }},
+    {"itap",
+     [](TState& X, int N, bool) {
+         X.Itap = std::max(0, N);
+         X.InTable = N > 0;
+     }},
+    {"li", [](TState& X, int N, bool) { X.Li = N; }},
+    {"ls", [](TState& X, int N, bool) { X.Ls = N; }},
+    {"pagebb", [](TState& X, int, bool On) { X.PageBreakBefore = On; }},
+    {"pard",
+     [](TState& X, int, bool) {
+         X.Align = klaLeft;
+         X.Fi = X.Li = X.Ri = X.Sb = X.Sa = X.Sl = 0;
+         X.SlMult = X.InTable = X.PageBreakBefore = X.BottomBorder = false;
+         X.Itap = 1;
+         X.Ls = -1;
+         X.Ilvl = 0;
+         X.BorderWidth = X.BorderColor = 0;
+     }},
+    {"plain",
+     [](TState& X, int, bool) {
+         const TState Fresh;
+         X.Font = Fresh.Font, X.Size = Fresh.Size;
+         X.Bold = X.Italic = X.Underline = X.Strike = X.Hidden = false;
+         X.Color = X.Back = 0;
+     }},
+    {"qc", [](TState& X, int, bool) { X.Align = klaCenter; }},
+    {"qj", [](TState& X, int, bool) { X.Align = klaJustify; }},
+    {"ql", [](TState& X, int, bool) { X.Align = klaLeft; }},
+    {"qr", [](TState& X, int, bool) { X.Align = klaRight; }},
+    {"ri", [](TState& X, int N, bool) { X.Ri = N; }},
+    {"sa", [](TState& X, int N, bool) { X.Sa = N; }},
+    {"sb", [](TState& X, int N, bool) { X.Sb = N; }},
+    {"sl", [](TState& X, int N, bool) { X.Sl = N; }},
+    {"slmult", [](TState& X, int N, bool) { X.SlMult = N != 0; }},
+    {"strike", [](TState& X, int, bool On) { X.Strike = On; }},
+    {"ul", [](TState& X, int, bool On) { X.Underline = On; }},
+    {"ulnone", [](TState& X, int, bool) { X.Underline = false; }},
+    {"v", [](TState& X, int, bool On) { X.Hidden = On; }},
+};
+static_assert(SortedByWord(StateWords));
+
 class TRTFReader {
 public:
     TRTFReader(std::string_view Text, TKLDocumentBuilder& B) : S(Text), B(B) {}
@@ -101,7 +209,7 @@ public:
             char C = S[P];
             if (C == '{') {
                 ++P;
-                if (int(Stack.size()) >= KMaxGroupDepth) throw EKalamosError(u"RTF groups nested too deeply");
+                if (int(Stack.size()) >= MaxGroupDepth) throw EKalamosError(u"RTF groups nested too deeply");
                 Stack.push_back(Stack.back());
                 if (Stack.back().Dest == dFontEntry || Stack.back().Dest == dFontTable)
                     Stack.back().Dest = dFontEntry;
@@ -280,9 +388,7 @@ private:
 
     // --- tables
     // The nesting the next paragraph content is at.
-    int ContentDepth() {
-        return St().InTable ? std::max(1, std::min(St().Itap, KL_READER_MAX_TABLE_DEPTH)) : 0;
-    }
+    int ContentDepth() { return St().InTable ? std::max(1, std::min(St().Itap, KLReaderMaxTableDepth)) : 0; }
 
     void FinishTables(int Depth) {
         while (B.TableDepth() > Depth) {
@@ -336,7 +442,7 @@ private:
     // \cell ends a cell of the outermost table, \nestcell one at the paragraph's nesting.
     void EndCell(bool Nested) {
         Flush();
-        int D = Nested ? std::clamp(St().Itap, 2, KL_READER_MAX_TABLE_DEPTH) : 1;
+        int D = Nested ? std::clamp(St().Itap, 2, KLReaderMaxTableDepth) : 1;
         FinishTables(D);
         while (B.TableDepth() < D) B.BeginTable();
         if (!B.CellOpen()) B.BeginCell();
@@ -349,7 +455,7 @@ private:
 
     void EndRow(bool Nested) {
         Flush();
-        int D = Nested ? std::clamp(St().Itap, 2, KL_READER_MAX_TABLE_DEPTH) : 1;
+        int D = Nested ? std::clamp(St().Itap, 2, KLReaderMaxTableDepth) : 1;
         FinishTables(D);
         if (B.TableDepth() == D) B.EndRow(Nested ? NestRow.Cells : Row.Cells);
         CellIndex[D] = 0;
@@ -475,7 +581,7 @@ private:
         if (P < S.size() && S[P] == ' ') ++P;
         bool First = GroupStart;
         GroupStart = false;
-        Word_(Word, int(Param), HasParam, First);
+        ControlWordIn(Word, int(Param), HasParam, First);
     }
 
     void Symbol(char C) {
@@ -516,7 +622,7 @@ private:
                 EndParagraph();
                 break;
             case '\t':
-                Word_("tab", 0, false, false);
+                ControlWordIn("tab", 0, false, false);
                 break;
             default:
                 break;
@@ -524,74 +630,59 @@ private:
     }
     bool MaybeIgnorable = false;
 
-    void Word_(std::string_view W, int N, bool HasN, bool First) {
-        TState& X = St();
-        bool Ignorable = MaybeIgnorable;
-        MaybeIgnorable = false;
-        // destinations
+    // A word that opens a destination (a table, a list, a picture): X enters it. False for other words.
+    bool EnterDestination(TState& X, std::string_view W) {
         if (W == "fonttbl") {
             X.Dest = dFontTable;
-            return;
+            return true;
         }
         if (W == "colortbl") {
             X.Dest = dColorTable;
-            return;
+            return true;
         }
         if (W == "listtable") {
             X.Dest = dListTable;
-            return;
+            return true;
         }
         if (W == "listoverridetable") {
             X.Dest = dOverrideTable;
-            return;
+            return true;
         }
         if (W == "list" && X.Dest == dListTable) {
             X.Dest = dList;
             CurList.clear();
             CurListId = 0;
-            return;
+            return true;
         }
         if (W == "listlevel" && X.Dest == dList) {
             X.Dest = dListLevel;
             CurLevel = TListLevelDef();
-            return;
+            return true;
         }
         if (W == "leveltext" && X.Dest == dListLevel) {
             X.Dest = dLevelText;
-            return;
+            return true;
         }
         if (W == "listoverride" && X.Dest == dOverrideTable) {
             X.Dest = dOverride;
             OverrideListId = OverrideLs = 0;
-            return;
+            return true;
         }
         if (W == "pict") {
             X.Dest = X.Dest == dNormal ? dPict : dSkip;
             Pict = TPicture();
-            return;
+            return true;
         }
         if (W == "nesttableprops") {
             X.Dest = dNestProps;
             NestRow = TRowDef();
-            return;
+            return true;
         }
-        if (W == "shppict" || W == "fldrslt") return;  // their content is read
-        if (W == "stylesheet" || W == "info" || W == "header" || W == "footer" || W == "headerl" ||
-            W == "headerr" || W == "headerf" || W == "footerl" || W == "footerr" || W == "footerf" ||
-            W == "footnote" || W == "fldinst" || W == "nonshppict" || W == "listtext" ||
-            W == "nonesttables" || W == "object" || W == "objdata" || W == "themedata" ||
-            W == "colorschememapping" || W == "datastore" || W == "latentstyles" || W == "xmlnstbl" ||
-            W == "generator" || W == "pntext" || W == "pntxtb" || W == "pntxta" || W == "rsidtbl" ||
-            W == "filetbl" || W == "revtbl" || W == "bkmkstart" || W == "bkmkend") {
-            Flush();
-            X.Dest = dSkip;
-            return;
-        }
-        if (Ignorable && First && X.Dest != dSkip) {
-            Flush();
-            X.Dest = dSkip;
-            return;
-        }
+        return false;
+    }
+
+    // A word inside a destination other than the body.
+    void DestinationWord(TState& X, std::string_view W, int N, bool HasN) {
         if (X.Dest == dSkip) {
             if (W == "bin" && HasN) SkipBinary(N, nullptr);
             return;
@@ -641,8 +732,30 @@ private:
             if (W == "nestrow") EndRow(true);
             return;
         }
-        if (X.Dest != dNormal) return;
-        Body(X, W, N, HasN);
+    }
+
+    // A control word W with its parameter N (HasN: it had one). First: the word opens its group, so
+    // that after "\\*" an unknown destination is skipped.
+    void ControlWordIn(std::string_view W, int N, bool HasN, bool First) {
+        TState& X = St();
+        bool Ignorable = MaybeIgnorable;
+        MaybeIgnorable = false;
+        if (EnterDestination(X, W)) return;
+        if (W == "shppict" || W == "fldrslt") return;  // their content is read
+        if (FindWord(SkippedDestinations, W)) {
+            Flush();
+            X.Dest = dSkip;
+            return;
+        }
+        if (Ignorable && First && X.Dest != dSkip) {
+            Flush();
+            X.Dest = dSkip;
+            return;
+        }
+        if (X.Dest == dNormal)
+            Body(X, W, N, HasN);
+        else
+            DestinationWord(X, W, N, HasN);
     }
 
     void SkipBinary(int N, std::string* Into) {
@@ -657,7 +770,7 @@ private:
             R = TRowDef();
         else if (W == "cellx") {
             R.Pending.RightEdge = std::max(1, N);
-            if (R.Cells.size() < size_t(KL_READER_MAX_COLUMNS)) R.Cells.push_back(R.Pending);
+            if (R.Cells.size() < size_t(KLReaderMaxColumns)) R.Cells.push_back(R.Pending);
             R.Pending = TKLCellAttrs();
         } else if (W == "clvmgf")
             R.Pending.VMerge = 1;
@@ -676,8 +789,8 @@ private:
         return true;
     }
 
+    // A word of the document's body, in the state X.
     void Body(TState& X, std::string_view W, int N, bool HasN) {
-        auto On = [&] { return !HasN || N != 0; };
         if (W == "par" || W == "sect") {
             EndParagraph();
             return;
@@ -730,108 +843,13 @@ private:
             X.Uc = std::clamp(N, 0, 10);
             return;
         }
-        if (W == "emdash") {
-            Text(u"\u2014");
-            return;
-        }
-        if (W == "endash") {
-            Text(u"\u2013");
-            return;
-        }
-        if (W == "bullet") {
-            Text(u"\u2022");
-            return;
-        }
-        if (W == "lquote") {
-            Text(u"\u2018");
-            return;
-        }
-        if (W == "rquote") {
-            Text(u"\u2019");
-            return;
-        }
-        if (W == "ldblquote") {
-            Text(u"\u201C");
-            return;
-        }
-        if (W == "rdblquote") {
-            Text(u"\u201D");
+        if (const TCharacterWord* C = FindWord(CharacterWords, W)) {
+            Text(C->Text);
             return;
         }
         // Settings change the run: pending text goes out in the old state first.
         Flush();
-        if (W == "plain") {
-            TState Fresh;
-            X.Font = Fresh.Font, X.Size = Fresh.Size,
-            X.Bold = X.Italic = X.Underline = X.Strike = X.Hidden = false;
-            X.Color = X.Back = 0;
-        } else if (W == "pard") {
-            X.Align = klaLeft;
-            X.Fi = X.Li = X.Ri = X.Sb = X.Sa = X.Sl = 0;
-            X.SlMult = X.InTable = X.PageBreakBefore = X.BottomBorder = false;
-            X.Itap = 1;
-            X.Ls = -1;
-            X.Ilvl = 0;
-            X.BorderWidth = X.BorderColor = 0;
-        } else if (W == "f")
-            X.Font = N;
-        else if (W == "fs")
-            X.Size = std::clamp(N, 1, 3276);
-        else if (W == "b")
-            X.Bold = On();
-        else if (W == "i")
-            X.Italic = On();
-        else if (W == "ul")
-            X.Underline = On();
-        else if (W == "ulnone")
-            X.Underline = false;
-        else if (W == "strike")
-            X.Strike = On();
-        else if (W == "v")
-            X.Hidden = On();
-        else if (W == "cf")
-            X.Color = N;
-        else if (W == "chcbpat" || W == "cb" || W == "highlight")
-            X.Back = N;
-        else if (W == "ql")
-            X.Align = klaLeft;
-        else if (W == "qr")
-            X.Align = klaRight;
-        else if (W == "qc")
-            X.Align = klaCenter;
-        else if (W == "qj")
-            X.Align = klaJustify;
-        else if (W == "fi")
-            X.Fi = N;
-        else if (W == "li")
-            X.Li = N;
-        else if (W == "ri")
-            X.Ri = N;
-        else if (W == "sb")
-            X.Sb = N;
-        else if (W == "sa")
-            X.Sa = N;
-        else if (W == "sl")
-            X.Sl = N;
-        else if (W == "slmult")
-            X.SlMult = N != 0;
-        else if (W == "intbl")
-            X.InTable = true;
-        else if (W == "itap") {
-            X.Itap = std::max(0, N);
-            X.InTable = N > 0;
-        } else if (W == "ls")
-            X.Ls = N;
-        else if (W == "ilvl")
-            X.Ilvl = std::clamp(N, 0, 8);
-        else if (W == "pagebb")
-            X.PageBreakBefore = On();
-        else if (W == "brdrb")
-            X.BottomBorder = true;
-        else if (W == "brdrw")
-            X.BorderWidth = std::max(0, N);
-        else if (W == "brdrcf")
-            X.BorderColor = N;
+        if (const TStateWord* Setting = FindWord(StateWords, W)) Setting->Apply(X, N, !HasN || N != 0);
     }
 };
 }  // namespace

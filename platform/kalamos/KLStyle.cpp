@@ -127,9 +127,9 @@ int KeepNonZero(int Result, int64_t Source) {
 TKLStyleLength TKLStyle::StandardPixelsToUnits(int Value) const {
     switch (FUnits) {
         case klstuTwips:
-            return ScaleRound(Value, 15, 1);
+            return ScaleRound(Value, KLTwipsPerPixel, 1);
         case klstuEMU:
-            return ScaleRound(Value, 9525, 1);
+            return ScaleRound(Value, KLEMUPerPixel, 1);
         default:
             return Value;
     }

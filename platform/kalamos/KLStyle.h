@@ -12,6 +12,10 @@
 enum TKLStyleUnits { klstuPixels, klstuTwips, klstuEMU };
 using TKLStyleLength = int;  // a length in the style's units
 
+// Units per 96-dpi pixel: 1440 twips and 914400 EMU make an inch.
+constexpr int KLTwipsPerPixel = 15;
+constexpr int KLEMUPerPixel = 9525;
+
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 constexpr int SYMBOL_CHARSET = 2;
 
@@ -113,8 +117,8 @@ public:
     void AssignStyles(const TKLStyle& Source);
 
     static int GetUnitsPixelsPerInch(TKLStyleUnits Units);  // 96, 1440, 914400
-    static int StandardPixelsToTwips(int Value) { return Value * 15; }
-    static int StandardPixelsToEMU(int Value) { return Value * 9525; }
+    static int StandardPixelsToTwips(int Value) { return Value * KLTwipsPerPixel; }
+    static int StandardPixelsToEMU(int Value) { return Value * KLEMUPerPixel; }
     // From 96-dpi pixels to this style's units.
     TKLStyleLength StandardPixelsToUnits(int Value) const;
     // A length from one unit to another, rounded to nearest; a non-zero length never becomes 0.

@@ -599,9 +599,7 @@ void TKLTableItemInfo::LoadFromStreamEx(TStream& Stream, int Row, int Col, bool 
                      Flag);
 }
 
-void TKLTableItemInfo::AfterLoadingEx(int, int, int) {
-    ++AfterLoadingCount;
-}
+void TKLTableItemInfo::AfterLoadingEx(int, int, int) {}
 
 TCustomKalamosEdit* TKLTableItemInfo::GetEditor() const {
     TCustomKLData* Data = GetOwnerData();
@@ -812,13 +810,13 @@ bool TKLTableItemInfo::SetKLFTableProperty(const std::string& Name, const std::s
 
 bool TKLTableItemInfo::SetIntegerProperty(int Id, int Value) {
     switch (Id) {
-        case 1:
+        case kltipBorderWidth:
             BorderWidth = Value;
             break;
-        case 2:
+        case kltipHeadingRowCount:
             HeadingRowCount = Value;
             break;
-        case 3:
+        case kltipCellPadding:
             CellPadding = Value;
             break;
         default:
@@ -830,10 +828,10 @@ bool TKLTableItemInfo::SetIntegerProperty(int Id, int Value) {
 
 bool TKLTableItemInfo::SetColorProperty(int Id, TColor Value) {
     switch (Id) {
-        case 1:
+        case kltcpColor:
             Color = Value;
             break;
-        case 2:
+        case kltcpBorderColor:
             BorderColor = Value;
             break;
         default:

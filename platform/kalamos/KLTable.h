@@ -13,6 +13,15 @@
 
 #include "KLData.h"
 
+// Kinds of AfterLoadingEx.
+constexpr int klalGenerated = 3;  // rows pasted by a report's generation
+// Elements of a table's State.
+constexpr int kltsJustInserted = 0;
+constexpr int kltsSuppressReportSettings = 9;  // the applications' (report) settings are not saved
+// Ids of SetIntegerProperty and SetColorProperty.
+enum TKLTableIntegerPropertyId { kltipBorderWidth = 1, kltipHeadingRowCount = 2, kltipCellPadding = 3 };
+enum TKLTableColorPropertyId { kltcpColor = 1, kltcpBorderColor = 2 };
+
 class TKLTableItemInfo;
 class TStream;
 class TCustomKalamosEdit;
@@ -108,6 +117,8 @@ public:
     int GetMyItemNo() const;
 
     // --- structure
+    // In the structure and block operations below, Flag, Flag1 and Flag2 are unused: they are kept for
+    // the signatures callers know.
     // Count empty rows before Index (Index = row count appends). A merged cell covering both
     // Index - 1 and Index grows. CopyIndex >= 0: the new rows take that row's height and cell attributes.
     void InsertRows(int Index, int Count, int CopyIndex = -1, bool Flag = false);
@@ -143,9 +154,9 @@ public:
     // pasted as often as needed, each paste the same as LoadFromStringEx of the block's text.
     std::unique_ptr<TKLTableBlock> ReadBlock(std::string_view Block) const;
     void PasteBlock(const TKLTableBlock& Block, int Row, int Col, bool WithRowAttributes);
-    // Told after rows were pasted; Kind 3: rows pasted by generation.
+    // Told after RowCount rows from Row were pasted, as Kind says (klalGenerated: by a report's
+    // generation); tables that keep something per row override it. The table itself does nothing.
     virtual void AfterLoadingEx(int Kind, int Row, int RowCount);
-    int AfterLoadingCount = 0;
 
     // --- undoable cell settings: through the editor that holds the table's document (one undo step),
     // or directly when the document is not an editor's. ItemNo: the table's item number, -1 for this
@@ -153,7 +164,7 @@ public:
     bool SetCellStrProperty(int ItemNo, const std::string& PropName, const UnicodeString& Value, int Row,
                             int Col);
     bool SetCellIntProperty(int ItemNo, const std::string& PropName, int Value, int Row, int Col,
-                            bool Flag1 = false, bool Flag2 = false);
+                            bool Flag1 = false, bool Flag2 = false);  // the flags are unused
     // The editor whose document holds the table, or null.
     TCustomKalamosEdit* GetEditor() const;
 
@@ -183,11 +194,12 @@ public:
     TColor Color = clNone, BorderColor = clBlack;
     int BestWidth = 0;
     int HeadingRowCount = 0;
-    std::vector<int> ColWidths;                   // best widths, 0 = automatic
-    std::vector<int> RowHeights;                  // heights, 0 = automatic (parallel to the rows)
-    std::bitset<16> State;                        // 0: just inserted; 9: applications' settings not saved
-    bool SetIntegerProperty(int Id, int Value);   // 1 border width, 2 heading rows, 3 cell padding
-    bool SetColorProperty(int Id, TColor Value);  // 1 colour, 2 border colour
+    std::vector<int> ColWidths;   // best widths, 0 = automatic
+    std::vector<int> RowHeights;  // heights, 0 = automatic (parallel to the rows)
+    std::bitset<16> State;        // elements: kltsJustInserted, kltsSuppressReportSettings
+    // A setting by its id (TKLTableIntegerPropertyId, TKLTableColorPropertyId); false for another id.
+    bool SetIntegerProperty(int Id, int Value);
+    bool SetColorProperty(int Id, TColor Value);
 
     // --- item
     TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
@@ -221,7 +233,8 @@ public:
 
 protected:
     // For derived tables: an empty table of another style number; the derived constructor then
-    // calls SetSize, so that CreateCell makes cells of its class.
+    // calls SetSize, so that CreateCell makes cells of its class. The bool only tells this
+    // constructor from the public ones; its value is not read.
     TKLTableItemInfo(int AStyleNo, TCustomKLData* Data, bool);
     void SetSize(int Rows, int Cols);
     // Copies cells and settings of Source into this table (same size as Source afterwards).

@@ -33,7 +33,8 @@ std::string TKLXMLNode::InnerText() const {
     return S;
 }
 
-std::string KLXMLEscape(std::string_view S) {
+std::string KLEscapeMarkup(std::string_view S, TKLMarkupDialect Dialect) {
+    const bool HTML = Dialect == TKLMarkupDialect::HTML;
     std::string Out;
     Out.reserve(S.size());
     for (char C : S) {
@@ -50,9 +51,14 @@ std::string KLXMLEscape(std::string_view S) {
             case '"':
                 Out += "&quot;";
                 break;
+            case '\'':
+                Out += HTML ? "&#39;" : "'";
+                break;
             default:
-                // Control characters other than tab and line ends are not allowed in XML 1.0.
-                if (static_cast<unsigned char>(C) >= 0x20 || C == '\t' || C == '\n' || C == '\r') Out += C;
+                if (static_cast<unsigned char>(C) >= 0x20 || C == '\t' || C == '\n' || C == '\r')
+                    Out += C;
+                else if (HTML)
+                    Out += "&#" + std::to_string(int(C)) + ";";
         }
     }
     return Out;
@@ -241,7 +247,7 @@ private:
                 TKLXMLNode* Raw = Child.get();
                 Top->Children.push_back(std::move(Child));
                 if (!Empty) {
-                    if (int(Stack.size()) >= KL_XML_MAX_DEPTH) Fail("nesting too deep");
+                    if (int(Stack.size()) >= KLXMLMaxDepth) Fail("nesting too deep");
                     Stack.push_back(Raw);
                 }
             }

@@ -26,9 +26,16 @@ struct TKLXMLNode {
     std::string InnerText() const;
 };
 
-constexpr int KL_XML_MAX_DEPTH = 256;
+constexpr int KLXMLMaxDepth = 256;
 
 // Parses a whole document; answers its root element.
 std::unique_ptr<TKLXMLNode> KLParseXML(std::string_view Text);
+// The markup dialects text is escaped for: & < > and " become entities in both; HTML also writes
+// ' as a reference and keeps control characters (other than tab and line ends) as references, which
+// XML 1.0 does not allow at all, so XML drops them.
+enum class TKLMarkupDialect { XML, HTML };
+std::string KLEscapeMarkup(std::string_view Utf8, TKLMarkupDialect Dialect);
 // Text escaped for XML content and attribute values.
-std::string KLXMLEscape(std::string_view Utf8);
+inline std::string KLXMLEscape(std::string_view Utf8) {
+    return KLEscapeMarkup(Utf8, TKLMarkupDialect::XML);
+}

@@ -4,13 +4,10 @@
 #include <limits>
 
 namespace {
-// 2^63 as a double: the first value past the int64 range.
-constexpr double Int64Limit = 9223372036854775808.0;
-
 int64_t SaturateWhole(double Whole) {
     if (std::isnan(Whole)) return 0;
-    if (Whole >= Int64Limit) return std::numeric_limits<int64_t>::max();
-    if (Whole < -Int64Limit) return std::numeric_limits<int64_t>::min();
+    if (Whole >= KLInt64Limit) return std::numeric_limits<int64_t>::max();
+    if (Whole < -KLInt64Limit) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(Whole);
 }
 }  // namespace

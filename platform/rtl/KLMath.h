@@ -14,6 +14,13 @@ double RoundHalfEven(double Value);
 // Rounds half away from zero and returns the value as a double.
 double RoundHalfAway(double Value);
 
+// 2^63 as a double: the first value past the int64 range.
+inline constexpr double KLInt64Limit = 9223372036854775808.0;
+// Whether a double's whole part fits in an int64 (-2^63 <= Value < 2^63); NaN and infinities do not.
+constexpr bool FitsInt64(double Value) {
+    return Value >= -KLInt64Limit && Value < KLInt64Limit;
+}
+
 // Saturating conversions (truncation toward zero): out-of-range values clamp, NaN gives 0.
 int32_t SaturateToInt32(double Value);
 int64_t SaturateToInt64(double Value);

@@ -20,7 +20,7 @@ public:
     virtual TPersistent* GetOwner() const { return nullptr; }
     virtual UnicodeString GetNamePath() const { return ClassName(); }
     // Adds keys of its own to a stream (TFiler::DefineProperty); the base defines none.
-    virtual void DefineProperties(TFiler& Filer) {}
+    virtual void DefineProperties(TFiler& Filer) { (void)Filer; }
 
 protected:
     virtual void AssignTo(TPersistent& Dest) const;
@@ -106,8 +106,8 @@ public:
 
 protected:
     // Called after a change of Item (nullptr: of the whole collection), outside BeginUpdate/EndUpdate.
-    virtual void Update(TCollectionItem* Item) {}
-    virtual void Notify(TCollectionItem* Item, TCollectionNotification Action) {}
+    virtual void Update(TCollectionItem* Item) { (void)Item; }
+    virtual void Notify(TCollectionItem* Item, TCollectionNotification Action) { (void)Item, (void)Action; }
     void Changed();
 
 private:

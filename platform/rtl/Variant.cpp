@@ -54,10 +54,6 @@ bool TryTextToDouble(const UnicodeString& Text, double& Value) {
     return TryStrToFloat(Text, Value, Dot);
 }
 
-bool FitsInt64(double D) {
-    return D >= -9223372036854775808.0 && D < 9223372036854775808.0;
-}
-
 // A numeric operand as arithmetic and comparison see it.
 struct TNumber {
     enum { Int, Float } Kind;

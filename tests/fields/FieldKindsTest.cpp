@@ -186,7 +186,8 @@ TEST(FieldKinds, ValueStringsWithoutADocument) {
     for (const auto& C : Cases) {
         Variant V;
         bool Ok = false;
-        EXPECT_TRUE(CalculateValueString(R.Generator, C.Code, Session, V, Ok)) << UnicodeToUTF8(C.Code);
+        EXPECT_TRUE(CalculateValueString(TKLReportRun(R.Generator), C.Code, Session, V, Ok))
+            << UnicodeToUTF8(C.Code);
         EXPECT_EQ(Ok, C.Ok) << UnicodeToUTF8(C.Code);
         if (Ok) {
             EXPECT_EQ(UnicodeToUTF8(VarToUStr(V)), C.Value) << UnicodeToUTF8(C.Code);

@@ -305,6 +305,12 @@ TEST(Readers, DetectedFormatsLoadThroughOneCall) {
     }
     TTarget T;
     EXPECT_FALSE(KLLoadForeignFormat(T.Data, "text", kllfText));
+    // The encoding asked for decodes HTML: the same bytes as UTF-8 and as Windows-1252.
+    const std::string Html = "<p>caf\xC3\xA9</p>";
+    ASSERT_TRUE(KLLoadForeignFormat(T.Data, Html, kllfHTML, klynaAuto));
+    EXPECT_EQ(UnicodeToUTF8(T.Data.GetAllText()), "caf\u00E9");
+    ASSERT_TRUE(KLLoadForeignFormat(T.Data, Html, kllfHTML, klynaNo));
+    EXPECT_EQ(UnicodeToUTF8(T.Data.GetAllText()), "caf\u00C3\u00A9");
 }
 
 TEST(HTMLReader, EncodingAndStyleSheetLimits) {

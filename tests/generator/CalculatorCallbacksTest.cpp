@@ -9,11 +9,11 @@ namespace {
 
 struct Callbacks : ::testing::Test {
     TTestHandlers Handlers;
-    TKLReportGenerator Gen{nullptr};
+    TTestGenerator Gen{Handlers};
     TMemProvider Provider;
     TCustomKalamos Doc{nullptr};
     TKLReportGenerationSession S{Gen, Doc.GetKLData()};
-    std::unique_ptr<TKLExpressionCalculator> Calc = KLReportCreateCalculator(Gen, S);
+    std::unique_ptr<TKLExpressionCalculator> Calc = KLReportCreateCalculator(TKLReportRun(Gen), S);
 
     void SetUp() override {
         Gen.SetDataProvider(&Provider);
@@ -123,15 +123,15 @@ TEST_F(Callbacks, TheRootReferenceNeedsARootQueryLevel) {
     TKLReportGenerationSession InTable(Gen, Doc.GetKLData());
     InTable.Push(std::make_unique<TMemProcessor>(TMemTable{{u"name"}, {{u"x"}}}), &Table, nullptr, u"rule");
     TKLReportQueryProcessor* P = nullptr;
-    void* F = nullptr;
+    TKLFieldHandle F = nullptr;
     UnicodeString Q, N;
-    EXPECT_FALSE(ParseFieldName(Gen, u":name", InTable, P, F, Q, N, true));
-    EXPECT_TRUE(ParseFieldName(Gen, u"rule:name", InTable, P, F, Q, N, true));
+    EXPECT_FALSE(ParseFieldName(TKLReportRun(Gen), u":name", InTable, P, F, Q, N, true));
+    EXPECT_TRUE(ParseFieldName(TKLReportRun(Gen), u"rule:name", InTable, P, F, Q, N, true));
     EXPECT_EQ(Q, u"rule");
     EXPECT_EQ(N, u"name");
     Variant V;
     int Error = 0;
-    EXPECT_FALSE(GetIdentifierValue(Gen, u":name", &InTable, V, Error));
+    EXPECT_FALSE(GetIdentifierValue(TKLReportRun(Gen), u":name", &InTable, V, Error));
     EXPECT_EQ(Error, klrgeFieldUnknown);
 }
 

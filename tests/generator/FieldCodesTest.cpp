@@ -11,11 +11,11 @@ namespace {
 
 struct FieldCodes : ::testing::Test {
     TTestHandlers Handlers;
-    TKLReportGenerator Gen{nullptr};
+    TTestGenerator Gen{Handlers};
     TRecorder Rec;
     void SetUp() override {
         Rec.Attach(Gen);
-        TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
+        TTestSteps& H = Gen.Steps;
         H.InsertDataField = Handlers.Echo(klrfckData, u"d");
         H.InsertVariableField = Handlers.Echo(klrfckVariable, u"%");
         H.InsertExpressionField = Handlers.Echo(klrfckExpression, u"=");
@@ -57,7 +57,7 @@ TEST_F(FieldCodes, EscapesAndKindsAreTheSameInTextItemsAndStrings) {
                 TCustomKalamos Doc(nullptr);
                 TKLReportGenerationSession Session(Gen, Doc.GetKLData());
                 Out = C.Text;
-                ASSERT_TRUE(ProcessString(Gen, Out, Session));
+                ASSERT_TRUE(ProcessString(TKLReportRun(Gen), Out, Session));
             }
             EXPECT_EQ(UnicodeToUTF8(Out), UnicodeToUTF8(C.Result));
             std::vector<TKLReportFieldCodeKind> Kinds;
@@ -88,23 +88,22 @@ TEST_F(FieldCodes, CodesAreFoundInEveryPlaceOfTheDocument) {
     Data.AddItem(u"", std::move(Table));
 
     std::vector<TKLTableCellData*> CellsSeen;
-    KLReportFieldCodeHandlers().ProcessCellAttributes = [&](TCustomKLReportGenerator&, TKLTableCellData& Cell,
-                                                            TKLReportGenerationSession&) {
+    Gen.Steps.ProcessCellAttributes = [&](TKLReportRun, TKLTableCellData& Cell, TKLReportGenerationSession&) {
         CellsSeen.push_back(&Cell);
         return true;
     };
-    KLReportFieldCodeHandlers().InsertDataField =
-        [&](TCustomKLReportGenerator&, TCustomKLData* KLData, int& ItemNo, int& Pos,
-            const UnicodeString& Code, TKLReportGenerationSession&, UnicodeString& S, bool& ItemDeleted) {
-            Handlers.Seen.emplace_back(klrfckData, Code);
-            if (Code == u"del") {
-                KLData->DeleteItems(ItemNo, 1);
-                ItemDeleted = true;
-                return true;
-            }
-            PutValue(KLData, ItemNo, Pos, S, u"<" + Code + u">");
+    Gen.Steps.InsertDataField = [&](TKLReportRun, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                    const UnicodeString& Code, TKLReportGenerationSession&, UnicodeString& S,
+                                    bool& ItemDeleted) {
+        Handlers.Seen.emplace_back(klrfckData, Code);
+        if (Code == u"del") {
+            KLData->DeleteItems(ItemNo, 1);
+            ItemDeleted = true;
             return true;
-        };
+        }
+        PutValue(KLData, ItemNo, Pos, S, u"<" + Code + u">");
+        return true;
+    };
     ASSERT_TRUE(Gen.Execute(Doc, false));
     EXPECT_EQ(Data.GetItemTextW(0), u"text <a>");
     EXPECT_EQ(Item->Tag, u"tag <b>");
@@ -127,19 +126,17 @@ TEST_F(FieldCodes, AReportTableGoesToTheTablePassWhichHandlesItsCells) {
     Data.AddItem(u"", std::move(Table));
     FillDoc(Doc, {u"after {y}"});
 
-    // Without a table pass: reported, and the cells are filled like those of a plain table.
+    // The library's pass over a table without rules fills its cells once.
     ASSERT_TRUE(Gen.Execute(Doc, false));
-    ASSERT_EQ(Rec.Errors.size(), 1u);
-    EXPECT_EQ(Rec.Errors[0].Code, klrgeFieldUnsupportedType);
+    EXPECT_TRUE(Rec.Errors.empty());
     EXPECT_EQ(T->GetCells(0, 0)->GetAllText(), u"[d:x]");
 
     T->GetCells(0, 0)->Clear();
     T->GetCells(0, 0)->AddNL(u"{x}", 0, 0);
     Data.SetItemTextW(1, u"after {y}");
     int Passes = 0;
-    KLReportFieldCodeHandlers().TablePass = [&](TCustomKLReportGenerator&, TCustomKLData& KLData, int& ItemNo,
-                                                TKLReportTableItemInfo& Pass, TKLReportGenerationSession&,
-                                                bool&) {
+    Gen.Steps.TablePass = [&](TKLReportRun, TCustomKLData& KLData, int& ItemNo, TKLReportTableItemInfo& Pass,
+                              TKLReportGenerationSession&, bool&) {
         ++Passes;
         EXPECT_EQ(&Pass, T);
         EXPECT_EQ(KLData.GetItem(ItemNo), T);
@@ -154,10 +151,11 @@ TEST_F(FieldCodes, AReportTableGoesToTheTablePassWhichHandlesItsCells) {
 
 // Error texts go where the code was, in the error colour in a document; the scan goes on after them.
 TEST_F(FieldCodes, ErrorTextsAreWrittenInTheErrorColourWhereTheCodeWas) {
-    KLReportFieldCodeHandlers().InsertDataField = [](TCustomKLReportGenerator& G, TCustomKLData* KLData,
-                                                     int& ItemNo, int& Pos, const UnicodeString& Code,
-                                                     TKLReportGenerationSession&, UnicodeString& S, bool&) {
-        G.InsertErrorMsg(KLData, ItemNo, Pos, G.GetErrorText(G.Text(klrgtiUnknownField), Code), S);
+    Gen.Steps.InsertDataField = [](TKLReportRun G, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                   const UnicodeString& Code, TKLReportGenerationSession&, UnicodeString& S,
+                                   bool&) {
+        G.InsertErrorMsg(KLData, ItemNo, Pos,
+                         TCustomKLReportGenerator::GetErrorText(G.Text(klrgtiUnknownField), Code), S);
         return true;
     };
     Gen.ErrorColor = 0x00FF00;
@@ -178,7 +176,7 @@ TEST_F(FieldCodes, ErrorTextsAreWrittenInTheErrorColourWhereTheCodeWas) {
 
     TKLReportGenerationSession Session(Gen, Doc.GetKLData());
     UnicodeString S = u"q={x}&r={y}";
-    ASSERT_TRUE(ProcessString(Gen, S, Session));
+    ASSERT_TRUE(ProcessString(TKLReportRun(Gen), S, Session));
     EXPECT_EQ(S, u"q=Unknown field \"{x}\"&r=Unknown field \"{y}\"");
 }
 
@@ -247,7 +245,7 @@ TEST_F(FieldCodes, AggregateCodesNeedParenthesesAKnownFunctionAndCrossTabValues)
         Rec.Errors.clear();
         Variant V;
         bool Ok = true;
-        EXPECT_TRUE(DoCalculateFunction(Gen, C.Code, Session, V, Ok));
+        EXPECT_TRUE(DoCalculateFunction(TKLReportRun(Gen), C.Code, Session, V, Ok));
         EXPECT_EQ(Ok, C.Ok);
         if (C.Ok) {
             EXPECT_EQ(V.ToInt64(), 7);
@@ -263,7 +261,7 @@ TEST_F(FieldCodes, AggregateCodesNeedParenthesesAKnownFunctionAndCrossTabValues)
     bool Ok = true;
     Rec.StopAtError = 1;
     Rec.Errors.clear();
-    EXPECT_FALSE(DoCalculateFunction(Gen, u"sum(amount)", Session, V, Ok));
+    EXPECT_FALSE(DoCalculateFunction(TKLReportRun(Gen), u"sum(amount)", Session, V, Ok));
     EXPECT_EQ(Rec.Errors[0].Code, klrgeFuncBadParam);
 }
 

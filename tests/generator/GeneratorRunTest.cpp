@@ -14,7 +14,7 @@ namespace {
 
 struct GeneratorRun : ::testing::Test {
     TTestHandlers Handlers;
-    TKLReportGenerator Gen{nullptr};
+    TTestGenerator Gen{Handlers};
     TMemProvider Provider;
     TRecorder Rec;
 
@@ -57,9 +57,8 @@ TEST_F(GeneratorRun, DocumentOptionsUndoAndMarkersAreRestoredWhateverWayTheRunEn
         ASSERT_NE(Options & 0x3A00, 0u);
         bool SeenDuringRun = false;
         Rec.Errors.clear();
-        KLReportFieldCodeHandlers().InsertDataField =
-            [&](TCustomKLReportGenerator& G, TCustomKLData*, int&, int&, const UnicodeString& Code,
-                TKLReportGenerationSession& Session, UnicodeString&, bool&) -> bool {
+        Gen.Steps.InsertDataField = [&](TKLReportRun G, TCustomKLData*, int&, int&, const UnicodeString& Code,
+                                        TKLReportGenerationSession& Session, UnicodeString&, bool&) -> bool {
             SeenDuringRun = Editor.GetUndoLimit() == -1 && Data.MarkersLocked() &&
                             (Data.GetRootProperties().KLFOptions & 0x3A00) == 0 && G.Calculator() != nullptr;
             if (End == Raised) throw EKalamosError(u"processor failed");
@@ -74,7 +73,7 @@ TEST_F(GeneratorRun, DocumentOptionsUndoAndMarkersAreRestoredWhateverWayTheRunEn
         EXPECT_EQ(Editor.GetUndoLimit(), 25);
         EXPECT_EQ(Editor.UndoCount(), 0);
         EXPECT_FALSE(Data.MarkersLocked());
-        EXPECT_EQ(Gen.Calculator(), nullptr);
+        EXPECT_EQ(TKLReportRun(Gen).Calculator(), nullptr);
         EXPECT_FALSE(Gen.Generating());
         if (End == Raised) {
             ASSERT_EQ(Rec.Errors.size(), 1u);
@@ -90,9 +89,9 @@ TEST_F(GeneratorRun, DocumentOptionsUndoAndMarkersAreRestoredWhateverWayTheRunEn
 TEST_F(GeneratorRun, AnErrorHandlerThatRaisesInTurnStillEndsTheRunCleanly) {
     TCustomKalamos Doc(nullptr);
     FillDoc(Doc, {u"{x}"});
-    KLReportFieldCodeHandlers().InsertDataField =
-        [](TCustomKLReportGenerator&, TCustomKLData*, int&, int&, const UnicodeString&,
-           TKLReportGenerationSession&, UnicodeString&, bool&) -> bool { throw EKalamosError(u"a"); };
+    Gen.Steps.InsertDataField = [](TKLReportRun, TCustomKLData*, int&, int&, const UnicodeString&,
+                                   TKLReportGenerationSession&, UnicodeString&,
+                                   bool&) -> bool { throw EKalamosError(u"a"); };
     Gen.OnError = [](TCustomKLReportGenerator*, TKLReportGeneratorError, const UnicodeString&, TObject*,
                      bool&) { throw EKalamosError(u"handler"); };
     int Generated = 0;
@@ -109,8 +108,9 @@ TEST_F(GeneratorRun, AnErrorHandlerThatRaisesInTurnStillEndsTheRunCleanly) {
     EXPECT_EQ(Generated, 2);
 }
 
-TEST_F(GeneratorRun, AKindWithoutHandlerIsReportedAsNotSupportedAndTheRunGoesOn) {
-    KLReportFieldCodeHandlers().InsertCommandField = nullptr;
+// A code whose step reports an error and lets the run go on is dropped; the codes after it are filled.
+TEST_F(GeneratorRun, ACodeItsStepCannotTakeIsReportedAndTheRunGoesOn) {
+    Gen.Steps.InsertCommandField = UnsupportedStep();
     TCustomKalamos Doc(nullptr);
     FillDoc(Doc, {u"a{$if x}b{%Company}"});
     EXPECT_TRUE(Gen.Execute(Doc, false));
@@ -184,7 +184,7 @@ TEST(GeneratorLifetime, FreeingTheGeneratorDuringAThreadedRunWaitsForOnGenerated
     FillDoc(Doc, {u"{%v}"});
     int Generated = 0;
     {
-        TKLReportGenerator Gen(nullptr);
+        TTestGenerator Gen(Handlers);
         Gen.OnGenerated = [&](TObject*, bool) { ++Generated; };
         ASSERT_TRUE(Gen.Execute(Doc, true));
     }
@@ -235,22 +235,21 @@ TEST(GeneratorTexts, OnlyChangedTextsAndSettingsAreStreamedAndReadBack) {
 
 TEST(GeneratorTexts, TheTruthRuleUsesTheRunsCopyOfTheTexts) {
     TTestHandlers Handlers;
-    TKLReportGenerator Gen(nullptr);
+    TTestGenerator Gen(Handlers);
     Gen.Texts().SetText(klrgtiTrue, u"Ja");
     bool V = false;
     EXPECT_TRUE(Gen.EvaluateString(u"JA", V));
     EXPECT_TRUE(V);
     TCustomKalamos Doc(nullptr);
     FillDoc(Doc, {u"{='ja' & true}"});
-    KLReportFieldCodeHandlers().InsertExpressionField =
-        [&](TCustomKLReportGenerator& G, TCustomKLData*, int&, int&, const UnicodeString&,
-            TKLReportGenerationSession&, UnicodeString&, bool&) {
-            Gen.Texts().SetText(klrgtiTrue, u"oui");  // changed meanwhile: the run keeps its own
-            bool B = false;
-            EXPECT_TRUE(G.EvaluateString(u"ja", B));
-            EXPECT_FALSE(G.EvaluateString(u"oui", B));
-            return true;
-        };
+    Gen.Steps.InsertExpressionField = [&](TKLReportRun G, TCustomKLData*, int&, int&, const UnicodeString&,
+                                          TKLReportGenerationSession&, UnicodeString&, bool&) {
+        Gen.Texts().SetText(klrgtiTrue, u"oui");  // changed meanwhile: the run keeps its own
+        bool B = false;
+        EXPECT_TRUE(G.Generator().EvaluateString(u"ja", B));
+        EXPECT_FALSE(G.Generator().EvaluateString(u"oui", B));
+        return true;
+    };
     EXPECT_TRUE(Gen.Execute(Doc, false));
     EXPECT_TRUE(Gen.EvaluateString(u"oui", V));
 }
@@ -295,7 +294,7 @@ TEST(GeneratorProgress, StepItReportsTheShareDoneAfterEachRecordAndEveryThousand
         Seen.clear();
         int Last = 0, Counter = 0;
         for (int64_t R = 0; R < C.Count; ++R)
-            ASSERT_TRUE(Gen.StepIt(nullptr, nullptr, 2, Last, Counter, R, C.Count, C.Known));
+            ASSERT_TRUE(TKLReportRun(Gen).StepIt(nullptr, nullptr, 2, Last, Counter, R, C.Count, C.Known));
         if (C.Count == 300) {
             EXPECT_EQ(Seen.size(), 100u);
             EXPECT_EQ(Seen.back(), 100);
@@ -335,7 +334,7 @@ TEST_F(GeneratorRun, DataQueriesReachTheirProcessorsByTheRouteWrittenInTheTempla
         SCOPED_TRACE(UnicodeToUTF8(C.Query));
         Provider.Queries.clear();
         std::unique_ptr<TKLReportQueryProcessor> P;
-        ASSERT_TRUE(Gen.CreateQueryProcessor(C.Query, Session, P));
+        ASSERT_TRUE(TKLReportRun(Gen).CreateQueryProcessor(C.Query, Session, P));
         const std::string Kind = C.Kind;
         if (Kind == "calendar") {
             auto* Cal = dynamic_cast<TKLReportCalendarQueryProcessor*>(P.get());
@@ -362,20 +361,20 @@ TEST_F(GeneratorRun, DataQueriesReachTheirProcessorsByTheRouteWrittenInTheTempla
         if (Q == u"mine") P = std::make_unique<TMemProcessor>(TMemTable{});
     };
     std::unique_ptr<TKLReportQueryProcessor> P;
-    EXPECT_TRUE(Gen.CreateQueryProcessor(u"mine", Session, P));
+    EXPECT_TRUE(TKLReportRun(Gen).CreateQueryProcessor(u"mine", Session, P));
     EXPECT_NE(dynamic_cast<TMemProcessor*>(P.get()), nullptr);
     Gen.SetDataProvider(nullptr);
-    EXPECT_TRUE(Gen.CreateQueryProcessor(u"x{%Company}", Session, P));
+    EXPECT_TRUE(TKLReportRun(Gen).CreateQueryProcessor(u"x{%Company}", Session, P));
     EXPECT_EQ(EventSaw, u"xACME");
     EXPECT_EQ(P, nullptr);
     Gen.OnCreateQueryProcessor = nullptr;
 
     // "field:" reports what it cannot find; a stopping handler makes the result false.
     Rec.Errors.clear();
-    EXPECT_TRUE(Gen.CreateQueryProcessor(u"field:nosuch:lines", Session, P));
-    EXPECT_TRUE(Gen.CreateQueryProcessor(u"field:nofield", Session, P));
+    EXPECT_TRUE(TKLReportRun(Gen).CreateQueryProcessor(u"field:nosuch:lines", Session, P));
+    EXPECT_TRUE(TKLReportRun(Gen).CreateQueryProcessor(u"field:nofield", Session, P));
     Rec.StopAtError = 3;
-    EXPECT_FALSE(Gen.CreateQueryProcessor(u"field:nofield", Session, P));
+    EXPECT_FALSE(TKLReportRun(Gen).CreateQueryProcessor(u"field:nofield", Session, P));
     ASSERT_EQ(Rec.Errors.size(), 3u);
     EXPECT_EQ(Rec.Errors[0].Code, klrgeFieldUnknownRule);
     EXPECT_EQ(Rec.Errors[1].Code, klrgeFieldUnknown);
@@ -405,7 +404,7 @@ TEST_F(GeneratorRun, ValuesInsideQuotedTextsOfADataQueryHaveTheirQuotesDoubled) 
         SCOPED_TRACE(UnicodeToUTF8(C.Query));
         Provider.Queries.clear();
         std::unique_ptr<TKLReportQueryProcessor> P;
-        ASSERT_TRUE(Gen.CreateQueryProcessor(C.Query, Session, P));
+        ASSERT_TRUE(TKLReportRun(Gen).CreateQueryProcessor(C.Query, Session, P));
         ASSERT_EQ(Provider.Queries.size(), 1u);
         EXPECT_EQ(UnicodeToUTF8(Provider.Queries[0]), UnicodeToUTF8(C.ProviderSaw));
     }
@@ -415,7 +414,7 @@ TEST_F(GeneratorRun, ValuesInsideQuotedTextsOfADataQueryHaveTheirQuotesDoubled) 
     EXPECT_EQ(VarToUStr(static_cast<TKLReportCondition*>(Conditions.Items(0))->Value), u"O'Brien");
     // Strings other than data queries are filled as they stand.
     UnicodeString S = u"'{name}'";
-    ASSERT_TRUE(ProcessString(Gen, S, Session));
+    ASSERT_TRUE(ProcessString(TKLReportRun(Gen), S, Session));
     EXPECT_EQ(S, u"'O'Brien'");
 }
 
@@ -432,27 +431,25 @@ TEST_F(GeneratorRun, ScriptsAndTheRootQueryGoToTheirHandlersAroundTheTraversal) 
     TCustomKalamos Doc(nullptr);
     FillDoc(Doc, {u"{%Company}"});
     std::vector<std::string> Calls;
-    KLReportFieldCodeHandlers().ExecuteScript = [&](TCustomKLReportGenerator&, const TStrings* Script,
-                                                    TKLReportGenerationSession&, bool& Ok) {
+    Gen.Steps.ExecuteScript = [&](TKLReportRun, const TStrings* Script, TKLReportGenerationSession&,
+                                  bool& Ok) {
         Calls.push_back("script " + UnicodeToUTF8(Script->Strings(0)));
         Ok = true;
         return true;
     };
     KLReportSetScriptAsString(Doc, klrsOnStart, u"start", false);
     KLReportSetScriptAsString(Doc, klrsOnEnd, u"end", false);
-    KLReportFieldCodeHandlers().InsertVariableField =
-        [&](TCustomKLReportGenerator&, TCustomKLData*, int&, int&, const UnicodeString&,
-            TKLReportGenerationSession&, UnicodeString&, bool&) {
-            Calls.push_back("field");
-            return true;
-        };
+    Gen.Steps.InsertVariableField = [&](TKLReportRun, TCustomKLData*, int&, int&, const UnicodeString&,
+                                        TKLReportGenerationSession&, UnicodeString&, bool&) {
+        Calls.push_back("field");
+        return true;
+    };
     EXPECT_TRUE(Gen.Execute(Doc, false));
     EXPECT_EQ(Calls, (std::vector<std::string>{"script start", "field", "script end"}));
 
     Calls.clear();
     KLReportSetRootDataQuery(Doc, u"orders", false);
-    KLReportFieldCodeHandlers().ProcessMainDataQuery = [&](TCustomKLReportGenerator&, TCustomKalamos& Control,
-                                                           TKLReportGenerationSession&) {
+    Gen.Steps.ProcessMainDataQuery = [&](TKLReportRun, TCustomKalamos& Control, TKLReportGenerationSession&) {
         Calls.push_back("root " + UnicodeToUTF8(KLReportGetRootDataQuery(Control)));
         return false;
     };

@@ -1,6 +1,7 @@
 // GeneratorTestSupport.h — an in-memory processor and provider, recording handlers and small
 // documents for the generator tests.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,11 +13,17 @@
 #include "kalamos/KLEdit.h"
 #include "rtl/KLUnicode.h"
 #include "KLReportCalculatorCallbacks.h"
+#include "KLReportCommands.h"
 #include "KLReportDataProvider.h"
 #include "KLReportExprCalculator.h"
 #include "KLReportFieldCodes.h"
+#include "KLReportFieldKinds.h"
+#include "KLReportGeneratedCells.h"
 #include "KLReportGenerationSession.h"
 #include "KLReportGenerator.h"
+#include "KLReportRootQuery.h"
+#include "KLReportRun.h"
+#include "KLReportTableGeneration.h"
 
 // Rows of values under field names; the count may be hidden. A field may hold a nested table.
 struct TMemTable {
@@ -117,22 +124,46 @@ inline void PutValue(TCustomKLData* KLData, int ItemNo, int& Pos, UnicodeString&
     if (KLData) KLData->SetItemTextW(ItemNo, Text);
 }
 
-// Installs handlers for the field kinds for the time of a test (and puts the old ones back): cross-tab
-// and command codes write "[kind:code]"; variables their value ("[%:code]" when unknown); data
-// fields are read from the levels and expressions computed by the run's calculator.
+// The steps of a run a test may replace, with TKLReportRun's arguments. Each starts as the library's
+// step, so a test replaces only what it fakes.
+using TTestFieldStep = std::function<bool(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                          const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                          UnicodeString& S, bool& ItemDeleted)>;
+struct TTestSteps {
+    TTestFieldStep InsertDataField = ::InsertDataField;
+    TTestFieldStep InsertCrossTabField = ::InsertCrossTabField;
+    TTestFieldStep InsertCommandField = ::InsertCommandField;
+    TTestFieldStep InsertVariableField = ::InsertVariableField;
+    TTestFieldStep InsertExpressionField = ::InsertExpressionField;
+    std::function<bool(TKLReportRun Run, const TStrings* Script, TKLReportGenerationSession& Session,
+                       bool& Ok)>
+        ExecuteScript = ::ExecuteScript;
+    std::function<bool(TKLReportRun Run, TCustomKalamos& Control, TKLReportGenerationSession& Session)>
+        ProcessMainDataQuery = ::ProcessMainDataQuery;
+    std::function<bool(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo, TKLReportTableItemInfo& Table,
+                       TKLReportGenerationSession& Session, bool& ItemDeleted)>
+        TablePass = [](TKLReportRun Run, TCustomKLData& KLData, int& ItemNo, TKLReportTableItemInfo& Table,
+                       TKLReportGenerationSession& Session, bool& ItemDeleted) {
+            TKLTablePass Pass(Run.Generator(), Session, KLData, ItemNo, Table);
+            return Pass.Run(ItemDeleted);
+        };
+    std::function<bool(TKLReportRun Run, TKLTableCellData& Cell, TKLReportGenerationSession& Session)>
+        ProcessCellAttributes = ::ProcessCellAttributes;
+};
+
+// Recording steps for the field kinds: cross-tab and command codes write "[kind:code]"; variables
+// their value ("[%:code]" when unknown); data fields are read from the levels and expressions computed
+// by the run's calculator.
 struct TTestHandlers {
-    TKLReportFieldCodeHandlers Saved = KLReportFieldCodeHandlers();
     std::vector<std::pair<TKLReportFieldCodeKind, UnicodeString>> Seen;
     std::vector<std::thread::id> Threads;
 
-    TTestHandlers() {
-        TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
-        H = TKLReportFieldCodeHandlers();
+    void Install(TTestSteps& H) {
         H.InsertCrossTabField = Echo(klrfckCrossTab, u"#");
         H.InsertCommandField = Echo(klrfckCommand, u"$");
-        H.InsertVariableField = [this](TCustomKLReportGenerator&, TCustomKLData* KLData, int& ItemNo,
-                                       int& Pos, const UnicodeString& Code,
-                                       TKLReportGenerationSession& Session, UnicodeString& S, bool&) {
+        H.InsertVariableField = [this](TKLReportRun, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                       const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                       UnicodeString& S, bool&) {
             Seen.emplace_back(klrfckVariable, Code);
             UnicodeString Value;
             TObject* Obj = nullptr;
@@ -140,9 +171,9 @@ struct TTestHandlers {
             PutValue(KLData, ItemNo, Pos, S, Value);
             return true;
         };
-        H.InsertExpressionField = [this](TCustomKLReportGenerator& G, TCustomKLData* KLData, int& ItemNo,
-                                         int& Pos, const UnicodeString& Code,
-                                         TKLReportGenerationSession& Session, UnicodeString& S, bool&) {
+        H.InsertExpressionField = [this](TKLReportRun G, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                         const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                         UnicodeString& S, bool&) {
             Seen.emplace_back(klrfckExpression, Code);
             Variant V;
             if (!G.Calculator()->Execute(Code.substr(1), V))
@@ -151,31 +182,94 @@ struct TTestHandlers {
             (void)Session;
             return true;
         };
-        H.InsertDataField = [this](TCustomKLReportGenerator& G, TCustomKLData* KLData, int& ItemNo, int& Pos,
+        H.InsertDataField = [this](TKLReportRun G, TCustomKLData* KLData, int& ItemNo, int& Pos,
                                    const UnicodeString& Code, TKLReportGenerationSession& Session,
                                    UnicodeString& S, bool&) {
             Seen.emplace_back(klrfckData, Code);
             Threads.push_back(std::this_thread::get_id());
             TKLReportQueryProcessor* P = nullptr;
-            void* F = nullptr;
+            TKLFieldHandle F = nullptr;
             UnicodeString Q, N;
-            if (!ParseFieldName(G, Code, Session, P, F, Q, N, false)) return false;
+            if (!ParseFieldName(TKLReportRun(G), Code, Session, P, F, Q, N, false)) return false;
             if (!P || !F) return true;
             PutValue(KLData, ItemNo, Pos, S,
                      VarToUStr(G.GetAsVariantFromQueryProcessor(*P, F, Session, Q, N)));
             return true;
         };
     }
-    ~TTestHandlers() { KLReportFieldCodeHandlers() = Saved; }
 
-    TKLReportFieldHandler Echo(TKLReportFieldCodeKind Kind, const char16_t* Tag) {
-        return [this, Kind, Tag](TCustomKLReportGenerator&, TCustomKLData* KLData, int& ItemNo, int& Pos,
+    TTestFieldStep Echo(TKLReportFieldCodeKind Kind, const char16_t* Tag) {
+        return [this, Kind, Tag](TKLReportRun, TCustomKLData* KLData, int& ItemNo, int& Pos,
                                  const UnicodeString& Code, TKLReportGenerationSession&, UnicodeString& S,
                                  bool&) {
             Seen.emplace_back(Kind, Code);
             PutValue(KLData, ItemNo, Pos, S, u"[" + UnicodeString(Tag) + u":" + Code + u"]");
             return true;
         };
+    }
+};
+
+// A step that takes no code of its kind: it reports klrgeFieldUnsupportedType with the session and
+// the code, and writes nothing.
+inline TTestFieldStep UnsupportedStep() {
+    return [](TKLReportRun Run, TCustomKLData*, int&, int&, const UnicodeString& Code,
+              TKLReportGenerationSession& Session, UnicodeString&,
+              bool&) { return Run.ShowError(klrgeFieldUnsupportedType, &Session, Code); };
+}
+
+// A generator whose steps are those of Steps; the handlers are the run side the library steps get.
+class TTestGenerator : public TKLReportGenerator {
+public:
+    explicit TTestGenerator(TComponent* AOwner = nullptr) : TKLReportGenerator(AOwner) {}
+    // With the recording steps of Handlers.
+    explicit TTestGenerator(TTestHandlers& Handlers) : TKLReportGenerator(nullptr) {
+        Handlers.Install(Steps);
+    }
+    // A threaded run still calls the steps: it must end before they go.
+    ~TTestGenerator() override { Wait(); }
+    TTestSteps Steps;
+
+protected:
+    bool DoInsertField(TCustomKLData* KLData, int& ItemNo, int& Pos, const UnicodeString& Code,
+                       TKLReportGenerationSession& Session, UnicodeString& S, bool& ItemDeleted) override {
+        ItemDeleted = false;
+        return Call(StepOf(KLReportGetFieldCodeKind(Code)), KLData, ItemNo, Pos, Code, Session, S,
+                    ItemDeleted);
+    }
+    bool ExecuteScript(const TStrings* Script, TKLReportGenerationSession& Session, bool& Ok) override {
+        return Call(Steps.ExecuteScript, Script, Session, Ok);
+    }
+    bool ProcessMainDataQuery(TCustomKalamos& Control, TKLReportGenerationSession& Session) override {
+        return Call(Steps.ProcessMainDataQuery, Control, Session);
+    }
+    bool TablePass(TCustomKLData& KLData, int& ItemNo, TKLReportTableItemInfo& Table,
+                   TKLReportGenerationSession& Session, bool& ItemDeleted) override {
+        return Call(Steps.TablePass, KLData, ItemNo, Table, Session, ItemDeleted);
+    }
+    bool ProcessCellAttributes(TKLTableCellData& Cell, TKLReportGenerationSession& Session) override {
+        return Call(Steps.ProcessCellAttributes, Cell, Session);
+    }
+
+private:
+    const TTestFieldStep& StepOf(TKLReportFieldCodeKind Kind) const {
+        switch (Kind) {
+            case klrfckCrossTab:
+                return Steps.InsertCrossTabField;
+            case klrfckCommand:
+                return Steps.InsertCommandField;
+            case klrfckVariable:
+                return Steps.InsertVariableField;
+            case klrfckExpression:
+                return Steps.InsertExpressionField;
+            case klrfckData:
+                break;
+        }
+        return Steps.InsertDataField;
+    }
+    template <class F, class... A>
+    bool Call(const F& Step, A&&... Args) {
+        TKLReportRun Run(*this);
+        return Step(Run, std::forward<A>(Args)...);
     }
 };
 

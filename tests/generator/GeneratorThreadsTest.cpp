@@ -7,10 +7,10 @@
 namespace {
 
 TEST(GeneratorThreads, TwoGeneratorsRunAtOnceAndEachReportsToTheMainThread) {
-    TTestHandlers Handlers;
-    KLReportFieldCodeHandlers().InsertDataField = nullptr;  // every data field: an error event
+    TTestSteps Steps;
+    Steps.InsertDataField = UnsupportedStep();  // every data field: an error event
     struct TRun {
-        TKLReportGenerator Gen{nullptr};
+        TTestGenerator Gen;
         TCustomKalamos Doc{nullptr};
         int Errors = 0;
         int Generated = 0;
@@ -32,16 +32,17 @@ TEST(GeneratorThreads, TwoGeneratorsRunAtOnceAndEachReportsToTheMainThread) {
             ++Run.Generated;
         };
     }
-    // The variable handler is shared; it only reads the session it is given.
-    KLReportFieldCodeHandlers().InsertVariableField =
-        [](TCustomKLReportGenerator&, TCustomKLData* KLData, int& ItemNo, int& Pos, const UnicodeString& Code,
-           TKLReportGenerationSession& Session, UnicodeString& S, bool&) {
-            UnicodeString Value;
-            TObject* Obj = nullptr;
-            Session.GetVariableValue(Code.substr(1), Value, Obj);
-            PutValue(KLData, ItemNo, Pos, S, Value);
-            return true;
-        };
+    // The variable step is shared; it only reads the session it is given.
+    Steps.InsertVariableField = [](TKLReportRun, TCustomKLData* KLData, int& ItemNo, int& Pos,
+                                   const UnicodeString& Code, TKLReportGenerationSession& Session,
+                                   UnicodeString& S, bool&) {
+        UnicodeString Value;
+        TObject* Obj = nullptr;
+        Session.GetVariableValue(Code.substr(1), Value, Obj);
+        PutValue(KLData, ItemNo, Pos, S, Value);
+        return true;
+    };
+    for (TRun& Run : Runs) Run.Gen.Steps = Steps;
     ASSERT_TRUE(Runs[0].Gen.Execute(Runs[0].Doc, true));
     ASSERT_TRUE(Runs[1].Gen.Execute(Runs[1].Doc, true));
     Runs[0].Gen.Wait();

@@ -5,6 +5,7 @@
 #include "kalamos/KLControl.h"
 #include "kalamos/KLHTMLExport.h"
 #include "kalamos/KLTextReader.h"
+#include "kalamos/KLXMLReader.h"
 #include "rtl/KLStreams.h"
 
 namespace {
@@ -143,6 +144,8 @@ TEST(KLControl, UnusedNonStandardStylesAreDeletedAndItemsRenumbered) {
 
 TEST(KLHTML, TextIsEscapedEverywhere) {
     EXPECT_EQ(StringToHTMLStringW(u"a<b>&\"c'\x01"), "a&lt;b&gt;&amp;&quot;c&#39;&#1;");
+    // The same text for XML keeps the apostrophe and drops the control character, as XML 1.0 has none.
+    EXPECT_EQ(KLXMLEscape("a<b>&\"c'\x01\t"), "a&lt;b&gt;&amp;&quot;c'\t");
     EXPECT_EQ(KLGetHTMLPath(u"C:\\images\\x"), u"C:/images/x");
     TTestDoc T;
     T.Para({u"<script>alert('x')</script> & more"});

@@ -160,8 +160,6 @@ TEST(KLTable, BlocksKeepMergesAndAttributesWhenPasted) {
     EXPECT_EQ(T->GetCells(3, 2)->Color, clBlue);
     EXPECT_EQ(T->GetCells(3, 2)->Hint, u"h");
     EXPECT_EQ(T->RowHeights[3], 33);
-    T->AfterLoadingEx(3, 3, 1);
-    EXPECT_EQ(T->AfterLoadingCount, 1);
 
     // A rectangle pasted over a merged cell dissolves it and recreates the block's layout.
     std::string Rect = T->SaveRectangleToString(1, 1, 2, 2);

@@ -84,7 +84,7 @@ TEST(KLReportTableItem, NewTableStoresOnlyItsCrossTabSettings) {
     // A suppressed table writes no report settings at all.
     T->RowGenerationRules().Add();
     T->Variables().Add(u"a=1");
-    T->State.set(9);
+    T->State.set(kltsSuppressReportSettings);
     const std::string Suppressed = DumpPublished(*T);
     for (const char* Absent : {"CrossTabulation", "RowGenerationRules", "Variables"})
         EXPECT_EQ(Suppressed.find(Absent), std::string::npos) << Absent;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "rtl/KLMath.h"
 
@@ -38,4 +39,21 @@ TEST(KLMath, MulDivRoundsToNearest) {
     EXPECT_EQ(MulDiv(1 << 30, 4, 2), -1);  // out of range
     EXPECT_EQ(MulDiv(1, 1, 0), -1);
     EXPECT_EQ(MulDiv(2000000000, 2000000000, 2000000000), 2000000000);  // 64-bit intermediate
+}
+
+// The int64 range of a double is -2^63 up to but not including 2^63; NaN and infinities are outside.
+TEST(KLMath, FitsInt64IsTheHalfOpenInt64Range) {
+    const double Inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, bool> Cases[] = {
+        {0.0, true},
+        {-9223372036854775808.0, true},
+        {9223372036854774784.0, true},  // the largest double below 2^63
+        {9223372036854775808.0, false},
+        {-9223372036854777856.0, false},  // the next double below -2^63
+        {9.2e18, true},
+        {Inf, false},
+        {-Inf, false},
+        {std::nan(""), false},
+    };
+    for (const auto& [Value, Fits] : Cases) EXPECT_EQ(FitsInt64(Value), Fits) << Value;
 }

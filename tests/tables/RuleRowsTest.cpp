@@ -2,6 +2,9 @@
 // records than they count, side-by-side copies, failing queries and stops, cross-tab tables.
 #include "TablesTestSupport.h"
 
+#include "KLReportCrossTabGeneration.h"
+#include "KLReportGeneratedCells.h"
+
 namespace {
 
 using TRuleRows = TTablesTest;
@@ -231,8 +234,8 @@ TEST_F(TRuleRows, ScriptsRunAroundTheRuleAndEachRecord) {
     Provider.Data[u"names"] = Names(2);
     std::vector<std::string> Seen;
     std::string StopAt;
-    KLReportFieldCodeHandlers().ExecuteScript = [&](TCustomKLReportGenerator&, const TStrings* Script,
-                                                    TKLReportGenerationSession& Session, bool&) {
+    Gen.Steps.ExecuteScript = [&](TKLReportRun, const TStrings* Script, TKLReportGenerationSession& Session,
+                                  bool&) {
         const int RecNo = Session.Count() ? Session.Last().RecNo : -1;
         Seen.push_back(UnicodeToUTF8(Script->Strings(0)) + " " + std::to_string(RecNo));
         return Seen.back() != StopAt;
@@ -282,6 +285,59 @@ TEST_F(TRuleRows, ATableWithCrossTabLevelsReportsTheCrossTabItCannotBuild) {
               (std::vector<TKLReportGeneratorError>{klrgeRuleInvalidRange, klrgeCrossTabNoCrossTabColumns}));
     EXPECT_EQ(Dump(), "head|?\n?|y\nfoot|\n");
     EXPECT_TRUE(Table->Processed);
+}
+
+// The cross-tab generation installed on the generator is called at its points of the pass, with the
+// pass's state: the header block from the settings once a column tree exists, the rule's rows in place
+// of ordinary rows, and below the rules the summary rows while the rule's level is kept.
+TEST_F(TRuleRows, TheGeneratorsCrossTabGenerationIsCalledAtItsPointsOfThePass) {
+    struct TFake : IKLCrossTabGeneration {
+        std::vector<std::string>* Calls;
+        explicit TFake(std::vector<std::string>& C) : Calls(&C) {}
+        bool PrepareColumns(TKLTablePass& Pass) override {
+            Calls->push_back("prepare root=" + std::to_string(bool(Pass.RootColumn())));
+            return true;
+        }
+        bool BuildAutoColumns(TKLTablePass& Pass, TKLReportQueryProcessor& Processor) override {
+            Calls->push_back("auto " + UnicodeToUTF8(Processor.GetAsString(Processor.GetField(u"Name"))));
+            Pass.RootColumn() = std::make_unique<TObject>();
+            return true;
+        }
+        bool InsertColumns(TKLTablePass& Pass) override {
+            const TKLCrossTabHeaderBlock& H = Pass.HeaderBlock();
+            Calls->push_back("insert " + std::to_string(H.FirstRow) + ".." + std::to_string(H.LastRow) +
+                             " x " + std::to_string(H.FirstCol) + ".." + std::to_string(H.LastCol));
+            return true;
+        }
+        bool GenerateRows(TKLTablePass& Pass, TKLRowGenerationRule& Rule, int Row, int& Count) override {
+            Calls->push_back("rows " + std::to_string(Row) + " " + UnicodeToUTF8(Pass.TopQuery()));
+            Count = 1;
+            return ProcessCells(Pass, Row, 0, Pass.Table().GetColCount(), Rule.RowCount);
+        }
+        bool ProcessSummaryRowCells(TKLTablePass& Pass, int Row) override {
+            Calls->push_back("summary " + std::to_string(Row) +
+                             " kept=" + std::to_string(Pass.KeptLevelCount()));
+            return true;
+        }
+        void SetSummaryRange(TKLTablePass&, int First, int Last) override {
+            Calls->push_back("range " + std::to_string(First) + " " + std::to_string(Last));
+        }
+    };
+    MakeTable({{u"head", u"{Year}", u"k"}, {u"{Name}", u"x", u"{Name}"}, {u"foot", u"sum", u"end"}});
+    TKLCrossTab& CrossTab = Table->GetCrossTabulation();
+    CrossTab.FirstRow = 0;
+    CrossTab.Column = 1;
+    CrossTab.Levels().Add()->FieldName = u"Year";
+    AddRule(1, 1, u"names");
+    Provider.Data[u"names"] = Names(2);
+    std::vector<std::string> Calls;
+    Gen.SetCrossTabGeneration(std::make_unique<TFake>(Calls));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Calls, (std::vector<std::string>{"prepare root=0", "auto N0", "insert 0..0 x 1..1",
+                                               "rows 1 names", "range 0 -1", "summary 2 kept=1"}));
+    EXPECT_EQ(Dump(), "head|{Year}|k\nN0|x|N0\nfoot|sum|end\n");
+    EXPECT_TRUE(Ev.Errors.empty());
+    EXPECT_EQ(Provider.Freed, Provider.Created);
 }
 
 }  // namespace

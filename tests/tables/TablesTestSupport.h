@@ -104,23 +104,31 @@ struct TTestEvents {
     }
 };
 
+// A report table that counts the generation's announcements of pasted rows.
+class TCountingReportTable : public TKLReportTableItemInfo {
+public:
+    using TKLReportTableItemInfo::TKLReportTableItemInfo;
+    void AfterLoadingEx(int Kind, int Row, int RowCount) override {
+        if (Kind == klalGenerated) ++AfterLoadingCount;
+        TKLReportTableItemInfo::AfterLoadingEx(Kind, Row, RowCount);
+    }
+    int AfterLoadingCount = 0;
+};
+
 // A generator over the test provider, a document with a paragraph, a report table and a paragraph,
 // and field handlers: "{Field}" or "{rule:Field}" from the records ("?" when not found), "{%v}" from
 // the variables in reach.
 class TTablesTest : public ::testing::Test {
 protected:
-    TKLReportFieldCodeHandlers Saved = KLReportFieldCodeHandlers();
     TTestProvider Provider;
-    TKLReportGenerator Gen{nullptr};
+    TTestGenerator Gen;
     TCustomKalamos Doc{nullptr};
-    TKLReportTableItemInfo* Table = nullptr;
+    TCountingReportTable* Table = nullptr;
     TTestEvents Ev;
 
     void SetUp() override {
-        TKLReportFieldCodeHandlers& H = KLReportFieldCodeHandlers();
-        H.InsertDataField = DataField;
-        H.InsertVariableField = VariableField;
-        InitializeKLReportTableGeneration();
+        Gen.Steps.InsertDataField = DataField;
+        Gen.Steps.InsertVariableField = VariableField;
         Gen.SetDataProvider(&Provider);
         Gen.OnError = [this](TCustomKLReportGenerator*, TKLReportGeneratorError Code,
                              const UnicodeString& Text, TObject* Obj, bool& Proceed) {
@@ -140,10 +148,7 @@ protected:
             Ev.RulesFinished.emplace_back(FirstRow, RowCount);
         };
     }
-    void TearDown() override {
-        Gen.SetDataProvider(nullptr);
-        KLReportFieldCodeHandlers() = Saved;
-    }
+    void TearDown() override { Gen.SetDataProvider(nullptr); }
 
     // A fresh document, data and record of events, for the next case of a table of cases.
     void Reset() {
@@ -155,10 +160,10 @@ protected:
     }
 
     // The document: "before", a table of rows given as cell texts ("|" between cells), "after".
-    TKLReportTableItemInfo& MakeTable(const std::vector<std::vector<UnicodeString>>& Rows) {
+    TCountingReportTable& MakeTable(const std::vector<std::vector<UnicodeString>>& Rows) {
         TCustomKLData& Data = Doc.GetKLData();
         Data.AddNL(u"before", 0, 0);
-        auto Owned = std::make_unique<TKLReportTableItemInfo>(int(Rows.size()), int(Rows[0].size()), &Data);
+        auto Owned = std::make_unique<TCountingReportTable>(int(Rows.size()), int(Rows[0].size()), &Data);
         Table = Owned.get();
         Data.AddItem(u"", std::move(Owned));
         Data.AddNL(u"after", 0, 0);
@@ -221,19 +226,19 @@ protected:
     std::string Texts() const { return UnicodeToUTF8(Doc.GetKLData().GetAllText()); }
 
 private:
-    static bool DataField(TCustomKLReportGenerator& G, TCustomKLData* KLData, int& ItemNo, int& Pos,
+    static bool DataField(TKLReportRun G, TCustomKLData* KLData, int& ItemNo, int& Pos,
                           const UnicodeString& Code, TKLReportGenerationSession& Session, UnicodeString& S,
                           bool&) {
         TKLReportQueryProcessor* P = nullptr;
-        void* F = nullptr;
+        TKLFieldHandle F = nullptr;
         UnicodeString Q, N;
-        ParseFieldName(G, Code, Session, P, F, Q, N, true);
+        (void)ParseFieldName(G, Code, Session, P, F, Q, N, true);  // silent: P and F tell
         PutValue(
             KLData, ItemNo, Pos, S,
             P && F ? VarToUStr(G.GetAsVariantFromQueryProcessor(*P, F, Session, Q, N)) : UnicodeString(u"?"));
         return true;
     }
-    static bool VariableField(TCustomKLReportGenerator&, TCustomKLData* KLData, int& ItemNo, int& Pos,
+    static bool VariableField(TKLReportRun, TCustomKLData* KLData, int& ItemNo, int& Pos,
                               const UnicodeString& Code, TKLReportGenerationSession& Session,
                               UnicodeString& S, bool&) {
         UnicodeString Value;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<const char*, KLReportGeneratorErrorCount> CodeNames = {
+constexpr auto CodeNames = std::to_array<const char*>({
     "klrgeRuleInvalidRange",
     "klrgeRuleOverlaps",
     "klrgeNoQueryProcessor",
@@ -54,7 +54,8 @@ constexpr std::array<const char*, KLReportGeneratorErrorCount> CodeNames = {
     "klrExpressionParserError",
     "klrExpressionEvaluationError",
     "klrgeInternalError",
-};
+});
+static_assert(CodeNames.size() == KLReportGeneratorErrorCount);
 
 // The place of an error that its text does not already show.
 UnicodeString PlaceOf(const UnicodeString& RelatedText, bool TextShown, const TObject* RelatedObject) {
