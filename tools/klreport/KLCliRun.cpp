@@ -90,6 +90,7 @@ TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, 
 
     TKLReportGenerator Generator(nullptr);
     Generator.SetDataProvider(Provider.get());
+    Generator.SetStopFlag(Stop);
     for (const auto& [Name, Value] : Args.Variables) SetVariable(Generator.Variables(), Name, Value);
 
     TKLCliProgressBar Progress(Err, ProgressBar && !Args.Quiet);
