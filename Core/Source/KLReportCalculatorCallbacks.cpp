@@ -96,7 +96,13 @@ bool GetIdentifierValue(TKLReportRun Run, const UnicodeString& S, TObject* Sessi
         Error = (!Processor && !QueryName.empty()) ? klrgeFieldUnknownRule : klrgeFieldUnknown;
         return false;
     }
-    V = Run.GetAsVariantFromQueryProcessor(*Processor, Field, Session, QueryName, FieldName);
+    try {
+        V = Run.GetAsVariantFromQueryProcessor(*Processor, Field, Session, QueryName, FieldName);
+    } catch (const Exception&) {
+        // A stored value that does not fit its column's type (SQLite keeps any): this field's error.
+        Error = klrgeFieldInvalidValue;
+        return false;
+    }
     return true;
 }
 

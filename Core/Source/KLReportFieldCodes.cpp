@@ -89,41 +89,46 @@ namespace {
 // The scanner shared by text items and strings. Escapes are resolved in S as they are met (Changed
 // tells the owner to store S); Insert fills one code that was cut out of S at Start (0-based) and
 // answers the proceed flag and where to go on: false in Resume ends the scan.
+//
+// S is compacted in one pass: S[0, W) is scanned text with its escapes resolved, S[W, R) the gap the
+// resolved escapes left, S[R, end) is still to read. The gap is closed, and S stored, only before a
+// code is filled and at the end, so that any number of escapes costs one pass over the text.
 struct TKLCodeScanner {
     template <class FChanged, class FInsert>
     static bool Scan(UnicodeString& S, FChanged&& Changed, FInsert&& Insert) {
-        size_t I = 0;
+        size_t R = 0, W = 0;
         size_t Start = UnicodeString::npos;
-        while (I < S.size()) {
-            const char16_t C = S[I];
-            if (C == u'{' && Start == UnicodeString::npos && I + 1 < S.size()) {
-                if (S[I + 1] == u'{') {
-                    S.erase(I + 1, 1);
-                    Changed();
-                } else {
-                    Start = I;
-                }
-                ++I;
+        bool Escaped = false;
+        while (R < S.size()) {
+            const char16_t C = S[R];
+            const bool Doubled = R + 1 < S.size() && S[R + 1] == C;
+            if (C == u'{' && Start == UnicodeString::npos && R + 1 < S.size()) {
+                if (!Doubled) Start = W;
+                Escaped = Escaped || Doubled;
+                S[W++] = C;
+                R += Doubled ? 2 : 1;
+            } else if (C == u'}' && Start != UnicodeString::npos && Doubled) {
+                Escaped = true;
+                S[W++] = C;
+                R += 2;
             } else if (C == u'}' && Start != UnicodeString::npos) {
-                if (I + 1 < S.size() && S[I + 1] == u'}') {
-                    S.erase(I + 1, 1);
-                    Changed();
-                    ++I;
-                    continue;
-                }
-                const UnicodeString Code = S.substr(Start + 1, I - Start - 1);
-                S.erase(Start, I - Start + 1);
+                S.erase(W, R - W);  // the gap: S[W] is now this closing brace
+                const UnicodeString Code = S.substr(Start + 1, W - Start - 1);
+                S.erase(Start, W - Start + 1);
                 Changed();
+                Escaped = false;
                 bool Resume = true;
                 size_t Next = Start;
                 if (!Insert(Code, Start, Next, Resume)) return false;
                 if (!Resume) return true;
-                I = Next;
+                R = W = Next;
                 Start = UnicodeString::npos;
             } else {
-                ++I;
+                S[W++] = S[R++];
             }
         }
+        if (W < S.size()) S.erase(W);
+        if (Escaped) Changed();
         return true;
     }
 };
@@ -219,6 +224,10 @@ bool ProcessItemString(TKLReportRun Run, UnicodeString& Value, TKLReportGenerati
 void EnumItems(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, void*& UserData, bool& EnterSubItems,
                bool& Continue, bool& ItemDeleted) {
     ItemDeleted = false;
+    if (Run.Generator().StopRequested()) {
+        Continue = false;
+        return;
+    }
     auto& Session = *static_cast<TKLReportGenerationSession*>(UserData);
     // A cell is handled once, on entering its document; coming back to item 0 because the first item
     // was deleted is no new entry.

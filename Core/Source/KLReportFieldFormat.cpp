@@ -191,7 +191,11 @@ bool InsertTextValue(TKLReportFieldContext& Ctx, const UnicodeString& Text, bool
 bool InsertMaskedText(TKLReportFieldContext& Ctx, const UnicodeString& Format, const UnicodeString& Text,
                       bool SingleLine) {
     UnicodeString Res = Text;
-    if (!Format.empty()) {
+    // A number or date pattern on a text value is no edit mask: it has no place for the text, which would
+    // only be appended to the pattern. The value cannot be shown so; it goes in as it is.
+    if (!Format.empty() && !MaskHasInputPositions(Format)) {
+        if (!Ctx.Error(klrgeInvalidTypeCast)) return false;
+    } else if (!Format.empty()) {
         const WideChar Blank = MaskGetMaskBlank(Format);
         Res = MaskGetMaskSave(Format) ? PadInputLiterals(Format, Text, Blank)
                                       : MaskDoFormatText(Format, Text, Blank);

@@ -358,6 +358,7 @@ bool TCustomKLReportGenerator::ShowError(TKLReportGeneratorError ErrorCode, TObj
 bool TCustomKLReportGenerator::ShowDataQueryProgress(TKLRowGenerationCustomRule* Rule,
                                                      TKLReportTableCellData* Cell, TKLReportProgressStep Step,
                                                      int Level, int Percent) {
+    if (StopRequested()) return false;
     if (!OnDataQueryProgress) return true;
     TKLReportGeneratorEventData D;
     D.EventID = klrgeOnDataQueryProgress;
@@ -372,6 +373,7 @@ bool TCustomKLReportGenerator::ShowDataQueryProgress(TKLRowGenerationCustomRule*
 bool TCustomKLReportGenerator::StepIt(TKLRowGenerationCustomRule*, TKLReportTableCellData* Cell, int Level,
                                       int& LastPercent, int& StepCounter, int64_t RecNo, int64_t RecordCount,
                                       bool CountKnown) {
+    if (StopRequested()) return false;
     if (CountKnown) {
         if (RecordCount <= 0) return true;
         const int Percent = static_cast<int>((RecNo + 1) * 100 / RecordCount);

@@ -191,6 +191,12 @@ public:
         KLReportEventIds(klrgeOnDataQueryProgress) | KLReportEventIds(klrgeOnError);
     TKLReportGeneratorEventIds SynchronizedEvents = DefaultSynchronizedEvents;
 
+    // A flag read at every item, record and query a run comes to: once it is true the run stops there, as
+    // if an event had answered not to proceed. Any thread, or a signal handler, may set it. Not owned;
+    // nil (the default): no flag.
+    void SetStopFlag(const std::atomic<bool>* Flag) { FStopFlag = Flag; }
+    bool StopRequested() const { return FStopFlag && FStopFlag->load(); }
+
     TKLProcessRecordEvent OnProcessRecord;
     TKLRuleFinishedEvent OnRuleFinished;
     TKLDataQueryProgressEvent OnDataQueryProgress;
@@ -314,6 +320,7 @@ private:
     bool FResult = false;
     std::atomic<bool> FInOnGenerated{false};
     std::atomic<int> FInEvent{0};  // OnError or OnDataQueryProgress of a run is being called
+    const std::atomic<bool>* FStopFlag = nullptr;
     TKLReportGeneratorEventData FEventData;
     std::atomic<TKLReportGeneratorThread*> FThread{nullptr};
     std::unique_ptr<TKLReportGeneratorThread> FOwnedThread;  // the worker object, joined when it ends

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -187,9 +191,34 @@ TKLSQLiteConnection::~TKLSQLiteConnection() {
     sqlite3_close_v2(FDb);
 }
 
+namespace {
+
+// Refuses, before SQLite sees it, what cannot be a database: a name that is no regular file (a pipe
+// would block, a device would be read for ever), an empty file (SQLite takes it as an empty database)
+// and a file without SQLite's header. Links are followed.
+void CheckDatabaseFile(const std::string& Path) {
+    struct stat Info = {};
+    if (stat(Path.c_str(), &Info) != 0)
+        RaiseDatabaseError("Cannot open the database " + Path + ": " + std::strerror(errno));
+    if (!S_ISREG(Info.st_mode))
+        RaiseDatabaseError("Cannot open the database " + Path + ": not a regular file");
+    if (Info.st_size == 0) RaiseDatabaseError("Cannot open the database " + Path + ": the file is empty");
+    static const char Header[] = "SQLite format 3";  // with its closing zero: 16 bytes
+    char Read[sizeof Header] = {};
+    std::FILE* File = std::fopen(Path.c_str(), "rb");
+    if (!File) RaiseDatabaseError("Cannot open the database " + Path + ": " + std::strerror(errno));
+    const size_t Got = std::fread(Read, 1, sizeof Read, File);
+    std::fclose(File);
+    if (Got != sizeof Read || std::memcmp(Read, Header, sizeof Header) != 0)
+        RaiseDatabaseError("Cannot open the database " + Path + ": the file is not an SQLite database");
+}
+
+}  // namespace
+
 std::unique_ptr<TKLSQLiteConnection> TKLSQLiteConnection::Open(const UnicodeString& FileName) {
     std::string Path = UnicodeToUTF8(FileName);
     if (Path.empty()) RaiseDatabaseError("No database file name was given");
+    CheckDatabaseFile(Path);
     // SQLite reads a name starting with "file:" as a URI with options; a plain file name stays a file name.
     if (Path.rfind("file:", 0) == 0) Path = "./" + Path;
     sqlite3* Db = nullptr;
@@ -346,6 +375,10 @@ int TKLSQLiteConnection::ProgressCallback(void* Self) {
     } catch (...) {
         return 1;  // a failing handler stops the query rather than escaping through SQLite
     }
+}
+
+void TKLSQLiteConnection::Interrupt() {
+    sqlite3_interrupt(FDb);
 }
 
 void TKLSQLiteConnection::SetProgressHandler(std::function<bool()> Handler, int Steps) {

@@ -98,7 +98,8 @@ struct TKLSQLiteTableInfo {
 class TKLSQLiteConnection : public TComponent {
     KL_DECLARE_CLASS(TKLSQLiteConnection, TComponent)
 public:
-    // Opens an existing database file read-only. A missing or unreadable file raises EDatabaseError.
+    // Opens an existing database file read-only. A missing or unreadable file, a name that is no regular
+    // file (a pipe, a device), an empty file or one that is not an SQLite database raises EDatabaseError.
     static std::unique_ptr<TKLSQLiteConnection> Open(const UnicodeString& FileName);
     // Builds a private in-memory database from the application's own SQL script (never from outside
     // text), then serves it read-only like a file.
@@ -115,6 +116,9 @@ public:
     // Called about every Steps steps of SQLite's engine while a query runs; answering false interrupts
     // the query, which then raises EDatabaseError. An empty handler removes it.
     void SetProgressHandler(std::function<bool()> Handler, int Steps = 1000);
+    // Interrupts the queries running now (they raise EDatabaseError); any thread may call it, also while
+    // a query runs on another.
+    void Interrupt();
 
     // A read transaction: between BeginRead and the matching EndRead every query sees the database as it
     // was at BeginRead, so re-opened datasets count and walk the same rows. Calls nest; they are made from

@@ -1,5 +1,6 @@
 #include "db/KLSQLiteDataSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -118,6 +119,19 @@ TKLDataCell ReadCell(const TKLSQLiteStatement& Stmt, int Column) {
             break;
     }
     return Cell;
+}
+
+// The memory a buffered cell takes, roughly: the cell itself and what its text or bytes hold.
+size_t CellBytes(const TKLDataCell& Cell) {
+    size_t Bytes = sizeof(TKLDataCell) + Cell.Bytes.size();
+    if (Cell.Value.VarType() == varUString) Bytes += Cell.Value.AsStringRaw().size() * sizeof(char16_t);
+    return Bytes;
+}
+
+[[noreturn]] void RaiseOverBudget(size_t Budget) {
+    const size_t MB = std::max<size_t>(1, Budget >> 20);
+    RaiseDatabaseError(u"The rows of the query need more than " + KLIntToStrW(static_cast<int64_t>(MB)) +
+                       u" MB of memory; narrow the query or raise the memory budget of its dataset");
 }
 
 TKLSQLiteStorage StorageOf(const TKLDataCell& Cell) {
@@ -371,11 +385,17 @@ void TKLSQLiteDataSet::InternalOpen() {
 
     const int Columns = Stmt.ColumnCount();
     std::vector<TKLDataRow> Read;
+    size_t Buffered = 0;
     try {
         while ((MaxRows <= 0 || static_cast<int>(Read.size()) < MaxRows) && Stmt.Step()) {
             TKLDataRow Row;
             Row.reserve(Columns + FDetails.size());
-            for (int C = 0; C < Columns; ++C) Row.push_back(ReadCell(Stmt, C));
+            Buffered += sizeof(TKLDataRow) + sizeof(TKLDataCell) * FDetails.size();
+            for (int C = 0; C < Columns; ++C) {
+                Row.push_back(ReadCell(Stmt, C));
+                Buffered += CellBytes(Row.back());
+            }
+            if (MaxBufferedBytes > 0 && Buffered > MaxBufferedBytes) RaiseOverBudget(MaxBufferedBytes);
             Read.push_back(std::move(Row));
         }
     } catch (...) {
@@ -494,6 +514,7 @@ std::unique_ptr<TDataSet> TKLSQLiteDataSet::CreateNestedDataSet(TDataSetField& F
     auto Nested = std::make_unique<TKLSQLiteDataSet>(nullptr);
     Nested->SetConnection(FConnection);
     Nested->MaxRows = MaxRows;
+    Nested->MaxBufferedBytes = MaxBufferedBytes;
     if (!Detail->TableName.empty()) {
         UnicodeString SQL =
             u"SELECT * FROM " + TKLSQLiteConnection::QuoteIdentifier(Detail->TableName) + u" WHERE ";

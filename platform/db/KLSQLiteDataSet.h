@@ -2,7 +2,8 @@
 //
 // The dataset shows one SQL query written by the application, or a table or view named by TableName
 // (quoted as an identifier, so any name stays a name). Values go to the query only as bound parameters.
-// Opening runs the query and buffers every row (up to MaxRows), so the record count is exact.
+// Opening runs the query and buffers every row (up to MaxRows and MaxBufferedBytes), so the record count
+// is exact.
 //
 // Field types follow the declared column types:
 //   INT -> ftLargeint; BOOL -> ftBoolean; DATETIME, TIMESTAMP -> ftDateTime; DATE -> ftDate;
@@ -72,6 +73,10 @@ public:
 
     // The most rows read when opening; 0 reads all.
     int MaxRows = 0;
+    // The most memory, in bytes, the buffered rows of one opening may take (values and their keeping, as
+    // an estimate); a query whose rows need more raises EDatabaseError instead of exhausting the process.
+    // 0 sets no bound. Nested datasets take the budget of their master.
+    size_t MaxBufferedBytes = size_t(1) << 30;
 
     // A nested-dataset field FieldName whose records are the rows of DetailTable whose DetailColumns
     // equal this record's MasterColumns (names separated by ";", paired in order).

@@ -6,7 +6,7 @@
 
 namespace {
 
-// Bounded little- and big-endian readers: a read beyond the data answers false.
+// Bounded little- and big-endian readers: a read beyond the data answers false and gives 0.
 class TReader {
 public:
     explicit TReader(std::span<const uint8_t> Data) : FData(Data) {}
@@ -15,17 +15,20 @@ public:
         return Offset <= FData.size() && Count <= FData.size() - Offset;
     }
     bool U8(size_t Offset, uint32_t& V) const {
+        V = 0;
         if (!Has(Offset, 1)) return false;
         V = FData[Offset];
         return true;
     }
     bool U16(size_t Offset, bool Big, uint32_t& V) const {
+        V = 0;
         if (!Has(Offset, 2)) return false;
         uint32_t A = FData[Offset], B = FData[Offset + 1];
         V = Big ? (A << 8 | B) : (B << 8 | A);
         return true;
     }
     bool U32(size_t Offset, bool Big, uint32_t& V) const {
+        V = 0;
         if (!Has(Offset, 4)) return false;
         uint32_t R = 0;
         for (int I = 0; I < 4; ++I) {

@@ -104,8 +104,8 @@ void KLFNormalizeParagraphs(std::vector<TKLItemPtr>& Items) {
         TCustomKLItemInfo* I = Items[i].get();
         bool MustStart = i == 0 || I->GetBoolValue(klbpFullLine) ||
                          Items[i - 1]->GetBoolValue(klbpFullLine) || I->StyleNo == klsnListMarker;
-        if (MustStart && I->SameAsPrev) I->SameAsPrev = false;
-        if (i == 0) I->BR = false;
+        // An item that must start a paragraph neither continues one nor breaks a line inside one.
+        if (MustStart) I->SameAsPrev = I->BR = false;
         if (I->StyleNo == klsnListMarker) {
             I->BR = false;
             // A list marker is followed by an item of its paragraph.
@@ -134,11 +134,10 @@ void KLFReadBody(TCustomKLData* Owner, const TKLFLines& Lines, size_t& Pos, TKLF
     for (int i = 0; i < Count; ++i)
         if (TKLItemPtr Item = KLFReadItem(Owner, Lines, Pos, Context)) Items.push_back(std::move(Item));
     KLFNormalizeParagraphs(Items);
-#ifndef NDEBUG
-    // Sub-documents were checked when they were read.
+    // In every build: a document that breaks the rules is refused, never handed on. Sub-documents were
+    // checked when they were read.
     std::string Fault = TCustomKLData::CheckInvariantsOf(Items, false);
     if (!Fault.empty()) throw EKalamosError(u"Document read breaks its rules: " + UTF8ToUnicode(Fault));
-#endif
 }
 
 namespace {

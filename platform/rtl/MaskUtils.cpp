@@ -93,6 +93,12 @@ WideChar MaskGetMaskBlank(const UnicodeString& EditMask) {
     return DefaultBlank;
 }
 
+bool MaskHasInputPositions(const UnicodeString& EditMask) {
+    for (size_t I = 0, Length = MaskLength(EditMask); I < Length; ++I)
+        if (const TMaskCharType T = CharType(EditMask, I); T == mcMask || T == mcMaskOpt) return true;
+    return false;
+}
+
 UnicodeString MaskDoFormatText(const UnicodeString& EditMask, const UnicodeString& Value, WideChar Blank,
                                const TFormatSettings& Settings) {
     const size_t Length = MaskLength(EditMask);

@@ -15,6 +15,9 @@ constexpr WideChar DefaultBlank = u'_';
 bool MaskGetMaskSave(const UnicodeString& EditMask);
 // The blank character of the mask (DefaultBlank unless the mask gives one after its save field).
 WideChar MaskGetMaskBlank(const UnicodeString& EditMask);
+// Whether the mask has a position for a character of the text (a mask character); a mask of literals and
+// directives alone, such as a date pattern, cannot lay a text out.
+bool MaskHasInputPositions(const UnicodeString& EditMask);
 // Lays a text without literals out in the mask: literals are put in, missing positions become Blank.
 UnicodeString MaskDoFormatText(const UnicodeString& EditMask, const UnicodeString& Value, WideChar Blank,
                                const TFormatSettings& Settings = FormatSettings());

@@ -363,8 +363,10 @@ int64_t DecimalMagnitude(const std::string& S) {
         const char* P = S.data() + I + 1;
         if (*P == '+') ++P;
         const auto R = std::from_chars(P, S.data() + S.size(), Exp);
-        if (R.ec == std::errc::result_out_of_range) Exp = *P == '-' ? -1000000 : 1000000;
-        Magnitude += Exp;
+        // The digits before the exponent are far fewer than this bound, so the sum cannot overflow.
+        constexpr int64_t Bound = int64_t(1) << 62;
+        if (R.ec == std::errc::result_out_of_range) Exp = *P == '-' ? -Bound : Bound;
+        Magnitude += std::clamp(Exp, -Bound, Bound);
     }
     return Magnitude;
 }

@@ -1,11 +1,13 @@
 // klreport's commands end to end: dump, convert, and every way a run can fail to start.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "KLCliErrors.h"
 #include "KLCliProgress.h"
 #include "KLCliTestSupport.h"
+#include "KLReportGenerator.h"
 #include "QuillonVersion.h"
 
 namespace {
@@ -131,12 +133,19 @@ TEST(KLCliCommands, ADataBaseOrQueryThatCannotBeUsedStopsTheRun) {
     KLCliTestMakeShopDataBase(Shop);
     const std::string NotSQLite =
         Dir.Write("fake.sqlite", "this is no database, just some text that is long enough");
+    const std::string Empty = Dir.Write("empty.sqlite", "");
+    const std::string Fifo = Dir.Path("fifo.sqlite");
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
     struct TCase {
         std::vector<std::string> Args;
         std::string Message;
     };
     const TCase Cases[] = {
         {{"run", Md, "--db", NotSQLite}, "cannot open database " + NotSQLite},
+        {{"run", Md, "--db", NotSQLite}, "the file is not an SQLite database"},
+        {{"run", Md, "--db", Empty}, "the file is empty"},
+        {{"run", Md, "--db", Fifo}, "cannot read " + Fifo + ": it is not a regular file"},
+        {{"run", Md, "--db", "/dev/zero"}, "cannot read /dev/zero: it is not a regular file"},
         {{"run", Md, "--db", Dir.Path("none.sqlite")},
          "cannot read " + Dir.Path("none.sqlite") + ": no such file"},
         {{"run", Md, "--query", "q=select 1"}, "--query needs a database"},
@@ -165,6 +174,12 @@ TEST(KLCliCommands, ErrorLinesNameTheCodeAndKeepTheirTextLiteral) {
     // A text without a place for the related text shows it as the place.
     EXPECT_EQ(KLCliErrorLine(klrgeRuleOverlaps, u"Orders", nullptr),
               "error klrgeRuleOverlaps: Row generation rule error: overlapping rows (at Orders)");
+    // A failure's text is said once, whether the message has a place for it or not.
+    const TKLReportRunException Failure(u"out of paper");
+    for (TKLReportGeneratorError Code : {klrgeInternalError, klrgeRuleOverlaps}) {
+        const std::string Line = KLCliErrorLine(Code, u"out of paper", &Failure);
+        EXPECT_EQ(Line.find("out of paper"), Line.rfind("out of paper")) << Line;
+    }
 }
 
 TEST(KLCliCommands, ProgressLines) {

@@ -51,6 +51,12 @@ TEST(KLCliRun, ErrorsOfTheRunAreListedAndTheReportIsStillWritten) {
         EXPECT_EQ(NoTable.Status, 1) << Query;
         EXPECT_TRUE(Contains(NoTable.Err, "klrgeNoQueryProcessor")) << NoTable.Err;
     }
+    // A misspelt name is named, with what the database has.
+    for (const char* Query : {"custmers", "custmers, CustNo=2"}) {
+        TKLCliResult Misspelt = KLCliTestRun({"run", Md, "--db", Shop, "--root-query", Query});
+        EXPECT_TRUE(Contains(Misspelt.Err, "; nothing is named custmers; the database has ")) << Misspelt.Err;
+        EXPECT_TRUE(Contains(Misspelt.Err, "customers, ")) << Misspelt.Err;
+    }
     EXPECT_EQ(KLCliTestCustomerCount(Shop), 40);
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include "KLDbTestSupport.h"
 #include "db/KLSQLiteConnection.h"
 #include "rtl/KLExceptions.h"
@@ -111,6 +113,54 @@ TEST(KLSQLiteConnection, ProgressHandlerInterruptsALongQuery) {
     EXPECT_EQ(Calls, 5);
     Db->SetProgressHandler(nullptr);
     EXPECT_TRUE(Db->PrepareQuery(u"SELECT * FROM t")->Step());
+}
+
+TEST(KLSQLiteConnection, InterruptStopsARunningQuery) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a);");
+    // The interruption comes while the endless query runs, as it would from another thread.
+    Db->SetProgressHandler(
+        [&] {
+            Db->Interrupt();
+            return true;
+        },
+        100);
+    auto Stmt = Db->PrepareQuery(
+        u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n");
+    EXPECT_THROW(Stmt->Step(), EDatabaseError);
+}
+
+TEST(KLSQLiteConnection, OnlyRegularSQLiteFilesOpen) {
+    char Dir[] = "/tmp/kl_db_files_XXXXXX";
+    ASSERT_NE(mkdtemp(Dir), nullptr);
+    const std::string Base = Dir;
+    const std::string Fifo = Base + "/fifo", Empty = Base + "/empty", Text = Base + "/text",
+                      Link = Base + "/link";
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+    std::fclose(std::fopen(Empty.c_str(), "wb"));
+    std::FILE* F = std::fopen(Text.c_str(), "wb");
+    std::fputs("SQLite format 2 and then some more text", F);
+    std::fclose(F);
+    ASSERT_EQ(symlink("/dev/zero", Link.c_str()), 0);
+    const struct {
+        std::string Path;
+        const char* Reason;
+    } Cases[] = {
+        {Fifo, "not a regular file"},        {"/dev/zero", "not a regular file"},
+        {Link, "not a regular file"},        {Base, "not a regular file"},
+        {Empty, "the file is empty"},        {Text, "not an SQLite database"},
+        {Base + "/missing", "No such file"},
+    };
+    for (const auto& C : Cases) {
+        try {
+            TKLSQLiteConnection::Open(UTF8ToUnicode(C.Path));
+            ADD_FAILURE() << C.Path << " was opened";
+        } catch (const EDatabaseError& E) {
+            EXPECT_NE(UnicodeToUTF8(E.Message()).find(C.Reason), std::string::npos)
+                << UnicodeToUTF8(E.Message());
+        }
+    }
+    for (const std::string& P : {Fifo, Empty, Text, Link}) std::remove(P.c_str());
+    rmdir(Dir);
 }
 
 TEST(KLSQLiteConnection, OpeningFailuresRaise) {

@@ -254,6 +254,26 @@ TEST(KLSQLiteDataSet, LongQueryIsInterruptedAndDatasetStaysClosed) {
     EXPECT_EQ(Data->RecordCount(), 10);
 }
 
+TEST(KLSQLiteDataSet, EndlessQueryStopsAtItsMemoryBudget) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a INT);");
+    auto Data = Query(*Db,
+                      u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                      u"SELECT x, printf('%.100c', 'y') AS pad FROM n");
+    Data->MaxBufferedBytes = 1 << 20;
+    try {
+        Data->Open();
+        ADD_FAILURE() << "an endless query was read to its end";
+    } catch (const EDatabaseError& E) {
+        EXPECT_NE(UnicodeToUTF8(E.Message()).find("need more than 1 MB of memory"), std::string::npos)
+            << UnicodeToUTF8(E.Message());
+    }
+    EXPECT_FALSE(Data->Active());
+    // Within the budget the same dataset reads, and its nested datasets would take the same budget.
+    Data->MaxRows = 100;
+    Data->Open();
+    EXPECT_EQ(Data->RecordCount(), 100);
+}
+
 TEST(KLSQLiteDataSet, ForgetsAFreedConnection) {
     auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a INT); INSERT INTO t VALUES(1);");
     auto Data = Query(*Db, u"SELECT * FROM t");

@@ -166,7 +166,9 @@ const TValueCase ValueCases[] = {
     {u"{Nul}", "<>", ""},
     {u"{L}", "<a|b>", ""},
     {u"{P \"000-0000;0;_\"}", "<555-1234>", ""},
-    {u"{F \"abc}", "<2.5>", "15"},  // a malformed format: the value without it
+    {u"{T \"dd.mm.yyyy\"}", "<abc>", "14"},  // a date pattern has no place for a text: the text as it is
+    {u"{T \"0.00\"}", "<a.bc>", ""},         // an edit mask lays the text out
+    {u"{F \"abc}", "<2.5>", "15"},           // a malformed format: the value without it
     {u"{F \"[fmt,]\"}", "<2,5>", ""},
     // A refused format still gives the separators its prefix set.
     {u"{F \"[fmt,][nocolor]0.00\"}", "<2,5>", "15"},
@@ -176,6 +178,20 @@ const TValueCase ValueCases[] = {
 };
 
 class FieldFormatValues : public ::testing::TestWithParam<TValueCase> {};
+
+TEST(FieldFormatValues, AStoredValueThatDoesNotFitItsTypeIsTheErrorOfEachFieldThatReadsIt) {
+    // SQLite keeps text in an integer column; reading it as an integer raises.
+    TTestTable T;
+    T.Fields = {{u"Bad", klrftInteger}, {u"Good", klrftInteger}};
+    T.Rows = {{u"abc", int64_t(7)}};
+    TFieldsRun R;
+    R.RootQuery(u"R", T);
+    R.Doc.Para({u"<{=Bad+1}|{$if Bad>1}x{$endif}|{$set %v = Bad}{%v}|{=Good*6}>"});
+    EXPECT_TRUE(R.Run());
+    EXPECT_NE(Shape(R.Doc.Data).find("42>"), std::string::npos) << Shape(R.Doc.Data);
+    for (const auto& E : R.Errors) EXPECT_NE(E.Code, klrgeInternalError) << E.Text;
+    EXPECT_GE(R.Errors.size(), 3u) << R.Codes();
+}
 
 TEST_P(FieldFormatValues, ShownByTypeWordAndFormat) {
     const TValueCase& C = GetParam();

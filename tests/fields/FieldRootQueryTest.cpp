@@ -1,6 +1,8 @@
 // The document repeated per record of its root data query, between its header and footer.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "FieldsTestRun.h"
 #include "KLReportRootQuery.h"
 
@@ -139,6 +141,34 @@ TEST(FieldRootQuery, AStopDuringTheRecordsDropsHeaderFooterAndTheEndScript) {
     F.StopAt = 0;
     EXPECT_FALSE(F.Run());
     EXPECT_EQ(F.Generator.Variables().IndexOfName(u"ended"), -1);
+}
+
+TEST(FieldRootQuery, AStopFlagEndsEveryRunAtItsNextStep) {
+    // Set before the run, with and without a root query: nothing is filled.
+    for (bool Root : {false, true}) {
+        TFieldsRun R;
+        if (Root) R.RootQuery(u"Q", Names({u"a", u"b"}));
+        R.Doc.Para({u"{=1+1}"}).Para({u"{%nosuch}"});
+        const std::atomic<bool> Stop{true};
+        R.Generator.SetStopFlag(&Stop);
+        EXPECT_FALSE(R.Run()) << Root;
+        EXPECT_EQ(R.Codes(), "") << Root;
+    }
+    // Set while the second record is applied: the third is never reached.
+    TFieldsRun R;
+    R.RootQuery(u"Q", Names({u"a", u"b", u"c"}));
+    R.Doc.Para({u"row {Name}"}).Para({u"{=recno(0)}"});
+    std::atomic<bool> Stop{false};
+    R.Generator.SetStopFlag(&Stop);
+    std::vector<int> Seen;
+    R.Generator.OnProcessRecord = [&](TCustomKLReportGenerator*, const UnicodeString&,
+                                      TKLRowGenerationCustomRule*, TKLReportTableCellData*,
+                                      TKLReportGenerationSession*, int RecNo, TKLReportQueryProcessor*) {
+        Seen.push_back(RecNo);
+        if (RecNo == 1) Stop = true;
+    };
+    EXPECT_FALSE(R.Run());
+    EXPECT_EQ(Seen, (std::vector<int>{0, 1}));
 }
 
 TEST(FieldRootQuery, AQueryWithoutProcessorCountsAsOneWithoutRecords) {

@@ -42,6 +42,9 @@ TEST_F(FieldCodes, EscapesAndKindsAreTheSameInTextItemsAndStrings) {
         {u"{$if x}", u"[$:$if x]", {klrfckCommand}},
         {u"{=\"}}\" + 1}", u"[=:=\"}\" + 1]", {klrfckExpression}},
         {u"{}{%v}", u"[d:][%:%v]", {klrfckData, klrfckVariable}},
+        // Escapes before, between and after codes, and inside a code that never closes.
+        {u"{{x}}{y}{{z}}", u"{x}}[d:y]{z}}", {klrfckData}},
+        {u"{{a {b}} {{", u"{a {b} {{", {}},
     };
     for (bool InDocument : {false, true}) {
         for (const auto& C : Cases) {

@@ -282,6 +282,15 @@ TEST_F(KLF, ParagraphRulesAreRestoredOnLoad) {
         "-1 0 0 1 0 - - -\nend\n");
     EXPECT_EQ(Shape(T.Data), "a|·+|b+c|·");
     EXPECT_EQ(T.Data.CheckInvariants(), "");
+
+    // A line break flagged on the first item and on an item after a full-line one: both start paragraphs.
+    TTestDoc B;
+    B.Data.LoadKLFFromString(
+        "KLF 1\noptions 0\nitems 3\n0 0 0 2 1 - - -\na\n-1 0 0 0 0 - - -\n0 0 0 2 1 - - -\nb\nend\n");
+    ASSERT_EQ(B.Data.ItemCount(), 3);
+    EXPECT_TRUE(B.Data.GetItem(0)->IsParaStart());
+    EXPECT_TRUE(B.Data.GetItem(2)->IsParaStart());
+    EXPECT_EQ(B.Data.CheckInvariants(), "");
 }
 
 TEST_F(KLF, RectangleItemSettingsTravelAndFollowTheUnits) {

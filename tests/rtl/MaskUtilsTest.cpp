@@ -23,6 +23,14 @@ TEST(MaskUtils, Fields) {
     }
 }
 
+TEST(MaskUtils, InputPositions) {
+    // Date and number patterns are literals to an edit mask: they have no place for the text.
+    for (const char16_t* Mask : {u"dd.mm.yyyy", u"hh:nn", u"\\0\\9;1;_", u"!>", u"", u"x;0;0"})
+        EXPECT_FALSE(MaskHasInputPositions(Mask)) << UnicodeToUTF8(Mask);
+    for (const char16_t* Mask : {u"0.00", u"!99/99/00;1;_", u"(999)000-0000;0;*", u">LL", u"c"})
+        EXPECT_TRUE(MaskHasInputPositions(Mask)) << UnicodeToUTF8(Mask);
+}
+
 TEST(MaskUtils, FormatText) {
     const struct {
         const char16_t* Mask;

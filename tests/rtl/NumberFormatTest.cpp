@@ -139,11 +139,31 @@ TEST(StrToNumber, FloatParsing) {
         bool Ok;
         double Value;
     } Cases[] = {
-        {u"1.5", true, 1.5},      {u"  -2.25 ", true, -2.25}, {u"+3", true, 3},     {u"1e3", true, 1000},
-        {u"1.5E-2", true, 0.015}, {u".5", true, 0.5},         {u"5.", true, 5},     {u"1e-400", true, 0},
-        {u"", false, 0},          {u"abc", false, 0},         {u"1,5", false, 0},   {u"1e", false, 0},
-        {u"inf", false, 0},       {u"nan", false, 0},         {u"0x10", false, 0},  {u"1e400", false, 0},
-        {u"1 2", false, 0},       {u"-", false, 0},           {u"1.2.3", false, 0},
+        {u"1.5", true, 1.5},
+        {u"  -2.25 ", true, -2.25},
+        {u"+3", true, 3},
+        {u"1e3", true, 1000},
+        {u"1.5E-2", true, 0.015},
+        {u".5", true, 0.5},
+        {u"5.", true, 5},
+        {u"1e-400", true, 0},
+        {u"", false, 0},
+        {u"abc", false, 0},
+        {u"1,5", false, 0},
+        {u"1e", false, 0},
+        {u"inf", false, 0},
+        {u"nan", false, 0},
+        {u"0x10", false, 0},
+        {u"1e400", false, 0},
+        {u"1 2", false, 0},
+        {u"-", false, 0},
+        {u"1.2.3", false, 0},
+        // Exponents at and past the integer limits: the magnitude saturates instead of wrapping around.
+        {u"2e9223372036854775807", false, 0},
+        {u"2e99999999999999999999", false, 0},
+        {u"-2e9223372036854775807", false, 0},
+        {u"0.02e-9223372036854775808", true, 0},
+        {u"2e-99999999999999999999", true, 0},
     };
     for (const auto& C : Cases) {
         double V = -99;

@@ -81,14 +81,18 @@ std::string KLCliErrorLine(TKLReportGeneratorError Code, const UnicodeString& Re
     UnicodeString TypeText, Text;
     if (KLIsReportGeneratorError(Code)) KLReportGetErrorString(Code, TypeText, Text, RelatedObject);
     // The related text is an argument of the safe formatter, never part of the format.
-    const bool HasPlaceholder = Text.find(u"%s") != UnicodeString::npos;
+    bool TextShown = Text.find(u"%s") != UnicodeString::npos;
     UnicodeString Message = KLFormatW(Text, {Variant(RelatedText)});
-    if (auto* Run = dynamic_cast<const TKLReportRunException*>(RelatedObject))
+    // The failure's own text, unless the message already holds it.
+    if (auto* Run = dynamic_cast<const TKLReportRunException*>(RelatedObject);
+        Run && !(TextShown && Run->Message == RelatedText)) {
         Message += (Message.empty() ? u"" : u": ") + Run->Message;
+        TextShown = TextShown || Run->Message == RelatedText;
+    }
     std::string Line = "error " + KLCliErrorCodeName(Code) + ":";
     if (!TypeText.empty()) Line += " " + UnicodeToUTF8(TypeText) + ":";
     if (!Message.empty()) Line += " " + UnicodeToUTF8(Message);
-    const UnicodeString Place = PlaceOf(RelatedText, HasPlaceholder, RelatedObject);
+    const UnicodeString Place = PlaceOf(RelatedText, TextShown, RelatedObject);
     if (!Place.empty()) Line += " (at " + UnicodeToUTF8(Place) + ")";
     return Line;
 }

@@ -1,5 +1,9 @@
 #include "KLCliFormats.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +73,14 @@ void KLCliCheckReadable(const std::string& FileName) {
     if (!In) throw EKLCliError("cannot read " + FileName + SystemReason());
 }
 
+void KLCliCheckRegularFile(const std::string& FileName) {
+    std::error_code Ec;
+    const std::filesystem::file_status Status = std::filesystem::status(FileName, Ec);
+    if (!std::filesystem::exists(Status)) throw EKLCliError("cannot read " + FileName + ": no such file");
+    if (!std::filesystem::is_regular_file(Status))
+        throw EKLCliError("cannot read " + FileName + ": it is not a regular file");
+}
+
 std::string KLCliReadFile(const std::string& FileName) {
     KLCliCheckReadable(FileName);
     std::ifstream In(FileName, std::ios::binary);
@@ -78,11 +90,54 @@ std::string KLCliReadFile(const std::string& FileName) {
     return std::move(Bytes).str();
 }
 
+namespace {
+
+// A new file beside FileName, for the bytes before they take its place; its name is returned in TempName.
+int CreateTempBeside(const std::string& FileName, std::string& TempName) {
+    const std::filesystem::path Target(FileName);
+    const std::string Stem = (Target.parent_path() / ("." + Target.filename().string())).string();
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+        TempName = Stem + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(Attempt);
+        errno = 0;
+        const int Fd = open(TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd >= 0 || errno != EEXIST) return Fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int Fd, const std::string& Bytes) {
+    for (size_t Done = 0; Done < Bytes.size();) {
+        const ssize_t N = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) return false;
+        Done += size_t(N);
+    }
+    return fsync(Fd) == 0;
+}
+
+}  // namespace
+
 void KLCliWriteFile(const std::string& FileName, const std::string& Bytes) {
-    errno = 0;
-    std::ofstream Out(FileName, std::ios::binary | std::ios::trunc);
-    if (!Out) throw EKLCliError("cannot write " + FileName + SystemReason());
-    Out.write(Bytes.data(), std::streamsize(Bytes.size()));
-    Out.close();
-    if (!Out) throw EKLCliError("cannot write " + FileName + SystemReason());
+    // Through a link, the file it names is replaced, and the link stays.
+    std::error_code Ec;
+    const std::filesystem::path Linked = std::filesystem::canonical(FileName, Ec);
+    const std::string Target =
+        std::filesystem::is_symlink(FileName, Ec) && !Linked.empty() ? Linked.string() : FileName;
+    // Written whole beside the target and renamed into place: a failed write leaves the old file as it was.
+    std::string TempName;
+    const int Fd = CreateTempBeside(Target, TempName);
+    if (Fd < 0) throw EKLCliError("cannot write " + FileName + SystemReason());
+    struct stat Old = {};
+    if (stat(Target.c_str(), &Old) == 0) fchmod(Fd, Old.st_mode & 07777);  // a replaced file keeps its mode
+    bool Ok = WriteAll(Fd, Bytes);
+    int Reason = errno;
+    if (close(Fd) != 0 && Ok) {
+        Ok = false;
+        Reason = errno;
+    }
+    if (Ok && rename(TempName.c_str(), Target.c_str()) == 0) return;
+    if (Ok) Reason = errno;
+    unlink(TempName.c_str());
+    errno = Reason;
+    throw EKLCliError("cannot write " + FileName + SystemReason());
 }

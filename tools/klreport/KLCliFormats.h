@@ -29,7 +29,11 @@ const char* KLCliFormatName(TKLCliFormat Format);
 
 // Raises EKLCliError when FileName is missing, a directory, or cannot be opened for reading.
 void KLCliCheckReadable(const std::string& FileName);
+// Raises EKLCliError when FileName is missing or not a regular file (a directory, a pipe, a device); the
+// file is not opened.
+void KLCliCheckRegularFile(const std::string& FileName);
 // The whole file; raises EKLCliError when it cannot be read.
 std::string KLCliReadFile(const std::string& FileName);
-// Writes the bytes (replacing the file); raises EKLCliError when it cannot be written.
+// Writes the bytes to a new file beside FileName and renames it into place, so that the file is either
+// the old one or the whole new one; raises EKLCliError when it cannot be written.
 void KLCliWriteFile(const std::string& FileName, const std::string& Bytes);

@@ -1,5 +1,7 @@
 #include "KLCliMain.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "kalamos/KLControl.h"
@@ -20,7 +22,7 @@ int Dump(const TKLCliArguments& Args, std::ostream& Out) {
     return klcesMade;
 }
 
-int Convert(const TKLCliArguments& Args, std::ostream& Err) {
+int Convert(const TKLCliArguments& Args, std::ostream& Err, const std::atomic<bool>* Stop) {
     KLCliCheckWritableFormat(Args.Output);
     TCustomKalamos Control(nullptr);
     KLCliLoadDocument(Control, Args.Input);
@@ -28,6 +30,7 @@ int Convert(const TKLCliArguments& Args, std::ostream& Err) {
         Err << "klreport: warning: " << Line << '\n';
     if (std::string Line = KLCliReportContentWarning(Control.GetKLData(), Args.Output); !Line.empty())
         Err << "klreport: warning: " << Line << '\n';
+    if (Stop && Stop->load()) throw EKLCliError("interrupted; nothing was written");
     KLCliSaveDocument(Control, Args.Output);
     return klcesMade;
 }
@@ -44,7 +47,7 @@ int Dispatch(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err, 
         case klccDump:
             return Dump(Args, Out);
         case klccConvert:
-            return Convert(Args, Err);
+            return Convert(Args, Err, Stop);
         case klccRun:
             return KLCliRunReport(Args, Out, Err, ErrIsTerminal, Stop);
         case klccNone:
@@ -65,7 +68,12 @@ int KLCliMain(const std::vector<std::string>& Args, std::ostream& Out, std::ostr
     }
     try {
         int Status = Dispatch(Parsed, Out, Err, ErrIsTerminal, Stop);
+        errno = 0;
         Out.flush();
+        // A report or a dump that did not all reach standard output (a full disk, a closed pipe) failed.
+        if (!Out)
+            throw EKLCliError(std::string("cannot write to standard output") +
+                              (errno ? std::string(": ") + std::strerror(errno) : std::string()));
         return Status;
     } catch (const EKLCliError& E) {
         Err << "klreport: " << E.what() << '\n';

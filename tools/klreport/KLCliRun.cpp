@@ -1,5 +1,6 @@
 #include "KLCliRun.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -27,8 +28,9 @@ std::unique_ptr<TKLReportSQLiteDataProvider> OpenDataBase(const TKLCliArguments&
         return nullptr;
     }
     auto Provider = std::make_unique<TKLReportSQLiteDataProvider>(nullptr);
-    // Read before opening: a missing file gets a plain message, and nothing is ever created.
-    KLCliCheckReadable(Args.DataBase);
+    // Looked at before opening: a missing file gets a plain message, nothing is ever created, and a pipe
+    // or a device is never opened (it would block or be read for ever).
+    KLCliCheckRegularFile(Args.DataBase);
     try {
         Provider->Open(UTF8ToUnicode(Args.DataBase));
     } catch (const Exception& E) {
@@ -93,28 +95,55 @@ private:
     TSavedTexts FSaved;
 };
 
+// For a data query that names no table, view or query of the database: what the database has.
+std::string UnknownNameHint(TKLReportSQLiteDataProvider* Provider, const UnicodeString& DataQuery) {
+    if (!Provider) return std::string();
+    const UnicodeString Name = Trim(DataQuery.substr(0, DataQuery.find(u',')));
+    TStringList Names;
+    Provider->GetTableList(Names);
+    std::string Known;
+    for (int I = 0; I < Names.Count(); ++I) {
+        if (SameText(Names.Strings(I), Name)) return std::string();  // the name is known: its use failed
+        Known += (Known.empty() ? "" : ", ") + UnicodeToUTF8(Names.Strings(I));
+    }
+    return "; nothing is named " + UnicodeToUTF8(Name) +
+           (Known.empty() ? "; the database has no tables" : "; the database has " + Known);
+}
+
+// An output that would overwrite the database, named directly or through a link, is refused.
+void CheckOutputIsNotTheDataBase(const TKLCliArguments& Args) {
+    std::error_code Ec;
+    if (!Args.Output.empty() && !Args.DataBase.empty() &&
+        std::filesystem::equivalent(Args.Output, Args.DataBase, Ec))
+        throw EKLCliError("cannot write " + Args.Output + ": it is the database " + Args.DataBase);
+}
+
 }  // namespace
 
 TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err,
                                 bool ProgressBar, const std::atomic<bool>* Stop) {
     if (!Args.Output.empty()) KLCliCheckWritableFormat(Args.Output);
+    CheckOutputIsNotTheDataBase(Args);
     TCustomKalamos Control(nullptr);
     KLCliLoadDocument(Control, Args.Input);
     for (const std::string& Line : KLCliSplitCodeWarnings(Control.GetKLData()))
         Err << "klreport: warning: " << Line << '\n';
     std::unique_ptr<TKLReportSQLiteDataProvider> Provider = OpenDataBase(Args);
+    auto Proceeding = [Stop] { return !(Stop && Stop->load()); };
+    // An interrupt also stops a query while it runs, however slow or endless it is.
+    if (Provider && Stop) Provider->Connection()->SetProgressHandler(Proceeding);
     if (Args.HasRootQuery) KLReportSetRootDataQuery(Control, UTF8ToUnicode(Args.RootQuery), false);
     if (Args.PageBreaks) KLReportSetPageBreaksBetweenCopies(Control, true, false);
 
     TKLReportGenerator Generator(nullptr);
     Generator.SetDataProvider(Provider.get());
+    Generator.SetStopFlag(Stop);
     for (const auto& [Name, Value] : Args.Variables) SetVariable(Generator.Variables(), Name, Value);
     TKLCliRunLanguage Language(Args.Language, Generator);
 
     TKLCliProgressBar Progress(Err, ProgressBar && !Args.Quiet);
     int ErrorCount = 0;
     bool Result = false;
-    auto Proceeding = [Stop] { return !(Stop && Stop->load()); };
     Generator.OnDataQueryProgress = [&](TCustomKLReportGenerator*, TKLRowGenerationCustomRule*,
                                         TKLReportTableCellData*, TKLReportProgressStep Step, int Level,
                                         int Percent, bool& Proceed) {
@@ -125,14 +154,17 @@ TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, 
                             const UnicodeString& RelatedText, TObject* RelatedObject, bool& Proceed) {
         ++ErrorCount;
         Progress.Interrupt();
-        Err << "klreport: " << KLCliErrorLine(Code, RelatedText, RelatedObject) << '\n';
+        Err << "klreport: " << KLCliErrorLine(Code, RelatedText, RelatedObject)
+            << (Code == klrgeNoQueryProcessor ? UnknownNameHint(Provider.get(), RelatedText) : std::string())
+            << '\n';
         Proceed = Proceeding();
     };
     Generator.OnGenerated = [&](TObject*, bool Res) { Result = Res; };
 
     if (Generator.Execute(Control, Args.Threaded) && Args.Threaded) Generator.Wait();
     Progress.Finish();
-    if (!Result) {
+    // A run interrupted at any point writes nothing, whether or not the run saw the interrupt.
+    if (!Result || !Proceeding()) {
         Err << "klreport: the report run was stopped; no report was written\n";
         return klcesFailed;
     }

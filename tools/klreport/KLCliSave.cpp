@@ -13,13 +13,17 @@ namespace {
 
 const char* const WritableList = "use .klf, .txt, .html, .rtf, .docx, .pdf or .png";
 
+// The page, its pictures written as files beside it first; the page links them by name, relative to itself.
 std::string HTMLOf(const TCustomKLData& Data, const std::string& FileName) {
     const std::filesystem::path Path(FileName);
     TKLHTMLSavingData Saving;
-    Saving.ImagePath = UTF8ToUnicode(Path.parent_path().string());
+    Saving.WritePictureFiles = false;
     // Pictures of two reports in one folder must not overwrite each other.
     Saving.ImagePrefix = UTF8ToUnicode(Path.stem().string() + "_img");
-    return KLSaveHTML(Data, Saving, UTF8ToUnicode(Path.stem().string()));
+    std::string Page = KLSaveHTML(Data, Saving, UTF8ToUnicode(Path.stem().string()));
+    for (const auto& Picture : Saving.SavedPictures)
+        KLCliWriteFile((Path.parent_path() / UnicodeToUTF8(Picture.FileName)).string(), Picture.Bytes);
+    return Page;
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 namespace {
 
-// Set by an interrupt (Ctrl-C): the run stops at its next report and nothing is written.
+// Set by an interrupt (Ctrl-C) or SIGTERM: the run stops at its next step and nothing is written. The
+// handler serves once: a second interrupt ends the program at once.
 std::atomic<bool> StopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     }
     struct sigaction Action = {};
     Action.sa_handler = OnInterrupt;
+    Action.sa_flags = SA_RESETHAND;
     sigemptyset(&Action.sa_mask);
     sigaction(SIGINT, &Action, nullptr);
     sigaction(SIGTERM, &Action, nullptr);

@@ -1,0 +1,61 @@
+// One long paragraph: many fields (failing ones, and values holding a line break), many "{{" escapes,
+// and deeply nested conditional blocks. The time per element must not grow with their number, so the
+// passes over a paragraph stay linear (the fitted complexity is printed).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "KLReportGenerator.h"
+#include "QuillonStartup.h"
+#include "kalamos/KLControl.h"
+
+namespace {
+
+void RunParagraph(benchmark::State& State, const UnicodeString& Unit, const UnicodeString& Tail = u"") {
+    QuillonStartup();
+    const int Count = int(State.range(0));
+    UnicodeString Text;
+    for (int I = 0; I < Count; ++I) Text += Unit;
+    for (int I = 0; I < Count && !Tail.empty(); ++I) Text += Tail;
+    for (auto _ : State) {
+        State.PauseTiming();
+        TCustomKalamos Control(nullptr);
+        TCustomKLData& Data = Control.GetKLData();
+        Data.SetFlags(kldfRootDocument);
+        Data.AddNL(Text, 0, 0);
+        TKLReportGenerator Generator(nullptr);
+        Generator.Variables().Add(u"Two=a\r\nb");
+        Generator.OnError = [](TCustomKLReportGenerator*, TKLReportGeneratorError, const UnicodeString&,
+                               TObject*, bool& Proceed) { Proceed = true; };
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(Generator.Execute(Control, false));
+        benchmark::DoNotOptimize(Data.ItemCount());
+    }
+    State.SetComplexityN(Count);
+    State.SetItemsProcessed(State.iterations() * Count);
+}
+
+void FailingFields(benchmark::State& State) {
+    RunParagraph(State, u"{=1/0} ");
+}
+void LineBreakValues(benchmark::State& State) {
+    RunParagraph(State, u"{%Two} ");
+}
+void Escapes(benchmark::State& State) {
+    RunParagraph(State, u"{{x}} ");
+}
+void NestedConditions(benchmark::State& State) {
+    RunParagraph(State, u"{$if 1=1}a", u"{$endif}");
+}
+
+}  // namespace
+
+BENCHMARK(FailingFields)->RangeMultiplier(4)->Range(250, 4000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(LineBreakValues)->RangeMultiplier(4)->Range(250, 4000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(Escapes)->RangeMultiplier(4)->Range(1000, 64000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(NestedConditions)
+    ->RangeMultiplier(4)
+    ->Range(100, 1600)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
