@@ -30,10 +30,16 @@ SHAPES = [
 SHAPE_TEXT = {"table": "table of 5 columns", "md": "master-detail, 10 details each"}
 
 
+# LibreOffice converts a 100,000-row table slowly: one run each, stopped after this many seconds.
+OFFICE_RUNS = 1
+OFFICE_TIMEOUT = 1800
+
+
 def engines(args, work):
     """(engine, format, command maker); the maker gets shape, size and the output file."""
     data = os.path.join(work, "data")
     tpl = os.path.join(work, "templates")
+    out = os.path.join(work, "out")
 
     def klreport(shape, size, out):
         db = os.path.join(data, "%s_%d.sqlite" % (shape, size))
@@ -49,17 +55,43 @@ def engines(args, work):
         return ["/usr/bin/python3", os.path.join(PEERS, "run_jinja.py"), os.path.join(PEERS, "jinja_%s.html" % shape),
                 os.path.join(data, "%s_%d.json" % (shape, size)), out]
 
+    def office(shape, size, pdf):
+        """LibreOffice printing klreport's DOCX of the same report to PDF, headless, as template engines
+        make PDF; the DOCX is the one the DOCX row of the same shape and size wrote."""
+        docx = os.path.join(out, "quillon_klreport_%s_%d.docx" % (shape, size))
+        tmp = os.path.join(work, "office")
+        os.makedirs(tmp, exist_ok=True)
+        profile = "file://" + os.path.join(work, "office-profile")
+        made = os.path.join(tmp, os.path.basename(docx)[:-len(".docx")] + ".pdf")
+        return ["sh", "-c", 'soffice --headless --norestore "-env:UserInstallation=$1" --convert-to pdf '
+                '--outdir "$2" "$3" >/dev/null && mv "$4" "$5"', "office", profile, tmp, docx, made, pdf]
+
     return [
         ("Quillon (klreport)", "docx", klreport),
         ("docxtemplater + pizzip", "docx", node("run_docxtemplater.js", "docxtemplater")),
         ("carbone", "docx", node("run_carbone.js", "carbone")),
         ("Quillon (klreport)", "html", klreport),
         ("Jinja2", "html", jinja),
+        ("Quillon (klreport)", "pdf", klreport),
+        ("LibreOffice (klreport's DOCX)", "pdf", office),
     ]
 
 
+def pdf_text(path):
+    return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+                          check=True).stdout
+
+
+def pdf_pages(path):
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"^Pages:\s+(\d+)", info, re.MULTILINE).group(1))
+
+
 def count_rows(path, fmt):
-    """Table rows of the output: <w:tr> elements of the DOCX body, <tr> elements of the HTML."""
+    """Table rows of the output: <w:tr> elements of the DOCX body, <tr> elements of the HTML; in a PDF
+    the printed lines that start with a record's number (Id or Line), plus the header row."""
+    if fmt == "pdf":
+        return 1 + sum(1 for line in pdf_text(path).splitlines() if re.match(r"\s*\d+\s", line))
     if fmt == "docx":
         with zipfile.ZipFile(path) as z:
             text = z.read("word/document.xml").decode("utf-8", "replace")
@@ -68,10 +100,13 @@ def count_rows(path, fmt):
         return len(re.findall(r"<tr[ >/]", f.read(), re.IGNORECASE))
 
 
-def run_once(cmd, timing_file):
+def run_once(cmd, timing_file, timeout=None):
     """(ok, seconds, peak KB, first error line) of one run under GNU time."""
-    proc = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", timing_file] + cmd,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        proc = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", timing_file] + cmd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return False, None, None, "stopped after %d s" % timeout
     with open(timing_file) as f:
         fields = f.read().strip().splitlines()[-1].split()
     seconds, peak = float(fields[0]), int(fields[1])
@@ -82,13 +117,13 @@ def run_once(cmd, timing_file):
     return proc.returncode == 0, seconds, peak, error
 
 
-def measure(cmd, out, fmt, expected, runs, timing_file):
-    result = {"ok": False, "seconds": None, "peak": None, "rows": None, "note": ""}
+def measure(cmd, out, fmt, expected, runs, timing_file, timeout=None):
+    result = {"ok": False, "seconds": None, "peak": None, "rows": None, "note": "", "pages": None}
     times, peaks = [], []
     for _ in range(runs):
         if os.path.exists(out):
             os.remove(out)
-        ok, seconds, peak, error = run_once(cmd, timing_file)
+        ok, seconds, peak, error = run_once(cmd, timing_file, timeout)
         if not ok:
             result["note"] = error[:160]
             return result
@@ -98,7 +133,9 @@ def measure(cmd, out, fmt, expected, runs, timing_file):
     result["peak"] = max(peaks)
     try:
         result["rows"] = count_rows(out, fmt)
-    except (OSError, zipfile.BadZipFile, KeyError) as e:
+        if fmt == "pdf":
+            result["pages"] = pdf_pages(out)
+    except (OSError, zipfile.BadZipFile, KeyError, subprocess.CalledProcessError, AttributeError) as e:
         result["note"] = "output unreadable: %s" % e
         return result
     result["ok"] = result["rows"] == expected
@@ -174,6 +211,8 @@ def table_text(rows, runs, load):
              "|---|---:|---|---|---|---:|---:|---:|---:|"]
     for shape, size, engine, fmt, r, base in rows:
         checked = "yes" if r["ok"] else ("no: " + r["note"] if r["note"] else "no")
+        if r["ok"] and r["pages"]:
+            checked += ", %d pages" % r["pages"]
         secs = "%.3f" % r["seconds"] if r["seconds"] is not None else "–"
         peak = "%.1f" % (r["peak"] / 1024.0) if r["peak"] is not None else "–"
         is_base = engine.startswith("Quillon")
@@ -229,7 +268,9 @@ def main():
         for engine, fmt, make in engines(args, args.work):
             name = re.sub(r"[^a-z0-9]+", "_", engine.lower()).strip("_")
             out = os.path.join(outdir, "%s_%s_%d.%s" % (name, shape, size, fmt))
-            r = measure(make(shape, size, out), out, fmt, expected, args.runs, timing)
+            office = engine.startswith("LibreOffice")
+            r = measure(make(shape, size, out), out, fmt, expected, OFFICE_RUNS if office else args.runs, timing,
+                        OFFICE_TIMEOUT if office else None)
             if engine.startswith("Quillon"):
                 base[fmt] = r
             print("%-24s %-5s %-6s %7d  %s" % (engine, fmt, shape, size,

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Report runs side by side: the same data and table shapes through klreport (DOCX and HTML),
-# docxtemplater with pizzip and carbone (DOCX), and Jinja2 (HTML); the figures go into bench/RESULTS.md.
+# Report runs side by side: the same data and table shapes through klreport (DOCX, HTML and PDF),
+# docxtemplater with pizzip and carbone (DOCX), Jinja2 (HTML) and LibreOffice printing klreport's DOCX
+# to PDF; the figures go into bench/RESULTS.md.
 #   bench/compare.sh BUILD_DIR [RUNS]
 # BUILD_DIR is a Release build with the benchmarks (it holds klreport and reportrun_bench). Installs
-# what is missing: GNU time, Jinja2 (Debian's python3-jinja2), Node.js and the pinned peers (npm ci).
+# what is missing: GNU time, Jinja2 (Debian's python3-jinja2), Node.js and the pinned peers (npm ci),
+# LibreOffice's Writer without a GUI and poppler's PDF tools.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -31,6 +33,8 @@ missing=()
 /usr/bin/python3 -c "import jinja2" 2>/dev/null || missing+=(python3-jinja2)
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
+command -v soffice >/dev/null || missing+=(libreoffice-writer-nogui)
+command -v pdftotext >/dev/null || missing+=(poppler-utils)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "compare: installing ${missing[*]}"
     apt-get update -qq

@@ -39,7 +39,7 @@ for args in "$EXAMPLES"/*.args; do
     mapfile -t lines < "$args"
     template="$EXAMPLES/${lines[0]}"
     options=("${lines[@]:1}")
-    for ext in html txt docx; do
+    for ext in html txt docx pdf; do
         report="$OUT/$name.$ext"
         if "$KLREPORT" run "$template" --db "$DB" "${options[@]}" --quiet -o "$report"; then
             made+=("$report")

@@ -13,14 +13,6 @@
 
 class TCanvas;
 
-// The resolutions of an output device next to those of the screen; a null pointer means the screen.
-struct TKLScreenAndDevice {
-    int ppixScreen = 96;
-    int ppiyScreen = 96;
-    int ppixDevice = 96;
-    int ppiyDevice = 96;
-};
-
 // klrdmValue draws a value of a generated table; klrdmDesign the visualizer in a template, without a
 // value (an outline of the full-size diagram, no fills); klrdmIcon a filled sample for a list entry.
 enum TKLReportDrawingMode : int { klrdmValue, klrdmDesign, klrdmIcon };

@@ -48,7 +48,8 @@ public:
     // and renumbers the items.
     void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
     UnicodeString GetAllText() const { return FData->GetAllText(); }
-    // Lays the document out (a no-op here: the library keeps no layout of its own).
+    // Lays the document out: a no-op, since a control keeps no layout of its own; whoever shows or
+    // prints the document makes one for its device (KLDocLayout.h, KLPrint.h).
     void Format() {}
 
     // --- native format

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "KLDocumentBuilder.h"
@@ -127,6 +128,32 @@ public:
         const TNode* Body = Document->Child("body");
         if (!Body) throw EKalamosError(u"DOCX document part has no body");
         Blocks(*Body);
+        if (const TNode* Section = Body->Child("sectPr")) ReadPageSetup(*Section);
+    }
+
+    // The page of the document's last section, when it states one that can be printed.
+    std::optional<TKLPageSetup> PageSetup;
+
+private:
+    void ReadPageSetup(const TNode& Section) {
+        const TNode* Size = Section.Child("pgSz");
+        const TNode* Margins = Section.Child("pgMar");
+        if (!Size) return;
+        auto Mm100 = [](int Twips) { return int(int64_t(Twips) * 2540 / 1440); };
+        TKLPageSetup S;
+        int W = Mm100(IntAttr(Size, "w")), H = Mm100(IntAttr(Size, "h"));
+        const std::string* Orient = A(Size, "orient");
+        // The stated sides are the sheet's as printed; the setup keeps the paper as in portrait.
+        S.Orientation = Orient && *Orient == "landscape" ? klpoLandscape : klpoPortrait;
+        S.PaperWidth = S.Orientation == klpoLandscape ? H : W;
+        S.PaperHeight = S.Orientation == klpoLandscape ? W : H;
+        if (Margins) {
+            S.LeftMargin = Mm100(IntAttr(Margins, "left", 1417));
+            S.TopMargin = Mm100(std::abs(IntAttr(Margins, "top", 1417)));
+            S.RightMargin = Mm100(IntAttr(Margins, "right", 1417));
+            S.BottomMargin = Mm100(std::abs(IntAttr(Margins, "bottom", 1417)));
+        }
+        if (S.Check().empty()) PageSetup = S;
     }
 
 private:
@@ -519,5 +546,11 @@ private:
 }  // namespace
 
 void KLLoadDocX(TCustomKLData& Data, std::string_view Bytes) {
-    KLBuildDocument(Data, [&](TKLDocumentBuilder& B) { TDocXReader(Bytes, B).Run(); });
+    std::optional<TKLPageSetup> PageSetup;
+    KLBuildDocument(Data, [&](TKLDocumentBuilder& B) {
+        TDocXReader Reader(Bytes, B);
+        Reader.Run();
+        PageSetup = Reader.PageSetup;
+    });
+    if (PageSetup && Data.GetRootData() == &Data) Data.GetRootProperties().PageSetup = *PageSetup;
 }

@@ -15,6 +15,7 @@
 
 #include "KLDocObject.h"
 #include "KLItem.h"
+#include "KLPageSetup.h"
 #include "KLStyle.h"
 
 class TCustomKalamos;
@@ -48,6 +49,7 @@ struct TKLDataRootProperties {
     TKLRTFReaderProperties RTFReadProperties;
     bool UseStyleTemplates = false;
     int DocumentPixelsPerInch = 96;
+    TKLPageSetup PageSetup;  // stored with the layout settings (klfoSaveBack) when not the default
 };
 
 // The traversal callback. The callback may change the document; see EnumItemsEx.

@@ -2,6 +2,7 @@
 #include "KLFReader.h"
 
 #include <limits>
+#include <optional>
 
 #include "KLFCommon.h"
 #include "KLItemRegistry.h"
@@ -145,6 +146,7 @@ namespace {
 struct TKLFDocument {
     uint32_t Options = 0;
     bool HasUnits = false, HasText = false, HasPara = false, HasDocObjects = false;
+    std::optional<TKLPageSetup> PageSetup;
     TKLStyle Sheet;  // the stream's style sheet (the parts it has)
     std::vector<std::unique_ptr<TKLDocObject>> DocObjects;
     std::vector<TKLItemPtr> Items;
@@ -296,6 +298,7 @@ void ReadDocument(TCustomKLData& Target, std::string_view Text, bool Replace, TK
             }
         }
     }
+    if (Peek("pagesetup")) Doc.PageSetup = KLFReadPageSetupLine(Next());
     TKLStyle* Style = Target.GetKLStyle();
     TKLFReadContext Context;
     TKLStyle Checker;  // the sheet the item numbers are checked against
@@ -377,6 +380,7 @@ void KLFLoadDocument(TCustomKLData& Data, std::string_view Text) {
     Data.InsertItemsAt(0, std::move(Doc.Items));
     if (Root) {
         Data.GetRootProperties().KLFOptions = Doc.Options;
+        Data.GetRootProperties().PageSetup = Doc.PageSetup.value_or(TKLPageSetup());
         if (Doc.HasDocObjects) {
             TKLDocObjectCollection& Objects = Data.GetDocObjects();
             Objects.Clear();

@@ -112,6 +112,8 @@ std::string KLFSaveItems(const TCustomKLData& Data, int First, int Last, uint32_
             Lines.insert(Lines.end(), ObjLines.begin(), ObjLines.end());
         }
     }
+    if ((Options & klfoSaveBack) && &Root == &Data && !(Root.GetRootProperties().PageSetup == TKLPageSetup()))
+        Lines.push_back(KLFPageSetupLine(Root.GetRootProperties().PageSetup));
     KLFWriteBody(Data, First, Last, Lines);
     Lines.push_back("end");
     return KLFJoinLines(Lines);

@@ -1,7 +1,14 @@
 // KLItem.cpp — the item base and the built-in item kinds.
 #include "KLItem.h"
 
+#include <functional>
+
+#include "KLData.h"
 #include "KLFCommon.h"
+#include "graphics/KLCanvas.h"
+#include "graphics/KLGraphicHandler.h"
+#include "graphics/KLGraphicInterface.h"
+#include "graphics/KLPictureHeader.h"
 #include "rtl/KLExceptions.h"
 
 KL_IMPLEMENT_CLASS(TCustomKLItemInfo, TPersistent) {}
@@ -276,4 +283,129 @@ void TKLGraphicItemInfo::SaveKLFPayload(std::vector<std::string>& Lines) const {
 void TKLGraphicItemInfo::LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext&) {
     if (Lines.size() != 1) KLFError("picture without its data");
     Data = KLFHexToBinary(Lines[0]);
+}
+
+// ------------------------------------------------------------------------------ sizes and painting
+
+namespace {
+const TKLStyle& StyleOrPixels(const TKLStyle* Style) {
+    static const TKLStyle Pixels;
+    return Style ? *Style : Pixels;
+}
+// 96-dpi pixels on the device (PSaD) or at Ppi.
+int StandardToDevice(int Value, const TKLScreenAndDevice* PSaD, int Ppi, bool Vertical) {
+    int Dpi = PSaD ? (Vertical ? PSaD->ppiyDevice : PSaD->ppixDevice) : Ppi;
+    return TKLStyle::StandardPixelsToPixels(Value, Dpi);
+}
+}  // namespace
+
+int TKLRectItemInfo::GetImageWidthEx(const TKLStyle*, const TKLScreenAndDevice*, int) const {
+    return 0;
+}
+int TKLRectItemInfo::GetImageHeightEx(const TKLStyle*, const TKLScreenAndDevice*, int) const {
+    return 0;
+}
+int TKLRectItemInfo::GetWidthEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD, int Ppi, int) const {
+    return Saturated(int64_t(GetImageWidthEx(Style, PSaD, Ppi)) +
+                     2 * int64_t(StyleOrPixels(Style).GetAsDevicePixelsX(GetBorderWidth(), PSaD, Ppi)));
+}
+int TKLRectItemInfo::GetHeightEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD, int Ppi, int) const {
+    return Saturated(int64_t(GetImageHeightEx(Style, PSaD, Ppi)) +
+                     2 * int64_t(StyleOrPixels(Style).GetAsDevicePixelsY(GetBorderHeight(), PSaD, Ppi)));
+}
+
+namespace {
+// R made smaller by DX on the left and right and DY at the top and bottom, without overflowing.
+TRect Shrunk(const TRect& R, int64_t DX, int64_t DY) {
+    return TRect(TKLRectItemInfo::Saturated(R.Left + DX), TKLRectItemInfo::Saturated(R.Top + DY),
+                 TKLRectItemInfo::Saturated(R.Right - DX), TKLRectItemInfo::Saturated(R.Bottom - DY));
+}
+}  // namespace
+
+void TKLRectItemInfo::PaintDef(TCanvas& Canvas, const TRect& R, const TKLStyle* Style,
+                               const TKLScreenAndDevice* PSaD, int Ppi) const {
+    const TKLStyle& S = StyleOrPixels(Style);
+    const TRect Box =
+        Shrunk(R, S.GetAsDevicePixelsX(HSpacing, PSaD, Ppi), S.GetAsDevicePixelsY(VSpacing, PSaD, Ppi));
+    std::unique_ptr<TKLGraphicInterface> GI = KLGraphicInterfaceFactory().CreateDrawingGraphicInterface();
+    if (BackgroundColor != clNone) GI->FillRectOnCanvas(Canvas, Box, BackgroundColor, 255);
+    int Border = BorderWidth > 0 ? S.GetAsDevicePixelsX(BorderWidth, PSaD, Ppi) : 0;
+    if (Border > 0 && BorderColor != clNone) {
+        GI->SetCanvasPen(Canvas, BorderColor, Border, psInsideFrame);
+        GI->SetCanvasBrush(Canvas, clNone, 255);
+        GI->CanvasRectangle(Canvas, Box);
+    }
+}
+
+void TKLGraphicItemInfo::OwnSize(int& Width, int& Height) const {
+    Width = GraphicWidth;
+    Height = GraphicHeight;
+    if (Width > 0 && Height > 0) return;
+    TKLPictureHeader H = KLReadPictureHeader(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()));
+    Width = H.Width;
+    Height = H.Height;
+}
+
+int TKLGraphicItemInfo::GetImageWidthEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
+                                        int Ppi) const {
+    if (ImageWidth > 0) return StyleOrPixels(Style).GetAsDevicePixelsX(ImageWidth, PSaD, Ppi);
+    int W, H;
+    OwnSize(W, H);
+    return StandardToDevice(W, PSaD, Ppi, false);
+}
+int TKLGraphicItemInfo::GetImageHeightEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
+                                         int Ppi) const {
+    if (ImageHeight > 0) return StyleOrPixels(Style).GetAsDevicePixelsY(ImageHeight, PSaD, Ppi);
+    int W, H;
+    OwnSize(W, H);
+    return StandardToDevice(H, PSaD, Ppi, true);
+}
+
+void TKLGraphicItemInfo::PaintPicture(TCanvas& Canvas, int x, int y, const TKLScreenAndDevice* PSaD,
+                                      int Ppi) const {
+    const TKLStyle* Style = GetOwnerData() ? GetOwnerData()->GetKLStyle() : nullptr;
+    const TRect Outer(x, y, Saturated(int64_t(x) + GetWidthEx(Style, PSaD, Ppi, 1)),
+                      Saturated(int64_t(y) + GetHeightEx(Style, PSaD, Ppi, 1)));
+    PaintDef(Canvas, Outer, Style, PSaD, Ppi);
+    const TKLStyle& S = StyleOrPixels(Style);
+    int FX = S.GetAsDevicePixelsX(GetBorderWidth(), PSaD, Ppi),
+        FY = S.GetAsDevicePixelsY(GetBorderHeight(), PSaD, Ppi);
+    const TRect Content = Shrunk(Outer, FX, FY);
+    if (Content.Right <= Content.Left || Content.Bottom <= Content.Top) return;
+    size_t Hash = std::hash<std::string>()(Data);
+    if (!FDecodeTried || Hash != FDecodedHash) {
+        FDecodeTried = true;
+        FDecodedHash = Hash;
+        FDecoded = KLGraphicHandler().LoadGraphicFromBytes(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()));
+    }
+    if (FDecoded && FDecoded->GetPixels()) {
+        Canvas.StretchDraw(Content, *FDecoded);
+        return;
+    }
+    // Not a picture this library can show: a grey frame with a cross, so the room stays visible.
+    std::unique_ptr<TKLGraphicInterface> GI = KLGraphicInterfaceFactory().CreateDrawingGraphicInterface();
+    GI->SetCanvasPen(Canvas, clGray, 1, psInsideFrame);
+    GI->SetCanvasBrush(Canvas, clNone, 255);
+    GI->CanvasRectangle(Canvas, Content);
+    TKLGraphicContext* Ctx = GI->OpenContext(Canvas, false);
+    GI->SetPen(Ctx, clGray, 1, psSolid);
+    GI->Line(Ctx, Content.Left, Content.Top, Content.Right - 1, Content.Bottom - 1);
+    GI->Line(Ctx, Content.Left, Content.Bottom - 1, Content.Right - 1, Content.Top);
+    GI->CloseContext(Ctx, false);
+}
+
+void TKLGraphicItemInfo::Paint(int x, int y, TCanvas& Canvas, TKLItemDrawStates, const TKLDrawLineInfo&,
+                               TCustomKLData* KLData, bool, bool) {
+    int Ppi =
+        KLData ? KLData->GetRootData()->GetRootProperties().DocumentPixelsPerInch : Canvas.PixelsPerInch;
+    PaintPicture(Canvas, x, y, nullptr, Ppi);
+}
+
+void TKLGraphicItemInfo::Print(TCanvas& Canvas, int x, int y, int, bool, bool, bool,
+                               const TKLScreenAndDevice& sad, int, TKLColorMode, TCustomKLData* KLData, int,
+                               int, bool) {
+    int Ppi = KLData ? KLData->GetRootData()->GetRootProperties().DocumentPixelsPerInch : sad.ppixScreen;
+    PaintPicture(Canvas, x, y, &sad, Ppi);
 }

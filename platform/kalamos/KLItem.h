@@ -6,6 +6,8 @@
 // Paragraph flags: an item continues the previous item's paragraph (SameAsPrev), starts a new line in
 // it (BR), or, with neither, starts a paragraph. All items of a paragraph carry the same ParaNo.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,11 +15,15 @@
 #include <vector>
 
 #include "KLStyle.h"
+#include "graphics/KLColors.h"
+#include "graphics/KLGraphics.h"
 #include "rtl/KLPersistent.h"
 #include "rtl/KLUnicode.h"
 
 class TCustomKLData;
 class TKLStyle;
+class TCanvas;
+class TGraphic;
 struct TKLHTMLSavingData;  // KLHTMLExport.h
 struct TKLFReadContext;    // KLFReader.h
 
@@ -103,6 +109,15 @@ enum TKLExtraItemProperty : int {
 // Standard string properties.
 enum TKLExtraItemStrProperty : int { klesipNone, klesipHint, klesipAlt };
 
+// States of an item being painted, as bits (1 << state) of TKLItemDrawStates.
+enum TKLItemDrawState { kldsSelected = 0, kldsFocused = 7 };
+using TKLItemDrawStates = unsigned;
+
+// The line an item is painted in: its box on the canvas, in device pixels.
+struct TKLDrawLineInfo {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
 // A named place in the document that applications can jump to; two strings for the application.
 struct TKLCheckpointData {
     UnicodeString Name;
@@ -182,6 +197,34 @@ public:
     // Sub-documents (table cells), for traversal and style bookkeeping; empty for most items.
     virtual void GetSubDocuments(std::vector<TCustomKLData*>& Docs) const;
 
+    // --- layout and painting of an item that is not text (text is laid out by the document layout).
+    // The room the item takes in its line, in device pixels: by the screen rule at PixelsPerInch
+    // without PSaD, else by the device rule; 0 x 0 here. MinLineWidth is the thinnest line drawn.
+    virtual int GetWidthEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD, int PixelsPerInch,
+                           int MinLineWidth) const {
+        (void)Style, (void)PSaD, (void)PixelsPerInch, (void)MinLineWidth;
+        return 0;
+    }
+    virtual int GetHeightEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD, int PixelsPerInch,
+                            int MinLineWidth) const {
+        (void)Style, (void)PSaD, (void)PixelsPerInch, (void)MinLineWidth;
+        return 0;
+    }
+    // Paints the item on screen with its box's top-left at (x, y); dli is its line. Nothing here.
+    virtual void Paint(int x, int y, TCanvas& Canvas, TKLItemDrawStates State, const TKLDrawLineInfo& dli,
+                       TCustomKLData* KLData, bool ForMetafile, bool NoMetafiles) {
+        (void)x, (void)y, (void)Canvas, (void)State, (void)dli, (void)KLData, (void)ForMetafile,
+            (void)NoMetafiles;
+    }
+    // Prints the item on a device (sad) with its box's top-left at (x, y); X2 is the right edge of its
+    // line, Part the piece of the item on this page (0: the whole item), PageNo the page (from 1).
+    virtual void Print(TCanvas& Canvas, int x, int y, int X2, bool Printing, bool Preview, bool Correction,
+                       const TKLScreenAndDevice& sad, int Part, TKLColorMode ColorMode, TCustomKLData* KLData,
+                       int DItemNo, int PageNo, bool ForMetafile) {
+        (void)Canvas, (void)x, (void)y, (void)X2, (void)Printing, (void)Preview, (void)Correction, (void)sad,
+            (void)Part, (void)ColorMode, (void)KLData, (void)DItemNo, (void)PageNo, (void)ForMetafile;
+    }
+
 protected:
     // Copies what every item has (styles, flags, strings), not the owner.
     void AssignBase(const TCustomKLItemInfo& Source);
@@ -258,10 +301,24 @@ public:
     bool VShiftAbs = false;
     bool Hidden = false;
     // The frame around the content on each side: outer spacing, border and inner spacing.
-    int GetBorderWidth() const { return HSpacing + BorderWidth + Spacing; }
-    int GetBorderHeight() const { return VSpacing + BorderWidth + Spacing; }
+    int GetBorderWidth() const { return Saturated(int64_t(HSpacing) + BorderWidth + Spacing); }
+    int GetBorderHeight() const { return Saturated(int64_t(VSpacing) + BorderWidth + Spacing); }
+    static int Saturated(int64_t Value) { return int(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX)); }
     bool GetExtraIntProperty(TKLExtraItemProperty Prop, int& Value) const override;
     bool SetExtraIntProperty(TKLExtraItemProperty Prop, int Value) override;
+    // The content's size without the frame, in pixels by the rule of GetWidthEx; 0 here.
+    virtual int GetImageWidthEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
+                                int PixelsPerInch) const;
+    virtual int GetImageHeightEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
+                                 int PixelsPerInch) const;
+    // The content plus the frame on both sides.
+    int GetWidthEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD, int PixelsPerInch,
+                   int MinLineWidth) const override;
+    int GetHeightEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD, int PixelsPerInch,
+                    int MinLineWidth) const override;
+    // Paints the background (inside the outer spacing) and the border of the box R.
+    void PaintDef(TCanvas& Canvas, const TRect& R, const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
+                  int PixelsPerInch) const;
     void SaveKLFExtraProperties(TKLFExtraLines& Lines) const override;
     // "#<ordinal>" and "$<ordinal>" lines go to the standard setters; other names are not known here.
     bool SetExtraCustomProperty(const std::string& Name, const std::string& Value) override;
@@ -288,4 +345,25 @@ public:
     void SaveKLFPayload(std::vector<std::string>& Lines) const override;
     void LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context) override;
     void ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits New, bool Recursive) override;
+    // ImageWidth and ImageHeight, or where 0 the picture's own size at 96 pixels per inch.
+    int GetImageWidthEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
+                        int PixelsPerInch) const override;
+    int GetImageHeightEx(const TKLStyle* Style, const TKLScreenAndDevice* PSaD,
+                         int PixelsPerInch) const override;
+    // The frame, then the picture scaled into the content box; a picture that cannot be decoded is
+    // shown as an empty box with a cross.
+    void Paint(int x, int y, TCanvas& Canvas, TKLItemDrawStates State, const TKLDrawLineInfo& dli,
+               TCustomKLData* KLData, bool ForMetafile, bool NoMetafiles) override;
+    void Print(TCanvas& Canvas, int x, int y, int X2, bool Printing, bool Preview, bool Correction,
+               const TKLScreenAndDevice& sad, int Part, TKLColorMode ColorMode, TCustomKLData* KLData,
+               int DItemNo, int PageNo, bool ForMetafile) override;
+
+private:
+    void PaintPicture(TCanvas& Canvas, int x, int y, const TKLScreenAndDevice* PSaD, int PixelsPerInch) const;
+    // The picture's own size in pixels (GraphicWidth/Height, or read from its header).
+    void OwnSize(int& Width, int& Height) const;
+    mutable std::shared_ptr<const TGraphic>
+        FDecoded;  // made on first painting, from the data of FDecodedHash
+    mutable size_t FDecodedHash = 0;
+    mutable bool FDecodeTried = false;
 };

@@ -146,6 +146,22 @@ int TKLStyle::GetAsPixels(TKLStyleLength Value, int Ppi) const {
     return KeepNonZero(ClampToInt32(Round(Scaled)), Value);
 }
 
+namespace {
+int DeviceLength(TKLStyleUnits Units, TKLStyleLength Value, int Dpi) {
+    float Scaled = static_cast<float>(double(Value) / TKLStyle::GetUnitsPixelsPerInch(Units) * Dpi);
+    int Result = ClampToInt32(Round(Scaled));
+    return Units == klstuPixels ? Result : KeepNonZero(Result, Value);
+}
+}  // namespace
+
+int TKLStyle::GetAsDevicePixelsX(TKLStyleLength Value, const TKLScreenAndDevice* PSaD, int Ppi) const {
+    return PSaD ? DeviceLength(FUnits, Value, PSaD->ppixDevice) : GetAsPixels(Value, Ppi);
+}
+
+int TKLStyle::GetAsDevicePixelsY(TKLStyleLength Value, const TKLScreenAndDevice* PSaD, int Ppi) const {
+    return PSaD ? DeviceLength(FUnits, Value, PSaD->ppiyDevice) : GetAsPixels(Value, Ppi);
+}
+
 int TKLStyle::StandardPixelsToPixels(int Value, int Ppi) {
     return ScaleRound(Value, Ppi, 96);
 }

@@ -10,6 +10,14 @@
 #include "rtl/KLUnicode.h"
 
 enum TKLStyleUnits { klstuPixels, klstuTwips, klstuEMU };
+
+// The resolutions of an output device next to those of the screen; a null pointer means the screen.
+struct TKLScreenAndDevice {
+    int ppixScreen = 96;
+    int ppiyScreen = 96;
+    int ppixDevice = 96;
+    int ppiyDevice = 96;
+};
 using TKLStyleLength = int;  // a length in the style's units
 
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -126,6 +134,11 @@ public:
     // from zero); twips and EMU narrowed to single precision and rounded half to even, a length that
     // is not 0 never becoming 0.
     int GetAsPixels(TKLStyleLength Value, int Ppi) const;
+    // A horizontal (X) or vertical (Y) length in device pixels. Without PSaD it is GetAsPixels at Ppi
+    // (the screen rule); with it, the length at the device's resolution, in floating point, rounded
+    // half to even; twips and EMU that are not 0 never give 0 (pixel units may).
+    int GetAsDevicePixelsX(TKLStyleLength Value, const TKLScreenAndDevice* PSaD, int Ppi) const;
+    int GetAsDevicePixelsY(TKLStyleLength Value, const TKLScreenAndDevice* PSaD, int Ppi) const;
     // 96-dpi pixels at Ppi (rounded).
     static int StandardPixelsToPixels(int Value, int Ppi);
     // Pixels at Ppi to this style's units.

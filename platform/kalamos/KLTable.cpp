@@ -937,3 +937,11 @@ void TKLTableItemInfo::ConvertToDifferentUnits(TKLStyleUnits Old, TKLStyleUnits 
 void TKLTableItemInfo::Changed() {
     if (GetOwnerData()) GetOwnerData()->Changed();
 }
+
+void TKLTableItemInfo::SetFormatting(std::unique_ptr<TKLTableItemFormattingInfo> Info,
+                                     const TKLScreenAndDevice* PSaD, int PixelsPerInch) {
+    FFormattingInfo = std::move(Info);
+    FHasDevice = PSaD != nullptr;
+    if (PSaD) FScreenAndDevice = *PSaD;
+    FPixelsPerInch = PixelsPerInch;
+}

@@ -12,10 +12,42 @@
 #include <vector>
 
 #include "KLData.h"
+#include "graphics/KLGraphics.h"
 
 class TKLTableItemInfo;
 class TStream;
 class TCustomKalamosEdit;
+class TCanvas;
+
+// A table's measurements at its last formatting, in device pixels: the four edge lists and, per main
+// cell, the size of its content (row-major, RowCount x ColCount; 0 x 0 where a merged cell covers the
+// position): its box, over its spans and the spacing between them, less the cell border and the
+// padding on both sides. Derived tables answer a derived record from GetFormattingInfoClass to keep
+// more.
+class TKLTableItemFormattingInfo {
+public:
+    virtual ~TKLTableItemFormattingInfo() = default;
+    std::vector<int> ColWidths, RowHeights;  // a cell's box: the column width, the row height
+    std::vector<int> ColStarts, RowStarts;   // left and top edges, from the table's own top-left
+    struct TCellSize {
+        int Width = 0, Height = 0;
+    };
+    std::vector<TCellSize> Cells;  // empty: no per-cell records (the cells' own sizes hold)
+    int ColCount = 0;
+    const TCellSize* CellSize(int Row, int Col) const {
+        size_t I = size_t(Row) * ColCount + Col;
+        return Row >= 0 && Col >= 0 && Col < ColCount && I < Cells.size() ? &Cells[I] : nullptr;
+    }
+};
+
+// One piece of a table on one page: the rows it shows in order, the top of each of them from the
+// piece's top and, last, its bottom (so Pos has one entry more than Rows), and per column a mark 1
+// where the first row's cell continues one cut on the page before (empty when no cell is cut).
+struct TKLTablePagePart {
+    std::vector<int> Rows;
+    std::vector<int> Pos;
+    std::vector<int> FirstRowColMarks;
+};
 
 // The cell's attributes are published properties (derived cells publish theirs): the native format
 // stores them through component streaming, and the undoable setters reach them by name.
@@ -219,6 +251,50 @@ public:
     // Called after a change of structure or settings.
     virtual void Changed();
 
+    // --- formatting and painting hooks. The layout calls them in this order: GetFormattingInfoClass,
+    // AfterFormatting when the table has been measured, AfterPageSplitting once it has been cut into
+    // pages; for every drawing of the table (or of its piece on a page) BeginDraw, then per cell its
+    // background, AfterDrawCellBackground, DrawExtraInCell, its content and border, and last
+    // DrawExtra. Each hook is called once per cell and drawing; the cell's own background hooks are
+    // not called by the painter (a table that has them calls them from AfterDrawCellBackground).
+    // A new, empty formatting record of the table's class.
+    virtual std::unique_ptr<TKLTableItemFormattingInfo> GetFormattingInfoClass() const {
+        return std::make_unique<TKLTableItemFormattingInfo>();
+    }
+    virtual void AfterFormatting(TKLTableItemFormattingInfo& FormattingInfo) { (void)FormattingInfo; }
+    virtual void AfterPageSplitting(TKLTableItemFormattingInfo& FormattingInfo,
+                                    const std::vector<TKLTablePagePart>& PageParts,
+                                    const TKLScreenAndDevice* ScreenAndDevice) {
+        (void)FormattingInfo, (void)PageParts, (void)ScreenAndDevice;
+    }
+    // Flag true: the drawing is a print, in which no design aid is shown.
+    virtual void BeginDraw(bool Flag) { (void)Flag; }
+    // After the cell's colour was painted into Rect (its box). Flag1 is false; Flag2 tells a print.
+    virtual void AfterDrawCellBackground(TCanvas& Canvas, const TRect& Rect, int Row, int Col, bool Flag1,
+                                         bool Flag2, const TKLScreenAndDevice* ScreenAndDevice,
+                                         const TKLTableItemFormattingInfo& FormattingInfo) {
+        (void)Canvas, (void)Rect, (void)Row, (void)Col, (void)Flag1, (void)Flag2, (void)ScreenAndDevice,
+            (void)FormattingInfo;
+    }
+    virtual void DrawExtraInCell(int Row, int Col, int Left, int Top, int Width, int Height,
+                                 TCanvas& Canvas) {
+        (void)Row, (void)Col, (void)Left, (void)Top, (void)Width, (void)Height, (void)Canvas;
+    }
+    // After the drawn rows (FirstDrawnRow..LastDrawnRow); the formatting record's edges plus (X, Y) are
+    // the positions on Canvas. RowGap and ColGap are the spacing between cells; the extras are 0.
+    virtual void DrawExtra(int X, int Y, TCanvas& Canvas, int FirstDrawnRow, int LastDrawnRow, int RowGap,
+                           int ColGap, int RowExtra, int ColExtra) {
+        (void)X, (void)Y, (void)Canvas, (void)FirstDrawnRow, (void)LastDrawnRow, (void)RowGap, (void)ColGap,
+            (void)RowExtra, (void)ColExtra;
+    }
+    // The record of the last formatting (null before the first), its device and resolution.
+    TKLTableItemFormattingInfo* GetFormattingInfo() const { return FFormattingInfo.get(); }
+    const TKLScreenAndDevice* GetScreenAndDevice() const { return FHasDevice ? &FScreenAndDevice : nullptr; }
+    int GetPixelsPerInch() const { return FPixelsPerInch; }
+    // Kept by the layout: the record and the resolution it was made at (PSaD null: the screen).
+    void SetFormatting(std::unique_ptr<TKLTableItemFormattingInfo> Info, const TKLScreenAndDevice* PSaD,
+                       int PixelsPerInch);
+
 protected:
     // For derived tables: an empty table of another style number; the derived constructor then
     // calls SetSize, so that CreateCell makes cells of its class.
@@ -239,6 +315,10 @@ private:
     int FColCount = 0;
     int FSelRow = -1, FSelCol = -1, FSelRowOffs = 0, FSelColOffs = 0;
     int FEditRow = -1, FEditCol = -1;
+    std::unique_ptr<TKLTableItemFormattingInfo> FFormattingInfo;
+    TKLScreenAndDevice FScreenAndDevice;
+    bool FHasDevice = false;
+    int FPixelsPerInch = 96;
 
     struct TMerge {
         int Row, Col, RowSpan, ColSpan;

@@ -88,7 +88,8 @@ TEST(KLCliCommands, AFileThatCannotBeReadOrWrittenIsRefused) {
         {{"dump", Html}, "cannot read " + Html + ": malformed HTML document"},
         {{"run", Docx}, "cannot read " + Docx + ": malformed DOCX document"},
         {{"convert", Md, Dir.Path("b.md")}, "Markdown documents cannot be written"},
-        {{"run", Md, "-o", Dir.Path("a.pdf")}, "the extension names no format"},
+        {{"run", Md, "-o", Dir.Path("a.odt")}, "the extension names no format"},
+        {{"dump", Dir.Write("in.pdf", "%PDF-1.5")}, "PDF files are written, not read"},
         {{"convert", Md, Dir.Path("no/such/folder/a.klf")},
          "cannot write " + Dir.Path("no/such/folder/a.klf")},
     };
@@ -98,7 +99,29 @@ TEST(KLCliCommands, AFileThatCannotBeReadOrWrittenIsRefused) {
         EXPECT_TRUE(Contains(R.Err, C.Message)) << R.Err;
         EXPECT_EQ(R.Err.rfind("klreport: ", 0), 0u) << R.Err;
     }
-    EXPECT_FALSE(std::filesystem::exists(Dir.Path("a.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path("a.odt")));
+}
+
+TEST(KLCliCommands, PrintsPdfAndOnePictureAPage) {
+    TKLCliScratch Dir;
+    std::string Long = "# Printed\n\n";
+    for (int i = 0; i < 150; ++i) Long += "Paragraph " + std::to_string(i) + "\n\n";
+    const std::string Md = Dir.Write("long.md", Long);
+    const std::string Docx = Dir.Path("long.docx");
+    ASSERT_EQ(KLCliTestRun({"convert", Md, Docx}).Status, 0);
+    // DOCX to PDF, as a template engine's output is printed.
+    const std::string Pdf = Dir.Path("long.pdf");
+    TKLCliResult R = KLCliTestRun({"convert", Docx, Pdf});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(KLCliTestReadFile(Pdf).rfind("%PDF-", 0), 0u);
+    // PNG: NAME-1.png, NAME-2.png, ... and nothing under the name itself.
+    R = KLCliTestRun({"convert", Md, Dir.Path("page.png")});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    int Pages = 0;
+    while (std::filesystem::exists(Dir.Path("page-" + std::to_string(Pages + 1) + ".png"))) ++Pages;
+    EXPECT_GE(Pages, 3);
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path("page.png")));
+    EXPECT_EQ(KLCliTestReadFile(Dir.Path("page-1.png")).substr(1, 3), "PNG");
 }
 
 TEST(KLCliCommands, ADataBaseOrQueryThatCannotBeUsedStopsTheRun) {

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "KLCliTestSupport.h"
 #include "KLReportBarVisualizer.h"
@@ -22,6 +24,25 @@ std::vector<std::string> ExampleArguments(const std::filesystem::path& ArgsFile)
     std::vector<std::string> Lines;
     for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
     return Lines;
+}
+
+// The words of a text, one blank between each two.
+std::string Words(const std::string& Text) {
+    std::istringstream In(Text);
+    std::string W, Out;
+    while (In >> W) Out += (Out.empty() ? "" : " ") + W;
+    return Out;
+}
+
+// The text of a PDF file as pdftotext reads it.
+std::string PdfText(const std::string& File) {
+    std::string Out;
+    if (FILE* P = popen(("pdftotext -layout '" + File + "' -").c_str(), "r")) {
+        char Buf[4096];
+        for (size_t N; (N = fread(Buf, 1, sizeof Buf, P)) > 0;) Out.append(Buf, N);
+        pclose(P);
+    }
+    return Out;
 }
 
 std::vector<std::string> ExampleNames() {
@@ -76,11 +97,13 @@ TEST_P(KLCliExample, GivesTheExpectedReport) {
     EXPECT_EQ(Threaded.Out, Lf + "\n");
 
     // Every other format is written without errors.
-    for (const char* Ext : {".html", ".klf", ".rtf", ".docx"}) {
+    for (const char* Ext : {".html", ".klf", ".rtf", ".docx", ".pdf"}) {
         TKLCliResult Other = Run(Name, {"-o", Dir->Path(Name + Ext)});
         EXPECT_EQ(Other.Status, 0) << Ext << ": " << Other.Err;
         EXPECT_GT(std::filesystem::file_size(Dir->Path(Name + Ext)), 0u) << Ext;
     }
+    // The printed pages hold the report's text, in its order.
+    EXPECT_EQ(Words(PdfText(Dir->Path(Name + ".pdf"))), Words(Expected));
 }
 
 // The product list colours its stock cells by the scale: the smallest stock in the scale's first
@@ -145,6 +168,21 @@ TEST_F(KLCliExample, ProductPricesAndStockKeepTheirVisualizerValues) {
     const std::vector<uint8_t> Png = Picture.SaveToPNG();
     std::ofstream(std::string(KL_TEST_OUTPUT_DIR) + "/products-visualizers.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(Png.data()), std::streamsize(Png.size()));
+}
+
+// The invoices are one copy of the document per order, with page breaks between the copies: each
+// prints on a page of its own.
+TEST_F(KLCliExample, InvoicesPrintOnePerPage) {
+    const std::string Pdf = Dir->Path("invoices-pages.pdf");
+    TKLCliResult R = Run("invoices", {"-o", Pdf});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    std::istringstream Pages(PdfText(Pdf));
+    std::vector<std::string> Firsts;
+    for (std::string Page; std::getline(Pages, Page, '\f');)
+        if (!Words(Page).empty()) Firsts.push_back(Words(Page).substr(0, 12));
+    EXPECT_EQ(Firsts,
+              (std::vector<std::string>{"Invoice 1001", "Invoice 1002", "Invoice 1003", "Invoice 1004",
+                                        "Invoice 1005", "Invoice 1006", "Invoice 1007", "Invoice 1008"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, KLCliExample, ::testing::ValuesIn(ExampleNames()),

@@ -29,6 +29,8 @@ TKLCliFormat KLCliFormatOfFileName(const std::string& FileName) {
     if (Ext == ".html" || Ext == ".htm") return klcfHTML;
     if (Ext == ".rtf") return klcfRTF;
     if (Ext == ".docx") return klcfDocX;
+    if (Ext == ".pdf") return klcfPDF;
+    if (Ext == ".png") return klcfPNG;
     return klcfUnknown;
 }
 
@@ -46,6 +48,10 @@ const char* KLCliFormatName(TKLCliFormat Format) {
             return "RTF";
         case klcfDocX:
             return "DOCX";
+        case klcfPDF:
+            return "PDF";
+        case klcfPNG:
+            return "PNG";
         case klcfUnknown:
             break;
     }

@@ -10,7 +10,9 @@ enum TKLCliFormat {
     klcfMarkdown,
     klcfHTML,
     klcfRTF,
-    klcfDocX
+    klcfDocX,
+    klcfPDF,  // written only: the printed pages
+    klcfPNG   // written only: one picture per page, NAME-1.png, NAME-2.png, ...
 };
 
 // A failure the user is told about in one line (UTF-8); the command ends with exit status 2.
@@ -20,7 +22,7 @@ public:
 };
 
 // The format by the file's extension, ignoring case (.klf, .txt, .text, .md, .markdown, .html, .htm,
-// .rtf, .docx).
+// .rtf, .docx, .pdf, .png).
 TKLCliFormat KLCliFormatOfFileName(const std::string& FileName);
 // "KLF", "plain text", ...: for messages.
 const char* KLCliFormatName(TKLCliFormat Format);

@@ -54,6 +54,10 @@ TKLCliFormat KLCliLoadDocument(TCustomKalamos& Control, const std::string& FileN
             case klcfHTML:
                 KLLoadHTML(Data, Bytes);
                 break;
+            case klcfPDF:
+            case klcfPNG:
+                throw EKLCliError("cannot read " + FileName + ": " + KLCliFormatName(Format) +
+                                  " files are written, not read");
             default:
                 throw EKLCliError("cannot read " + FileName + ": the format is not known");
         }

@@ -5,12 +5,13 @@
 #include "kalamos/KLControl.h"
 #include "kalamos/KLDOCXExport.h"
 #include "kalamos/KLHTMLExport.h"
+#include "kalamos/KLPrint.h"
 #include "kalamos/KLRTFExport.h"
 #include "rtl/KLExceptions.h"
 
 namespace {
 
-const char* const WritableList = "use .klf, .txt, .html, .rtf or .docx";
+const char* const WritableList = "use .klf, .txt, .html, .rtf, .docx, .pdf or .png";
 
 std::string HTMLOf(const TCustomKLData& Data, const std::string& FileName) {
     const std::filesystem::path Path(FileName);
@@ -30,6 +31,8 @@ void KLCliCheckWritableFormat(const std::string& FileName) {
         case klcfHTML:
         case klcfRTF:
         case klcfDocX:
+        case klcfPDF:
+        case klcfPNG:
             return;
         case klcfMarkdown:
             throw EKLCliError("cannot write " + FileName + ": " +
@@ -59,6 +62,15 @@ void KLCliSaveDocument(const TCustomKalamos& Control, const std::string& FileNam
             case klcfDocX:
                 Bytes = KLSaveDocX(Data);
                 break;
+            case klcfPDF:
+                Bytes = KLPrintToPDF(Data);
+                break;
+            case klcfPNG: {
+                const std::vector<std::string> Pages = KLPrintToPNG(Data);
+                for (size_t P = 0; P < Pages.size(); ++P)
+                    KLCliWriteFile(KLCliPageImageName(FileName, int(P) + 1), Pages[P]);
+                return;
+            }
             default:
                 Bytes = KLSaveText(Data);
                 break;
@@ -77,4 +89,11 @@ std::string KLCliDocumentText(const TCustomKalamos& Control) {
         if (!(Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n')) Result += Text[I];
     if (!Result.empty() && Result.back() != '\n') Result += '\n';
     return Result;
+}
+
+std::string KLCliPageImageName(const std::string& FileName, int PageNo) {
+    std::filesystem::path Path(FileName);
+    return (Path.parent_path() /
+            (Path.stem().string() + "-" + std::to_string(PageNo) + Path.extension().string()))
+        .string();
 }
