@@ -343,3 +343,35 @@ TEST_P(KLEditRandom, EditsKeepTheRulesAndUndoExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KLEditRandom, ::testing::Range(1, 21));
+
+TEST(KLEdit, EditingInACellChangesTheCellAndUndoesThere) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    TKLTableItemInfo* T = TableAt(E.GetKLData(), 4);
+    TCustomKLData& Cell = *T->GetCells(1, 1);
+    ASSERT_TRUE(E.SetSelectionBoundsIn(Cell, 0, 3, 0, 3));  // "ce|ll"
+    EXPECT_TRUE(E.CaretInCell());
+    int Row, Col, ItemNo;
+    TKLTableItemInfo* Found = nullptr;
+    ASSERT_TRUE(E.GetCurrentTableCell(Found, ItemNo, Row, Col));
+    EXPECT_EQ(Found, T);
+    EXPECT_EQ(std::vector<int>({ItemNo, Row, Col}), std::vector<int>({4, 1, 1}));
+    ASSERT_TRUE(E.InsertTextW(u"XY"));
+    EXPECT_EQ(Cell.GetItemTextW(0), u"ceXYll");
+    EXPECT_EQ(E.GetOffsetInCurrentItem(), 5);
+    ASSERT_TRUE(E.Undo());
+    // Undo replaced the cell's items; the caret's data is found again by its place.
+    EXPECT_EQ(TableAt(E.GetKLData(), 4)->GetCells(1, 1)->GetItemTextW(0), u"cell");
+    EXPECT_TRUE(E.CaretInCell());
+    ASSERT_TRUE(E.Redo());
+    EXPECT_EQ(&E.GetCaretData(), TableAt(E.GetKLData(), 4)->GetCells(1, 1));
+    // Leaving the cell: the table edits no cell, editing goes to the main document again.
+    E.SetSelectionBounds(0, 1, 0, 1);
+    EXPECT_FALSE(E.CaretInCell());
+    T->GetEditedCell(Row, Col);
+    EXPECT_EQ(Row, -1);
+    // A data from another document is refused.
+    TCustomKLData Stranger;
+    EXPECT_FALSE(E.SetSelectionBoundsIn(Stranger, 0, 1, 0, 1));
+    EXPECT_FALSE(E.CaretInCell());
+}
