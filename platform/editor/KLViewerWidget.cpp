@@ -39,11 +39,17 @@ void TKLViewerWidget::SetPages(bool Value) {
 void TKLViewerWidget::MakePages() {
     FPrint.reset();
     if (FPagesMode && Document()) {
+        // Tables keep the formatting record of their last layout: one layout at a time, the pages'.
+        FLayout.reset();
         try {
             FPrint = std::make_unique<TKLPrintLayout>(*Document(), 96);
         } catch (const Exception&) {
             FPrint.reset();  // a page setup that cannot be printed shows the text flowing
         }
+    }
+    if (!FPrint && !FLayout && Document()) {
+        FLayout = std::make_unique<TKLDocLayout>(*Document(), *FDevice);
+        FLayout->Format(LayoutWidth(viewport()->width()));
     }
     UpdateScrollBars();
     viewport()->update();

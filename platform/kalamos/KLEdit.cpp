@@ -316,6 +316,62 @@ bool TCustomKalamosEdit::InsertKLF(std::string_view Klf) {
     return true;
 }
 
+namespace {
+// Cuts the text item ItemNo of D before its character Pos (1-based); the tail continues the paragraph.
+void CutTextItem(TCustomKLData& D, int ItemNo, int Pos) {
+    const UnicodeString T = D.GetItemTextW(ItemNo);
+    TKLItemPtr Tail = D.GetItem(ItemNo)->CreateCopy(&D);
+    static_cast<TKLTextItemInfo*>(Tail.get())->Text = T.substr(Pos - 1);
+    Tail->SameAsPrev = true;
+    Tail->BR = Tail->PageBreakBefore = false;
+    D.SetItemTextW(ItemNo, T.substr(0, Pos - 1));
+    D.InsertItemAt(ItemNo + 1, std::move(Tail));
+}
+}  // namespace
+
+bool TCustomKalamosEdit::ApplyTextStyle(const std::function<int(int StyleNo)>& Convert) {
+    if (!SelectionExists() || !CanChange()) return false;
+    TCustomKLData& D = GetCaretData();
+    int si, so, ei, eo;
+    GetSelectionBounds(si, so, ei, eo, true);
+    const int Before = D.ItemCount();
+    auto R = Capture(D, si, ei);
+    auto Inside = [&](int i, int Pos) {
+        return D.GetItem(i)->IsText() && Pos > 1 && Pos <= int(D.GetItemTextW(i).size());
+    };
+    if (Inside(ei, eo)) CutTextItem(D, ei, eo);
+    if (Inside(si, so)) {
+        CutTextItem(D, si, so);
+        ++si;
+        ++ei;
+    } else if (D.GetItem(si)->IsText() && so > int(D.GetItemTextW(si).size())) {
+        ++si;  // the selection starts at the item's end
+    }
+    if (D.GetItem(ei)->IsText() && eo <= 1 && ei > si) --ei;
+    for (int i = si; i <= ei; ++i)
+        if (D.GetItem(i)->IsText()) D.GetItem(i)->StyleNo = Convert(D.GetItem(i)->StyleNo);
+    FStartItemNo = si;
+    FStartOffs = D.GetItem(si)->IsText() ? 1 : 0;
+    FEndItemNo = ei;
+    FEndOffs = D.GetOffsAfterItem(ei);
+    ClampSelection();
+    Commit(std::move(R), D, Before, klutModifyItem);
+    return true;
+}
+
+bool TCustomKalamosEdit::ApplyParaStyle(const std::function<int(int ParaNo)>& Convert) {
+    TCustomKLData& D = GetCaretData();
+    if (D.ItemCount() == 0 || !CanChange()) return false;
+    int si, so, ei, eo;
+    GetSelectionBounds(si, so, ei, eo, true);
+    const int Before = D.ItemCount();
+    auto R = Capture(D, si, ei);
+    for (int i = D.GetFirstParaItem(si); i <= D.GetLastParaItem(ei); ++i)
+        if (D.IsParaStart(i)) D.SetItemPara(i, Convert(D.GetItemPara(i)));
+    Commit(std::move(R), D, Before, klutModifyItem);
+    return true;
+}
+
 bool TCustomKalamosEdit::InsertTextW(const UnicodeString& Text) {
     if (!CanChange()) return false;
     TCustomKLData& D = GetCaretData();

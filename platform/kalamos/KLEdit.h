@@ -65,6 +65,11 @@ public:
     // Replaces the selection with native content (KLF), its paragraphs joined to the text around
     // the caret; the caret goes after it. False, changing nothing, when Klf is malformed.
     bool InsertKLF(std::string_view Klf);
+    // Gives the selected text the text style Convert makes of each item's style (text items cut at
+    // the selection's ends); false without a selection.
+    bool ApplyTextStyle(const std::function<int(int StyleNo)>& Convert);
+    // Gives the paragraphs of the selection (or of the caret) the paragraph style Convert makes.
+    bool ApplyParaStyle(const std::function<int(int ParaNo)>& Convert);
     // Undoable changes of the current item's properties by id.
     bool SetCurrentItemExtraIntProperty(int Id, int Value, bool AsUndoStep = true);
     bool SetCurrentItemExtraStrProperty(int Id, const UnicodeString& Value, bool AsUndoStep = true);

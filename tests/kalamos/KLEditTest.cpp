@@ -375,3 +375,24 @@ TEST(KLEdit, EditingInACellChangesTheCellAndUndoesThere) {
     EXPECT_FALSE(E.SetSelectionBoundsIn(Stranger, 0, 1, 0, 1));
     EXPECT_FALSE(E.CaretInCell());
 }
+
+TEST(KLEdit, TextAndParagraphStylesApplyToTheSelectionAndUndo) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    TKLStyle& S = E.GetKLStyle();
+    const int Bold = S.TextStyles.Add(S.TextStyles[0]);
+    E.SetSelectionBounds(0, 3, 1, 3);  // "llo world" and " a"
+    ASSERT_TRUE(E.ApplyTextStyle([&](int) { return Bold; }));
+    TCustomKLData& D = E.GetKLData();
+    EXPECT_EQ(Shape(D).rfind("He+llo world+ a+gain|Second", 0), 0u) << Shape(D);
+    EXPECT_EQ(std::vector<int>({D.GetItemStyle(0), D.GetItemStyle(1), D.GetItemStyle(2), D.GetItemStyle(3)}),
+              std::vector<int>({0, Bold, Bold, 0}));
+    ASSERT_TRUE(E.ApplyParaStyle([](int) { return 1; }));
+    EXPECT_EQ(D.GetItemPara(3), 1);
+    EXPECT_EQ(D.GetItemPara(4), 0);  // "Second" is not in the selection
+    ASSERT_TRUE(E.Undo());
+    ASSERT_TRUE(E.Undo());
+    EXPECT_EQ(Shape(D).rfind("Hello world+ again|Second", 0), 0u) << Shape(D);
+    E.SetSelectionBounds(0, 3, 0, 3);
+    EXPECT_FALSE(E.ApplyTextStyle([&](int) { return Bold; }));
+}
