@@ -20,6 +20,7 @@
 #include "editor/KLViewerWidget.h"
 #include "kalamos/KLControl.h"
 #include "kalamos/KLEdit.h"
+#include "kalamos/KLTable.h"
 #include "kalamosactions/ui/KLAMessageBox.h"
 
 namespace {
@@ -235,4 +236,52 @@ TEST(Designer, APreviewCanBeCancelled) {
                 W.Errors().contains("The report run was stopped; no report was made."))
         << W.Errors().join("\n").toStdString();
     EXPECT_TRUE(W.Action("actPreview")->isEnabled());
+}
+
+TEST(Designer, FormatAndInsertActionsChangeTheDocumentUndoably) {
+    QStandardPaths::setTestModeEnabled(true);
+    TKLDesignerWindow W;
+    W.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W));
+    W.Editor().setFocus();
+    QTest::keyClicks(&W.Editor(), QStringLiteral("Title"));
+    W.Editor().SelectAll();
+    W.AskFont = [](QFont& F) {
+        F.setBold(true);
+        F.setPointSize(20);
+        return true;
+    };
+    W.Action("actFont")->trigger();
+    TCustomKLData& D = W.Document().GetKLData();
+    const TFontInfo& Font = W.Document().GetKLStyle().TextStyles[D.GetItemStyle(0)];
+    EXPECT_TRUE(Font.Style & fsBold);
+    EXPECT_EQ(Font.Size, 20);
+    W.AskAlignment = [](int& A) {
+        A = 1;
+        return true;
+    };
+    W.Action("actParagraph")->trigger();
+    EXPECT_EQ(W.Document().GetKLStyle().ParaStyles[D.GetItemPara(0)].Alignment, klaCenter);
+    // A table at the end; its first cell takes typing.
+    QTest::keyClick(&W.Editor(), Qt::Key_End, Qt::ControlModifier);
+    W.AskTableSize = [](int& Rows, int& Cols) {
+        Rows = 3;
+        Cols = 2;
+        return true;
+    };
+    W.Action("actInsertTable")->trigger();
+    auto* Table = dynamic_cast<TKLTableItemInfo*>(W.Document().GetCurrentItem());
+    ASSERT_NE(Table, nullptr);
+    EXPECT_EQ(Table->GetRowCount(), 3);
+    EXPECT_EQ(Table->GetColCount(), 2);
+    Shot(W, "designer-5-formatted");
+    const int Steps = W.Document().UndoCount();
+    W.Action("actUndo")->trigger();
+    EXPECT_EQ(W.Document().UndoCount(), Steps - 1);
+    EXPECT_EQ(dynamic_cast<TKLTableItemInfo*>(D.GetItem(D.ItemCount() - 1)), nullptr);
+    // Cancelled dialogs change nothing.
+    W.AskTableSize = [](int&, int&) { return false; };
+    W.Action("actInsertTable")->trigger();
+    EXPECT_EQ(W.Document().UndoCount(), Steps - 1);
+    W.Document().Modified = false;
 }

@@ -46,6 +46,53 @@ const char* const SaveFilter =
     "PDF (*.pdf)";
 constexpr int MaxRecent = 8;
 
+// A dialog of a form of fields with OK and Cancel; Fill adds the fields.
+bool FormDialog(QWidget* Parent, const QString& Caption,
+                const std::function<void(QDialog&, QFormLayout&)>& Fill) {
+    QDialog D(Parent);
+    D.setWindowTitle(Caption);
+    auto* Form = new QFormLayout(&D);
+    Fill(D, *Form);
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &D);
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
+    Form->addRow(Buttons);
+    return D.exec() == QDialog::Accepted;
+}
+
+bool TableSizeDialog(QWidget* Parent, int& Rows, int& Cols) {
+    QSpinBox* R = nullptr;
+    QSpinBox* C = nullptr;
+    bool Ok = FormDialog(Parent, QObject::tr("Insert table"), [&](QDialog& D, QFormLayout& Form) {
+        R = new QSpinBox(&D);
+        C = new QSpinBox(&D);
+        R->setRange(1, 500);
+        C->setRange(1, 63);
+        R->setValue(Rows);
+        C->setValue(Cols);
+        Form.addRow(QObject::tr("&Rows:"), R);
+        Form.addRow(QObject::tr("&Columns:"), C);
+    });
+    if (Ok) {
+        Rows = R->value();
+        Cols = C->value();
+    }
+    return Ok;
+}
+
+bool AlignmentDialog(QWidget* Parent, int& Alignment) {
+    QComboBox* A = nullptr;
+    bool Ok = FormDialog(Parent, QObject::tr("Paragraph"), [&](QDialog& D, QFormLayout& Form) {
+        A = new QComboBox(&D);
+        A->addItems(
+            {QObject::tr("Left"), QObject::tr("Centre"), QObject::tr("Right"), QObject::tr("Justify")});
+        A->setCurrentIndex(Alignment);
+        Form.addRow(QObject::tr("&Alignment:"), A);
+    });
+    if (Ok) Alignment = A->currentIndex();
+    return Ok;
+}
+
 std::string Local(const QString& S) {
     return S.toStdString();
 }
@@ -57,6 +104,13 @@ TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
     AskFileName = [this](const QString& Caption, const QString& Filter, bool Save) {
         return Save ? QFileDialog::getSaveFileName(this, Caption, QString(), Filter)
                     : QFileDialog::getOpenFileName(this, Caption, QString(), Filter);
+    };
+    AskTableSize = [this](int& Rows, int& Cols) { return TableSizeDialog(this, Rows, Cols); };
+    AskAlignment = [this](int& Alignment) { return AlignmentDialog(this, Alignment); };
+    AskFont = [this](QFont& Font) {
+        bool Ok = false;
+        Font = QFontDialog::getFont(&Ok, Font, this, tr("Font"));
+        return Ok;
     };
     FTabs = new QTabWidget(this);
     FTabs->setTabsClosable(true);
@@ -78,6 +132,7 @@ TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
     resizeDocks({Dock}, {110}, Qt::Vertical);
 
     FStatusCaret = new QLabel(this);
+    FStatusCaret->setMinimumWidth(160);
     FStatusData = new QLabel(tr("No database"), this);
     FProgress = new QProgressBar(this);
     FProgress->setRange(0, 100);
@@ -395,26 +450,12 @@ QStringList TKLDesignerWindow::Errors() const {
 // ----------------------------------------------------------------------------------------- insert
 
 void TKLDesignerWindow::InsertTable() {
-    QDialog D(this);
-    D.setWindowTitle(tr("Insert table"));
-    auto* Form = new QFormLayout(&D);
-    auto* Rows = new QSpinBox(&D);
-    auto* Cols = new QSpinBox(&D);
-    Rows->setRange(1, 500);
-    Cols->setRange(1, 63);
-    Rows->setValue(2);
-    Cols->setValue(3);
-    Form->addRow(tr("&Rows:"), Rows);
-    Form->addRow(tr("&Columns:"), Cols);
-    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &D);
-    QObject::connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
-    QObject::connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
-    Form->addRow(Buttons);
-    if (D.exec() != QDialog::Accepted) return;
+    int Rows = 2, Cols = 3;
+    if (!AskTableSize(Rows, Cols) || Rows < 1 || Cols < 1) return;
     TCustomKLData& Data = FEditor->GetCaretData();
-    auto Table = std::make_unique<TKLTableItemInfo>(Rows->value(), Cols->value(), &Data);
-    for (int r = 0; r < Rows->value(); ++r)
-        for (int c = 0; c < Cols->value(); ++c) Table->GetCells(r, c)->AddNL(u"", 0, 0);
+    auto Table = std::make_unique<TKLTableItemInfo>(Rows, Cols, &Data);
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) Table->GetCells(r, c)->AddNL(u"", 0, 0);
     FEditorWidget->Edit([&] { return FEditor->InsertItem(u"", std::move(Table)); });
 }
 
@@ -449,13 +490,11 @@ void TKLDesignerWindow::ChooseFont() {
     if (TCustomKLItemInfo* Item = FEditor->GetCurrentItem(); Item && Item->IsText()) StyleNo = Item->StyleNo;
     TKLStyle& Sheet = FEditor->GetKLStyle();
     TFontInfo Base = StyleNo < Sheet.TextStyles.Count() ? Sheet.TextStyles[StyleNo] : TFontInfo();
-    QFont Initial(QString::fromStdU16String(Base.FontName), Base.Size);
-    Initial.setBold(Base.Style & fsBold);
-    Initial.setItalic(Base.Style & fsItalic);
-    Initial.setUnderline(Base.Style & fsUnderline);
-    bool Ok = false;
-    QFont F = QFontDialog::getFont(&Ok, Initial, this, tr("Font"));
-    if (!Ok) return;
+    QFont F(QString::fromStdU16String(Base.FontName), Base.Size);
+    F.setBold(Base.Style & fsBold);
+    F.setItalic(Base.Style & fsItalic);
+    F.setUnderline(Base.Style & fsUnderline);
+    if (!AskFont(F)) return;
     FEditorWidget->Edit([&] {
         return FEditor->ApplyTextStyle([&](int Old) {
             TFontInfo Info = Old < Sheet.TextStyles.Count() ? Sheet.TextStyles[Old] : TFontInfo();
@@ -471,24 +510,15 @@ void TKLDesignerWindow::ChooseFont() {
 }
 
 void TKLDesignerWindow::ChooseParagraph() {
-    QDialog D(this);
-    D.setWindowTitle(tr("Paragraph"));
-    auto* Form = new QFormLayout(&D);
-    auto* Align = new QComboBox(&D);
-    Align->addItems({tr("Left"), tr("Centre"), tr("Right"), tr("Justify")});
-    Form->addRow(tr("&Alignment:"), Align);
-    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &D);
-    QObject::connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
-    QObject::connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
-    Form->addRow(Buttons);
-    if (D.exec() != QDialog::Accepted) return;
+    int Alignment = 0;
+    if (!AskAlignment(Alignment)) return;
     static const TKLAlignment Kinds[] = {klaLeft, klaCenter, klaRight, klaJustify};
     TKLStyle& Sheet = FEditor->GetKLStyle();
     FEditorWidget->Edit([&] {
         return FEditor->ApplyParaStyle([&](int Old) {
             TParaInfo Info =
                 Old >= 0 && Old < int(Sheet.ParaStyles.size()) ? Sheet.ParaStyles[Old] : TParaInfo();
-            Info.Alignment = Kinds[std::clamp(Align->currentIndex(), 0, 3)];
+            Info.Alignment = Kinds[std::clamp(Alignment, 0, 3)];
             for (size_t i = 0; i < Sheet.ParaStyles.size(); ++i)
                 if (Sheet.ParaStyles[i] == Info) return int(i);
             Sheet.ParaStyles.push_back(Info);

@@ -17,6 +17,7 @@ class TKLViewerWidget;
 class TKLReportSQLiteDataProvider;
 class TKLDesignerPreview;
 class QAction;
+class QFont;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -32,6 +33,11 @@ public:
     // Asks for a file name: Save false to open one, true to write one. Empty: cancelled. The default
     // shows a file dialog.
     std::function<QString(const QString& Caption, const QString& Filter, bool Save)> AskFileName;
+    // Ask for a table's size, a paragraph alignment (0 left, 1 centre, 2 right, 3 justified) and a
+    // font, starting from the values given; false: cancelled. The defaults show dialogs.
+    std::function<bool(int& Rows, int& Cols)> AskTableSize;
+    std::function<bool(int& Alignment)> AskAlignment;
+    std::function<bool(QFont& Font)> AskFont;
 
     // --- files (false, with the reason in a message box, when it fails; the document is kept then)
     void NewDocument();
