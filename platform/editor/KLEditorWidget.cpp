@@ -236,7 +236,7 @@ bool TKLEditorWidget::Edit(const std::function<bool()>& Change) {
 }
 
 bool TKLEditorWidget::InsertText(const UnicodeString& Text) {
-    return Edit([&] { return FEditor->InsertTextW(Text); });
+    return Edit([&] { return FEditor->TypeTextW(Text); });
 }
 
 bool TKLEditorWidget::Undo() {

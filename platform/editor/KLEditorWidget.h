@@ -40,7 +40,7 @@ public:
     bool Copy() const;
     bool Paste();
     void SelectAll();
-    // Types Text at the caret, replacing the selection.
+    // Types Text at the caret, replacing the selection (typing on joins the last typing's undo step).
     bool InsertText(const UnicodeString& Text);
     // Runs Change, an editing call on Editor() that changes the caret's data, and lays out again what
     // it touched.

@@ -51,6 +51,7 @@ bool TCustomKalamosEdit::SetSelectionBoundsIn(TCustomKLData& Data, int StartItem
     };
     Walk(FCaretLocation, false);
     Walk(L, true);
+    FTyping.ItemNo = -1;
     FCaretLocation = std::move(L);
     FStartItemNo = StartItemNo;
     FStartOffs = StartOffs;
@@ -172,6 +173,7 @@ void TCustomKalamosEdit::Commit(std::unique_ptr<TKLUndoReplaceItems> Record, TCu
                                 int CountBefore, int Kind) {
     Record->Count = int(Record->Held.size()) + Data.ItemCount() - CountBefore;
     Record->Kind = Kind;
+    FTyping.ItemNo = -1;
     BeginUndoSequence(Kind);
     AddInfo(std::move(Record));
     Data.Changed();
@@ -179,6 +181,7 @@ void TCustomKalamosEdit::Commit(std::unique_ptr<TKLUndoReplaceItems> Record, TCu
 }
 
 bool TCustomKalamosEdit::Done() {
+    FTyping.ItemNo = -1;
     Change();
     return true;
 }
@@ -369,6 +372,36 @@ bool TCustomKalamosEdit::ApplyParaStyle(const std::function<int(int ParaNo)>& Co
     for (int i = D.GetFirstParaItem(si); i <= D.GetLastParaItem(ei); ++i)
         if (D.IsParaStart(i)) D.SetItemPara(i, Convert(D.GetItemPara(i)));
     Commit(std::move(R), D, Before, klutModifyItem);
+    return true;
+}
+
+bool TCustomKalamosEdit::TypesOn() const {
+    if (FTyping.ItemNo < 0 || SelectionExists() || FTyping.ItemNo != FEndItemNo || FTyping.Offs != FEndOffs ||
+        !FRedoList.Items.empty() || !FUndoList.Last() || FUndoList.Last()->Kind != klutTyping || FGroupMode)
+        return false;
+    const TCustomKLData& D = GetCaretData();
+    if (FTyping.Location.Resolve(GetKLData()) != &D) return false;
+    return FEndItemNo < D.ItemCount() && D.GetItem(FEndItemNo)->IsText();
+}
+
+bool TCustomKalamosEdit::TypeTextW(const UnicodeString& Text) {
+    if (!CanChange()) return false;
+    TCustomKLData& D = GetCaretData();
+    ClampSelection();
+    if (Text.find_first_of(u"\r\n") == Text.npos && TypesOn()) {
+        // The step of the typing before holds the paragraph as it was: the item only grows.
+        UnicodeString T = D.GetItemTextW(FEndItemNo);
+        T.insert(size_t(FEndOffs - 1), Text);
+        D.SetItemTextW(FEndItemNo, T);
+        SetCaret(FEndItemNo, FEndOffs + int(Text.size()));
+        D.Changed();
+        Change();
+        FTyping.ItemNo = FEndItemNo;
+        FTyping.Offs = FEndOffs;
+        return true;
+    }
+    if (!InsertTextW(Text)) return false;
+    FTyping = {TKLDataLocation::Of(GetCaretData()), FEndItemNo, FEndOffs};
     return true;
 }
 

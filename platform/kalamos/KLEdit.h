@@ -61,6 +61,9 @@ public:
     bool InsertItem(const UnicodeString& Name, TKLItemPtr Item);
     // Inserts text at the caret in the current text style; line breaks start paragraphs.
     bool InsertTextW(const UnicodeString& Text);
+    // The same for text a person types: text typed on where the last typing ended (no selection, no
+    // line break, nothing else done meanwhile) joins that typing's undo step.
+    bool TypeTextW(const UnicodeString& Text);
     bool DeleteSelection();
     // Replaces the selection with native content (KLF), its paragraphs joined to the text around
     // the caret; the caret goes after it. False, changing nothing, when Klf is malformed.
@@ -134,6 +137,12 @@ private:
     int FUpdateLock = 0;
     int FStartItemNo = 0, FStartOffs = 0, FEndItemNo = 0, FEndOffs = 0;
     TKLDataLocation FCaretLocation;  // empty: the editor's own document
+    // Where the last typing left the caret (its data's place, item, offset); Steps of -1: none.
+    struct TTypingMark {
+        TKLDataLocation Location;
+        int ItemNo = -1, Offs = -1;
+    } FTyping;
+    bool TypesOn() const;
     // Keeps the caret inside its data (which may have changed under it).
     void ClampSelection();
     // Open item modifications by token.

@@ -194,8 +194,8 @@ TEST(Designer, UnsavedChangesArePromptedAndCancelKeepsThem) {
     EXPECT_EQ(Boxes.Texts.size(), 2u);
     // Undo and redo through the menu.
     QTest::keyClicks(&W.Editor(), QStringLiteral("ab"));
-    W.Action("actUndo")->trigger();
-    EXPECT_EQ(W.Document().GetAllText(), u"a");
+    W.Action("actUndo")->trigger();  // the typed word is one step
+    EXPECT_EQ(W.Document().GetAllText(), u"");
     W.Action("actRedo")->trigger();
     EXPECT_EQ(W.Document().GetAllText(), u"ab");
     W.Document().Modified = false;

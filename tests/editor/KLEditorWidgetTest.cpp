@@ -188,7 +188,7 @@ TEST(EditorWidget, EditingInCellsAndSelectingAcrossCellsAndItems) {
     EXPECT_EQ(TableOf(E).GetCells(0, 1)->ItemCount(), 2);
     E.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(TableOf(E).GetCells(0, 1)->ItemCount(), 1);
-    for (int i = 0; i < 3; ++i) E.Key(Qt::Key_Z, Qt::ControlModifier);  // a step per typed key
+    E.Key(Qt::Key_Z, Qt::ControlModifier);  // the typed word is one step
     EXPECT_EQ(TableOf(E).GetCells(0, 1)->GetItemTextW(0), u"east");
     EXPECT_EQ(E.Doc().GetItemTextW(0), u"Dear ");  // the main document untouched
     // Tab goes to the next cell and selects its content.

@@ -396,3 +396,23 @@ TEST(KLEdit, TextAndParagraphStylesApplyToTheSelectionAndUndo) {
     E.SetSelectionBounds(0, 3, 0, 3);
     EXPECT_FALSE(E.ApplyTextStyle([&](int) { return Bold; }));
 }
+
+TEST(KLEdit, TypingOnJoinsOneUndoStepUntilTheCaretMoves) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    E.SetSelectionBounds(2, 7, 2, 7);  // after "Second"
+    for (const char16_t* T : {u" a", u"b", u"c"}) ASSERT_TRUE(E.TypeTextW(T));
+    EXPECT_EQ(E.GetKLData().GetItemTextW(2), u"Second abc");
+    EXPECT_EQ(E.UndoCount(), 1);
+    E.SetSelectionBounds(0, 1, 0, 1);  // a move ends the typing
+    ASSERT_TRUE(E.TypeTextW(u"X"));
+    ASSERT_TRUE(E.TypeTextW(u"\r\n"));  // a line break is a step of its own
+    EXPECT_EQ(E.UndoCount(), 3);
+    ASSERT_TRUE(E.Undo());
+    ASSERT_TRUE(E.Undo());
+    ASSERT_TRUE(E.Undo());
+    EXPECT_EQ(E.GetKLData().GetItemTextW(2), u"Second");
+    EXPECT_EQ(E.GetKLData().GetItemTextW(0), u"Hello world");
+    ASSERT_TRUE(E.Redo());
+    EXPECT_EQ(E.GetKLData().GetItemTextW(2), u"Second abc");
+}
