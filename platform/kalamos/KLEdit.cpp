@@ -22,11 +22,53 @@ TCustomKalamosEdit::~TCustomKalamosEdit() = default;
 // ------------------------------------------------------------------------------------- selection
 
 void TCustomKalamosEdit::SetCaret(int ItemNo, int Offs) {
-    SetSelectionBounds(ItemNo, Offs, ItemNo, Offs);
+    FStartItemNo = FEndItemNo = ItemNo;
+    FStartOffs = FEndOffs = Offs;
+    ClampSelection();
+}
+
+TCustomKLData& TCustomKalamosEdit::GetCaretData() const {
+    if (FCaretLocation.Steps.empty()) return GetKLData();
+    TCustomKLData* D = FCaretLocation.Resolve(GetKLData());
+    return D ? *D : GetKLData();
+}
+
+bool TCustomKalamosEdit::SetSelectionBoundsIn(TCustomKLData& Data, int StartItemNo, int StartOffs,
+                                              int EndItemNo, int EndOffs) {
+    TKLDataLocation L = TKLDataLocation::Of(Data);
+    if (L.Resolve(GetKLData()) != &Data) return false;
+    // The tables on the old way down edit no cell any more, those on the new way the cell leading on.
+    auto Walk = [&](const TKLDataLocation& Way, bool Enter) {
+        TCustomKLData* D = &GetKLData();
+        for (const TKLDataLocation::TStep& S : Way.Steps) {
+            auto* Table = D && S.ItemNo >= 0 && S.ItemNo < D->ItemCount()
+                              ? dynamic_cast<TKLTableItemInfo*>(D->GetItem(S.ItemNo))
+                              : nullptr;
+            if (!Table) return;
+            D = Table->GetCells(S.Row, S.Col);
+            Table->EditCell(Enter ? S.Row : -1, Enter ? S.Col : -1);
+        }
+    };
+    Walk(FCaretLocation, false);
+    Walk(L, true);
+    FTyping.ItemNo = -1;
+    FCaretLocation = std::move(L);
+    FStartItemNo = StartItemNo;
+    FStartOffs = StartOffs;
+    FEndItemNo = EndItemNo;
+    FEndOffs = EndOffs;
+    ClampSelection();
+    return true;
 }
 
 void TCustomKalamosEdit::SetSelectionBounds(int StartItemNo, int StartOffs, int EndItemNo, int EndOffs) {
-    TCustomKLData& D = GetKLData();
+    SetSelectionBoundsIn(GetKLData(), StartItemNo, StartOffs, EndItemNo, EndOffs);
+}
+
+void TCustomKalamosEdit::ClampSelection() {
+    if (!FCaretLocation.Steps.empty() && !FCaretLocation.Resolve(GetKLData())) FCaretLocation.Steps.clear();
+    TCustomKLData& D = GetCaretData();
+    int StartItemNo = FStartItemNo, StartOffs = FStartOffs, EndItemNo = FEndItemNo, EndOffs = FEndOffs;
     auto Clamp = [&](int& ItemNo, int& Offs) {
         if (D.ItemCount() == 0) {
             ItemNo = 0;
@@ -48,7 +90,7 @@ void TCustomKalamosEdit::SetSelectionBounds(int StartItemNo, int StartOffs, int 
 void TCustomKalamosEdit::GetSelectionBounds(int& StartItemNo, int& StartOffs, int& EndItemNo, int& EndOffs,
                                             bool Normalize) const {
     // The document may have changed under the caret: keep it inside.
-    const_cast<TCustomKalamosEdit*>(this)->SetSelectionBounds(FStartItemNo, FStartOffs, FEndItemNo, FEndOffs);
+    const_cast<TCustomKalamosEdit*>(this)->ClampSelection();
     StartItemNo = FStartItemNo;
     StartOffs = FStartOffs;
     EndItemNo = FEndItemNo;
@@ -64,7 +106,7 @@ bool TCustomKalamosEdit::SelectionExists() const {
 }
 
 TCustomKLItemInfo* TCustomKalamosEdit::GetCurrentItem() const {
-    TCustomKLData& D = GetKLData();
+    TCustomKLData& D = GetCaretData();
     return FEndItemNo >= 0 && FEndItemNo < D.ItemCount() ? D.GetItem(FEndItemNo) : nullptr;
 }
 
@@ -77,7 +119,12 @@ bool TCustomKalamosEdit::GetCurrentTableCell(TKLTableItemInfo*& Table, int& Item
     Table = GetCurrentTable();
     ItemNo = Table ? FEndItemNo : -1;
     Row = Col = -1;
-    if (!Table) return false;
+    if (!Table) {
+        auto* Cell = dynamic_cast<TKLTableCellData*>(&GetCaretData());
+        Table = Cell ? Cell->GetTable() : nullptr;
+        if (!Table || !Table->GetOwnerData()) return false;
+        ItemNo = Table->GetOwnerData()->GetItemNo(Table);
+    }
     Table->GetEditedCell(Row, Col);
     return true;
 }
@@ -86,10 +133,10 @@ bool TCustomKalamosEdit::SaveSelectionKLF(std::string& Out) const {
     if (!SelectionExists()) return false;
     int si, so, ei, eo;
     GetSelectionBounds(si, so, ei, eo, true);
-    TCustomKLData& D = GetKLData();
+    TCustomKLData& D = GetCaretData();
     // Copies of the selected items, the text items at both ends cut at the selection.
     TCustomKLData Part(D.GetKLStyle());
-    Part.GetRootProperties() = const_cast<TCustomKLData&>(D).GetRootProperties();
+    Part.GetRootProperties() = GetKLData().GetRootProperties();
     for (int i = si; i <= ei; ++i) {
         const TCustomKLItemInfo* I = D.GetItem(i);
         bool Included = I->IsText() || ((i > si || so == 0) && (i < ei || eo >= 1));
@@ -126,6 +173,7 @@ void TCustomKalamosEdit::Commit(std::unique_ptr<TKLUndoReplaceItems> Record, TCu
                                 int CountBefore, int Kind) {
     Record->Count = int(Record->Held.size()) + Data.ItemCount() - CountBefore;
     Record->Kind = Kind;
+    FTyping.ItemNo = -1;
     BeginUndoSequence(Kind);
     AddInfo(std::move(Record));
     Data.Changed();
@@ -133,6 +181,7 @@ void TCustomKalamosEdit::Commit(std::unique_ptr<TKLUndoReplaceItems> Record, TCu
 }
 
 bool TCustomKalamosEdit::Done() {
+    FTyping.ItemNo = -1;
     Change();
     return true;
 }
@@ -228,7 +277,7 @@ void TCustomKalamosEdit::DeleteRange(TCustomKLData& D, int StartItemNo, int Star
 bool TCustomKalamosEdit::DeleteSelection() {
     if (!SelectionExists()) return false;
     if (!CanChange()) return false;
-    TCustomKLData& D = GetKLData();
+    TCustomKLData& D = GetCaretData();
     int si, so, ei, eo;
     GetSelectionBounds(si, so, ei, eo, true);
     int Before = D.ItemCount();
@@ -241,7 +290,7 @@ bool TCustomKalamosEdit::DeleteSelection() {
 bool TCustomKalamosEdit::InsertItem(const UnicodeString& Name, TKLItemPtr Item) {
     if (!Item || !CanChange()) return false;
     Item->Name = Name;
-    TCustomKLData& D = GetKLData();
+    TCustomKLData& D = GetCaretData();
     int si, so, ei, eo;
     GetSelectionBounds(si, so, ei, eo, true);
     int Before = D.ItemCount();
@@ -253,9 +302,129 @@ bool TCustomKalamosEdit::InsertItem(const UnicodeString& Name, TKLItemPtr Item) 
     return true;
 }
 
+bool TCustomKalamosEdit::InsertKLF(std::string_view Klf) {
+    if (!CanChange()) return false;
+    TCustomKLData& D = GetCaretData();
+    {
+        // Read once aside, on a copy of the style sheet, so that a malformed stream changes nothing.
+        TKLStyle Sheet;
+        if (D.GetKLStyle()) Sheet.AssignStyles(*D.GetKLStyle());
+        TCustomKLData Scratch(&Sheet);
+        TColor Color = clNone;
+        if (!Scratch.InsertKLFFromString(Klf, 0, Color)) return false;
+        if (Scratch.ItemCount() == 0) return true;
+    }
+    int si, so, ei, eo;
+    GetSelectionBounds(si, so, ei, eo, true);
+    int Before = D.ItemCount();
+    auto R = Capture(D, si, ei);
+    if (SelectionExists()) DeleteRange(D, si, so, ei, eo);
+    TKLInsertState State;
+    if (D.ItemCount() > 0) KLBeforeInsertInTextItem(D, FEndItemNo, FEndOffs, State, false);
+    const int Count = D.ItemCount();
+    TColor Color = clNone;
+    D.InsertKLFFromString(Klf, State.ItemNo, Color);
+    if (Count > 0) {
+        KLAfterInsertInTextItem(D, State);
+    } else {
+        State.ResultItemNo = D.ItemCount() - 1;
+        if (D.ItemCount() > 0) D.GetItem(0)->SameAsPrev = D.GetItem(0)->BR = false;
+    }
+    if (State.ResultItemNo >= 0 && State.ResultItemNo < D.ItemCount())
+        SetCaret(State.ResultItemNo, D.GetOffsAfterItem(State.ResultItemNo));
+    Commit(std::move(R), D, Before, klutInsert);
+    return true;
+}
+
+namespace {
+// Cuts the text item ItemNo of D before its character Pos (1-based); the tail continues the paragraph.
+void CutTextItem(TCustomKLData& D, int ItemNo, int Pos) {
+    const UnicodeString T = D.GetItemTextW(ItemNo);
+    TKLItemPtr Tail = D.GetItem(ItemNo)->CreateCopy(&D);
+    static_cast<TKLTextItemInfo*>(Tail.get())->Text = T.substr(Pos - 1);
+    Tail->SameAsPrev = true;
+    Tail->BR = Tail->PageBreakBefore = false;
+    D.SetItemTextW(ItemNo, T.substr(0, Pos - 1));
+    D.InsertItemAt(ItemNo + 1, std::move(Tail));
+}
+}  // namespace
+
+bool TCustomKalamosEdit::ApplyTextStyle(const std::function<int(int StyleNo)>& Convert) {
+    if (!SelectionExists() || !CanChange()) return false;
+    TCustomKLData& D = GetCaretData();
+    int si, so, ei, eo;
+    GetSelectionBounds(si, so, ei, eo, true);
+    const int Before = D.ItemCount();
+    auto R = Capture(D, si, ei);
+    auto Inside = [&](int i, int Pos) {
+        return D.GetItem(i)->IsText() && Pos > 1 && Pos <= int(D.GetItemTextW(i).size());
+    };
+    if (Inside(ei, eo)) CutTextItem(D, ei, eo);
+    if (Inside(si, so)) {
+        CutTextItem(D, si, so);
+        ++si;
+        ++ei;
+    } else if (D.GetItem(si)->IsText() && so > int(D.GetItemTextW(si).size())) {
+        ++si;  // the selection starts at the item's end
+    }
+    if (D.GetItem(ei)->IsText() && eo <= 1 && ei > si) --ei;
+    for (int i = si; i <= ei; ++i)
+        if (D.GetItem(i)->IsText()) D.GetItem(i)->StyleNo = Convert(D.GetItem(i)->StyleNo);
+    FStartItemNo = si;
+    FStartOffs = D.GetItem(si)->IsText() ? 1 : 0;
+    FEndItemNo = ei;
+    FEndOffs = D.GetOffsAfterItem(ei);
+    ClampSelection();
+    Commit(std::move(R), D, Before, klutModifyItem);
+    return true;
+}
+
+bool TCustomKalamosEdit::ApplyParaStyle(const std::function<int(int ParaNo)>& Convert) {
+    TCustomKLData& D = GetCaretData();
+    if (D.ItemCount() == 0 || !CanChange()) return false;
+    int si, so, ei, eo;
+    GetSelectionBounds(si, so, ei, eo, true);
+    const int Before = D.ItemCount();
+    auto R = Capture(D, si, ei);
+    for (int i = D.GetFirstParaItem(si); i <= D.GetLastParaItem(ei); ++i)
+        if (D.IsParaStart(i)) D.SetItemPara(i, Convert(D.GetItemPara(i)));
+    Commit(std::move(R), D, Before, klutModifyItem);
+    return true;
+}
+
+bool TCustomKalamosEdit::TypesOn() const {
+    if (FTyping.ItemNo < 0 || SelectionExists() || FTyping.ItemNo != FEndItemNo || FTyping.Offs != FEndOffs ||
+        !FRedoList.Items.empty() || !FUndoList.Last() || FUndoList.Last()->Kind != klutTyping || FGroupMode)
+        return false;
+    const TCustomKLData& D = GetCaretData();
+    if (FTyping.Location.Resolve(GetKLData()) != &D) return false;
+    return FEndItemNo < D.ItemCount() && D.GetItem(FEndItemNo)->IsText();
+}
+
+bool TCustomKalamosEdit::TypeTextW(const UnicodeString& Text) {
+    if (!CanChange()) return false;
+    TCustomKLData& D = GetCaretData();
+    ClampSelection();
+    if (Text.find_first_of(u"\r\n") == Text.npos && TypesOn()) {
+        // The step of the typing before holds the paragraph as it was: the item only grows.
+        UnicodeString T = D.GetItemTextW(FEndItemNo);
+        T.insert(size_t(FEndOffs - 1), Text);
+        D.SetItemTextW(FEndItemNo, T);
+        SetCaret(FEndItemNo, FEndOffs + int(Text.size()));
+        D.Changed();
+        Change();
+        FTyping.ItemNo = FEndItemNo;
+        FTyping.Offs = FEndOffs;
+        return true;
+    }
+    if (!InsertTextW(Text)) return false;
+    FTyping = {TKLDataLocation::Of(GetCaretData()), FEndItemNo, FEndOffs};
+    return true;
+}
+
 bool TCustomKalamosEdit::InsertTextW(const UnicodeString& Text) {
     if (!CanChange()) return false;
-    TCustomKLData& D = GetKLData();
+    TCustomKLData& D = GetCaretData();
     int si, so, ei, eo;
     GetSelectionBounds(si, so, ei, eo, true);
     int Before = D.ItemCount();
@@ -325,7 +494,7 @@ bool TCustomKalamosEdit::SetCurrentItemExtraIntProperty(int Id, int Value, bool 
     auto R = ItemRecord(TKLUndoItemProperty::vkInt, Id);
     bool Known = I && I->GetExtraIntPropertyEx(Id, R->IntValue);
     return ChangeItem(
-        GetKLData(), FEndItemNo, std::move(R), Known, klutModifyItem,
+        GetCaretData(), FEndItemNo, std::move(R), Known, klutModifyItem,
         [&] { return I->SetExtraIntPropertyEx(Id, Value); }, AsUndoStep);
 }
 
@@ -334,7 +503,7 @@ bool TCustomKalamosEdit::SetCurrentItemExtraStrProperty(int Id, const UnicodeStr
     auto R = ItemRecord(TKLUndoItemProperty::vkStr, Id);
     bool Known = I && I->GetExtraStrPropertyEx(Id, R->StrValue);
     return ChangeItem(
-        GetKLData(), FEndItemNo, std::move(R), Known, klutModifyItem,
+        GetCaretData(), FEndItemNo, std::move(R), Known, klutModifyItem,
         [&] { return I->SetExtraStrPropertyEx(Id, Value); }, AsUndoStep);
 }
 
@@ -343,7 +512,7 @@ bool TCustomKalamosEdit::SetCurrentItemExtraExtendedProperty(int Id, long double
     auto R = ItemRecord(TKLUndoItemProperty::vkExtended, Id);
     bool Known = I && I->GetExtraExtendedPropertyEx(Id, R->ExtValue);
     return ChangeItem(
-        GetKLData(), FEndItemNo, std::move(R), Known, klutModifyItem,
+        GetCaretData(), FEndItemNo, std::move(R), Known, klutModifyItem,
         [&] { return I->SetExtraExtendedPropertyEx(Id, Value); }, AsUndoStep);
 }
 
@@ -517,7 +686,7 @@ bool TCustomKalamosEdit::ReplayStep(TKLUndoList& From, TKLUndoList& To, TMode Mo
         for (auto& R : S->Records) R->Redo(*this);
     FMode = mNormal;
     To.Items.push_back(std::move(S));
-    SetSelectionBounds(FStartItemNo, FStartOffs, FEndItemNo, FEndOffs);
+    ClampSelection();
     GetKLData().Changed();
     return Done();
 }
@@ -530,7 +699,7 @@ void TCustomKalamosEdit::Clear() {
     TCustomKalamos::Clear();
     ClearUndo();
     FOpenModifies.clear();
-    SetCaret(0, 0);
+    SetSelectionBounds(0, 0, 0, 0);
 }
 
 // ----------------------------------------------------------------------------------- hidden editor

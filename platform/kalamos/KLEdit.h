@@ -30,9 +30,20 @@ public:
 
     TCustomKalamosEdit* GetTopLevelEditor() { return this; }
 
-    // --- caret and selection (in the editor's document; offsets as in the split bracket: 1-based
-    // inside text items, 0 before and 1 after other items)
+    // --- caret and selection (offsets as in the split bracket: 1-based inside text items, 0 before
+    // and 1 after other items). The caret lies in one document data: the editor's own, or the
+    // document of a table cell being edited, found again by its place after every change (undo
+    // replaces tables by copies). Item numbers of the caret, the selection and the current item
+    // count in that data; editing applies there.
+    // Selects in the editor's own document (leaving any cell).
     void SetSelectionBounds(int StartItemNo, int StartOffs, int EndItemNo, int EndOffs);
+    // Selects in Data, the editor's document or a cell document under it; a cell's table is told
+    // which cell is edited. False (nothing changed) when Data is not in this editor's document.
+    bool SetSelectionBoundsIn(TCustomKLData& Data, int StartItemNo, int StartOffs, int EndItemNo,
+                              int EndOffs);
+    // The data the caret lies in (the editor's document when the cell is gone).
+    TCustomKLData& GetCaretData() const;
+    bool CaretInCell() const { return !FCaretLocation.Steps.empty(); }
     void GetSelectionBounds(int& StartItemNo, int& StartOffs, int& EndItemNo, int& EndOffs,
                             bool Normalize) const;
     bool SelectionExists() const;
@@ -41,7 +52,8 @@ public:
     TCustomKLItemInfo* GetCurrentItem() const;
     // The table at the caret, when the current item is one.
     TKLTableItemInfo* GetCurrentTable() const;
-    // The current table and its edited cell (Row, Col -1 when no cell is edited); false without a table.
+    // The current table and its edited cell (Row, Col -1 when no cell is edited); false without a
+    // table. With the caret in a cell, the table holding that cell and its number in its data.
     bool GetCurrentTableCell(TKLTableItemInfo*& Table, int& ItemNo, int& Row, int& Col) const;
 
     // --- editing (each one undoable step; false when the document may not change)
@@ -49,7 +61,18 @@ public:
     bool InsertItem(const UnicodeString& Name, TKLItemPtr Item);
     // Inserts text at the caret in the current text style; line breaks start paragraphs.
     bool InsertTextW(const UnicodeString& Text);
+    // The same for text a person types: text typed on where the last typing ended (no selection, no
+    // line break, nothing else done meanwhile) joins that typing's undo step.
+    bool TypeTextW(const UnicodeString& Text);
     bool DeleteSelection();
+    // Replaces the selection with native content (KLF), its paragraphs joined to the text around
+    // the caret; the caret goes after it. False, changing nothing, when Klf is malformed.
+    bool InsertKLF(std::string_view Klf);
+    // Gives the selected text the text style Convert makes of each item's style (text items cut at
+    // the selection's ends); false without a selection.
+    bool ApplyTextStyle(const std::function<int(int StyleNo)>& Convert);
+    // Gives the paragraphs of the selection (or of the caret) the paragraph style Convert makes.
+    bool ApplyParaStyle(const std::function<int(int ParaNo)>& Convert);
     // Undoable changes of the current item's properties by id.
     bool SetCurrentItemExtraIntProperty(int Id, int Value, bool AsUndoStep = true);
     bool SetCurrentItemExtraStrProperty(int Id, const UnicodeString& Value, bool AsUndoStep = true);
@@ -64,7 +87,7 @@ public:
     // refused; the caller must not change the item then.
     int BeginItemModify(TCustomKLData& Data, int ItemNo);
     void EndItemModify(int Token);
-    int BeginCurrentItemModify() { return BeginItemModify(GetKLData(), FEndItemNo); }
+    int BeginCurrentItemModify() { return BeginItemModify(GetCaretData(), FEndItemNo); }
     void EndCurrentItemModify(int Token) { EndItemModify(Token); }
 
     // --- undo
@@ -113,6 +136,15 @@ private:
     bool FGroupStarted = false;
     int FUpdateLock = 0;
     int FStartItemNo = 0, FStartOffs = 0, FEndItemNo = 0, FEndOffs = 0;
+    TKLDataLocation FCaretLocation;  // empty: the editor's own document
+    // Where the last typing left the caret (its data's place, item, offset); Steps of -1: none.
+    struct TTypingMark {
+        TKLDataLocation Location;
+        int ItemNo = -1, Offs = -1;
+    } FTyping;
+    bool TypesOn() const;
+    // Keeps the caret inside its data (which may have changed under it).
+    void ClampSelection();
     // Open item modifications by token.
     std::vector<std::unique_ptr<TKLUndoReplaceItems>> FOpenModifies;
 

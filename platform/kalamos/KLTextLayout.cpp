@@ -68,6 +68,7 @@ struct TParaText {
     std::string Text;
     PangoAttrList* Attrs = pango_attr_list_new();
     std::vector<std::pair<int, unsigned>> Inlines;  // item, byte index
+    std::vector<unsigned> Starts;                   // each item's first byte
     int FirstTextStyle = -1;
     int MarkerItem = -1;
 };
@@ -78,6 +79,7 @@ void BuildText(const TCustomKLData& Data, int First, int Last, const TKLLayoutDe
         const TCustomKLItemInfo* Item = Data.GetItem(i);
         if (i > First && Item->BR) P.Text += "\u2028";
         unsigned Start = unsigned(P.Text.size());
+        P.Starts.push_back(Start);
         if (Item->IsText()) {
             if (P.FirstTextStyle < 0) P.FirstTextStyle = Item->StyleNo;
             P.Text += UnicodeToUTF8(static_cast<const TKLTextItemInfo*>(Item)->Text);
@@ -299,4 +301,13 @@ TKLParaLayout KLFormatParagraph(const TCustomKLData& Data, int First, int Last, 
     }
     g_object_unref(L);
     return Para;
+}
+
+std::vector<unsigned> KLParagraphItemStarts(const TCustomKLData& Data, const TKLParaLayout& Para,
+                                            const TKLLayoutDevice& Device) {
+    TParaText P;
+    BuildText(Data, Para.FirstItem, Para.LastItem, Device, P);
+    pango_attr_list_unref(P.Attrs);
+    P.Starts.push_back(unsigned(P.Text.size()));
+    return P.Starts;
 }

@@ -343,3 +343,76 @@ TEST_P(KLEditRandom, EditsKeepTheRulesAndUndoExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KLEditRandom, ::testing::Range(1, 21));
+
+TEST(KLEdit, EditingInACellChangesTheCellAndUndoesThere) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    TKLTableItemInfo* T = TableAt(E.GetKLData(), 4);
+    TCustomKLData& Cell = *T->GetCells(1, 1);
+    ASSERT_TRUE(E.SetSelectionBoundsIn(Cell, 0, 3, 0, 3));  // "ce|ll"
+    EXPECT_TRUE(E.CaretInCell());
+    int Row, Col, ItemNo;
+    TKLTableItemInfo* Found = nullptr;
+    ASSERT_TRUE(E.GetCurrentTableCell(Found, ItemNo, Row, Col));
+    EXPECT_EQ(Found, T);
+    EXPECT_EQ(std::vector<int>({ItemNo, Row, Col}), std::vector<int>({4, 1, 1}));
+    ASSERT_TRUE(E.InsertTextW(u"XY"));
+    EXPECT_EQ(Cell.GetItemTextW(0), u"ceXYll");
+    EXPECT_EQ(E.GetOffsetInCurrentItem(), 5);
+    ASSERT_TRUE(E.Undo());
+    // Undo replaced the cell's items; the caret's data is found again by its place.
+    EXPECT_EQ(TableAt(E.GetKLData(), 4)->GetCells(1, 1)->GetItemTextW(0), u"cell");
+    EXPECT_TRUE(E.CaretInCell());
+    ASSERT_TRUE(E.Redo());
+    EXPECT_EQ(&E.GetCaretData(), TableAt(E.GetKLData(), 4)->GetCells(1, 1));
+    // Leaving the cell: the table edits no cell, editing goes to the main document again.
+    E.SetSelectionBounds(0, 1, 0, 1);
+    EXPECT_FALSE(E.CaretInCell());
+    T->GetEditedCell(Row, Col);
+    EXPECT_EQ(Row, -1);
+    // A data from another document is refused.
+    TCustomKLData Stranger;
+    EXPECT_FALSE(E.SetSelectionBoundsIn(Stranger, 0, 1, 0, 1));
+    EXPECT_FALSE(E.CaretInCell());
+}
+
+TEST(KLEdit, TextAndParagraphStylesApplyToTheSelectionAndUndo) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    TKLStyle& S = E.GetKLStyle();
+    const int Bold = S.TextStyles.Add(S.TextStyles[0]);
+    E.SetSelectionBounds(0, 3, 1, 3);  // "llo world" and " a"
+    ASSERT_TRUE(E.ApplyTextStyle([&](int) { return Bold; }));
+    TCustomKLData& D = E.GetKLData();
+    EXPECT_EQ(Shape(D).rfind("He+llo world+ a+gain|Second", 0), 0u) << Shape(D);
+    EXPECT_EQ(std::vector<int>({D.GetItemStyle(0), D.GetItemStyle(1), D.GetItemStyle(2), D.GetItemStyle(3)}),
+              std::vector<int>({0, Bold, Bold, 0}));
+    ASSERT_TRUE(E.ApplyParaStyle([](int) { return 1; }));
+    EXPECT_EQ(D.GetItemPara(3), 1);
+    EXPECT_EQ(D.GetItemPara(4), 0);  // "Second" is not in the selection
+    ASSERT_TRUE(E.Undo());
+    ASSERT_TRUE(E.Undo());
+    EXPECT_EQ(Shape(D).rfind("Hello world+ again|Second", 0), 0u) << Shape(D);
+    E.SetSelectionBounds(0, 3, 0, 3);
+    EXPECT_FALSE(E.ApplyTextStyle([&](int) { return Bold; }));
+}
+
+TEST(KLEdit, TypingOnJoinsOneUndoStepUntilTheCaretMoves) {
+    TCustomKalamosEdit E(nullptr);
+    Fill(E);
+    E.SetSelectionBounds(2, 7, 2, 7);  // after "Second"
+    for (const char16_t* T : {u" a", u"b", u"c"}) ASSERT_TRUE(E.TypeTextW(T));
+    EXPECT_EQ(E.GetKLData().GetItemTextW(2), u"Second abc");
+    EXPECT_EQ(E.UndoCount(), 1);
+    E.SetSelectionBounds(0, 1, 0, 1);  // a move ends the typing
+    ASSERT_TRUE(E.TypeTextW(u"X"));
+    ASSERT_TRUE(E.TypeTextW(u"\r\n"));  // a line break is a step of its own
+    EXPECT_EQ(E.UndoCount(), 3);
+    ASSERT_TRUE(E.Undo());
+    ASSERT_TRUE(E.Undo());
+    ASSERT_TRUE(E.Undo());
+    EXPECT_EQ(E.GetKLData().GetItemTextW(2), u"Second");
+    EXPECT_EQ(E.GetKLData().GetItemTextW(0), u"Hello world");
+    ASSERT_TRUE(E.Redo());
+    EXPECT_EQ(E.GetKLData().GetItemTextW(2), u"Second abc");
+}
