@@ -327,7 +327,7 @@ bool TKLEditorWidget::Paste() {
         TCustomKLData Doc(&Style);
         Doc.SetFlags(kldfRootDocument);
         std::string Html = Mime->html().toStdString();
-        if (KLLoadForeignFormat(Doc, Html, kllfHTML, klynaYes) && Doc.ItemCount() > 0) {
+        if (KLLoadForeignFormat(Doc, Html, kllfHTML, klynaAuto) && Doc.ItemCount() > 0) {
             std::string Klf = Doc.SaveKLFToString();
             if (Edit([&] { return FEditor->InsertKLF(Klf); })) return true;
         }

@@ -263,7 +263,7 @@ TEST(EditorWidget, ClipboardRoundTrips) {
     Html->setHtml(QStringLiteral("<p><i>Slanted</i></p>"));
     Clip->setMimeData(Html);
     E.Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_NE(E.Doc().GetAllText().find(u"two Slanted"), std::u16string::npos) << E.Doc().GetAllText().size();
+    EXPECT_NE(E.Doc().GetAllText().find(u"two Slanted"), std::u16string::npos) << UnicodeToUTF8(E.Doc().GetAllText());
     // A broken native stream changes nothing.
     auto* Broken = new QMimeData;
     Broken->setData(KLNativeMimeType, "not a document");
