@@ -50,12 +50,16 @@ void NestedConditions(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(FailingFields)->RangeMultiplier(4)->Range(250, 4000)->Complexity()->Unit(benchmark::kMillisecond);
-BENCHMARK(LineBreakValues)->RangeMultiplier(4)->Range(250, 4000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(FailingFields)->RangeMultiplier(2)->Range(1000, 16000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(LineBreakValues)
+    ->RangeMultiplier(2)
+    ->Range(1000, 16000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Escapes)->RangeMultiplier(4)->Range(1000, 64000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(NestedConditions)
-    ->RangeMultiplier(4)
-    ->Range(100, 1600)
+    ->RangeMultiplier(2)
+    ->Range(500, 4000)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
