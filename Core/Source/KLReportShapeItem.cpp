@@ -409,15 +409,19 @@ void TKLShapeItemInfo::PaintInBox(TCanvas& Canvas, int x, int y, const TKLStyle*
                                   const TKLScreenAndDevice* PSaD, int Ppi, TKLItemDrawStates State,
                                   TKLColorMode ColorMode) const {
     const TKLStyle& S = StyleOrPixels(Style);
-    const TRect Outer(x, y, x + GetWidthEx(Style, PSaD, Ppi, 1), y + GetHeightEx(Style, PSaD, Ppi, 1));
+    // Sizes come from documents: the sums are taken in 64 bits and clamped, so that no stored size can
+    // overflow a position.
+    auto Sum = [](int64_t A, int64_t B, int64_t C = 0) { return ClampToInt32(A + B + C); };
+    const TRect Outer(x, y, Sum(x, GetWidthEx(Style, PSaD, Ppi, 1)),
+                      Sum(y, GetHeightEx(Style, PSaD, Ppi, 1)));
     PaintDef(Canvas, Outer, Style, PSaD, Ppi, false);
     const int SX = S.GetAsDevicePixelsX(Spacing, PSaD, Ppi), SY = S.GetAsDevicePixelsY(Spacing, PSaD, Ppi);
     const int Left =
-        x + S.GetAsDevicePixelsX(BorderWidth, PSaD, Ppi) + S.GetAsDevicePixelsX(HSpacing, PSaD, Ppi);
+        Sum(x, S.GetAsDevicePixelsX(BorderWidth, PSaD, Ppi), S.GetAsDevicePixelsX(HSpacing, PSaD, Ppi));
     const int Top =
-        y + S.GetAsDevicePixelsY(BorderWidth, PSaD, Ppi) + S.GetAsDevicePixelsY(VSpacing, PSaD, Ppi);
-    const TRect Box(Left, Top, Left + GetImageWidthEx(Style, PSaD, Ppi) + 2 * SX,
-                    Top + GetImageHeightEx(Style, PSaD, Ppi) + 2 * SY);
+        Sum(y, S.GetAsDevicePixelsY(BorderWidth, PSaD, Ppi), S.GetAsDevicePixelsY(VSpacing, PSaD, Ppi));
+    const TRect Box(Left, Top, Sum(Left, GetImageWidthEx(Style, PSaD, Ppi), 2 * int64_t(SX)),
+                    Sum(Top, GetImageHeightEx(Style, PSaD, Ppi), 2 * int64_t(SY)));
     DoPaint(Box, Canvas, nullptr, nullptr, State, ColorMode, false, SX, SY,
             S.GetAsDevicePixelsX(std::max(0, LineWidth), PSaD, Ppi), Style, nullptr, true, PSaD);
 }
