@@ -48,6 +48,9 @@ bool TKLReportBindSourceAdapterQueryProcessor::MoveBy(uint32_t Distance) {
 // ---------------------------------------------------------------------------------------------------
 
 KL_IMPLEMENT_CLASS(TKLBindSourceItem, TKLReportProviderItem) {
+    P.Prop("BindSourceAdapter", &TKLBindSourceItem::BindSourceAdapter,
+           &TKLBindSourceItem::SetBindSourceAdapter);
+    P.Prop("BindSource", &TKLBindSourceItem::BindSource, &TKLBindSourceItem::SetBindSource);
     P.Prop("Name", &TKLBindSourceItem::Name, &TKLBindSourceItem::SetName);
     P.Prop("MaxRecordCount", &TKLBindSourceItem::MaxRecordCount).Default(1000);
 }

@@ -417,6 +417,7 @@ UnicodeString TKLReportCustomDBDataProvider::GetDataQueryForDetail(const Unicode
 // TKLDataSetItem and TKLDataSetCollection
 
 KL_IMPLEMENT_CLASS(TKLDataSetItem, TKLReportProviderItem) {
+    P.Prop("DataSet", &TKLDataSetItem::DataSet, &TKLDataSetItem::SetDataSet);
     P.Prop("Name", &TKLDataSetItem::Name, &TKLDataSetItem::SetName);
     P.Prop("UseRecordCount", &TKLDataSetItem::UseRecordCount)
         .Default(klrrcmUseIfAvailable)

@@ -161,6 +161,8 @@ private:
 // The generator
 
 KL_IMPLEMENT_CLASS(TCustomKLReportGenerator, TComponent) {
+    P.Prop("DataProvider", &TCustomKLReportGenerator::DataProvider,
+           &TCustomKLReportGenerator::SetDataProvider);
     P.Object("Texts", [](TCustomKLReportGenerator& G) -> TKLReportGeneratorTexts& { return G.Texts(); });
     P.Object("Variables", [](TCustomKLReportGenerator& G) -> TStringList& { return G.Variables(); });
     P.Prop("ErrorColor", &TCustomKLReportGenerator::ErrorColor).Default(DefaultErrorColor);

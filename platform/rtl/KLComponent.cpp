@@ -17,7 +17,9 @@ void Erase(std::vector<TComponent*>& List, const TComponent* C) {
     List.erase(std::remove(List.begin(), List.end(), C), List.end());
 }
 
-bool IsIdentifier(const UnicodeString& S) {
+}  // namespace
+
+bool IsValidIdent(std::u16string_view S) {
     if (S.empty()) return false;
     for (size_t I = 0; I < S.size(); ++I) {
         char16_t C = S[I];
@@ -26,7 +28,35 @@ bool IsIdentifier(const UnicodeString& S) {
     }
     return true;
 }
-}  // namespace
+
+TComponent* FindReferencedComponent(const TComponent* Root, std::u16string_view Path) {
+    const size_t Dot = Path.find(u'.');
+    const std::u16string_view First = Path.substr(0, Dot);
+    if (First.empty()) return nullptr;
+    TComponent* Found = nullptr;
+    for (const TComponent* C = Root; C && !Found; C = C->Owner()) {
+        if (KLSameName(C->Name(), First))
+            Found = const_cast<TComponent*>(C);
+        else
+            Found = C->FindComponent(First);
+    }
+    if (!Found || Dot == std::u16string_view::npos) return Found;
+    // The rest names components owned in turn.
+    for (std::u16string_view Rest = Path.substr(Dot + 1); Found;) {
+        const size_t Next = Rest.find(u'.');
+        Found = Found->FindComponent(Rest.substr(0, Next));
+        if (Next == std::u16string_view::npos) break;
+        Rest = Rest.substr(Next + 1);
+    }
+    return Found;
+}
+
+UnicodeString ComponentReferenceName(const TComponent* Root, const TComponent& Component) {
+    const TComponent* Owner = Component.Owner();
+    if (FindReferencedComponent(Root, Component.Name()) == &Component || !Owner || Owner->Name().empty())
+        return Component.Name();
+    return Owner->Name() + u"." + Component.Name();
+}
 
 TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);
@@ -48,7 +78,7 @@ TComponent::~TComponent() {
 void TComponent::SetName(const UnicodeString& NewName) {
     if (NewName == FName) return;
     if (!NewName.empty()) {
-        if (!IsIdentifier(NewName))
+        if (!IsValidIdent(NewName))
             throw EComponentError(u"\"" + NewName + u"\" is not a valid component name");
         if (FOwner) {
             TComponent* Other = FOwner->FindComponent(NewName);

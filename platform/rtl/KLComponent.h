@@ -79,3 +79,14 @@ private:
     std::vector<TComponent*> FFreeNotifies;  // partners, both directions; not owned
     TComponentState FComponentState = 0;
 };
+
+// True for a valid component name: a letter or "_", then letters, digits and "_" (ASCII).
+bool IsValidIdent(std::u16string_view S);
+
+// ---- references between components, as streams store them -----------------------------------------
+// A reference is stored as the component's name, or as "Owner.Name" when the name alone would not
+// find it from the root being written. A name is looked for from Root outwards: Root itself and its
+// components, then its owner and the owner's components, and so on; each further part of a dotted
+// path names a component of the one found before it. Nothing found gives nullptr.
+TComponent* FindReferencedComponent(const TComponent* Root, std::u16string_view Path);
+UnicodeString ComponentReferenceName(const TComponent* Root, const TComponent& Component);

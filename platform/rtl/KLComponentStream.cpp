@@ -1,5 +1,6 @@
 #include "rtl/KLComponentStream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -77,6 +78,39 @@ bool IsOrdinalKind(TKLPropKind Kind) {
 bool IsNestedKind(TKLPropKind Kind) {
     return Kind == pkObject || Kind == pkStrings;
 }
+
+// The component references are named from: Instance itself, or its nearest owner that is one.
+const TComponent* NearestComponent(const TPersistent& Instance) {
+    int Steps = 0;  // owner chains are short; a cycle must not hang the writer or the reader
+    for (const TPersistent* P = &Instance; P && Steps < 1000; P = P->GetOwner(), ++Steps)
+        if (auto* C = dynamic_cast<const TComponent*>(P)) return C;
+    return nullptr;
+}
+
+// A stored reference: identifiers joined by dots.
+bool IsReferencePath(std::u16string_view Path) {
+    for (;;) {
+        const size_t Dot = Path.find(u'.');
+        if (!IsValidIdent(Path.substr(0, Dot))) return false;
+        if (Dot == std::u16string_view::npos) return true;
+        Path = Path.substr(Dot + 1);
+    }
+}
+
+// Sets a root for the time of one outermost write.
+class TRootGuard {
+public:
+    TRootGuard(const TComponent*& Root, const TPersistent& Instance) : FRoot(Root), FSaved(Root) {
+        if (!FRoot) FRoot = NearestComponent(Instance);
+    }
+    ~TRootGuard() { FRoot = FSaved; }
+    TRootGuard(const TRootGuard&) = delete;
+    TRootGuard& operator=(const TRootGuard&) = delete;
+
+private:
+    const TComponent*& FRoot;
+    const TComponent* FSaved;
+};
 
 // Keeps a collection's BeginUpdate balanced however reading ends.
 class TUpdateGuard {
@@ -263,6 +297,11 @@ void TWriter::WritePublished(TPersistent& Instance, const UnicodeString& Prefix,
             if (VarIsEmpty(V)) continue;
             WritePropName(Name);
             WriteVariant(V);
+        } else if (Info.Kind == pkComponent) {
+            const TComponent* Referenced = Info.SetComponent ? Info.GetComponent(Instance) : nullptr;
+            if (!Referenced || Referenced->Name().empty()) continue;
+            WritePropName(Name);
+            WriteIdent(ComponentReferenceName(FRoot, *Referenced));
         } else if (TPersistent* Nested = Info.GetObject ? Info.GetObject(Instance) : nullptr) {
             if (Info.Kind == pkCollection) {
                 WritePropName(Name);
@@ -284,6 +323,7 @@ void TWriter::WritePublished(TPersistent& Instance, const UnicodeString& Prefix,
 }
 
 void TWriter::WriteProperties(const TPersistent& Instance) {
+    TRootGuard Root(FRoot, Instance);
     WritePublished(const_cast<TPersistent&>(Instance), UnicodeString(), 0);
 }
 
@@ -592,7 +632,47 @@ void TReader::SkipValue() {
     }
 }
 
+void TReader::ReadTopLevel(const TPersistent& Instance, const std::function<void()>& Body) {
+    if (FReading) return Body();
+    FReading = true;
+    try {
+        Body();
+    } catch (...) {
+        FReading = false;
+        FFixups.clear();
+        FItems.clear();
+        throw;
+    }
+    FReading = false;
+    FItems.clear();
+    const std::vector<TFixup> Fixups = std::move(FFixups);
+    FFixups.clear();
+    const TComponent* Root = NearestComponent(Instance);
+    for (const TFixup& F : Fixups) {
+        try {
+            F.Info->SetComponent(*F.Instance, FindReferencedComponent(Root, F.Path));
+        } catch (const Exception& E) {
+            throw EReadError(u"Error reading " + F.Info->Name + u": " + E.Message());
+        }
+    }
+}
+
+void TReader::DropFixupsOf(const TCollection& Collection) {
+    if (FFixups.empty()) return;
+    std::vector<const TPersistent*> Items;
+    for (int I = 0; I < Collection.Count(); ++I) Items.push_back(Collection.Items(I));
+    auto IsItem = [&](const TPersistent* P) {
+        return std::find(Items.begin(), Items.end(), P) != Items.end();
+    };
+    std::erase_if(FFixups,
+                  [&](const TFixup& F) { return std::any_of(F.Within.begin(), F.Within.end(), IsItem); });
+}
+
 void TReader::ReadProperties(TPersistent& Instance) {
+    ReadTopLevel(Instance, [&] { ReadPropertyList(Instance); });
+}
+
+void TReader::ReadPropertyList(TPersistent& Instance) {
     Enter();
     while (!EndOfList()) ReadProperty(Instance);
     ReadValue();
@@ -685,6 +765,13 @@ bool TReader::ReadPublished(TPersistent& Instance, const TKLPropInfo& Info) {
                 ReadCollection(static_cast<TCollection&>(*Nested));
                 return true;
             }
+            case pkComponent: {
+                if (!Info.SetComponent) return false;
+                UnicodeString Path = ReadIdent();
+                if (!IsReferencePath(Path)) InvalidValue();
+                FFixups.push_back({&Instance, &Info, std::move(Path), FItems});
+                return true;
+            }
             case pkObject:
             case pkStrings:
                 return false;  // only its dotted properties carry values
@@ -713,6 +800,7 @@ void TReader::ReadItems(TCollection& Collection, bool WithClassNames) {
     CheckValue(vaCollection);
     Enter();
     TUpdateGuard Guard(Collection);
+    DropFixupsOf(Collection);  // references read into the items about to be freed
     Collection.Clear();
     while (!EndOfList()) {
         ReadListBegin();
@@ -728,18 +816,20 @@ void TReader::ReadItems(TCollection& Collection, bool WithClassNames) {
         } else {
             Item = Collection.Add();
         }
-        ReadProperties(*Item);
+        FItems.push_back(Item);
+        ReadPropertyList(*Item);
+        FItems.pop_back();
     }
     ReadValue();
     Leave();
 }
 
 void TReader::ReadCollection(TCollection& Collection) {
-    ReadItems(Collection, false);
+    ReadTopLevel(Collection, [&] { ReadItems(Collection, false); });
 }
 
 void TReader::ReadMixedCollection(TCollection& Collection) {
-    ReadItems(Collection, true);
+    ReadTopLevel(Collection, [&] { ReadItems(Collection, true); });
 }
 
 void TReader::DefineProperty(const UnicodeString& Name, const std::function<void(TReader&)>& ReadData,

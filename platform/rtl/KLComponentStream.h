@@ -9,12 +9,19 @@
 // read back with exactly the type they had. Numbers are little-endian; texts are a 32-bit count of
 // UTF-16LE code units.
 //
+// A component reference is written as an identifier: the component's name, or "Owner.Name" when the
+// name alone would not find it (FindReferencedComponent). The reader sets references once the whole
+// stream is read, looking the names up from the nearest component of the object read (the object
+// itself, or the owner of a collection or nested object); a name that finds no component of the
+// property's class sets nil.
+//
 // The reader is total: malformed, truncated or hostile input raises EReadError. Every count is
 // checked against the bytes left before anything is allocated, and nesting is limited.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "rtl/KLExceptions.h"
 #include "rtl/KLComponent.h"
@@ -115,7 +122,8 @@ private:
     void WriteItems(const TCollection& Collection, bool WithClassNames);
 
     TStream& FStream;
-    UnicodeString FPrefix;  // of the object whose DefineProperties is running
+    UnicodeString FPrefix;              // of the object whose DefineProperties is running
+    const TComponent* FRoot = nullptr;  // what references are named from, while writing
 };
 
 class TReader : public TFiler {
@@ -180,8 +188,24 @@ private:
     void ReadItems(TCollection& Collection, bool WithClassNames);
     void Enter();
     void Leave() { --FDepth; }
+    // Runs Body as the outermost read of Instance: component references read on the way are set
+    // when it ends, and dropped when it raises.
+    void ReadTopLevel(const TPersistent& Instance, const std::function<void()>& Body);
+    void ReadPropertyList(TPersistent& Instance);
+    void DropFixupsOf(const TCollection& Collection);
+
+    // A reference read, set when the outermost read ends.
+    struct TFixup {
+        TPersistent* Instance;
+        const TKLPropInfo* Info;
+        UnicodeString Path;
+        std::vector<const TCollectionItem*> Within;  // the items being read around Instance
+    };
 
     TStream& FStream;
+    std::vector<TFixup> FFixups;
+    std::vector<const TCollectionItem*> FItems;  // the items being read, outermost first
+    bool FReading = false;
     UnicodeString FPropName;
     bool FPropHandled = false;
     int FDepth = 0;

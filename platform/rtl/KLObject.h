@@ -57,7 +57,8 @@ enum TKLPropKind {
     pkVariant,     // Variant, streamed with its exact type
     pkObject,      // a nested TPersistent, streamed as its own properties with dotted names
     pkCollection,  // a nested TCollection, streamed as a collection value
-    pkStrings      // a nested TStrings, streamed as a list of strings
+    pkStrings,     // a nested TStrings, streamed as a list of strings
+    pkComponent    // a reference to a component, streamed by its name and resolved after reading
 };
 
 // One published property. Accessors take the object as TObject and cast to the declaring class.
@@ -75,12 +76,16 @@ struct TKLPropInfo {
     std::function<TPersistent*(TObject&)> GetObject;  // nested objects, collections, string lists
     std::function<Variant(const TObject&)> GetVariant;
     std::function<void(TObject&, const Variant&)> SetVariant;
+    // Component references. The setter is given nullptr, or a component; one that is not of the
+    // property's class is taken as nullptr.
+    std::function<TComponent*(const TObject&)> GetComponent;
+    std::function<void(TObject&, TComponent*)> SetComponent;
 
     std::optional<int64_t> Default;              // ordinals: not written when equal; none = always written
     std::optional<long double> FloatDefault;     // floats: not written when equal (0 unless set)
     std::function<bool(const TObject&)> Stored;  // empty = stored
 
-    bool HasSetter() const { return SetOrdinal || SetFloat || SetString || SetVariant; }
+    bool HasSetter() const { return SetOrdinal || SetFloat || SetString || SetVariant || SetComponent; }
 };
 
 // Class information: what the platform's metaclass offers.
@@ -225,13 +230,23 @@ public:
     explicit TKLPropertyDefiner(TKLClass& Class) : FClass(Class) {}
 
     // A property read and written through a getter and a setter (member functions or callables
-    // taking the object). A redeclaration keeps the slot and clears the old default.
+    // taking the object). A redeclaration keeps the slot and clears the old default. A getter that
+    // gives a pointer to a component makes a component reference.
     template <class G, class S>
     TKLPropRef<T> Prop(const char* Name, G Getter, S Setter) {
         using V = std::decay_t<std::invoke_result_t<G, const T&>>;
         TKLPropInfo& Info = Reset(Name);
-        Info.Kind = KLClassDetail::ValueKind<V>();
-        if constexpr (std::is_same_v<V, bool> || std::is_integral_v<V> || std::is_enum_v<V>) {
+        Info.Kind = std::is_pointer_v<V> ? pkComponent : KLClassDetail::ValueKind<V>();
+        if constexpr (std::is_pointer_v<V>) {
+            using X = std::remove_cv_t<std::remove_pointer_t<V>>;
+            static_assert(std::is_base_of_v<TComponent, X>, "a pointer property must reference a component");
+            Info.GetComponent = [Getter](const TObject& O) -> TComponent* {
+                return std::invoke(Getter, static_cast<const T&>(O));
+            };
+            Info.SetComponent = [Setter](TObject& O, TComponent* Value) {
+                std::invoke(Setter, static_cast<T&>(O), dynamic_cast<X*>(Value));
+            };
+        } else if constexpr (std::is_same_v<V, bool> || std::is_integral_v<V> || std::is_enum_v<V>) {
             Info.GetOrdinal = [Getter](const TObject& O) {
                 return static_cast<int64_t>(std::invoke(Getter, static_cast<const T&>(O)));
             };

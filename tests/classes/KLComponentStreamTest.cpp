@@ -431,3 +431,149 @@ TEST(ComponentStream, ComponentsLoadThroughTheirSettersAndHearLoaded) {
     Bad.W.WriteListEnd();
     EXPECT_THROW(Read(Bad.S.Bytes(), Target), EReadError);
 }
+
+namespace {
+// A component that references another; it is told when the referenced one is freed.
+class TLink : public TComponent {
+    KL_DECLARE_CLASS(TLink, TComponent)
+public:
+    TLink(TComponent* AOwner) : TComponent(AOwner), Routes(this, TRouteItem::StaticClass()) {}
+    ~TLink() override { SetTarget(nullptr); }
+    TLoadingPart* Target() const { return FTarget; }
+    void SetTarget(TLoadingPart* Value) {
+        if (FTarget) FTarget->RemoveFreeNotification(this);
+        FTarget = Value;
+        if (FTarget) FTarget->FreeNotification(this);
+    }
+    TOwnedCollection Routes;
+
+    // An item holding a reference; its owner's notification clears it.
+    class TRouteItem : public TCollectionItem {
+        KL_DECLARE_CLASS(TRouteItem, TCollectionItem)
+    public:
+        using TCollectionItem::TCollectionItem;
+        TLoadingPart* Part() const { return FPart; }
+        void SetPart(TLoadingPart* Value) {
+            FPart = Value;
+            if (Value) Value->FreeNotification(static_cast<TLink*>(Collection()->GetOwner()));
+        }
+        TLoadingPart* FPart = nullptr;
+    };
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation != opRemove) return;
+        if (AComponent == FTarget) FTarget = nullptr;
+        for (int I = 0; I < Routes.Count(); ++I) {
+            auto* Item = static_cast<TRouteItem*>(Routes.Items(I));
+            if (Item->FPart == AComponent) Item->FPart = nullptr;
+        }
+    }
+
+private:
+    TLoadingPart* FTarget = nullptr;
+};
+KL_IMPLEMENT_CLASS(TLink, TComponent) {
+    P.Prop("Target", &TLink::Target, &TLink::SetTarget);
+    P.Prop("Routes", &TLink::Routes);
+}
+KL_IMPLEMENT_CLASS(TLink::TRouteItem, TCollectionItem) {
+    P.Prop("Part", &TLink::TRouteItem::Part, &TLink::TRouteItem::SetPart);
+}
+
+// Owner -> (Form -> Link1, Shape1), (Data -> Shape2)
+struct TForm {
+    std::unique_ptr<TComponent> App = std::make_unique<TComponent>(nullptr);
+    TComponent* Form = new TComponent(App.get());
+    TComponent* Data = new TComponent(App.get());
+    TLink* Link = new TLink(Form);
+    TLoadingPart* Shape1 = new TLoadingPart(Form);
+    TLoadingPart* Shape2 = new TLoadingPart(Data);
+    TForm() {
+        Form->SetName(u"Form1");
+        Data->SetName(u"Data1");
+        Link->SetName(u"Link1");
+        Shape1->SetName(u"Shape1");
+        Shape2->SetName(u"Shape2");
+    }
+};
+
+void ReadComponent(const TBytes& Bytes, TComponent& Target) {
+    TKLReadOnlyStream S(Bytes);
+    TReader(S).ReadComponent(Target);
+}
+}  // namespace
+
+TEST(ComponentStream, ReferencesGoByNameAndAreResolvedAfterTheWholeStream) {
+    TForm Source;
+    Source.Link->SetTarget(Source.Shape2);  // not found by its name alone: owner-qualified
+    static_cast<TLink::TRouteItem*>(Source.Link->Routes.Add())->SetPart(Source.Shape1);
+    Source.Link->Routes.Add();  // no reference: nothing written
+    const TBytes Bytes = Write(*Source.Link);
+    EXPECT_EQ(DumpComponentStream(Bytes),
+              u"Name='Link1'\nTarget=Data1.Shape2\nRoutes=<\n  item\n    Part=Shape1\n  end\n  item\n  end\n>\n");
+
+    TForm Copy;  // the same names in another tree: the copy references its own components
+    TLink* Fresh = Copy.Link;
+    ReadComponent(Bytes, *Fresh);
+    EXPECT_EQ(Fresh->Target(), Copy.Shape2);
+    ASSERT_EQ(Fresh->Routes.Count(), 2);
+    EXPECT_EQ(static_cast<TLink::TRouteItem*>(Fresh->Routes.Items(0))->Part(), Copy.Shape1);
+    // A component freed later is forgotten, never left dangling.
+    delete Copy.Shape1;
+    delete Copy.Shape2;
+    EXPECT_EQ(Fresh->Target(), nullptr);
+    EXPECT_EQ(static_cast<TLink::TRouteItem*>(Fresh->Routes.Items(0))->Part(), nullptr);
+
+    // Names that find nothing, or a component of another class, leave nil.
+    TForm Other;
+    Other.Link->SetTarget(Other.Shape1);
+    TRawStream Raw;
+    Raw.W.WritePropName(u"Target");
+    Raw.W.WriteIdent(u"Form1");  // a component, but not a part
+    Raw.W.WriteListEnd();
+    ReadComponent(Raw.S.Bytes(), *Other.Link);
+    EXPECT_EQ(Other.Link->Target(), nullptr);
+    TLink Orphan(nullptr);
+    ReadComponent(Bytes, Orphan);
+    EXPECT_EQ(Orphan.Target(), nullptr);
+}
+
+TEST(ComponentStream, MalformedReferencesRaiseReadErrorAndKeepTheReference) {
+    const std::function<void(TWriter&)> Values[] = {
+        [](TWriter& W) { W.WriteString(u"Shape1"); }, [](TWriter& W) { W.WriteInteger(3); },
+        [](TWriter& W) { W.WriteIdent(u""); },        [](TWriter& W) { W.WriteIdent(u"1Shape"); },
+        [](TWriter& W) { W.WriteIdent(u"Form1."); },  [](TWriter& W) { W.WriteIdent(u"Form1..Shape1"); },
+        [](TWriter& W) { W.WriteIdent(u"Sh ape"); },
+    };
+    for (size_t I = 0; I < std::size(Values); ++I) {
+        TForm F;
+        F.Link->SetTarget(F.Shape1);
+        TRawStream Raw;
+        Raw.W.WritePropName(u"Target");
+        Values[I](Raw.W);
+        Raw.W.WriteListEnd();
+        EXPECT_THROW(ReadComponent(Raw.S.Bytes(), *F.Link), EReadError) << I;
+        EXPECT_EQ(F.Link->Target(), F.Shape1) << I;
+    }
+    // A reference read into items that a later value of the same collection replaces is dropped
+    // with them.
+    TForm F;
+    TRawStream Twice;
+    for (int Round = 0; Round < 2; ++Round) {
+        Twice.W.WritePropName(u"Routes");
+        Twice.W.WriteValue(vaCollection);
+        Twice.W.WriteListBegin();
+        if (Round == 0) {
+            Twice.W.WritePropName(u"Part");
+            Twice.W.WriteIdent(u"Shape1");
+        }
+        Twice.W.WriteListEnd();
+        Twice.W.WriteValue(vaEnd);
+    }
+    Twice.W.WriteListEnd();
+    ReadComponent(Twice.S.Bytes(), *F.Link);
+    ASSERT_EQ(F.Link->Routes.Count(), 1);
+    EXPECT_EQ(static_cast<TLink::TRouteItem*>(F.Link->Routes.Items(0))->Part(), nullptr);
+}

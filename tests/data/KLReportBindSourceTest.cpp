@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "KLReportBindSourceDataProvider.h"
+#include "rtl/KLComponentStream.h"
 #include "rtl/KLExceptions.h"
 
 namespace {
@@ -157,3 +158,31 @@ TEST(BindSourceProvider, AnAdapterSharedByTwoItemsStaysWatched) {
     EXPECT_EQ(Provider.CreateQueryProcessor(u"Second"), nullptr);
 }
 }  // namespace
+
+TEST(BindSourceProvider, StreamsItsAdaptersAndBindSources) {
+    struct TFormTree {
+        TComponent Form{nullptr};
+        TKLListBindSourceAdapter* Adapter = new TKLListBindSourceAdapter(&Form);
+        TAdapterBindSource* Source = new TAdapterBindSource(&Form);
+        TKLReportBindSourceDataProvider* Provider = new TKLReportBindSourceDataProvider(&Form);
+        TFormTree() {
+            Adapter->SetName(u"adOrders");
+            Source->SetName(u"bsCustomers");
+        }
+    };
+    TFormTree Source;
+    Source.Provider->BindSources().Add()->SetBindSourceAdapter(Source.Adapter);
+    Source.Provider->BindSources().Add()->SetBindSource(Source.Source);
+    TMemoryStream S;
+    TWriter(S).WriteObject(*Source.Provider);
+
+    TFormTree Copy;
+    TKLReadOnlyStream In(S.Bytes());
+    TReader(In).ReadComponent(*Copy.Provider);
+    ASSERT_EQ(Copy.Provider->BindSources().Count(), 2);
+    EXPECT_EQ(Copy.Provider->BindSources().Items(0)->BindSourceAdapter(), Copy.Adapter);
+    EXPECT_EQ(Copy.Provider->BindSources().Items(0)->Name(), u"adOrders");
+    EXPECT_EQ(Copy.Provider->BindSources().Items(1)->BindSource(), Copy.Source);
+    delete Copy.Source;
+    EXPECT_EQ(Copy.Provider->BindSources().Items(1)->BindSource(), nullptr);
+}

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "KLReportDBDataProvider.h"
+#include "KLReportGenerator.h"
 #include "db/KLMemDataSet.h"
+#include "rtl/KLComponentStream.h"
 #include "rtl/KLExceptions.h"
 
 namespace {
@@ -372,3 +374,46 @@ TEST(DBDataProviderEscapes, IdentifiersAndStrings) {
     EXPECT_EQ(TKLReportCustomDBDataProvider::QuoteQNDataField(u"{CustNo}"), u"{CustNo}");
 }
 }  // namespace
+
+TEST(DBDataProvider, StreamsItsDataSetsAndTheGeneratorItsProvider) {
+    // A form holding the datasets, the provider and the generator; the copy is read into another.
+    struct TFormTree {
+        TComponent Form{nullptr};
+        TKLMemDataSet* Orders = new TKLMemDataSet(&Form);
+        TKLReportDBDataProvider* Provider = new TKLReportDBDataProvider(&Form);
+        TKLReportGenerator* Generator = new TKLReportGenerator(&Form);
+        TFormTree() {
+            Orders->SetName(u"tblOrders");
+            Orders->AddFieldDef(u"OrderNo", ftInteger);
+            Orders->AppendRecord({1});
+            Provider->SetName(u"Provider1");
+        }
+    };
+    TFormTree Source;
+    TKLDataSetItem* Item = Source.Provider->DataSets().Add();
+    Item->SetDataSet(Source.Orders);
+    Item->SetName(u"Orders");
+    Source.Generator->SetDataProvider(Source.Provider);
+    auto Write = [](const TComponent& C) {
+        TMemoryStream S;
+        TWriter(S).WriteObject(C);
+        return S.Bytes();
+    };
+    auto Read = [](const TBytes& Bytes, TComponent& C) {
+        TKLReadOnlyStream S(Bytes);
+        TReader(S).ReadComponent(C);
+    };
+    const TBytes ProviderBytes = Write(*Source.Provider);
+    const TBytes GeneratorBytes = Write(*Source.Generator);
+
+    TFormTree Copy;
+    Read(ProviderBytes, *Copy.Provider);
+    Read(GeneratorBytes, *Copy.Generator);
+    ASSERT_EQ(Copy.Provider->DataSets().Count(), 1);
+    EXPECT_EQ(Copy.Provider->DataSets().Items(0)->Name(), u"Orders");
+    EXPECT_EQ(Copy.Provider->DataSets().Items(0)->DataSet(), Copy.Orders);
+    EXPECT_NE(Copy.Provider->CreateQueryProcessor(u"Orders"), nullptr);
+    EXPECT_EQ(Copy.Generator->DataProvider(), Copy.Provider);
+    delete Copy.Orders;  // freed later: the item forgets it
+    EXPECT_EQ(Copy.Provider->DataSets().Items(0)->DataSet(), nullptr);
+}

@@ -86,6 +86,7 @@ void ChangeEveryProperty(TPersistent& Object) {
                 if (auto* C = dynamic_cast<TCollection*>(P.GetObject(Object))) ChangeEveryProperty(*C->Add());
                 break;
             case pkStrings:
+            case pkComponent:
                 break;
         }
     }
@@ -135,6 +136,7 @@ std::string FirstDifference(TPersistent& A, TPersistent& B) {
                 break;
             }
             case pkStrings:
+            case pkComponent:
                 break;
         }
     }
