@@ -64,7 +64,7 @@ endforeach()
 
 # --- programs and docs
 install(TARGETS klreport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET quillon-designer)  # the designer is built only where Qt is
+if(TARGET quillon-designer)  # built with the design side (QUILLON_GUI)
   install(TARGETS quillon-designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -13,6 +13,10 @@ fail() { echo "install test: $*" >&2; exit 1; }
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
 [ -x "$PREFIX/bin/klreport" ] || fail "klreport is not installed"
 "$PREFIX/bin/klreport" --version | grep -q '^klreport (Quillon) [0-9]' || fail "klreport --version"
+# The designer goes to the same place when the build has it.
+if [ -x "$BUILD/tools/designer/quillon-designer" ]; then
+    [ -x "$PREFIX/bin/quillon-designer" ] || fail "quillon-designer is not installed"
+fi
 # Headers of the run's internals stay private.
 [ -e "$PREFIX/include/quillon/KLReportGenerator.h" ] || fail "the public headers are not installed"
 [ ! -e "$PREFIX/include/quillon/KLCliRun.h" ] || fail "a header of klreport was installed"
