@@ -10,9 +10,6 @@
 //
 // "peak_rss_MB" is the process's resident high-water mark after the run. It only grows, so run one
 // size at a time (--benchmark_filter) to read the peak of that run alone.
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -27,49 +24,32 @@
 #include "KLReportGenerator.h"
 #include "KLReportSQLiteDataProvider.h"
 #include "KLReportTable.h"
-#include "QuillonStartup.h"
+#include "KLBenchSupport.h"
 
 namespace {
 
 constexpr int Customers = 1000;
 
-void Exec(sqlite3* Db, const std::string& SQL) {
-    char* Error = nullptr;
-    if (sqlite3_exec(Db, SQL.c_str(), nullptr, nullptr, &Error) != SQLITE_OK) {
-        const std::string Message = Error ? Error : "unknown error";
-        sqlite3_free(Error);
-        throw std::runtime_error("sqlite: " + Message);
-    }
-}
-
 // 100,000 sales: record i is customer i mod 1,000 in month (i div 1,000 + i) mod 12 + 1, so that the
 // first 10,000 records fill 10 different months of every customer. Smaller runs read the first records
 // through the provider's row limit.
 const std::string& Database() {
-    static const std::string Path = [] {
-        const std::string P =
-            (std::filesystem::temp_directory_path() / "quillon_crosstab_bench.sqlite").string();
-        std::filesystem::remove(P);
-        sqlite3* Db = nullptr;
-        if (sqlite3_open(P.c_str(), &Db) != SQLITE_OK) throw std::runtime_error("cannot create " + P);
-        Exec(Db, "BEGIN");
-        Exec(Db, "CREATE TABLE sales (Customer TEXT, Quarter INTEGER, Month INTEGER, Amount REAL)");
-        Exec(Db,
-             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999), "
-             "m(i, Month) AS (SELECT i, (i / 1000 + i) % 12 + 1 FROM n) "
-             "INSERT INTO sales SELECT 'Customer ' || (i % 1000), (Month - 1) / 3 + 1, Month, "
-             "(i * 37 % 10000) / 100.0 FROM m");
+    static const std::string Path = KLBenchMakeDatabase("quillon_crosstab_bench.sqlite", [](sqlite3* Db) {
+        KLBenchExec(Db, "CREATE TABLE sales (Customer TEXT, Quarter INTEGER, Month INTEGER, Amount REAL)");
+        KLBenchExec(Db,
+                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999), "
+                    "m(i, Month) AS (SELECT i, (i / 1000 + i) % 12 + 1 FROM n) "
+                    "INSERT INTO sales SELECT 'Customer ' || (i % 1000), (Month - 1) / 3 + 1, Month, "
+                    "(i * 37 % 10000) / 100.0 FROM m");
         // The same amounts, 12 months in a row per account: the rows grow with the records.
-        Exec(Db, "CREATE TABLE ledger (Account TEXT, Quarter INTEGER, Month INTEGER, Amount REAL)");
-        Exec(Db,
-             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
-             "INSERT INTO ledger SELECT 'Account ' || (i / 12), i % 12 / 3 + 1, i % 12 + 1, (i * 37 % 10000) "
-             "/ 100.0 "
-             "FROM n");
-        Exec(Db, "COMMIT");
-        sqlite3_close(Db);
-        return P;
-    }();
+        KLBenchExec(Db, "CREATE TABLE ledger (Account TEXT, Quarter INTEGER, Month INTEGER, Amount REAL)");
+        KLBenchExec(
+            Db,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
+            "INSERT INTO ledger SELECT 'Account ' || (i / 12), i % 12 / 3 + 1, i % 12 + 1, (i * 37 % 10000) "
+            "/ 100.0 "
+            "FROM n");
+    });
     return Path;
 }
 
@@ -107,12 +87,6 @@ void MakeTemplate(TCustomKalamos& Control, const UnicodeString& Query, const Uni
     Rule.KeyFieldNames = Key;
 }
 
-double PeakRSSMegabytes() {
-    rusage Usage{};
-    getrusage(RUSAGE_SELF, &Usage);
-    return double(Usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
 // Records of Query into the cross-tab of one row per value of Key; KeyRows: the rows expected.
 void Run(benchmark::State& State, const UnicodeString& Query, const UnicodeString& Key, int KeyRows) {
     const int Records = int(State.range(0));
@@ -142,7 +116,7 @@ void Run(benchmark::State& State, const UnicodeString& Query, const UnicodeStrin
         Control.reset();
         State.ResumeTiming();
     }
-    State.counters["peak_rss_MB"] = PeakRSSMegabytes();
+    State.counters["peak_rss_MB"] = KLBenchPeakRSSMegabytes();
     State.SetItemsProcessed(State.iterations() * Records);
     State.SetComplexityN(Records);
 }
@@ -179,16 +153,5 @@ int WriteTemplates(const std::string& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QuillonStartup();
-    int Status = 0;
-    if (argc == 3 && std::strcmp(argv[1], "--write-templates") == 0) {
-        Status = WriteTemplates(argv[2]);
-    } else {
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    QuillonShutdown();
-    return Status;
+    return KLBenchMain(argc, argv, WriteTemplates);
 }

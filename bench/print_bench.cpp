@@ -5,8 +5,6 @@
 //
 // "peak_rss_MB" is the process's resident high-water mark after the run. It only grows, so run one
 // benchmark and size at a time (--benchmark_filter) to read the peak of that run alone.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -14,7 +12,7 @@
 #include "kalamos/KLControl.h"
 #include "kalamos/KLPrint.h"
 #include "kalamos/KLTable.h"
-#include "QuillonStartup.h"
+#include "KLBenchSupport.h"
 
 namespace {
 
@@ -40,12 +38,6 @@ std::unique_ptr<TCustomKalamos> MakeReport(int Records) {
     return Control;
 }
 
-double PeakRSSMegabytes() {
-    rusage Usage{};
-    getrusage(RUSAGE_SELF, &Usage);
-    return double(Usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
 // Layout and pagination for a PDF device, without painting.
 void BM_LayoutTableReport(benchmark::State& State) {
     const int Records = int(State.range(0));
@@ -56,7 +48,7 @@ void BM_LayoutTableReport(benchmark::State& State) {
         Pages = Print.PageCount();
     }
     State.counters["pages"] = Pages;
-    State.counters["peak_rss_MB"] = PeakRSSMegabytes();
+    State.counters["peak_rss_MB"] = KLBenchPeakRSSMegabytes();
     State.SetItemsProcessed(State.iterations() * Records);
     State.SetComplexityN(Records);
 }
@@ -72,7 +64,7 @@ void BM_PrintTableReportToPDF(benchmark::State& State) {
     }
     State.counters["pages"] = TKLPrintLayout(Report->GetKLData(), KLPDFDevicePpi).PageCount();
     State.counters["pdf_MB"] = double(Bytes) / 1048576.0;
-    State.counters["peak_rss_MB"] = PeakRSSMegabytes();
+    State.counters["peak_rss_MB"] = KLBenchPeakRSSMegabytes();
     State.SetItemsProcessed(State.iterations() * Records);
     State.SetComplexityN(Records);
 }
@@ -84,11 +76,5 @@ BENCHMARK(BM_PrintTableReportToPDF)->KL_PRINT_SIZES;
 }  // namespace
 
 int main(int argc, char** argv) {
-    QuillonStartup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QuillonShutdown();
-    return 0;
+    return KLBenchMain(argc, argv);
 }

@@ -5,7 +5,6 @@
 //   reportrun_bench --write-templates DIR   writes DIR/table.klf and DIR/md.klf
 // table.klf: a header row and one row per record of the table "rows"; md.klf: a header row, and per
 // record of "masters" a master row with, nested in it, one row per record of "details".
-#include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <filesystem>
@@ -19,7 +18,7 @@
 #include "kalamos/KLData.h"
 #include "KLReportGenerator.h"
 #include "KLReportTable.h"
-#include "QuillonStartup.h"
+#include "KLBenchSupport.h"
 
 namespace {
 
@@ -113,16 +112,5 @@ int WriteTemplates(const std::string& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QuillonStartup();
-    int Status = 0;
-    if (argc == 3 && std::strcmp(argv[1], "--write-templates") == 0) {
-        Status = WriteTemplates(argv[2]);
-    } else {
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    QuillonShutdown();
-    return Status;
+    return KLBenchMain(argc, argv, WriteTemplates);
 }

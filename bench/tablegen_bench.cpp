@@ -5,9 +5,6 @@
 //
 // "peak_rss_MB" is the process's resident high-water mark after the run. It only grows, so run one
 // shape and size at a time (--benchmark_filter) to read the peak of that run alone.
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <map>
@@ -20,49 +17,32 @@
 #include "KLReportGenerator.h"
 #include "KLReportSQLiteDataProvider.h"
 #include "KLReportTable.h"
-#include "QuillonStartup.h"
+#include "KLBenchSupport.h"
 
 namespace {
 
 constexpr int DetailsPerMaster = 10;
 
-void Exec(sqlite3* Db, const std::string& SQL) {
-    char* Error = nullptr;
-    if (sqlite3_exec(Db, SQL.c_str(), nullptr, nullptr, &Error) != SQLITE_OK) {
-        const std::string Message = Error ? Error : "unknown error";
-        sqlite3_free(Error);
-        throw std::runtime_error("sqlite: " + Message);
-    }
-}
-
 // One database for all shapes: "rows" with 100,000 records, "masters" with 10,000, and 10 "details"
 // per master. Smaller runs read the first records through the provider's row limit.
 const std::string& Database() {
-    static const std::string Path = [] {
-        const std::string P =
-            (std::filesystem::temp_directory_path() / "quillon_tablegen_bench.sqlite").string();
-        std::filesystem::remove(P);
-        sqlite3* Db = nullptr;
-        if (sqlite3_open(P.c_str(), &Db) != SQLITE_OK) throw std::runtime_error("cannot create " + P);
-        Exec(Db, "BEGIN");
-        Exec(Db, "CREATE TABLE rows (Id INTEGER PRIMARY KEY, Name TEXT, Amount REAL)");
-        Exec(Db,
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-             "INSERT INTO rows SELECT i, 'Name ' || i, (i * 37 % 100000) / 100.0 FROM n");
-        Exec(Db, "CREATE TABLE masters (Id INTEGER PRIMARY KEY, Name TEXT)");
-        Exec(Db, "CREATE TABLE details (MasterId INTEGER, Line INTEGER, Product TEXT, Qty INTEGER)");
-        Exec(Db, "CREATE INDEX details_master ON details (MasterId, Line)");
-        Exec(Db,
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-             "INSERT INTO masters SELECT i, 'Master ' || i FROM n");
-        Exec(Db, "WITH RECURSIVE l(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM l WHERE j < " +
-                     std::to_string(DetailsPerMaster) +
-                     ") INSERT INTO details SELECT m.Id, l.j, 'Product ' || l.j, l.j * 2 FROM masters m, l "
-                     "ORDER BY m.Id, l.j");
-        Exec(Db, "COMMIT");
-        sqlite3_close(Db);
-        return P;
-    }();
+    static const std::string Path = KLBenchMakeDatabase("quillon_tablegen_bench.sqlite", [](sqlite3* Db) {
+        KLBenchExec(Db, "CREATE TABLE rows (Id INTEGER PRIMARY KEY, Name TEXT, Amount REAL)");
+        KLBenchExec(Db,
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                    "INSERT INTO rows SELECT i, 'Name ' || i, (i * 37 % 100000) / 100.0 FROM n");
+        KLBenchExec(Db, "CREATE TABLE masters (Id INTEGER PRIMARY KEY, Name TEXT)");
+        KLBenchExec(Db, "CREATE TABLE details (MasterId INTEGER, Line INTEGER, Product TEXT, Qty INTEGER)");
+        KLBenchExec(Db, "CREATE INDEX details_master ON details (MasterId, Line)");
+        KLBenchExec(Db,
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                    "INSERT INTO masters SELECT i, 'Master ' || i FROM n");
+        KLBenchExec(
+            Db, "WITH RECURSIVE l(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM l WHERE j < " +
+                    std::to_string(DetailsPerMaster) +
+                    ") INSERT INTO details SELECT m.Id, l.j, 'Product ' || l.j, l.j * 2 FROM masters m, l "
+                    "ORDER BY m.Id, l.j");
+    });
     return Path;
 }
 
@@ -110,12 +90,6 @@ void MakeNestedTemplate(TCustomKalamos& Control) {
     Detail.SkipLeftColCount = 1;
 }
 
-double PeakRSSMegabytes() {
-    rusage Usage{};
-    getrusage(RUSAGE_SELF, &Usage);
-    return double(Usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
 // Runs the template over the database; TopRecords limits the top-level rule's records.
 // ExpectedRows: the generated table's row count, checked after each run.
 void Run(benchmark::State& State, void (*MakeTemplate)(TCustomKalamos&), int TopRecords, bool CountKnown,
@@ -142,7 +116,7 @@ void Run(benchmark::State& State, void (*MakeTemplate)(TCustomKalamos&), int Top
         Control.reset();
         State.ResumeTiming();
     }
-    State.counters["peak_rss_MB"] = PeakRSSMegabytes();
+    State.counters["peak_rss_MB"] = KLBenchPeakRSSMegabytes();
     State.SetItemsProcessed(State.iterations() * RecordsPerRun);
     State.SetComplexityN(RecordsPerRun);
 }
@@ -171,11 +145,5 @@ BENCHMARK(BM_NestedRulesUnknownCount)->KL_TABLEGEN_SIZES;
 }  // namespace
 
 int main(int argc, char** argv) {
-    QuillonStartup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QuillonShutdown();
-    return 0;
+    return KLBenchMain(argc, argv);
 }
