@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "rtl/KLExceptions.h"
-#include "rtl/KLFormat.h"
-#include "KLReportDataProvider.h"  // TKLReportQueryProcessor::GetVariantType
-#include "KLReportTypes.h"         // VarIsClearOrNull
+#include "kalamosactions/KLAStrings.h"  // KLAFormat
+#include "KLReportDataProvider.h"       // TKLReportQueryProcessor::GetVariantType
+#include "KLReportTypes.h"              // VarIsClearOrNull
 #include "KLReportLocalize.h"
 
 // ================================================================================== levels
@@ -37,7 +37,7 @@ void KLCrossTabSetLevelsMaxColCount(TKLCrossTab& CrossTab, int Value) {
 }
 
 UnicodeString KLCrossTabLevelNameForTree(const TKLCrossTabLevel& Level, const TKLAControlPanel* Panel) {
-    UnicodeString Name = KLFormatW(QNA_GetS(qnm_ct_LevelN, Panel), {Level.Index() + 1});
+    UnicodeString Name = KLAFormat(QNA_GetS(qnm_ct_LevelN, Panel), {Level.Index() + 1});
     if (!Level.FieldName.empty()) Name += u" (" + Level.FieldName + u")";
     return Name;
 }

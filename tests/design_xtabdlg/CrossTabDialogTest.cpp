@@ -35,6 +35,10 @@ struct TCrossTabDocument {
     TCrossTabDocument() {
         Editor.InsertTextW(u"Sales by region");
         auto T = std::make_unique<TKLReportTableItemInfo>(5, 4, &Editor.GetKLData());
+        const char16_t* Texts[5][2] = {{u"Customer", u"Sales"}, {u"", u"{#Region}"}, {u"", u"{#Year}"},
+                                       {u"{Customer}", u"{=sum(Amount)}"}, {u"Total", u""}};
+        for (int Row = 0; Row < 5; ++Row)
+            for (int Col = 0; Col < 2; ++Col) T->GetCells(Row, Col)->AddNLW(Texts[Row][Col], 0, 0);
         TKLRowGenerationRule* R = T->RowGenerationRules().Add();
         R->FirstRow = 3;
         R->RowCount = 2;
@@ -404,6 +408,8 @@ TEST(CrossTabDialog, PickersListTheProvidersTablesAndSetNames) {
     TCrossTabDocument Doc;
     AddLevels(Doc, 1);
     Doc.CrossTab().ColumnGenerationType = klcgtDataQuerySeparate;
+    Doc.CrossTab().FirstRow = 1;
+    Doc.CrossTab().Column = 1;
     TPickerProvider Provider;
     auto F = OpenDialog(Doc, &Provider);
     Play(*F, [](TfrmKLCrossTab& D) {

@@ -11,6 +11,7 @@
 #include "kalamosactions/ui/KLAMessageBox.h"
 #include "rtl/DateUtils.h"
 #include "rtl/KLExceptions.h"
+#include "vcl/nonvisual/KLDialogs.h"
 #include "editor/KLViewerControl.h"
 #include "ui/XtabPending.h"
 
@@ -83,27 +84,27 @@ TfrmKLCrossTab::~TfrmKLCrossTab() = default;
 // ================================================================================== creation
 
 void TfrmKLCrossTab::CreateControls() {
-    SetBounds(0, 0, 660, 560);
+    SetBounds(0, 0, 680, 620);
     SetConstraints({MinWidth96, MinHeight96, 0, 0});
-    panMain = Make<TPanel>(this, this, 8, 8, 644, 508, akAll);
+    panMain = Make<TPanel>(this, this, 8, 8, 664, 575, akAll);
     panMain->SetBevelOuter(bvNone);
     MakePreview();
-    panTop = Make<TPanel>(this, panMain, 0, 0, 644, 300);
+    panTop = Make<TPanel>(this, panMain, 0, 0, 664, 389);
     panTop->SetBevelOuter(bvNone);
     panTop->SetAlign(alClient);
 
-    panTree = Make<TPanel>(this, panTop, 0, 0, PickerWidth, 300);
+    panTree = Make<TPanel>(this, panTop, 0, 0, PickerWidth, 389);
     panTree->SetBevelOuter(bvNone);
     panTree->SetAlign(alLeft);
-    tv = Make<TTreeView>(this, panTree, 0, 0, PickerWidth, 236, akAll);
-    btnAddLevel = Make<TButton>(this, panTree, 0, 242, 150, 25, akLeft | akRight | akBottom);
-    btnDeleteLevel = Make<TButton>(this, panTree, 0, 272, 150, 25, akLeft | akRight | akBottom);
-    btnUp = Make<TButton>(this, panTree, 156, 242, 29, 25, akRight | akBottom);
+    tv = Make<TTreeView>(this, panTree, 0, 0, PickerWidth, 325, akAll);
+    btnAddLevel = Make<TButton>(this, panTree, 0, 331, 150, 25, akLeft | akRight | akBottom);
+    btnDeleteLevel = Make<TButton>(this, panTree, 0, 361, 150, 25, akLeft | akRight | akBottom);
+    btnUp = Make<TButton>(this, panTree, 156, 331, 29, 25, akRight | akBottom);
     btnUp->SetCaption(u"\u25B2");
-    btnDown = Make<TButton>(this, panTree, 156, 272, 29, 25, akRight | akBottom);
+    btnDown = Make<TButton>(this, panTree, 156, 361, 29, 25, akRight | akBottom);
     btnDown->SetCaption(u"\u25BC");
 
-    pc = Make<TPageControl>(this, panTop, PickerWidth + 6, 0, 644 - PickerWidth - 6, 300);
+    pc = Make<TPageControl>(this, panTop, PickerWidth + 6, 0, 664 - PickerWidth - 6, 389);
     pc->SetAlign(alClient);
     auto Page = [this]() {
         auto* T = new TTabSheet(this);
@@ -116,27 +117,27 @@ void TfrmKLCrossTab::CreateControls() {
     tsDataquery = Page();
     tsRange = Page();
     MakeMainPage();
-    klOverview = Make<TKLViewer>(this, tsOverview, 6, 6, 440, 260, akAll);
+    klOverview = Make<TKLViewer>(this, tsOverview, 6, 6, 460, 340, akAll);
     MakeFieldsPage();
     MakeDataQueryPage();
     MakeRangePage();
 
-    btnCheck = Make<TButton>(this, this, 8, 524, 90, 25, akLeft | akBottom);
+    btnCheck = Make<TButton>(this, this, 8, 585, 90, 25, akLeft | akBottom);
     MakeOkCancelButtons(btnOk, btnCancel);
-    for (TButton* B : {btnOk, btnCancel}) B->SetBounds(0, 524, 90, 25);
+    for (TButton* B : {btnOk, btnCancel}) B->SetBounds(0, 585, 90, 25);
     BindEvents();
 }
 
 void TfrmKLCrossTab::MakePreview() {
-    panPreview = Make<TPanel>(this, panMain, 0, 306, 644, 202);
+    panPreview = Make<TPanel>(this, panMain, 0, 395, 664, 180);
     panPreview->SetBevelOuter(bvNone);
     panPreview->SetAlign(alBottom);
-    Splitter1 = Make<TSplitter>(this, panMain, 0, 300, 644, 6);
+    Splitter1 = Make<TSplitter>(this, panMain, 0, 389, 664, 6);
     Splitter1->SetAlign(alBottom);
-    klPreview = Make<TKLViewer>(this, panPreview, 0, 20, 644, 158, akAll);
+    klPreview = Make<TKLViewer>(this, panPreview, 0, 20, 664, 136, akAll);
     klPreview->SetVCenter(true);
     lblPreview = MakeLabel(this, panPreview, 0, 2);
-    cbNoColor = Make<TCheckBox>(this, panPreview, 0, 182, 400, 20, akLeft | akBottom);
+    cbNoColor = Make<TCheckBox>(this, panPreview, 0, 160, 400, 20, akLeft | akBottom);
 }
 
 void TfrmKLCrossTab::MakeMainPage() {
@@ -176,61 +177,61 @@ void TfrmKLCrossTab::MakeMainPage() {
 }
 
 void TfrmKLCrossTab::MakeFieldsPage() {
-    panHelperKeyFields = Make<TPanel>(this, tsFields, 0, 0, PickerWidth, 270);
+    panHelperKeyFields = Make<TPanel>(this, tsFields, 0, 0, PickerWidth, 354);
     panHelperKeyFields->SetBevelOuter(bvNone);
     panHelperKeyFields->SetAlign(alLeft);
-    lstTablesFields = Make<TListBox>(this, panHelperKeyFields, 6, 24, 140, 90, akLeft | akTop | akRight);
+    lstTablesFields = Make<TListBox>(this, panHelperKeyFields, 6, 24, 140, 110, akLeft | akTop | akRight);
     lblTablesKeyFields = MakeLabel(this, panHelperKeyFields, 6, 6, lstTablesFields);
-    lstFieldsFields = Make<TListBox>(this, panHelperKeyFields, 6, 138, 140, 126, akAll);
-    lblFieldsKeyFields = MakeLabel(this, panHelperKeyFields, 6, 120, lstFieldsFields);
+    lstFieldsFields = Make<TListBox>(this, panHelperKeyFields, 6, 158, 140, 190, akAll);
+    lblFieldsKeyFields = MakeLabel(this, panHelperKeyFields, 6, 140, lstFieldsFields);
     // The set buttons stand in a column, each at the height of the edit it fills.
-    btnSetFieldName = Make<TButton>(this, panHelperKeyFields, 154, 74, 25, 25, akRight | akTop);
-    btnSetDataQueryFieldName = Make<TButton>(this, panHelperKeyFields, 154, 122, 25, 25, akRight | akTop);
-    btnSetCaptionFieldName = Make<TButton>(this, panHelperKeyFields, 154, 170, 25, 25, akRight | akTop);
+    btnSetFieldName = Make<TButton>(this, panHelperKeyFields, 154, 113, 25, 25, akRight | akTop);
+    btnSetDataQueryFieldName = Make<TButton>(this, panHelperKeyFields, 154, 161, 25, 25, akRight | akTop);
+    btnSetCaptionFieldName = Make<TButton>(this, panHelperKeyFields, 154, 209, 25, 25, akRight | akTop);
     for (TButton* B : {btnSetFieldName, btnSetDataQueryFieldName, btnSetCaptionFieldName})
         B->SetCaption(u">");
-    spltCrossTab = Make<TSplitter>(this, tsFields, PickerWidth, 0, 5, 270);
+    spltCrossTab = Make<TSplitter>(this, tsFields, PickerWidth, 0, 5, 354);
     spltCrossTab->SetAlign(alLeft);
     spltCrossTab->MinSize = 100;
 
-    panFields = Make<TPanel>(this, tsFields, PickerWidth + 5, 0, 260, 270);
+    panFields = Make<TPanel>(this, tsFields, PickerWidth + 5, 0, 280, 354);
     panFields->SetBevelOuter(bvNone);
     panFields->SetAlign(alClient);
-    const int L = 6, W = 248;
-    lblFieldsHint = Make<TLabel>(this, panFields, L, 6, W, 50, akLeft | akTop | akRight);
+    const int L = 6, W = 268;
+    lblFieldsHint = Make<TLabel>(this, panFields, L, 4, W, 86, akLeft | akTop | akRight);
     lblFieldsHint->SetWordWrap(true);
-    txtFieldName = Make<TEdit>(this, panFields, L, 76, W, 22, akLeft | akTop | akRight);
-    lblFieldName = MakeLabel(this, panFields, L, 58, txtFieldName);
-    txtDataQueryFieldName = Make<TEdit>(this, panFields, L, 124, W, 22, akLeft | akTop | akRight);
-    lblDataQueryFieldName = MakeLabel(this, panFields, L, 106, txtDataQueryFieldName);
-    cmbSort = Make<TComboBox>(this, panFields, L, 124, W, 24, akLeft | akTop | akRight);
+    txtFieldName = Make<TEdit>(this, panFields, L, 114, W, 22, akLeft | akTop | akRight);
+    lblFieldName = MakeLabel(this, panFields, L, 96, txtFieldName);
+    txtDataQueryFieldName = Make<TEdit>(this, panFields, L, 162, W, 22, akLeft | akTop | akRight);
+    lblDataQueryFieldName = MakeLabel(this, panFields, L, 144, txtDataQueryFieldName);
+    cmbSort = Make<TComboBox>(this, panFields, L, 162, W, 24, akLeft | akTop | akRight);
     cmbSort->SetStyle(csDropDownList);
-    lblSort = MakeLabel(this, panFields, L, 106, cmbSort);
-    txtCaptionFieldName = Make<TEdit>(this, panFields, L, 172, W, 22, akLeft | akTop | akRight);
-    lblCaptionFieldName = MakeLabel(this, panFields, L, 154, txtCaptionFieldName);
-    cbCaseSensitive = Make<TCheckBox>(this, panFields, L, 204, W, 20);
+    lblSort = MakeLabel(this, panFields, L, 144, cmbSort);
+    txtCaptionFieldName = Make<TEdit>(this, panFields, L, 210, W, 22, akLeft | akTop | akRight);
+    lblCaptionFieldName = MakeLabel(this, panFields, L, 192, txtCaptionFieldName);
+    cbCaseSensitive = Make<TCheckBox>(this, panFields, L, 242, W, 20);
     for (TLabel* Label : {lblFieldName, lblDataQueryFieldName, lblSort, lblCaptionFieldName})
         Label->SetWidth(W);
 }
 
 void TfrmKLCrossTab::MakeDataQueryPage() {
-    panHelperDataQuery = Make<TPanel>(this, tsDataquery, 0, 0, PickerWidth, 270);
+    panHelperDataQuery = Make<TPanel>(this, tsDataquery, 0, 0, PickerWidth, 354);
     panHelperDataQuery->SetBevelOuter(bvNone);
     panHelperDataQuery->SetAlign(alLeft);
-    lstTablesDataQuery = Make<TListBox>(this, panHelperDataQuery, 6, 24, 140, 90, akLeft | akTop | akRight);
+    lstTablesDataQuery = Make<TListBox>(this, panHelperDataQuery, 6, 24, 140, 110, akLeft | akTop | akRight);
     lblTablesDataQuery = MakeLabel(this, panHelperDataQuery, 6, 6, lstTablesDataQuery);
     btnInsertTableInDataQuery = Make<TButton>(this, panHelperDataQuery, 154, 24, 25, 25, akRight | akTop);
-    lstFieldsDataQuery = Make<TListBox>(this, panHelperDataQuery, 6, 138, 140, 126, akAll);
-    lblFieldsDataQuery = MakeLabel(this, panHelperDataQuery, 6, 120, lstFieldsDataQuery);
-    btnInsertFieldInDataQuery = Make<TButton>(this, panHelperDataQuery, 154, 138, 25, 25, akRight | akTop);
+    lstFieldsDataQuery = Make<TListBox>(this, panHelperDataQuery, 6, 158, 140, 190, akAll);
+    lblFieldsDataQuery = MakeLabel(this, panHelperDataQuery, 6, 140, lstFieldsDataQuery);
+    btnInsertFieldInDataQuery = Make<TButton>(this, panHelperDataQuery, 154, 158, 25, 25, akRight | akTop);
     for (TButton* B : {btnInsertTableInDataQuery, btnInsertFieldInDataQuery}) B->SetCaption(u">");
-    spltDataQuery = Make<TSplitter>(this, tsDataquery, PickerWidth, 0, 5, 270);
+    spltDataQuery = Make<TSplitter>(this, tsDataquery, PickerWidth, 0, 5, 354);
     spltDataQuery->SetAlign(alLeft);
     spltDataQuery->MinSize = 100;
-    panDataQuery = Make<TPanel>(this, tsDataquery, PickerWidth + 5, 0, 260, 270);
+    panDataQuery = Make<TPanel>(this, tsDataquery, PickerWidth + 5, 0, 280, 354);
     panDataQuery->SetBevelOuter(bvNone);
     panDataQuery->SetAlign(alClient);
-    memoDataQuery = Make<TMemo>(this, panDataQuery, 6, 24, 248, 240, akAll);
+    memoDataQuery = Make<TMemo>(this, panDataQuery, 6, 24, 268, 324, akAll);
     lblDataQuery = MakeLabel(this, panDataQuery, 6, 6, memoDataQuery);
 }
 
@@ -323,22 +324,23 @@ void TfrmKLCrossTab::FormCreate() {
 // ================================================================================== set-up
 
 bool TfrmKLCrossTab::Init(TCustomKalamosEdit* Editor, TKLReportTableItemInfo* Table,
-                          TKLReportDataProvider* DataProvider, void* /*ColorDialog*/) {
+                          TKLReportDataProvider* DataProvider, TColorDialog* ColorDialog) {
+    cmbHighlight->SetColorDialog(ColorDialog);
     FDataProvider = DataProvider;
     if (!Editor || !Table) return false;
     TCustomKalamos& Preview = klPreview->Document();
     Preview.GetKLStyle().AssignStyles(Editor->GetKLStyle());
-    Preview.GetKLData().GetRootProperties().KLFOptions = Editor->GetKLData().GetRootProperties().KLFOptions;
+    Preview.UseThemes = Editor->GetUseThemes();
+    Preview.SetKLFOptions(Editor->GetKLFOptions());
     {
-        // The copy is made without the style sheets: the preview has the editor's styles already.
-        uint32_t& Options = Editor->GetKLData().GetRootProperties().KLFOptions;
-        const uint32_t Saved = Options;
+        // The copy is made without the style sheets (the preview has the editor's styles already);
+        // the editor gets its options back however the copy ends.
         struct TRestore {
-            uint32_t& Options;
+            TCustomKalamosEdit& Editor;
             uint32_t Saved;
-            ~TRestore() { Options = Saved; }
-        } Restore{Options, Saved};
-        Options &= ~uint32_t(klfoSaveTextStyles | klfoSaveParaStyles);
+            ~TRestore() { Editor.SetKLFOptions(Saved); }
+        } Restore{*Editor, Editor->GetKLFOptions()};
+        Editor->SetKLFOptions(Restore.Saved & ~uint32_t(klfoSaveTextStyles | klfoSaveParaStyles));
         std::unique_ptr<TKLReportTableItemInfo> Copy = KLRMakeTableCopy(Preview, *Table);
         if (!Copy) return false;
         FReportTable = Copy.get();
@@ -464,7 +466,7 @@ void TfrmKLCrossTab::CrossTabToUI() {
         TFlagScope Updating(FUpdating);
         FMainPage.Load(GetCrossTab(), FReportTable->RowGenerationRules().GetFirstRow(),
                        FReportTable->GetColCount());
-        SetEditText(txtTextForEmptyCells, FMainPage.TextForEmptyCells);
+        SetEditText(txtTextForEmptyCells, KLA_FromUnicodeString(FMainPage.TextForEmptyCells, ControlPanel()));
         seFirstRow->SetMaxValue(FMainPage.FirstRowMax);
         seColumn->SetMaxValue(FMainPage.ColumnMax);
         seFirstRow->SetValue(FMainPage.FirstRow);
@@ -487,7 +489,7 @@ void TfrmKLCrossTab::UIToCrossTab(TKLCrossTabMainControl Edited) {
     if (Mode >= klcgtAutoSeparate && Mode <= klcgtRange)
         FMainPage.GenerationType = TKLColGenerationType(Mode);
     FMainPage.HighlightColor = cmbHighlight->ChosenColor();
-    FMainPage.TextForEmptyCells = GetEditText(txtTextForEmptyCells);
+    FMainPage.TextForEmptyCells = KLA_GetUnicodeString(GetEditText(txtTextForEmptyCells), ControlPanel());
     FMainPage.Edited(Edited);
     FMainPage.Store(GetCrossTab());
     lblError->SetCaption(UnicodeString());
@@ -540,14 +542,14 @@ void TfrmKLCrossTab::cbNoColorClick() {
 }
 
 void TfrmKLCrossTab::Splitter1CanResize(int& NewSize, bool& Accept) {
-    Accept = panMain->Height() - NewSize > MulDiv(220, ZoomPercent(), 100);
+    // The pages keep at least 220 pixels at 96 dpi, zoomed as the form is.
+    Accept = panMain->Height() - NewSize > KLConvertFrom96DPI(220, MulDiv(96, ZoomPercent(), 100));
 }
 
 void TfrmKLCrossTab::PrepareOverviewKLStyle() {
     TKLStyle& S = klOverview->Document().GetKLStyle();
-    const TControlFont& Font = TControl::Font();
-    const UnicodeString Name = Font.Name.empty() ? UnicodeString(u"DejaVu Sans") : Font.Name;
-    const int Size = Font.Size() > 0 ? Font.Size() : 9;
+    const UnicodeString Name = GetControlPanel().DialogFontName;
+    const int Size = GetControlPanel().DialogFontSize;
     TFontInfo Normal;
     Normal.FontName = Name;
     Normal.Size = Size;
@@ -621,10 +623,11 @@ void TfrmKLCrossTab::LevelToUI(int Index) {
     if (!L) return;
     {
         TFlagScope Updating(FUpdating);
-        SetEditText(memoDataQuery, L->DataQuery);
-        SetEditText(txtFieldName, L->FieldName);
-        SetEditText(txtDataQueryFieldName, L->DataQueryFieldName);
-        SetEditText(txtCaptionFieldName, L->CaptionFieldName);
+        const TKLAControlPanel* P = ControlPanel();
+        SetEditText(memoDataQuery, KLA_FromUnicodeString(L->DataQuery, P));
+        SetEditText(txtFieldName, KLA_FromUnicodeString(L->FieldName, P));
+        SetEditText(txtDataQueryFieldName, KLA_FromUnicodeString(L->DataQueryFieldName, P));
+        SetEditText(txtCaptionFieldName, KLA_FromUnicodeString(L->CaptionFieldName, P));
         SetCheckBoxChecked(cbCaseSensitive, L->CaseSensitive);
         SetXBoxItemIndex(cmbSort, L->SortType);
         if (GetCrossTab().ColumnGenerationType == klcgtRange) {

@@ -19,6 +19,7 @@
 #include "vcl/KLExtCtrls.h"
 #include "vcl/KLSpinEdit.h"
 
+class TColorDialog;
 class TCustomKalamosEdit;
 class TKLReportDataProvider;
 class TKLReportTableItemInfo;
@@ -31,11 +32,11 @@ public:
     ~TfrmKLCrossTab() override;
 
     // Copies Table (the document's report table, unchanged) into the preview and fills the dialog.
-    // DataProvider (may be nil) lists the tables and fields of the pickers; ColorDialog is not used
-    // here (colour combos ask the platform's colour dialog). False when the table cannot be copied:
-    // the dialog is then not to be shown.
+    // DataProvider (may be nil) lists the tables and fields of the pickers; ColorDialog (may be nil)
+    // is the one the highlight colour's "more colours" asks through. False when the table cannot be
+    // copied: the dialog is then not to be shown.
     bool Init(TCustomKalamosEdit* Editor, TKLReportTableItemInfo* Table, TKLReportDataProvider* DataProvider,
-              void* ColorDialog);
+              TColorDialog* ColorDialog);
     // The edited settings, owned by the copy; valid until the dialog is freed.
     TKLCrossTab& GetCrossTab() const;
     // The copy shown in the preview (nil before Init succeeded).
