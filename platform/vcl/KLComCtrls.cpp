@@ -383,9 +383,13 @@ void TDateTimePicker::SetDateTime(double Value) {
 }
 
 void TDateTimePicker::SetKind(TDateTimeKind Value) {
-    if (Edit())
-        Edit()->setDisplayFormat(Value == dtkDate ? QStringLiteral("M/d/yyyy")
-                                                  : QStringLiteral("h:mm:ss AP"));
+    if (!Edit()) return;
+    QSignalBlocker B(Edit());
+    Edit()->setDisplayFormat(Value == dtkDate ? QStringLiteral("M/d/yyyy") : QStringLiteral("h:mm:ss AP"));
+    // A format without date sections pins the date range to the date shown then; every value stays
+    // possible in either kind.
+    Edit()->clearMinimumDateTime();
+    Edit()->clearMaximumDateTime();
 }
 
 KL_IMPLEMENT_CLASS(TImage, TControl) {}

@@ -13,8 +13,11 @@
 #include "KLReportDataProvider.h"
 #include "KLReportLocalize.h"
 #include "KLReportTable.h"
+#include "PseudoLanguage.h"
+#include "kalamosactions/KLAStrings.h"
 #include "editor/KLViewerControl.h"
 #include "kalamos/KLEdit.h"
+#include "rtl/DateUtils.h"
 #include "vcl/testing/KLDialogTesting.h"
 
 namespace {
@@ -35,8 +38,11 @@ struct TCrossTabDocument {
     TCrossTabDocument() {
         Editor.InsertTextW(u"Sales by region");
         auto T = std::make_unique<TKLReportTableItemInfo>(5, 4, &Editor.GetKLData());
-        const char16_t* Texts[5][2] = {{u"Customer", u"Sales"}, {u"", u"{#Region}"}, {u"", u"{#Year}"},
-                                       {u"{Customer}", u"{=sum(Amount)}"}, {u"Total", u""}};
+        const char16_t* Texts[5][2] = {{u"Customer", u"Sales"},
+                                       {u"", u"{#Region}"},
+                                       {u"", u"{#Year}"},
+                                       {u"{Customer}", u"{=sum(Amount)}"},
+                                       {u"Total", u""}};
         for (int Row = 0; Row < 5; ++Row)
             for (int Col = 0; Col < 2; ++Col) T->GetCells(Row, Col)->AddNLW(Texts[Row][Col], 0, 0);
         TKLRowGenerationRule* R = T->RowGenerationRules().Add();
@@ -374,6 +380,12 @@ TEST(CrossTabDialog, RangesAreStoredByTheirValueType) {
         EXPECT_EQ(L.MinValue, Variant(true));
         EXPECT_EQ(L.MaxValue, Variant(true));
         EXPECT_DOUBLE_EQ(L.Step.ToDouble(), 90.0 / 1440);
+
+        // After times, dates start from today again.
+        UserSelectIndex(*D.cmbValueType, klctvtDate);
+        EXPECT_EQ(D.cmbDateTimeStep->Items().Count(), 1);
+        EXPECT_EQ(L.MinValue.AsDateRaw(), Date());
+        EXPECT_EQ(VarType(L.Step), varDouble);
         ClickOk(D);
     });
 }
@@ -441,6 +453,183 @@ TEST(CrossTabDialog, PickersListTheProvidersTablesAndSetNames) {
     for (TControl* C : std::initializer_list<TControl*>{G->panHelperKeyFields, G->spltCrossTab,
                                                         G->panHelperDataQuery, G->spltDataQuery})
         EXPECT_FALSE(C->Visible());
+}
+
+// A table whose copy cannot be read in the editor's styles: no dialog, and the editor keeps its
+// native-format options.
+TEST(CrossTabDialog, InitFailsWhenTheTableCannotBeCopied) {
+    TCrossTabDocument Doc;
+    TKLStyle Rich;
+    for (int I = 0; I < 6; ++I) Rich.TextStyles.Add();
+    TCustomKLData Other(&Rich);
+    TKLReportTableItemInfo Foreign(1, 1, &Other);
+    Foreign.GetCells(0, 0)->AddNLW(u"styled", 5, 0);
+    const uint32_t Options = Doc.Editor.GetKLFOptions();
+    std::unique_ptr<TfrmKLCrossTab> F(CreateForm<TfrmKLCrossTab>(nullptr, nullptr, false));
+    EXPECT_FALSE(F->Init(&Doc.Editor, &Foreign, nullptr, nullptr));
+    EXPECT_EQ(F->PreviewTable(), nullptr);
+    EXPECT_EQ(Doc.Editor.GetKLFOptions(), Options);
+    EXPECT_TRUE(F->Init(&Doc.Editor, Doc.Table, nullptr, nullptr));
+    EXPECT_EQ(Doc.Editor.GetKLFOptions(), Options);
+}
+
+TEST(CrossTabDialog, TheOverviewIntroducesACrossTabWithoutLevels) {
+    TCrossTabDocument Doc;
+    auto F = OpenDialog(Doc);
+    const UnicodeString Intro = F->klOverview->Document().GetAllText();
+    for (TQNMessageID Id : {qnm_ct_Overview1, qnm_ct_Overview4})
+        EXPECT_NE(Intro.find(QNA_GetUS(Id, nullptr)), UnicodeString::npos);
+}
+
+// Every text comes from its message id in the panel's language.
+TEST(CrossTabDialog, TextsComeFromTheirMessageIds) {
+    TKLPseudoLanguage Pseudo;
+    TCrossTabDocument Doc;
+    AddLevels(Doc, 1);
+    Doc.CrossTab().FirstRow = 9;  // shown adjusted
+    auto F = OpenDialog(Doc);
+    struct TCase {
+        const TControl* Control;
+        TQNMessageID Id;
+    } Cases[] = {
+        {F->btnAddLevel, qnm_ct_AddLevel},
+        {F->btnDeleteLevel, qnm_ct_DeleteLevel},
+        {F->btnCheck, qnm_rgr_Check},
+        {F->tsMain, qnm_rgr_PageMain},
+        {F->tsOverview, qnm_rgr_PageOverview},
+        {F->tsDataquery, qnm_rgr_PageDataQuery},
+        {F->tsFields, qnm_ct_PageFields},
+        {F->tsRange, qnm_ct_PageRange},
+        {F->lblFirstRow, qnm_ct_FirstRow},
+        {F->lblColumn, qnm_ct_FirstCol},
+        {F->lblMaxTotalColCount, qnm_ct_MaxTotalColCount},
+        {F->lblMaxColCount, qnm_ct_MaxColCountPerLevel},
+        {F->lblColGenerationMode, qnm_ct_ColGenerationMode},
+        {F->lblTextForEmptyCells, qnm_ct_TextForEmptyCells},
+        {F->lblHighlightColor, qnm_ct_HighlightColor},
+        {F->lblTablesDataQuery, qnm_dq_Tables},
+        {F->lblTablesKeyFields, qnm_dq_Tables},
+        {F->lblFieldsDataQuery, qnm_dq_Fields},
+        {F->lblFieldsKeyFields, qnm_dq_Fields},
+        {F->lblDataQuery, qnm_dq_DataQuery},
+        {F->lblFieldName, qnm_ct_FieldName},
+        {F->lblDataQueryFieldName, qnm_ct_DataQueryFieldName},
+        {F->lblCaptionFieldName, qnm_ct_CaptionFieldName},
+        {F->lblSort, qnm_ct_SortColumns},
+        {F->cbCaseSensitive, qnm_ct_CaseSensitive},
+        {F->lblPreview, qnm_rgr_Preview},
+        {F->cbNoColor, qnm_rgr_HideColors},
+        {F->lblValueType, qnm_ct_ValueType},
+        {F->cbFrom, qnm_ct_BoolFrom},
+        {F->cbTo, qnm_ct_BoolTo},
+        {F->lblBooleanHint, qnm_ct_BoolTip},
+        {F->lblNumFrom, qnm_ct_From},
+        {F->lblDateTimeFrom, qnm_ct_From},
+        {F->lblNumTo, qnm_ct_To},
+        {F->lblDateTimeTo, qnm_ct_To},
+        {F->lblNumStep, qnm_ct_Step},
+        {F->lblDateTimeStep, qnm_ct_Step},
+        {F->lblError, qnm_rgr_Adjusted},
+        {F.get(), qnm_ct_Title},
+    };
+    for (const TCase& C : Cases) EXPECT_EQ(C.Control->Caption(), PseudoText(C.Id)) << QNMessageIdNames[C.Id];
+    struct THint {
+        const TControl* Control;
+        TQNMessageID Id;
+    } Hints[] = {
+        {F->btnInsertTableInDataQuery, qnm_dq_TableInsertH},
+        {F->btnInsertFieldInDataQuery, qnm_dq_FieldInsertH},
+        {F->btnSetFieldName, qnm_ct_SetFieldNameH},
+        {F->btnSetDataQueryFieldName, qnm_ct_SetDataQueryFieldNameH},
+        {F->btnSetCaptionFieldName, qnm_ct_SetCaptionFieldNameH},
+    };
+    for (const THint& H : Hints) EXPECT_EQ(H.Control->Hint(), PseudoText(H.Id)) << QNMessageIdNames[H.Id];
+    // Each list labels its enumeration in order.
+    struct TRun {
+        const TComboBox* Combo;
+        TQNMessageID First;
+    } Runs[] = {{F->cmbColumnGenerationType, qnm_ct_CGMAutoSeparate},
+                {F->cmbSort, qnm_ct_SortNone},
+                {F->cmbValueType, qnm_ct_VTInteger}};
+    for (const TRun& R : Runs) {
+        ASSERT_EQ(R.Combo->Items().Count(), 5);
+        for (int I = 0; I < 5; ++I) EXPECT_EQ(R.Combo->Items().Get(I), PseudoText(TQNMessageID(R.First + I)));
+    }
+    EXPECT_EQ(F->btnOk->Caption(), KLA_GetSAsIs(324, nullptr));
+    EXPECT_EQ(F->btnCancel->Caption(), KLA_GetSAsIs(325, nullptr));
+    TTreeNode* Root = F->tv->GetFirstNode();
+    EXPECT_EQ(Root->Text(), PseudoText(qnm_ct_TreeRoot));
+    EXPECT_EQ(Root->Item(0)->Text(), PseudoText(qnm_ct_LevelN) + u" (F1)");
+
+    // The level pages, the step units and the messages too.
+    Doc.CrossTab().ColumnGenerationType = klcgtRange;
+    auto G = OpenDialog(Doc);
+    TKLMessageBoxScript Boxes;
+    Boxes.Expect(MB_YESNO | MB_ICONQUESTION, IDNO);
+    Play(*G, [](TfrmKLCrossTab& D) {
+        UserSelectNode(*D.tv, *D.tv->GetFirstNode()->Item(0));
+        EXPECT_EQ(D.lblFieldsHint->Caption(), PseudoText(qnm_ct_FieldTipRange));
+        UserSelectTab(*D.pc, D.tsRange->PageIndex());
+        UserSelectIndex(*D.cmbValueType, klctvtTime);
+        for (int I = 0; I < 4; ++I)
+            EXPECT_EQ(D.cmbDateTimeStep->Items().Get(I), PseudoText(TQNMessageID(qnm_ct_Milliseconds + I)));
+        UserSelectIndex(*D.cmbValueType, klctvtDate);
+        EXPECT_EQ(D.cmbDateTimeStep->Items().Get(0), PseudoText(qnm_ct_Days));
+        UserClick(*D.btnDeleteLevel);
+        SaveShot(KLGrab(D), "crosstab-pseudo");
+        ClickCancel(D);
+    });
+    ASSERT_EQ(Boxes.Log().size(), 1u);
+    EXPECT_EQ(Boxes.Log()[0].Text, PseudoText(qnm_ct_DeletePrompt));
+    EXPECT_EQ(Boxes.Log()[0].Caption, PseudoText(qnm_rgr_DeleteTitle));
+}
+
+// The main panel, the tree, the viewers and the buttons follow the form's size; the form keeps its
+// smallest size.
+TEST(CrossTabDialog, ResizingKeepsTheLayout) {
+    TCrossTabDocument Doc;
+    auto F = OpenDialog(Doc);
+    Play(*F, [](TfrmKLCrossTab& D) {
+        EXPECT_EQ(D.Constraints().MinWidth, 620);
+        EXPECT_EQ(D.Constraints().MinHeight, 550);
+        const int TreeW = D.tv->Width(), PreviewW = D.klPreview->Width(),
+                  ComboW = D.cmbColumnGenerationType->Width();
+        const int TreeH = D.tv->Height();
+        D.SetBounds(D.Left(), D.Top(), D.Width() + 200, D.Height() + 100);
+        EXPECT_EQ(D.panMain->Left() + D.panMain->Width(), D.ClientWidth() - D.panMain->Left());
+        EXPECT_EQ(D.btnCancel->Left() + D.btnCancel->Width(), D.panMain->Left() + D.panMain->Width());
+        EXPECT_EQ(D.btnOk->Top(), D.panMain->Top() + D.panMain->Height() + 2);
+        EXPECT_EQ(D.btnCheck->Top(), D.btnOk->Top());
+        EXPECT_EQ(D.btnCancel->Left() - (D.btnOk->Left() + D.btnOk->Width()), 5);
+        EXPECT_EQ(D.tv->Width(), TreeW);  // the tree panel keeps its width; the pages widen
+        EXPECT_GT(D.tv->Height(), TreeH);
+        EXPECT_EQ(D.klPreview->Width(), PreviewW + 200);
+        EXPECT_EQ(D.cmbColumnGenerationType->Width(), ComboW + 200);
+        D.SetBounds(D.Left(), D.Top(), 300, 300);
+        EXPECT_EQ(D.Width(), 620);
+        EXPECT_EQ(D.Height(), 550);
+        ClickCancel(D);
+    });
+}
+
+TEST(CrossTabDialog, ZoomScalesTheFormAndKeepsTheLayout) {
+    TKLAControlPanel& Panel = MainKLAControlPanel();
+    const int Old = Panel.DialogZoomPercent();
+    Panel.SetDialogZoomPercent(150);
+    TCrossTabDocument Doc;
+    AddLevels(Doc, 2);
+    auto F = OpenDialog(Doc);
+    Panel.SetDialogZoomPercent(Old);
+    EXPECT_NEAR(F->ClientWidth(), 680 * 3 / 2, 4);
+    EXPECT_EQ(F->btnCancel->Left() + F->btnCancel->Width(), F->panMain->Left() + F->panMain->Width());
+    EXPECT_EQ(F->btnOk->Top(), F->panMain->Top() + F->panMain->Height() + MulDiv(2, 150, 100));
+    EXPECT_EQ(F->btnCancel->Left() - (F->btnOk->Left() + F->btnOk->Width()), MulDiv(5, 150, 100));
+    EXPECT_GE(F->Constraints().MinWidth, 620);
+    Play(*F, [](TfrmKLCrossTab& D) {
+        UserSelectNode(*D.tv, *D.tv->GetFirstNode()->Item(1));
+        SaveShot(KLGrab(D), "crosstab-zoom150");
+        ClickCancel(D);
+    });
 }
 
 }  // namespace

@@ -851,7 +851,7 @@ void TfrmKLCrossTab::Localize() {
 // ================================================================================== layout
 
 void TfrmKLCrossTab::DoFormResize() {
-    if (!panMain || !btnOk) return;
+    if (!panMain || !btnOk || FZooming) return;
     const int Zoom = ZoomPercent();
     panMain->SetBounds(panMain->Left(), panMain->Top(), ClientWidth() - 2 * panMain->Left(),
                        ClientHeight() - panMain->Top() - MulDiv(btnOk->Height(), 3, 2));
@@ -902,6 +902,10 @@ void TfrmKLCrossTab::ApplyZoomPercent() {
         {cbNoColor, akLeft | akBottom},
     };
     for (const TAnchoring& A : Resizing) A.Control->SetAnchors(akTopLeft);
-    TfrmKLBase::ApplyZoomPercent();
+    {
+        // The form's new size must not place the main panel before the panel is scaled itself.
+        TFlagScope Zooming(FZooming);
+        TfrmKLBase::ApplyZoomPercent();
+    }
     for (const TAnchoring& A : Resizing) A.Control->SetAnchors(A.Anchors);
 }

@@ -174,6 +174,7 @@ private:
     int FLevel = -1;
     TKLReportDataProvider* FDataProvider = nullptr;  // not owned; may be nil
     bool FUpdating = false;
+    bool FZooming = false;  // the base form is scaling the dialog
     TKLCrossTabMainPage FMainPage;
     unsigned FRangeEdited = 0;  // the range parts edited since the level pages were filled
 
