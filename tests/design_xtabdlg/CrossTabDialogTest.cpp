@@ -15,7 +15,7 @@
 #include "KLReportTable.h"
 #include "PseudoLanguage.h"
 #include "kalamosactions/KLAStrings.h"
-#include "editor/KLViewerControl.h"
+#include "editor/KLKalamosViewer.h"
 #include "kalamos/KLEdit.h"
 #include "rtl/DateUtils.h"
 #include "vcl/testing/KLDialogTesting.h"

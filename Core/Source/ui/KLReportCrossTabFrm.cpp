@@ -12,7 +12,8 @@
 #include "rtl/DateUtils.h"
 #include "rtl/KLExceptions.h"
 #include "vcl/nonvisual/KLDialogs.h"
-#include "editor/KLViewerControl.h"
+#include "Klreportuifuncs.h"
+#include "editor/KLKalamosViewer.h"
 #include "ui/XtabPending.h"
 
 KL_IMPLEMENT_CLASS(TfrmKLCrossTab, TfrmKLBase) {}
@@ -117,7 +118,7 @@ void TfrmKLCrossTab::CreateControls() {
     tsDataquery = Page();
     tsRange = Page();
     MakeMainPage();
-    klOverview = Make<TKLViewer>(this, tsOverview, 6, 6, 460, 340, akAll);
+    klOverview = Make<TKalamos>(this, tsOverview, 6, 6, 460, 340, akAll);
     MakeFieldsPage();
     MakeDataQueryPage();
     MakeRangePage();
@@ -134,7 +135,7 @@ void TfrmKLCrossTab::MakePreview() {
     panPreview->SetAlign(alBottom);
     Splitter1 = Make<TSplitter>(this, panMain, 0, 389, 664, 6);
     Splitter1->SetAlign(alBottom);
-    klPreview = Make<TKLViewer>(this, panPreview, 0, 20, 664, 136, akAll);
+    klPreview = Make<TKalamos>(this, panPreview, 0, 20, 664, 136, akAll);
     klPreview->SetVCenter(true);
     lblPreview = MakeLabel(this, panPreview, 0, 2);
     cbNoColor = Make<TCheckBox>(this, panPreview, 0, 160, 400, 20, akLeft | akBottom);
@@ -177,22 +178,17 @@ void TfrmKLCrossTab::MakeMainPage() {
 }
 
 void TfrmKLCrossTab::MakeFieldsPage() {
-    panHelperKeyFields = Make<TPanel>(this, tsFields, 0, 0, PickerWidth, 354);
-    panHelperKeyFields->SetBevelOuter(bvNone);
-    panHelperKeyFields->SetAlign(alLeft);
-    lstTablesFields = Make<TListBox>(this, panHelperKeyFields, 6, 24, 140, 110, akLeft | akTop | akRight);
-    lblTablesKeyFields = MakeLabel(this, panHelperKeyFields, 6, 6, lstTablesFields);
-    lstFieldsFields = Make<TListBox>(this, panHelperKeyFields, 6, 158, 140, 190, akAll);
-    lblFieldsKeyFields = MakeLabel(this, panHelperKeyFields, 6, 140, lstFieldsFields);
-    // The set buttons stand in a column, each at the height of the edit it fills.
-    btnSetFieldName = Make<TButton>(this, panHelperKeyFields, 154, 113, 25, 25, akRight | akTop);
-    btnSetDataQueryFieldName = Make<TButton>(this, panHelperKeyFields, 154, 161, 25, 25, akRight | akTop);
-    btnSetCaptionFieldName = Make<TButton>(this, panHelperKeyFields, 154, 209, 25, 25, akRight | akTop);
-    for (TButton* B : {btnSetFieldName, btnSetDataQueryFieldName, btnSetCaptionFieldName})
-        B->SetCaption(u">");
-    spltCrossTab = Make<TSplitter>(this, tsFields, PickerWidth, 0, 5, 354);
-    spltCrossTab->SetAlign(alLeft);
-    spltCrossTab->MinSize = 100;
+    const TKLDataQueryPickerControls C = MakeDataQueryPickerControls(*tsFields, false, 3);
+    panHelperKeyFields = C.Panel;
+    spltCrossTab = C.Splitter;
+    lblTablesKeyFields = C.lblTables;
+    lstTablesFields = C.Tables;
+    lblFieldsKeyFields = C.lblFields;
+    lstFieldsFields = C.Fields;
+    btnSetFieldName = C.FieldButton;
+    btnSetDataQueryFieldName = C.Extra1;
+    btnSetCaptionFieldName = C.Extra2;
+    FFieldsPicker = std::make_unique<TKLDataQueryPicker>(C, nullptr, ControlPanel());
 
     panFields = Make<TPanel>(this, tsFields, PickerWidth + 5, 0, 280, 354);
     panFields->SetBevelOuter(bvNone);
@@ -215,24 +211,21 @@ void TfrmKLCrossTab::MakeFieldsPage() {
 }
 
 void TfrmKLCrossTab::MakeDataQueryPage() {
-    panHelperDataQuery = Make<TPanel>(this, tsDataquery, 0, 0, PickerWidth, 354);
-    panHelperDataQuery->SetBevelOuter(bvNone);
-    panHelperDataQuery->SetAlign(alLeft);
-    lstTablesDataQuery = Make<TListBox>(this, panHelperDataQuery, 6, 24, 140, 110, akLeft | akTop | akRight);
-    lblTablesDataQuery = MakeLabel(this, panHelperDataQuery, 6, 6, lstTablesDataQuery);
-    btnInsertTableInDataQuery = Make<TButton>(this, panHelperDataQuery, 154, 24, 25, 25, akRight | akTop);
-    lstFieldsDataQuery = Make<TListBox>(this, panHelperDataQuery, 6, 158, 140, 190, akAll);
-    lblFieldsDataQuery = MakeLabel(this, panHelperDataQuery, 6, 140, lstFieldsDataQuery);
-    btnInsertFieldInDataQuery = Make<TButton>(this, panHelperDataQuery, 154, 158, 25, 25, akRight | akTop);
-    for (TButton* B : {btnInsertTableInDataQuery, btnInsertFieldInDataQuery}) B->SetCaption(u">");
-    spltDataQuery = Make<TSplitter>(this, tsDataquery, PickerWidth, 0, 5, 354);
-    spltDataQuery->SetAlign(alLeft);
-    spltDataQuery->MinSize = 100;
+    const TKLDataQueryPickerControls C = MakeDataQueryPickerControls(*tsDataquery, true);
+    panHelperDataQuery = C.Panel;
+    spltDataQuery = C.Splitter;
+    lblTablesDataQuery = C.lblTables;
+    lstTablesDataQuery = C.Tables;
+    lblFieldsDataQuery = C.lblFields;
+    lstFieldsDataQuery = C.Fields;
+    btnInsertTableInDataQuery = C.TableButton;
+    btnInsertFieldInDataQuery = C.FieldButton;
     panDataQuery = Make<TPanel>(this, tsDataquery, PickerWidth + 5, 0, 280, 354);
     panDataQuery->SetBevelOuter(bvNone);
     panDataQuery->SetAlign(alClient);
     memoDataQuery = Make<TMemo>(this, panDataQuery, 6, 24, 268, 324, akAll);
     lblDataQuery = MakeLabel(this, panDataQuery, 6, 6, memoDataQuery);
+    FDataQueryPicker = std::make_unique<TKLDataQueryPicker>(C, memoDataQuery, ControlPanel());
 }
 
 void TfrmKLCrossTab::MakeRangePage() {
@@ -300,14 +293,6 @@ void TfrmKLCrossTab::BindEvents() {
     for (TDateTimePicker* P : {dtpFrom, dtpTo}) P->OnChange = LevelChange;
     cmbValueType->OnChange = [this](TObject&) { cmbValueTypeClick(); };
 
-    lstTablesFields->OnClick = [this](TObject&) { FillFieldsList(lstTablesFields, lstFieldsFields); };
-    lstTablesDataQuery->OnClick = [this](TObject&) {
-        FillFieldsList(lstTablesDataQuery, lstFieldsDataQuery);
-    };
-    lstTablesDataQuery->OnDblClick = [this](TObject&) { btnInsertTableInDataQueryClick(); };
-    lstFieldsDataQuery->OnDblClick = [this](TObject&) { btnInsertFieldInDataQueryClick(); };
-    btnInsertTableInDataQuery->OnClick = [this](TObject&) { btnInsertTableInDataQueryClick(); };
-    btnInsertFieldInDataQuery->OnClick = [this](TObject&) { btnInsertFieldInDataQueryClick(); };
     btnSetFieldName->OnClick = [this](TObject&) { btnSetFieldNameClick(); };
     btnSetDataQueryFieldName->OnClick = [this](TObject&) { btnSetDataQueryFieldNameClick(); };
     btnSetCaptionFieldName->OnClick = [this](TObject&) { btnSetCaptionFieldNameClick(); };
@@ -344,21 +329,21 @@ bool TfrmKLCrossTab::Init(TCustomKalamosEdit* Editor, TKLReportTableItemInfo* Ta
         std::unique_ptr<TKLReportTableItemInfo> Copy = KLRMakeTableCopy(Preview, *Table);
         if (!Copy) return false;
         FReportTable = Copy.get();
+        TStringList TableNames;
         try {
-            TStringList TableNames;
             if (FDataProvider) FDataProvider->GetTableList(TableNames);
-            InitHelper(panHelperDataQuery, spltDataQuery, lstTablesDataQuery, lstFieldsDataQuery, TableNames);
-            InitHelper(panHelperKeyFields, spltCrossTab, lstTablesFields, lstFieldsFields, TableNames);
         } catch (const std::exception&) {
-            // The pickers stay as far as they got.
+            TableNames.Clear();  // a provider that cannot list its tables leaves the pickers hidden
         }
+        FDataQueryPicker->InitHelper(FDataProvider, TableNames);
+        FFieldsPicker->InitHelper(FDataProvider, TableNames);
         TParaInfo Centred = Preview.GetKLStyle().ParaStyles.at(0);
         Centred.Alignment = klaCenter;
         Copy->ParaNo = Preview.GetKLStyle().MakeParaStyle(Centred);
         Copy->FCrossTabSelected = true;
         Preview.Clear();
         Preview.AddItem(UnicodeString(), std::move(Copy));
-        klPreview->DocumentChanged();
+        klPreview->Format();
     }
     TKLCrossTab& X = GetCrossTab();
     if (X.Levels().Count() > 0) {
@@ -532,13 +517,13 @@ void TfrmKLCrossTab::btnOkClick() {
 // ================================================================================== preview
 
 void TfrmKLCrossTab::RepaintPreview() {
-    klPreview->Repaint();
+    klPreview->Invalidate();
 }
 
 void TfrmKLCrossTab::cbNoColorClick() {
     if (!FReportTable) return;
     FReportTable->SetColorProperty(kltcpCellColorOverride, GetCheckBoxChecked(cbNoColor) ? 0xEEEEEE : clNone);
-    klPreview->DocumentChanged();
+    klPreview->Format();
 }
 
 void TfrmKLCrossTab::Splitter1CanResize(int& NewSize, bool& Accept) {
@@ -573,7 +558,7 @@ void TfrmKLCrossTab::PrepareOverviewKLStyle() {
     Centred.Alignment = klaCenter;
     Centred.StyleName = u"Centered";
     S.ParaStyles = {Para, Centred};
-    klOverview->SetColor(clInfoBk);
+    klOverview->SetBackgroundColor(clInfoBk);
 }
 
 void TfrmKLCrossTab::FillOverview() {
@@ -585,7 +570,7 @@ void TfrmKLCrossTab::FillOverview() {
         for (TQNMessageID Id : {qnm_ct_Overview1, qnm_ct_Overview2, qnm_ct_Overview3, qnm_ct_Overview4})
             Doc.AddNLW(QNA_GetUS(Id, ControlPanel()), 0, 1);
     }
-    klOverview->DocumentChanged();
+    klOverview->Format();
 }
 
 // ================================================================================== level pages
@@ -737,41 +722,9 @@ void TfrmKLCrossTab::UIToLevel(int Index) {
 
 // ================================================================================== pickers
 
-void TfrmKLCrossTab::InitHelper(TPanel* Panel, TSplitter* Splitter, TListBox* TablesList,
-                                TListBox* FieldsList, const TStrings& TableNames) {
-    if (TableNames.Count() == 0) {
-        Panel->SetVisible(false);
-        Splitter->SetVisible(false);
-        return;
-    }
-    SetXBoxItems2(TablesList, TableNames);
-    SetXBoxItemIndex(TablesList, 0);
-    FillFieldsList(TablesList, FieldsList);
-}
-
-void TfrmKLCrossTab::FillFieldsList(TListBox* TablesList, TListBox* FieldsList) {
-    const int Table = GetXBoxItemIndex(TablesList);
-    if (Table < 0) {
-        ClearXBoxItems(FieldsList);
-        return;
-    }
-    if (!FDataProvider) return;
-    TStringList Fields;
-    FDataProvider->GetFieldList(TablesList->Items().Get(Table), Fields);
-    SetXBoxItems2(FieldsList, Fields);
-    if (Fields.Count() > 0) SetXBoxItemIndex(FieldsList, 0);
-}
-
 void TfrmKLCrossTab::SetFieldFromPicker(TEdit* Edit) {
-    const int Field = GetXBoxItemIndex(lstFieldsFields);
-    if (Field < 0) return;
-    SetControlCaption(Edit, lstFieldsFields->Items().Get(Field));
-}
-
-void TfrmKLCrossTab::InsertIntoDataQuery(TListBox* List) {
-    const int Index = GetXBoxItemIndex(List);
-    if (Index < 0) return;
-    SetEditSelText(memoDataQuery, List->Items().Get(Index));
+    const UnicodeString Field = FFieldsPicker->SelectedField();
+    if (!Field.empty()) SetControlCaption(Edit, Field);
 }
 
 void TfrmKLCrossTab::btnSetFieldNameClick() {
@@ -782,12 +735,6 @@ void TfrmKLCrossTab::btnSetDataQueryFieldNameClick() {
 }
 void TfrmKLCrossTab::btnSetCaptionFieldNameClick() {
     SetFieldFromPicker(txtCaptionFieldName);
-}
-void TfrmKLCrossTab::btnInsertTableInDataQueryClick() {
-    InsertIntoDataQuery(lstTablesDataQuery);
-}
-void TfrmKLCrossTab::btnInsertFieldInDataQueryClick() {
-    InsertIntoDataQuery(lstFieldsDataQuery);
 }
 
 // ================================================================================== texts
@@ -814,10 +761,8 @@ void TfrmKLCrossTab::Localize() {
     lblTextForEmptyCells->SetCaption(Text(qnm_ct_TextForEmptyCells));
     lblHighlightColor->SetCaption(Text(qnm_ct_HighlightColor));
     SetRunOfTexts(*cmbColumnGenerationType, qnm_ct_CGMAutoSeparate, 5, P);
-    for (TLabel* L : {lblTablesDataQuery, lblTablesKeyFields}) L->SetCaption(Text(qnm_dq_Tables));
-    for (TLabel* L : {lblFieldsDataQuery, lblFieldsKeyFields}) L->SetCaption(Text(qnm_dq_Fields));
-    btnInsertTableInDataQuery->SetHint(Text(qnm_dq_TableInsertH));
-    btnInsertFieldInDataQuery->SetHint(Text(qnm_dq_FieldInsertH));
+    FDataQueryPicker->Localize();
+    FFieldsPicker->Localize();
     btnSetFieldName->SetHint(Text(qnm_ct_SetFieldNameH));
     btnSetDataQueryFieldName->SetHint(Text(qnm_ct_SetDataQueryFieldNameH));
     btnSetCaptionFieldName->SetHint(Text(qnm_ct_SetCaptionFieldNameH));
@@ -869,10 +814,14 @@ bool TfrmKLCrossTab::GetMyClientSize(int& Width, int& Height) {
 
 void TfrmKLCrossTab::AdjustControlCoords() {
     DoFormResize();
-    AdjustCoordsOfDataQueryControls(lstTablesDataQuery, lstFieldsDataQuery, btnInsertTableInDataQuery,
-                                    nullptr, nullptr, memoDataQuery, btnInsertFieldInDataQuery);
-    AdjustCoordsOfDataQueryControls(lstTablesFields, lstFieldsFields, nullptr, btnSetDataQueryFieldName,
-                                    btnSetCaptionFieldName, nullptr, btnSetFieldName);
+    FDataQueryPicker->AdjustCoords(memoDataQuery);
+    FFieldsPicker->AdjustCoords(nullptr);
+    // Each set button stands beside the edit it fills.
+    const std::pair<TButton*, TEdit*> SetButtons[] = {{btnSetFieldName, txtFieldName},
+                                                      {btnSetDataQueryFieldName, txtDataQueryFieldName},
+                                                      {btnSetCaptionFieldName, txtCaptionFieldName}};
+    for (auto [Button, Edit] : SetButtons)
+        Button->SetTop(Edit->Top() + (Edit->Height() - Button->Height()) / 2);
     CenterInParent(klOverview);
 }
 

@@ -12,7 +12,10 @@
 // and the Data query or Range page by the generation mode). What the pages decide is in
 // KLReportCrossTabFrmLogic.h.
 #pragma once
+#include <memory>
+
 #include "KLReportCrossTabFrmLogic.h"
+#include "KLReportDataQueryPicker.h"
 #include "kalamosactions/ui/KLABase.h"
 #include "vcl/KLColorCombo.h"
 #include "vcl/KLComCtrls.h"
@@ -23,7 +26,7 @@ class TColorDialog;
 class TCustomKalamosEdit;
 class TKLReportDataProvider;
 class TKLReportTableItemInfo;
-class TKLViewer;
+class TKalamos;
 
 class TfrmKLCrossTab : public TfrmKLBase {
     KL_DECLARE_CLASS(TfrmKLCrossTab, TfrmKLBase)
@@ -83,7 +86,7 @@ public:
     TKLColorCombo* cmbHighlight = nullptr;
     TLabel* lblError = nullptr;
     // Overview page
-    TKLViewer* klOverview = nullptr;
+    TKalamos* klOverview = nullptr;
     // Fields page
     TPanel* panHelperKeyFields = nullptr;
     TLabel* lblTablesKeyFields = nullptr;
@@ -143,7 +146,7 @@ public:
     TSplitter* Splitter1 = nullptr;
     TPanel* panPreview = nullptr;
     TLabel* lblPreview = nullptr;
-    TKLViewer* klPreview = nullptr;
+    TKalamos* klPreview = nullptr;
     TCheckBox* cbNoColor = nullptr;
     TButton* btnCheck = nullptr;
     TButton* btnOk = nullptr;
@@ -166,8 +169,6 @@ public:
     void btnSetFieldNameClick();
     void btnSetDataQueryFieldNameClick();
     void btnSetCaptionFieldNameClick();
-    void btnInsertTableInDataQueryClick();
-    void btnInsertFieldInDataQueryClick();
 
 private:
     TKLReportTableItemInfo* FReportTable = nullptr;  // the copy; the preview document owns it
@@ -202,10 +203,9 @@ private:
     void RepaintPreview();
     TKLCrossTabLevel* Level(int Index) const;
 
-    // Pickers
-    void InitHelper(TPanel* Panel, TSplitter* Splitter, TListBox* TablesList, TListBox* FieldsList,
-                    const TStrings& TableNames);
-    void FillFieldsList(TListBox* TablesList, TListBox* FieldsList);
+    // The pickers of the Data query page (inserting into the memo) and of the Fields page (setting
+    // the field-name edits through the set buttons).
+    std::unique_ptr<TKLDataQueryPicker> FDataQueryPicker;
+    std::unique_ptr<TKLDataQueryPicker> FFieldsPicker;
     void SetFieldFromPicker(TEdit* Edit);
-    void InsertIntoDataQuery(TListBox* List);
 };
