@@ -632,4 +632,20 @@ TEST(CrossTabDialog, ZoomScalesTheFormAndKeepsTheLayout) {
     });
 }
 
+TEST(CrossTabDialog, HidingColoursPaintsEveryPreviewCellAlike) {
+    TCrossTabDocument Doc;
+    Doc.Table->GetCells(4, 0)->Color = clYellow;
+    auto F = OpenDialog(Doc);
+    Play(*F, [](TfrmKLCrossTab& D) {
+        UserCheck(*D.cbNoColor, true);
+        EXPECT_EQ(D.PreviewTable()->CellsColor, 0xEEEEEE);
+        SaveShot(KLGrab(*D.klPreview), "crosstab-hidden-colours");
+        UserCheck(*D.cbNoColor, false);
+        EXPECT_EQ(D.PreviewTable()->CellsColor, clNone);
+        ClickCancel(D);
+    });
+    EXPECT_EQ(Doc.Table->GetCells(4, 0)->Color, clYellow);
+    EXPECT_EQ(Doc.Table->CellsColor, clNone);
+}
+
 }  // namespace

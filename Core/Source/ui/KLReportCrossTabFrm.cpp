@@ -522,7 +522,7 @@ void TfrmKLCrossTab::RepaintPreview() {
 
 void TfrmKLCrossTab::cbNoColorClick() {
     if (!FReportTable) return;
-    FReportTable->SetColorProperty(kltcpCellColorOverride, GetCheckBoxChecked(cbNoColor) ? 0xEEEEEE : clNone);
+    FReportTable->SetColorProperty(kltcpCellsColor, GetCheckBoxChecked(cbNoColor) ? 0xEEEEEE : clNone);
     klPreview->Format();
 }
 
