@@ -15,6 +15,7 @@
 #include "KLReportTable.h"
 #include "PseudoLanguage.h"
 #include "kalamosactions/KLAStrings.h"
+#include "kalamosactions/ui/KLAMessageBox.h"
 #include "editor/KLKalamosViewer.h"
 #include "kalamos/KLEdit.h"
 #include "rtl/DateUtils.h"
@@ -590,6 +591,8 @@ TEST(CrossTabDialog, ResizingKeepsTheLayout) {
     TCrossTabDocument Doc;
     auto F = OpenDialog(Doc);
     Play(*F, [](TfrmKLCrossTab& D) {
+        EXPECT_EQ(D.HelpContext, 95400);
+        EXPECT_EQ(KLGetHelpKeyword(95400), u"Cross tabulation dialog");
         EXPECT_EQ(D.Constraints().MinWidth, 620);
         EXPECT_EQ(D.Constraints().MinHeight, 550);
         const int TreeW = D.tv->Width(), PreviewW = D.klPreview->Width(),
@@ -646,6 +649,27 @@ TEST(CrossTabDialog, HidingColoursPaintsEveryPreviewCellAlike) {
     });
     EXPECT_EQ(Doc.Table->GetCells(4, 0)->Color, clYellow);
     EXPECT_EQ(Doc.Table->CellsColor, clNone);
+}
+
+// A change of the panel's language while the dialog is open reaches the texts that follow the state.
+TEST(CrossTabDialog, TextsFollowALanguageChangeWhileOpen) {
+    TCrossTabDocument Doc;
+    AddLevels(Doc, 1);
+    Doc.CrossTab().FirstRow = 9;
+    auto F = OpenDialog(Doc);
+    Play(*F, [](TfrmKLCrossTab& D) {
+        UserSelectNode(*D.tv, *D.tv->GetFirstNode()->Item(0));
+        TKLPseudoLanguage Pseudo;
+        KLALanguageChanged(nullptr);
+        EXPECT_EQ(D.Caption(), PseudoText(qnm_ct_Title));
+        EXPECT_EQ(D.tv->Selected()->Text(), PseudoText(qnm_ct_LevelN) + u" (F1)");
+        EXPECT_EQ(D.CurrentLevel(), 0);
+        EXPECT_EQ(D.lblFieldsHint->Caption(), PseudoText(qnm_ct_FieldTipAuto));
+        EXPECT_EQ(D.lblError->Caption(), PseudoText(qnm_rgr_Adjusted));
+        UserSelectNode(*D.tv, *D.tv->GetFirstNode());
+        EXPECT_EQ(D.tv->GetFirstNode()->Text(), PseudoText(qnm_ct_TreeRoot));
+        ClickCancel(D);
+    });
 }
 
 }  // namespace

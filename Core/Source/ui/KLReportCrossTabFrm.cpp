@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KLReportDataProvider.h"
+#include "KLReportActions.h"  // the help keywords
 #include "KLReportDocObject.h"
 #include "KLReportLocalize.h"
 #include "KLReportTable.h"
@@ -19,7 +20,6 @@
 KL_IMPLEMENT_CLASS(TfrmKLCrossTab, TfrmKLBase) {}
 
 namespace {
-constexpr int HelpContextCrossTab = 95400;
 constexpr int MinWidth96 = 620, MinHeight96 = 550;
 constexpr int PickerWidth = 185;
 // The actions library's own texts: OK, Cancel, the title of error boxes.
@@ -77,7 +77,8 @@ void SetRunOfTexts(TComboBox& Combo, TQNMessageID First, int Count, const TKLACo
 TfrmKLCrossTab::TfrmKLCrossTab(TComponent* AOwner, TKLAControlPanel* ControlPanel, bool UseThemes)
     : TfrmKLBase(AOwner, ControlPanel, UseThemes) {
     SetBorderStyle(bsSizeable);
-    HelpContext = HelpContextCrossTab;
+    KLRRegisterHelpKeywords();
+    HelpContext = klrhcCrossTab;
 }
 
 TfrmKLCrossTab::~TfrmKLCrossTab() = default;
@@ -784,13 +785,18 @@ void TfrmKLCrossTab::Localize() {
     for (TLabel* L : {lblNumTo, lblDateTimeTo}) L->SetCaption(Text(qnm_ct_To));
     for (TLabel* L : {lblNumStep, lblDateTimeStep}) L->SetCaption(Text(qnm_ct_Step));
     // Texts that follow the state: the tree, the note, the hint and the step units.
-    if (FReportTable) {
+    if (!FReportTable) return;
+    {
         const int Current = FLevel;
         TFlagScope Updating(FUpdating);
-        BuildTree(Current);
-        FillStepUnits(GetXBoxItemCount(cmbDateTimeStep) == 1 ? 1 : KLCrossTabTimeUnitCount,
-                      GetXBoxItemIndex(cmbDateTimeStep));
+        BuildTree(Current);  // the root view also fills the overview again
+        if (GetXBoxItemCount(cmbDateTimeStep) > 0)
+            FillStepUnits(GetXBoxItemCount(cmbDateTimeStep) == 1 ? 1 : KLCrossTabTimeUnitCount,
+                          GetXBoxItemIndex(cmbDateTimeStep));
     }
+    lblFieldsHint->SetCaption(
+        QNA_GetSAsIs(KLCrossTabLevelLayout(GetCrossTab().ColumnGenerationType).FieldsHint, P));
+    if (!lblError->Caption().empty()) lblError->SetCaption(QNA_GetS(qnm_rgr_Adjusted, P));
 }
 
 // ================================================================================== layout
