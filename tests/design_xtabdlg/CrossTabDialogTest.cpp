@@ -608,6 +608,13 @@ TEST(CrossTabDialog, ResizingKeepsTheLayout) {
         EXPECT_GT(D.tv->Height(), TreeH);
         EXPECT_EQ(D.klPreview->Width(), PreviewW + 200);
         EXPECT_EQ(D.cmbColumnGenerationType->Width(), ComboW + 200);
+        // The preview grows until the pages would keep less than 220 pixels.
+        const int PreviewH = D.panPreview->Height();
+        UserDrag(*D.Splitter1, 0, -200);
+        EXPECT_EQ(D.panPreview->Height(), PreviewH + 200);
+        UserDrag(*D.Splitter1, 0, -D.panMain->Height() / 2);
+        EXPECT_EQ(D.panPreview->Height(), PreviewH + 200);
+        EXPECT_GT(D.panMain->Height() - D.panPreview->Height(), 220);
         D.SetBounds(D.Left(), D.Top(), 300, 300);
         EXPECT_EQ(D.Width(), 620);
         EXPECT_EQ(D.Height(), 550);
