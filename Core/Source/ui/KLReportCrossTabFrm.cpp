@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-#include "KLReportDataProvider.h"
 #include "KLReportActions.h"  // the help keywords
+#include "KLReportDataProvider.h"
 #include "KLReportDocObject.h"
 #include "KLReportLocalize.h"
 #include "KLReportTable.h"
+#include "Klreportuifuncs.h"
+#include "editor/KLKalamosViewer.h"
 #include "kalamos/KLEdit.h"
 #include "kalamosactions/KLAStrings.h"
 #include "kalamosactions/ui/KLAMessageBox.h"
 #include "rtl/DateUtils.h"
 #include "rtl/KLExceptions.h"
 #include "vcl/nonvisual/KLDialogs.h"
-#include "Klreportuifuncs.h"
-#include "editor/KLKalamosViewer.h"
 #include "ui/XtabPending.h"
 
 KL_IMPLEMENT_CLASS(TfrmKLCrossTab, TfrmKLBase) {}
@@ -329,22 +329,23 @@ bool TfrmKLCrossTab::Init(TCustomKalamosEdit* Editor, TKLReportTableItemInfo* Ta
         Editor->SetKLFOptions(Restore.Saved & ~uint32_t(klfoSaveTextStyles | klfoSaveParaStyles));
         std::unique_ptr<TKLReportTableItemInfo> Copy = KLRMakeTableCopy(Preview, *Table);
         if (!Copy) return false;
-        FReportTable = Copy.get();
-        TStringList TableNames;
-        try {
-            if (FDataProvider) FDataProvider->GetTableList(TableNames);
-        } catch (const std::exception&) {
-            TableNames.Clear();  // a provider that cannot list its tables leaves the pickers hidden
-        }
-        FDataQueryPicker->InitHelper(FDataProvider, TableNames);
-        FFieldsPicker->InitHelper(FDataProvider, TableNames);
+        // The preview document owns the copy from here on.
         TParaInfo Centred = Preview.GetKLStyle().ParaStyles.at(0);
         Centred.Alignment = klaCenter;
         Copy->ParaNo = Preview.GetKLStyle().MakeParaStyle(Centred);
         Copy->FCrossTabSelected = true;
+        FReportTable = Copy.get();
         Preview.Clear();
         Preview.AddItem(UnicodeString(), std::move(Copy));
         klPreview->Format();
+    }
+    TStringList TableNames;
+    try {
+        if (FDataProvider) FDataProvider->GetTableList(TableNames);
+        FDataQueryPicker->InitHelper(FDataProvider, TableNames);
+        FFieldsPicker->InitHelper(FDataProvider, TableNames);
+    } catch (const std::exception&) {
+        // The pickers stay as far as they got.
     }
     TKLCrossTab& X = GetCrossTab();
     if (X.Levels().Count() > 0) {
