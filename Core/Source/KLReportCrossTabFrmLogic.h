@@ -28,7 +28,7 @@ int KLCrossTabDeleteLevel(TKLCrossTab& CrossTab, int Index);
 int KLCrossTabMoveLevel(TKLCrossTab& CrossTab, int Index, int Delta);
 // Gives every level the same per-level maximum.
 void KLCrossTabSetLevelsMaxColCount(TKLCrossTab& CrossTab, int Value);
-// The tree text of level Index: "Level N", with " (field)" when the level names a field.
+// The tree text of Level: "Level N" (N counted from 1), with " (field)" when the level names a field.
 UnicodeString KLCrossTabLevelNameForTree(const TKLCrossTabLevel& Level, const TKLAControlPanel* Panel);
 
 // ================================================================================== Main page
