@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "KLReportLocalize.h"
+#include "KLReportNewTable.h"
 #include "KLReportTable.h"  // KLRMakeTableCopy, the report-table copy of any table
 #include "kalamos/KLEdit.h"
 #include "kalamosactions/KLAStrings.h"
@@ -39,6 +40,17 @@ enum TKLRHelpContext : int {
 // process (every report action and dialog makes sure of it when it is created). They stay
 // registered.
 void KLRRegisterHelpKeywords();
+
+// Points Field of Owner at Value, a component Owner does not own: Owner is told when Value is freed
+// (its Notification then clears Field) and stops watching the old component. Nothing happens when
+// Field already holds Value.
+template <class T>
+void KLRSetReference(TComponent& Owner, T*& Field, T* Value) {
+    if (Value == Field) return;
+    if (Field) Field->RemoveFreeNotification(&Owner);
+    Field = Value;
+    if (Value) Value->FreeNotification(&Owner);
+}
 
 // ---- actions on the report table at the caret --------------------------------------------------
 
@@ -133,3 +145,50 @@ bool KLRExecuteDialog(TklCustomAction& Action, TCustomKalamosEdit& Editor, TComp
     Apply(*Dialog);
     return true;
 }
+
+// ---- inserting a report table --------------------------------------------------------------------
+
+class TfrmKLNewReportTable;
+
+// Inserts a report table that lists the records of one table of the data provider, chosen with its
+// fields in the "New Report Table" dialog: an optional merged header row, an optional row of field
+// names (both heading rows, in the heading styles), a data row of field codes, and a rule repeating
+// the data row per record. Without a provider, with UseDataTables off or a provider without tables it
+// inserts a plain table as its base does.
+class TklrActionInsertTable : public TklActionInsertTable {
+    KL_DECLARE_CLASS(TklrActionInsertTable, TklActionInsertTable)
+public:
+    explicit TklrActionInsertTable(TComponent* AOwner);
+    ~TklrActionInsertTable() override;
+
+    bool UseDataTables = true;
+    // Codes name the table too ("{Orders:Total}" rather than "{Total}").
+    bool FullFieldNames = true;
+    // May change the verdict of DoIsIDFieldName (Sender: this action).
+    TKLIsIDFieldNameEvent OnIsIDFieldName;
+    // The style templates of the heading texts and paragraphs, when the document uses style templates.
+    UnicodeString HeadingTextStyleTemplateName = u"Strong";
+    UnicodeString HeadingParaStyleTemplateName;
+
+    // Not owned, may be nullptr; cleared when the provider is freed.
+    TKLReportDataProvider* DataProvider() const { return FDataProvider; }
+    void SetDataProvider(TKLReportDataProvider* Value);
+
+    void ExecuteTarget(TObject* Target) override;
+    void Localize() override;
+    // Whether FieldName identifies records: ends with "id" or "code" in any case, unless
+    // OnIsIDFieldName says otherwise. Sender is not used.
+    void DoIsIDFieldName(TObject& Sender, const UnicodeString& FieldName, bool& IsID);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // A report table of Rows x Cols for Data.
+    std::unique_ptr<TKLTableItemInfo> CreateTable(TCustomKLData& Data, int Rows, int Cols) override;
+    // The text and paragraph styles of the heading rows (0 and 0: the document's first ones).
+    void GetHeadingStyles(TCustomKalamosEdit& Editor, int& TextStyleNo, int& ParaNo);
+
+private:
+    TKLReportDataProvider* FDataProvider = nullptr;
+    // Builds the table the confirmed dialog describes and inserts it at the caret.
+    void InsertReportTable(TCustomKalamosEdit& Editor, TfrmKLNewReportTable& Dialog);
+};
