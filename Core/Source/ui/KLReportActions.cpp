@@ -1,6 +1,8 @@
 #include "KLReportActions.h"
 
 #include "KLReportDataProvider.h"
+#include "KLReportDocObject.h"
+#include "KLReportDocPropertiesFrm.h"
 #include "KLReportNewTableFrm.h"
 #include "kalamos/KLTable.h"
 
@@ -249,4 +251,69 @@ void TklrActionInsertTable::InsertReportTable(TCustomKalamosEdit& Editor, TfrmKL
     TKLTableItemInfo* Inserted = Table.get();
     if (Editor.InsertItem(UnicodeString(), std::move(Table)) && Inserted->GetCells(0, 0))
         Editor.SetSelectionBoundsIn(*Inserted->GetCells(0, 0), 0, 1, 0, 1);
+}
+
+// ---- report properties and highlighting
+// ----------------------------------------------------------
+
+KL_IMPLEMENT_CLASS(TklrActionDocProperties, TklAction) {
+    P.Prop("DataProvider", &TklrActionDocProperties::DataProvider, &TklrActionDocProperties::SetDataProvider);
+}
+
+TklrActionDocProperties::TklrActionDocProperties(TComponent* AOwner) : TklAction(AOwner) {
+    KLRRegisterHelpKeywords();
+    Localize();
+}
+
+TklrActionDocProperties::~TklrActionDocProperties() {
+    SetDataProvider(nullptr);
+}
+
+void TklrActionDocProperties::SetDataProvider(TKLReportDataProvider* Value) {
+    KLRSetReference(*this, FDataProvider, Value);
+}
+
+void TklrActionDocProperties::Notification(TComponent* AComponent, TOperation Operation) {
+    TklAction::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDataProvider) SetDataProvider(nullptr);
+}
+
+void TklrActionDocProperties::Localize() {
+    SetCaption(QNA_GetS(qnm_act_DocProperties, &GetControlPanel()));
+    SetHint(QNA_GetS(qnm_act_DocPropertiesH, &GetControlPanel()));
+}
+
+void TklrActionDocProperties::ExecuteTarget(TObject* Target) {
+    TCustomKalamosEdit* Editor = GetControl(Target);
+    if (!Editor) return;
+    KLRExecuteDialog<TfrmKLReportDocProperties>(
+        *this, *Editor, nullptr,
+        [&](TfrmKLReportDocProperties& Dialog) { return Dialog.Init(*Editor, FDataProvider); },
+        [&](TfrmKLReportDocProperties& Dialog) { Dialog.Apply(*Editor); });
+}
+
+KL_IMPLEMENT_CLASS(TklrActionHighlightRules, TklAction) {}
+
+TklrActionHighlightRules::TklrActionHighlightRules(TComponent* AOwner) : TklAction(AOwner) {
+    Localize();
+}
+
+void TklrActionHighlightRules::Localize() {
+    SetCaption(QNA_GetS(qnm_act_HighlightRules, &GetControlPanel()));
+    SetHint(QNA_GetS(qnm_act_HighlightRulesH, &GetControlPanel()));
+}
+
+void TklrActionHighlightRules::UpdateTarget(TObject* Target) {
+    TklAction::UpdateTarget(Target);
+    TCustomKalamosEdit* Editor = GetControl(Target);
+    SetChecked(Editor && KLReportGetHighlightRules(*Editor));
+}
+
+void TklrActionHighlightRules::ExecuteTarget(TObject* Target) {
+    TCustomKalamosEdit* Editor = GetControl(Target);
+    if (!Editor) return;
+    const bool Value = !KLReportGetHighlightRules(*Editor);
+    KLReportSetHighlightRules(*Editor, Value);
+    SetChecked(Value);
+    Editor->RefreshAll();
 }

@@ -192,3 +192,46 @@ private:
     // Builds the table the confirmed dialog describes and inserts it at the caret.
     void InsertReportTable(TCustomKalamosEdit& Editor, TfrmKLNewReportTable& Dialog);
 };
+
+// ---- report properties and highlighting
+// ----------------------------------------------------------
+
+// Opens the "Report Properties" dialog for the main document of its editor: the
+// root data query and the page breaks between copies, applied as one undo step.
+class TklrActionDocProperties : public TklAction {
+    KL_DECLARE_CLASS(TklrActionDocProperties, TklAction)
+public:
+    explicit TklrActionDocProperties(TComponent* AOwner);
+    ~TklrActionDocProperties() override;
+
+    // Not owned, may be nullptr; cleared when the provider is freed.
+    TKLReportDataProvider* DataProvider() const { return FDataProvider; }
+    void SetDataProvider(TKLReportDataProvider* Value);
+
+    void ExecuteTarget(TObject* Target) override;
+    bool RequiresMainDoc() const override { return true; }
+    bool CanApplyToPlainText() const override { return false; }
+    void Localize() override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TKLReportDataProvider* FDataProvider = nullptr;
+};
+
+// Switches the highlighting of rules, cell data queries and cross-tab headers
+// of the main document's report tables. Checked mirrors the document's setting;
+// the switch records no undo step.
+class TklrActionHighlightRules : public TklAction {
+    KL_DECLARE_CLASS(TklrActionHighlightRules, TklAction)
+public:
+    explicit TklrActionHighlightRules(TComponent* AOwner);
+
+    void UpdateTarget(TObject* Target) override;
+    // Turns the document's present setting over (whatever Checked showed last)
+    // and repaints.
+    void ExecuteTarget(TObject* Target) override;
+    bool RequiresMainDoc() const override { return true; }
+    void Localize() override;
+};
