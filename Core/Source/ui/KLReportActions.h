@@ -128,9 +128,10 @@ void KLRShowInitError(const TKLAControlPanel& ControlPanel);
 
 // Runs a report dialog of class TDialog for Action on Editor: creates it with Owner (nullptr: the
 // action's dialog owner for Editor), the action's control panel and the editor's themes flag; Init
-// (TDialog& -> bool) prepares it, and a false answer shows the initialisation error instead of the
-// dialog; on OK, Apply (TDialog&) writes the result. The dialog is freed in every case, also when
-// Init or Apply raises (the exception then goes on). True when the dialog was confirmed and applied.
+// (TDialog& -> bool) prepares it (a dialog with a preview editor gives it Editor's look there first),
+// and a false answer shows the initialisation error instead of the dialog; on OK, Apply (TDialog&) writes the
+// result. The dialog is freed in every case, also when Init or Apply raises (the exception then goes on).
+// True when the dialog was confirmed and applied.
 template <class TDialog, class FInit, class FApply>
 bool KLRExecuteDialog(TklCustomAction& Action, TCustomKalamosEdit& Editor, TComponent* Owner, FInit&& Init,
                       FApply&& Apply) {
