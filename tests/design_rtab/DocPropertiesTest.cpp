@@ -110,6 +110,24 @@ TEST(ReportPropertiesDialog, TakesItsTextsFromTheirIds) {
     EXPECT_EQ(D->Constraints().MinHeight, 400);
 }
 
+TEST(ReportPropertiesDialog, KeepsItsPagesAndButtonsInPlaceWhenResized) {
+    auto D = MakeDialog();
+    for (int Size : {0, 640}) {
+        if (Size) D->SetBounds(D->Left(), D->Top(), Size, Size - 100);
+        SCOPED_TRACE(D->ClientWidth());
+        const int Left = D->pc->Left(), Top = D->pc->Top();
+        EXPECT_EQ(D->pc->Width(), D->ClientWidth() - 2 * Left);
+        EXPECT_EQ(D->pc->Height(), D->ClientHeight() - 3 * Top - D->btnOk->Height());
+        EXPECT_EQ(D->btnCancel->Left() + D->btnCancel->Width(), Left + D->pc->Width());
+        EXPECT_GT(D->btnOk->Top(), Top + D->pc->Height());
+        EXPECT_LE(D->btnOk->Top() + D->btnOk->Height(), D->ClientHeight());
+        EXPECT_LT(D->btnOk->Left() + D->btnOk->Width(), D->btnCancel->Left());
+        int W = 0, H = 0;
+        ASSERT_TRUE(D->GetMyClientSize(W, H));
+        EXPECT_EQ(W, D->ClientWidth());
+    }
+}
+
 // ---- the actions ---------------------------------------------------------------------------------
 
 TEST(ReportPropertiesAction, EditsTheMainDocumentThroughItsDialog) {

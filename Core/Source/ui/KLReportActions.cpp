@@ -18,8 +18,8 @@ public:
         FEditor.BeginUpdate();
     }
     ~TKLScrollKeeper() {
-        FEditor.VScrollPos = FV;
-        FEditor.HScrollPos = FH;
+        FEditor.SetVScrollPos(FV);
+        FEditor.SetHScrollPos(FH);
         FEditor.EndUpdate();
     }
     TKLScrollKeeper(const TKLScrollKeeper&) = delete;
