@@ -12,6 +12,7 @@
 #include "KLReportCrossTabFrm.h"
 #include "KLReportDataProvider.h"
 #include "KLReportLocalize.h"
+#include "KLReportActions.h"
 #include "KLReportTable.h"
 #include "PseudoLanguage.h"
 #include "kalamosactions/KLAStrings.h"
@@ -107,13 +108,22 @@ void AddLevels(TCrossTabDocument& Doc, int Count) {
         Doc.CrossTab().Levels().Add()->FieldName = u"F" + UnicodeString(1, char16_t(u'1' + I));
 }
 
+// Run as the cross-tab action runs it: the result goes to the table's undoable setter on OK.
+bool RunAsTheAction(TCrossTabDocument& Doc, std::function<void(TfrmKLCrossTab&)> Steps) {
+    TklAction Action(nullptr);
+    TKLModalScript Dialogs;
+    Dialogs.Expect<TfrmKLCrossTab>(std::move(Steps));
+    return KLRExecuteDialog<TfrmKLCrossTab>(
+        Action, Doc.Editor, nullptr,
+        [&Doc](TfrmKLCrossTab& D) { return D.Init(&Doc.Editor, Doc.Table, nullptr, nullptr); },
+        [&Doc](TfrmKLCrossTab& D) { Doc.Table->SetCrossTabulation(&D.GetCrossTab()); });
+}
+
 TEST(CrossTabDialog, AddsALevelAndTheResultIsAppliedAsOneUndoStep) {
     TCrossTabDocument Doc;
     Doc.CrossTab().FirstRow = 1;
     const int UndoBefore = Doc.Editor.UndoCount();
-    auto F = OpenDialog(Doc);
-    TKLModalScript Dialogs;
-    Dialogs.Expect<TfrmKLCrossTab>([](TfrmKLCrossTab& D) {
+    ASSERT_TRUE(RunAsTheAction(Doc, [](TfrmKLCrossTab& D) {
         EXPECT_EQ(D.CurrentLevel(), -1);
         EXPECT_TRUE(D.tsMain->TabVisible());
         EXPECT_FALSE(D.tsFields->TabVisible());
@@ -125,34 +135,29 @@ TEST(CrossTabDialog, AddsALevelAndTheResultIsAppliedAsOneUndoStep) {
         EXPECT_EQ(D.tv->Selected()->Text(), u"Level 1 (Region)");
         SaveShot(KLGrab(D), "crosstab-level");
         ClickOk(D);
-    });
-    ASSERT_EQ(F->ShowModal(), mrOk);
-    Doc.Table->SetCrossTabulation(&F->GetCrossTab());
-    F.reset();
+    }));
     ASSERT_EQ(Doc.CrossTab().Levels().Count(), 1);
     EXPECT_EQ(Doc.CrossTab().Levels().GetItem(0)->FieldName, u"Region");
     EXPECT_EQ(Doc.CrossTab().FirstRow, 1);
     EXPECT_EQ(Doc.Editor.UndoCount(), UndoBefore + 1);
     EXPECT_TRUE(Doc.Editor.Undo());
     EXPECT_EQ(Doc.CrossTab().Levels().Count(), 0);
+    EXPECT_TRUE(Doc.Editor.Redo());
+    EXPECT_EQ(Doc.CrossTab().Levels().GetItem(0)->FieldName, u"Region");
 }
 
 TEST(CrossTabDialog, CancelLeavesTheTableAndTheUndoListAlone) {
     TCrossTabDocument Doc;
     AddLevels(Doc, 2);
     const int UndoBefore = Doc.Editor.UndoCount();
-    auto F = OpenDialog(Doc);
     TKLMessageBoxScript Boxes;
     Boxes.Expect(MB_YESNO | MB_ICONQUESTION, IDYES, u"delete the current level");
-    EXPECT_EQ(Play(*F,
-                   [](TfrmKLCrossTab& D) {
-                       UserClick(*D.btnAddLevel);
-                       UserType(*D.txtFieldName, u"X");
-                       UserClick(*D.btnDeleteLevel);
-                       ClickCancel(D);
-                   }),
-              mrCancel);
-    F.reset();
+    EXPECT_FALSE(RunAsTheAction(Doc, [](TfrmKLCrossTab& D) {
+        UserClick(*D.btnAddLevel);
+        UserType(*D.txtFieldName, u"X");
+        UserClick(*D.btnDeleteLevel);
+        ClickCancel(D);
+    }));
     EXPECT_EQ(Doc.CrossTab().Levels().Count(), 2);
     EXPECT_EQ(Doc.CrossTab().TextForEmptyCells, u"");
     EXPECT_EQ(Doc.Editor.UndoCount(), UndoBefore);
