@@ -145,7 +145,7 @@ void TfrmKLColorChanger::Localize() {
 
 bool TfrmKLColorChanger::Init(TKLReportColorChangerItem& ColorChanger, TKLReportDataProvider* DataProvider,
                               TColorDialog* ColorDialog) {
-    (void)ColorDialog;
+    for (TKLColorCombo* C : {cmbMin, cmbMiddle, cmbMax}) C->SetColorDialog(ColorDialog);
     FDataProvider = DataProvider;
     FColorChanger->Assign(ColorChanger);
     // A provider that fails leaves the picker hidden; the scale can still be edited.

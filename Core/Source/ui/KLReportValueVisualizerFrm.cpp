@@ -1,0 +1,1204 @@
+#include "KLReportValueVisualizerFrm.h"
+
+#include <cmath>
+
+#include "KLReportDataProvider.h"
+#include "KLReportFormBuilding.h"
+#include "KLReportLocalize.h"
+#include "KLReportShapes.h"
+#include "KLReportVisualizerDialogLogic.h"
+#include "editor/KLViewerWidget.h"
+#include "graphics/KLBitmap.h"
+#include "graphics/KLCanvas.h"
+#include "kalamos/KLControl.h"
+#include "kalamosactions/KLAStrings.h"
+#include "kalamosactions/ui/KLAWidthCombo.h"
+#include "rtl/KLExceptions.h"
+#include "vcl/nonvisual/KLDialogs.h"
+
+TKLVisualizerPreview::TKLVisualizerPreview(TComponent* AOwner)
+    : TWinControl(AOwner, new TKLViewerWidget), FDocument(std::make_unique<TCustomKalamos>(nullptr)) {
+    Viewer()->View(&FDocument->GetKLData());
+}
+
+TKLVisualizerPreview::~TKLVisualizerPreview() {
+    if (TKLViewerWidget* V = Viewer()) V->View(nullptr);
+}
+
+void TKLVisualizerPreview::Format() {
+    if (TKLViewerWidget* V = Viewer()) {
+        V->Relayout();
+        V->viewport()->update();
+    }
+}
+
+TKLViewerWidget* TKLVisualizerPreview::Viewer() const {
+    return static_cast<TKLViewerWidget*>(Widget());
+}
+
+KL_IMPLEMENT_CLASS(TKLVisualizerPreview, TWinControl) {}
+
+namespace {
+// Geometry at 96 pixels per inch and 100 % zoom.
+constexpr int Margin = 8;
+constexpr int PickerWidth = 185;
+constexpr int PageWidth = 430, PageHeight = 470;
+constexpr int PreviewLeft = Margin + PageWidth + Margin, PreviewWidth = 200;
+constexpr int GroupWidth = PageWidth - 2 * Margin - 8;
+constexpr int RowHeight = 28, GroupTop = 22, LabelLeft = 10, ControlLeft = 232, ControlWidth = 150;
+constexpr int PreviewRows = 10;
+constexpr int CellHeightAt96 = 32;
+// Caption kinds of TCaption.
+constexpr int ckPlain = 0, ckPadded = 1, ckPaddedUnits = 2, ckPaddedFineUnits = 3;
+
+int GroupHeight(int Rows) {
+    return GroupTop + Rows * RowHeight + 6;
+}
+
+// A small picture of one of the nine positions in a cell: a frame with a block where the diagram goes.
+std::unique_ptr<TBitmap> PositionGlyph(int Index) {
+    const int S = 18, B = 6;
+    auto Glyph = std::make_unique<TBitmap>(S, S);
+    TCanvas& C = Glyph->Canvas();
+    C.Pen.Color = clGray;
+    C.Brush.Color = clWhite;
+    C.Rectangle(TRect(0, 0, S, S));
+    int X = 2 + (Index / 3) * (S - 4 - B) / 2, Y = 2 + (Index % 3) * (S - 4 - B) / 2;
+    C.Pen.Style = psClear;
+    C.Brush.Color = 0xC68E63;
+    C.FillRect(TRect(X, Y, X + B, Y + B));
+    return Glyph;
+}
+
+void SetSpinRange(TKLSpinEdit* Spin, long double Min, long double Max, bool Integer) {
+    Spin->SetIntegerOnly(Integer);
+    Spin->SetDigits(Integer ? 0 : 2);
+    Spin->SetMinValue(Min);
+    Spin->SetMaxValue(Max);
+}
+
+template <class T>
+T* Of(TKLReportCustomValueVisualizer* V) {
+    return dynamic_cast<T*>(V);
+}
+}  // namespace
+
+KL_IMPLEMENT_CLASS(TfrmKLValueVisualizer, TfrmKLBase) {}
+
+TfrmKLValueVisualizer::TfrmKLValueVisualizer(TComponent* AOwner, TKLAControlPanel* ControlPanel,
+                                             bool UseThemes)
+    : TfrmKLBase(AOwner, ControlPanel, UseThemes) {
+    HelpContext = 95100;
+    ShowHint = true;
+    Position = poOwnerFormCenter;
+}
+
+// The preview control frees its document, the table in it and with it the working copy.
+TfrmKLValueVisualizer::~TfrmKLValueVisualizer() = default;
+
+// ---- making the controls ---------------------------------------------------------------------------
+
+TGroupBox* TfrmKLValueVisualizer::MakeGroup(TWinControl* Page, int Top, int Rows, TQNMessageID Id, int Kind) {
+    auto* G = KLMakeControl<TGroupBox>(Page, Margin, Top, GroupWidth, GroupHeight(Rows));
+    FCaptions.push_back({G, Id, Kind});
+    return G;
+}
+
+template <class T>
+T* TfrmKLValueVisualizer::MakeRow(TWinControl* Group, int Row, TQNMessageID Id, int Left, int Width) {
+    const int Top = GroupTop + Row * RowHeight + FRowShift;
+    auto* L = KLMakeControl<TLabel>(Group, LabelLeft, Top + 4, ControlLeft - LabelLeft - 4, 16);
+    FCaptions.push_back({L, Id, ckPlain});
+    T* C = KLMakeControl<T>(Group, Left < 0 ? ControlLeft : Left, Top, Width < 0 ? ControlWidth : Width, 24);
+    if constexpr (std::is_base_of_v<TWinControl, T>) L->SetFocusControl(C);
+    return C;
+}
+
+TCheckBox* TfrmKLValueVisualizer::MakeCheckRow(TWinControl* Group, int Row, TQNMessageID Id) {
+    auto* C = KLMakeControl<TCheckBox>(Group, LabelLeft, GroupTop + Row * RowHeight, GroupWidth - 20, 22);
+    FCaptions.push_back({C, Id, ckPlain});
+    return C;
+}
+
+TRadioButton* TfrmKLValueVisualizer::MakeRadio(TWinControl* Group, int Left, int Width, TQNMessageID Id) {
+    auto* R = KLMakeControl<TRadioButton>(Group, Left, GroupTop, Width, 22);
+    FCaptions.push_back({R, Id, ckPlain});
+    return R;
+}
+
+TKLSpinEdit* TfrmKLValueVisualizer::MakeIntRow(TWinControl* Group, int Row, TQNMessageID Id, int Min,
+                                               int Max) {
+    auto* S = MakeRow<TKLSpinEdit>(Group, Row, Id, -1, 90);
+    SetSpinRange(S, Min, Max, true);
+    return S;
+}
+
+TKLSpinEdit* TfrmKLValueVisualizer::MakeAngleRow(TWinControl* Group, int Row, TQNMessageID Id) {
+    auto* S = MakeRow<TKLSpinEdit>(Group, Row, Id, -1, 90);
+    SetSpinRange(S, -360, 360, false);
+    return S;
+}
+
+void TfrmKLValueVisualizer::CreateControls() {
+    SetBounds(0, 0, PreviewLeft + PreviewWidth, PageHeight + 49);
+    pc = KLMakeControl<TPageControl>(this, Margin, Margin, PageWidth, PageHeight);
+    for (TTabSheet** Page : {&tsMain, &tsMain2, &tsAreaSize, &tsBars, &tsBarsAxis, &tsShape, &tsShapeColors,
+                             &tsShapeLayout, &tsPie, &tsSignalStrength, &tsGauge, &tsCShape}) {
+        *Page = new TTabSheet(this);
+        (*Page)->SetPageControl(pc);
+    }
+    lblPreview = KLMakeControl<TLabel>(this, PreviewLeft, Margin, PreviewWidth, 16);
+    klPreview = KLMakeControl<TKLVisualizerPreview>(this, PreviewLeft, Margin + 18, PreviewWidth - Margin,
+                                                    PageHeight - 18);
+    klPreview->SetAnchors(akLeft | akTop | akBottom);
+    MakeMainPages();
+    MakeAreaSizeAndBarPages();
+    MakeShapePages();
+    MakePieSignalAndGaugePages();
+    MakeConditionsPage();
+    MakeOkCancelButtons(btnOk, btnCancel);
+    SetOKCancelHelpButtonsPositions(Margin + PageHeight + Margin, PreviewLeft + PreviewWidth - Margin, 6);
+    btnOk->SetEnabled(false);
+    _cmbMinType = cmbMinType;
+    _cmbMaxType = cmbMaxType;
+    _txtName = txtName;
+    _txtValueString = txtValueString;
+    ConnectHandlers();
+}
+
+void TfrmKLValueVisualizer::MakeMainPages() {
+    panHelper = KLMakeControl<TPanel>(tsMain, 0, 0, PickerWidth, 200);
+    panHelper->SetAlign(alLeft);
+    panHelper->SetBevelOuter(bvNone);
+    splt = KLMakeControl<TSplitter>(tsMain, PickerWidth, 0, 5, 200);
+    splt->SetAlign(alLeft);
+    splt->MinSize = 100;
+    panMain = KLMakeControl<TPanel>(tsMain, PickerWidth + 5, 0, 200, 200);
+    panMain->SetAlign(alClient);
+    panMain->SetBevelOuter(bvNone);
+    lstTables =
+        KLMakeLabelled<TListBox>(panHelper, lblTables, Margin, 26, 140, 120, akLeft | akTop | akRight);
+    lstFields = KLMakeLabelled<TListBox>(panHelper, lblFields, Margin, 172, 140, 100, akAll);
+    btnSetValueString = KLMakeControl<TButton>(panHelper, 152, 172, 25, 25);
+    btnSetValueString->SetAnchors(akTop | akRight);
+    btnSetValueString->SetCaption(u">");
+    txtName = KLMakeLabelled<TEdit>(panMain, lblName, Margin, 26, 200, 24, akLeft | akTop | akRight);
+    txtValueString =
+        KLMakeLabelled<TEdit>(panMain, lblExpression, Margin, 80, 200, 24, akLeft | akTop | akRight);
+
+    gbRange = MakeGroup(tsMain2, Margin, 3, qnm_vv_Range, ckPadded);
+    lblValue = KLMakeControl<TLabel>(gbRange, ControlLeft, GroupTop, 100, 16);
+    KLMakeRangeEndRow(gbRange, GroupTop + 20, LabelLeft, 90, ControlLeft, lblMin, cmbMinType, seMin);
+    KLMakeRangeEndRow(gbRange, GroupTop + 20 + RowHeight, LabelLeft, 90, ControlLeft, lblMax, cmbMaxType,
+                      seMax);
+    gbMargins = MakeGroup(tsMain2, Margin + GroupHeight(3) + Margin, 2, qnm_vv_Margins, ckPaddedUnits);
+    seHMargin = MakeRow<TKLSpinEdit>(gbMargins, 0, qnm_vv_MarginH, -1, 90);
+    seVMargin = MakeRow<TKLSpinEdit>(gbMargins, 1, qnm_vv_MarginV, -1, 90);
+    lblHMargin = static_cast<TLabel*>(FCaptions[FCaptions.size() - 2].Control);
+    lblVMargin = static_cast<TLabel*>(FCaptions.back().Control);
+    gbPositionInCell = MakeGroup(tsMain2, gbMargins->Top() + gbMargins->Height() + Margin, 4,
+                                 qnm_vv_PositionInCell, ckPadded);
+    rgPositionInCell = KLMakeControl<TKLOfficeRadioGroup>(gbPositionInCell, LabelLeft, GroupTop + 4, 96, 96);
+    rgPositionInCell->SetItems(std::vector<UnicodeString>(9));
+    rgPositionInCell->SetColumns(3);
+    rgPositionInCell->SetButtonSize(32, 32);
+    for (int I = 0; I < 9; ++I) rgPositionInCell->SetItemGlyph(I, *PositionGlyph(I));
+}
+
+void TfrmKLValueVisualizer::MakeAreaSizeAndBarPages() {
+    gbASSizes = MakeGroup(tsAreaSize, Margin, 2, qnm_vv_Sizes, ckPaddedUnits);
+    seASMin = MakeRow<TKLSpinEdit>(gbASSizes, 0, qnm_vv_MinSize, -1, 90);
+    seASMax = MakeRow<TKLSpinEdit>(gbASSizes, 1, qnm_vv_MaxSize, -1, 90);
+    gbASColors = MakeGroup(tsAreaSize, Margin + GroupHeight(2) + Margin, 4, qnm_vv_Colors, ckPlain);
+    cmbASLineColor = MakeRow<TKLColorCombo>(gbASColors, 0, qnm_vv_LineColor);
+    cmbASColor = MakeRow<TKLColorCombo>(gbASColors, 1, qnm_vv_FillColor);
+    cbASGradient = MakeCheckRow(gbASColors, 2, qnm_vv_Gradient);
+    cmbASShape = MakeRow<TComboBox>(gbASColors, 3, qnm_vv_Shape);
+
+    int Top = Margin;
+    gbBarSizes = MakeGroup(tsBars, Top, 3, qnm_vv_Sizes, ckPaddedUnits);
+    seBarMaxWidth = MakeRow<TKLSpinEdit>(gbBarSizes, 0, qnm_vv_MaxBarWidth, -1, 90);
+    seBarMaxLength = MakeRow<TKLSpinEdit>(gbBarSizes, 1, qnm_vv_MaxBarLen, -1, 90);
+    cbBarFitWidth = MakeCheckRow(gbBarSizes, 2, qnm_vv_BarFitsCells);
+    Top += GroupHeight(3) + Margin;
+    gbBarColors = MakeGroup(tsBars, Top, 4, qnm_vv_Colors, ckPlain);
+    cmbBarLineColor = MakeRow<TKLColorCombo>(gbBarColors, 0, qnm_vv_LineColor);
+    cmbBarColor = MakeRow<TKLColorCombo>(gbBarColors, 1, qnm_vv_FillColor);
+    cbBarGradient = MakeCheckRow(gbBarColors, 2, qnm_vv_Gradient);
+    cbBarAutoLineColor = MakeCheckRow(gbBarColors, 3, qnm_vv_AutoLineColor);
+    FCaptions[FCaptions.size() - 2].Kind = ckPadded;
+    FCaptions.back().Kind = ckPadded;
+    Top += GroupHeight(4) + Margin;
+    gbBarBackground = MakeGroup(tsBars, Top, 1, qnm_vv_Background, ckPadded);
+    cmbBarBackground = MakeRow<TKLColorCombo>(gbBarBackground, 0, qnm_vv_FillColor2);
+    Top += GroupHeight(1) + Margin;
+    cmbBarDirection = MakeRow<TComboBox>(tsBars, 0, qnm_vv_Direction, ControlLeft + Margin);
+    cmbBarDirection->SetTop(Top);
+    FCaptions[FCaptions.size() - 1].Control->SetBounds(Margin + LabelLeft, Top + 4, ControlLeft - LabelLeft,
+                                                       16);
+    FCaptions.back().Kind = ckPadded;
+
+    gbNegative = MakeGroup(tsBarsAxis, Margin, 2, qnm_vv_BarNegativeColors, ckPadded);
+    cmbBarNegativeLineColor = MakeRow<TKLColorCombo>(gbNegative, 0, qnm_vv_LineColor);
+    cmbBarNegativeColor = MakeRow<TKLColorCombo>(gbNegative, 1, qnm_vv_FillColor);
+    gbAxis = MakeGroup(tsBarsAxis, Margin + GroupHeight(2) + Margin, 2, qnm_vv_Axis, ckPadded);
+    cmbBarAxisColor = MakeRow<TKLColorCombo>(gbAxis, 0, qnm_vv_Color);
+    cmbBarAxis = MakeRow<TComboBox>(gbAxis, 1, qnm_vv_AxisPosition, -1, ControlWidth + 20);
+    cbNegativePreview =
+        KLMakeControl<TCheckBox>(tsBarsAxis, Margin, 2 * (Margin + GroupHeight(2)) + Margin, GroupWidth, 22);
+    FCaptions.push_back({cbNegativePreview, qnm_vv_NegativeValuesInPreview, ckPlain});
+}
+
+void TfrmKLValueVisualizer::MakeShapePages() {
+    int Top = Margin;
+    // The shape chooser is a row and a third high; the rows below it move down by the third.
+    const int ChooserExtra = RowHeight / 3;
+    gbShape = MakeGroup(tsShape, Top, 4, qnm_vv_GBShape, ckPadded);
+    gbShape->SetHeight(gbShape->Height() + ChooserExtra);
+    cmbShape = MakeRow<TComboBox>(gbShape, 0, qnm_vv_Shape, -1, 90);
+    FRowShift = ChooserExtra;
+    seShapePointCount = MakeIntRow(gbShape, 1, qnm_vv_PointCount, 3, 50);
+    seShapeRotation = MakeAngleRow(gbShape, 2, qnm_vv_Rotation);
+    seShapeMiddlePercent = MakeIntRow(gbShape, 3, qnm_vv_ShapeMidpoint, 1, 99);
+    FRowShift = 0;
+    Top += gbShape->Height() + Margin;
+    gbShapeSize = MakeGroup(tsShape, Top, 2, qnm_vv_Sizes, ckPaddedUnits);
+    seShapeMaxSize = MakeRow<TKLSpinEdit>(gbShapeSize, 0, qnm_vv_MaxSize, -1, 90);
+    seShapeScaleX = MakeIntRow(gbShapeSize, 1, qnm_vv_ShapeScaleX, 1, 1000);
+    Top += GroupHeight(2) + Margin;
+    gbCSColors = MakeGroup(tsShape, Top, 4, qnm_vv_Colors, ckPlain);
+    cmbColoredShapeLineColor = MakeRow<TKLColorCombo>(gbCSColors, 0, qnm_vv_LineColor);
+    cmbColoredShapeColor = MakeRow<TKLColorCombo>(gbCSColors, 1, qnm_vv_DefaultFillColor);
+    cbColoredShapeGradient = MakeCheckRow(gbCSColors, 2, qnm_vv_Gradient);
+    cbColoredShapeAutoLineColor = MakeCheckRow(gbCSColors, 3, qnm_vv_AutoLineColor);
+
+    Top = Margin;
+    gbShapeRepFilled = MakeGroup(tsShapeColors, Top, 4, qnm_vv_FilledShapes, ckPadded);
+    cmbShapeRepLineColor = MakeRow<TKLColorCombo>(gbShapeRepFilled, 0, qnm_vv_LineColor);
+    cmbShapeRepColor = MakeRow<TKLColorCombo>(gbShapeRepFilled, 1, qnm_vv_FillColor);
+    cbShapeRepGradient = MakeCheckRow(gbShapeRepFilled, 2, qnm_vv_Gradient);
+    cbShapeRepAutoLineColor = MakeCheckRow(gbShapeRepFilled, 3, qnm_vv_AutoLineColor);
+    Top += GroupHeight(4) + Margin;
+    gbShapeRepEmpty = MakeGroup(tsShapeColors, Top, 2, qnm_vv_EmptyShapes, ckPadded);
+    cmbShapeRepLineColorEmpty = MakeRow<TKLColorCombo>(gbShapeRepEmpty, 0, qnm_vv_LineColor2);
+    cmbShapeRepColorEmpty = MakeRow<TKLColorCombo>(gbShapeRepEmpty, 1, qnm_vv_FillColor2);
+    Top += GroupHeight(2) + Margin;
+    gbShapeRepBack = MakeGroup(tsShapeColors, Top, 1, qnm_vv_Background, ckPadded);
+    cmbShapeRepBack = MakeRow<TKLColorCombo>(gbShapeRepBack, 0, qnm_vv_FillColor3);
+
+    gbShapeLayout = MakeGroup(tsShapeLayout, Margin, 3, qnm_vv_Layout, ckPadded);
+    seShapeRows = MakeIntRow(gbShapeLayout, 0, qnm_vv_RowCount, 1, 20);
+    seShapeCols = MakeIntRow(gbShapeLayout, 1, qnm_vv_ColCount, 1, 20);
+    cmbShapeRepDirection = MakeRow<TComboBox>(gbShapeLayout, 2, qnm_vv_Direction);
+    gbShapeMargins =
+        MakeGroup(tsShapeLayout, Margin + GroupHeight(3) + Margin, 2, qnm_vv_Sizes, ckPaddedUnits);
+    seShapeRepSpacing = MakeRow<TKLSpinEdit>(gbShapeMargins, 0, qnm_vv_Spacing, -1, 90);
+    seShapeRepPadding = MakeRow<TKLSpinEdit>(gbShapeMargins, 1, qnm_vv_Padding, -1, 90);
+}
+
+void TfrmKLValueVisualizer::MakePieSignalAndGaugePages() {
+    gbPieSizes = MakeGroup(tsPie, Margin, 2, qnm_vv_Sizes, ckPaddedUnits);
+    sePieMaxSize = MakeRow<TKLSpinEdit>(gbPieSizes, 0, qnm_vv_MaxSize, -1, 90);
+    sePieGap = MakeRow<TKLSpinEdit>(gbPieSizes, 1, qnm_vv_PieGap, -1, 90);
+    int Top = Margin + GroupHeight(2) + Margin;
+    gbPieColors = MakeGroup(tsPie, Top, 4, qnm_vv_Colors, ckPadded);
+    cmbPieLineWidth = MakeRow<TComboBox>(gbPieColors, 0, qnm_vv_LineWidth);
+    cmbPieLineColor = MakeRow<TKLColorCombo>(gbPieColors, 1, qnm_vv_LineColor);
+    cmbPieColor = MakeRow<TKLColorCombo>(gbPieColors, 2, qnm_vv_FillColor);
+    cbPieGradient = MakeCheckRow(gbPieColors, 3, qnm_vv_Gradient);
+    Top += GroupHeight(4) + Margin;
+    sePiePartsCount = MakeIntRow(tsPie, 0, qnm_vv_SliceCount, 0, 16);
+    sePiePartsCount->SetTop(Top);
+    FCaptions.back().Control->SetBounds(Margin + LabelLeft, Top + 4, ControlLeft, 16);
+    sePiePartsCount->SetLeft(ControlLeft + Margin);
+
+    gbSSSizes = MakeGroup(tsSignalStrength, Margin, 2, qnm_vv_Sizes, ckPaddedUnits);
+    seSSMaxSize = MakeRow<TKLSpinEdit>(gbSSSizes, 0, qnm_vv_MaxSize, -1, 90);
+    seSSSpacing = MakeRow<TKLSpinEdit>(gbSSSizes, 1, qnm_vv_Spacing, -1, 90);
+    Top = Margin + GroupHeight(2) + Margin;
+    rgSSStyle = MakeGroup(tsSignalStrength, Top, 1, qnm_vv_GBShape, ckPadded);
+    rbSSBars = MakeRadio(rgSSStyle, LabelLeft, 150, qnm_vv_Bars);
+    rbSSWedges = MakeRadio(rgSSStyle, ControlLeft, 150, qnm_vv_Wedges);
+    Top += GroupHeight(1) + Margin;
+    seSSPartCount = MakeIntRow(tsSignalStrength, 0, qnm_vv_ShapeCount, 2, 32);
+    seSSPartCount->SetBounds(ControlLeft + Margin, Top, 90, 24);
+    FCaptions.back().Control->SetBounds(Margin + LabelLeft, Top + 4, ControlLeft, 16);
+
+    // The zones: a grid of the three zones' sizes and colours.
+    gbAreas = MakeGroup(tsGauge, Margin, 4, qnm_vv_Zones, ckPadded);
+    const int SizeLeft = 140, ColorLeft = 272;
+    auto Header = [this](int Left, int Width, TQNMessageID Id) {
+        auto* L = KLMakeControl<TLabel>(gbAreas, Left, GroupTop, Width, 16);
+        FCaptions.push_back({L, Id, ckPlain});
+    };
+    Header(SizeLeft, ColorLeft - SizeLeft - 4, qnm_vv_ZoneSize);
+    Header(ColorLeft, 100, qnm_vv_ZoneColor);
+    lblGaugeGreenSize = MakeRow<TLabel>(gbAreas, 1, qnm_vv_GoodValues, SizeLeft, 60);
+    cmbGaugeGreen = KLMakeControl<TKLColorCombo>(gbAreas, ColorLeft, GroupTop + RowHeight, 124, 24);
+    seGaugeYellow = MakeIntRow(gbAreas, 2, qnm_vv_NormalValues, 0, 99);
+    seGaugeYellow->SetLeft(SizeLeft);
+    cmbGaugeYellow = KLMakeControl<TKLColorCombo>(gbAreas, ColorLeft, GroupTop + 2 * RowHeight, 124, 24);
+    seGaugeRed = MakeIntRow(gbAreas, 3, qnm_vv_BadValues, 0, 99);
+    seGaugeRed->SetLeft(SizeLeft);
+    cmbGaugeRed = KLMakeControl<TKLColorCombo>(gbAreas, ColorLeft, GroupTop + 3 * RowHeight, 124, 24);
+    lblGaugeGreenSize->SetTop(GroupTop + RowHeight + 4);
+    Top = Margin + GroupHeight(4) + Margin;
+    rgGaugeAreaOrder = MakeGroup(tsGauge, Top, 1, qnm_vv_ZoneOrder, ckPadded);
+    rbGaugeGNB = MakeRadio(rgGaugeAreaOrder, LabelLeft, 180, qnm_vv_GNB);
+    rbGaugeBNG = MakeRadio(rgGaugeAreaOrder, ControlLeft - 20, 180, qnm_vv_BNG);
+    Top += GroupHeight(1) + Margin;
+    gbGauge = MakeGroup(tsGauge, Top, 4, qnm_vv_Gauge, ckPadded);
+    cmbGaugeLineColor = MakeRow<TKLColorCombo>(gbGauge, 0, qnm_vv_LineColor);
+    cmbGaugeColor = MakeRow<TKLColorCombo>(gbGauge, 1, qnm_vv_FillColor);
+    cmbGaugeMiddleColor = MakeRow<TKLColorCombo>(gbGauge, 2, qnm_vv_MiddleAreaColor);
+    cbGaugeSingleColor = MakeCheckRow(gbGauge, 3, qnm_vv_SingleColor);
+    Top += GroupHeight(4) + Margin;
+    gbGaugeSizes = MakeGroup(tsGauge, Top, 1, qnm_vv_Sizes, ckPaddedUnits);
+    seGaugeMaxSize = MakeRow<TKLSpinEdit>(gbGaugeSizes, 0, qnm_vv_MaxSize, -1, 90);
+}
+
+void TfrmKLValueVisualizer::MakeConditionsPage() {
+    rgCSConditionType = MakeGroup(tsCShape, Margin, 1, qnm_vv_CSConditionType, ckPadded);
+    rbCSPercent = MakeRadio(rgCSConditionType, LabelLeft, 180, qnm_vv_PercentValues);
+    rbCSAbsolute = MakeRadio(rgCSConditionType, ControlLeft - 20, 180, qnm_vv_AbsValues);
+    const int Top = Margin + GroupHeight(1) + Margin;
+    gbConditionalProps = KLMakeControl<TGroupBox>(tsCShape, Margin, Top, GroupWidth, 300);
+    FCaptions.push_back({gbConditionalProps, qnm_vv_CSConditionalProps, ckPadded});
+    lstConditionalShapes = KLMakeControl<TListBox>(gbConditionalProps, LabelLeft, GroupTop, 150, 266);
+    const int Left = 172, Width = GroupWidth - Left - 10;
+    TLabel* L = nullptr;
+    seCSValue = KLMakeLabelled<TKLSpinEdit>(gbConditionalProps, L, Left, GroupTop + 34, 100, 24);
+    FCaptions.push_back({L, qnm_vv_ApplyToValuesNotLessThan, ckPlain});
+    L->SetWidth(Width);
+    lblCSPercent = KLMakeControl<TLabel>(gbConditionalProps, Left + 106, GroupTop + 38, 20, 16);
+    lblCSPercent->SetCaption(u"%");
+    cmbCSColor = KLMakeLabelled<TKLColorCombo>(gbConditionalProps, L, Left, GroupTop + 90, 150, 24);
+    FCaptions.push_back({L, qnm_vv_FillColor, ckPlain});
+    seCSAngle = KLMakeLabelled<TKLSpinEdit>(gbConditionalProps, L, Left, GroupTop + 146, 100, 24);
+    FCaptions.push_back({L, qnm_vv_CSAdditonalRotation, ckPlain});
+    L->SetWidth(Width);
+    SetSpinRange(seCSValue, KLShapeConditionPercentMin, KLShapeConditionPercentMax, false);
+    SetSpinRange(seCSAngle, -360, 360, false);
+    seCSValue->SetValue(25);
+    btnSet = KLMakeControl<TButton>(gbConditionalProps, Left, GroupTop + 190, 90, 25);
+    btnDelete = KLMakeControl<TButton>(gbConditionalProps, Left, GroupTop + 222, 90, 25);
+    FCaptions.push_back({btnSet, qnm_vv_Set, ckPlain});
+    FCaptions.push_back({btnDelete, qnm_vv_Delete, ckPlain});
+    btnDelete->SetEnabled(false);
+}
+
+void TfrmKLValueVisualizer::ConnectHandlers() {
+    auto Change = [this](TObject&) { ControlsChange(); };
+    lstTables->OnClick = [this](TObject&) { lstTablesClick(); };
+    btnSetValueString->OnClick = [this](TObject&) { btnSetValueStringClick(); };
+    lstFields->OnDblClick = [this](TObject&) { btnSetValueStringClick(); };
+    txtValueString->OnChange = [this](TObject&) { txtValueStringChange(); };
+    for (TComboBox* C : {cmbMinType, cmbMaxType}) C->OnChange = [this](TObject&) { cmbMinMaxTypeClick(); };
+    rgPositionInCell->OnClick = Change;
+    for (TKLSpinEdit* S :
+         {seHMargin, seVMargin, seASMin, seASMax, seBarMaxWidth, seBarMaxLength, seShapeMaxSize,
+          seShapeScaleX, seShapeRows, seShapeCols, seShapeRepSpacing, seShapeRepPadding, sePieMaxSize,
+          sePieGap, sePiePartsCount, seSSMaxSize, seSSSpacing, seSSPartCount, seGaugeMaxSize})
+        S->OnChange = Change;
+    for (TKLColorCombo* C : {cmbASLineColor,
+                             cmbASColor,
+                             cmbBarLineColor,
+                             cmbBarColor,
+                             cmbBarBackground,
+                             cmbBarNegativeLineColor,
+                             cmbBarNegativeColor,
+                             cmbBarAxisColor,
+                             cmbShapeRepLineColor,
+                             cmbShapeRepColor,
+                             cmbShapeRepLineColorEmpty,
+                             cmbShapeRepColorEmpty,
+                             cmbShapeRepBack,
+                             cmbPieColor,
+                             cmbGaugeGreen,
+                             cmbGaugeYellow,
+                             cmbGaugeRed,
+                             cmbGaugeLineColor,
+                             cmbGaugeColor,
+                             cmbGaugeMiddleColor})
+        C->OnColorChange = Change;
+    for (TCheckBox* C : {cbASGradient, cbBarFitWidth, cbBarGradient, cbBarAutoLineColor,
+                         cbColoredShapeGradient, cbColoredShapeAutoLineColor, cbShapeRepGradient,
+                         cbShapeRepAutoLineColor, cbPieGradient, cbGaugeSingleColor})
+        C->OnClick = Change;
+    for (TComboBox* C :
+         {cmbASShape, cmbBarDirection, cmbBarAxis, cmbShape, cmbShapeRepDirection, cmbPieLineWidth})
+        C->OnChange = Change;
+    for (TRadioButton* R : {rbSSBars, rbSSWedges, rbGaugeGNB, rbGaugeBNG}) R->OnClick = Change;
+    for (TComboBox* C : {cmbASShape, cmbBarDirection, cmbBarAxis, cmbShapeRepDirection})
+        C->SetStyle(csDropDownList);
+
+    // The shape's settings also redraw the shape chooser's entries.
+    for (TKLSpinEdit* S : {seShapePointCount, seShapeRotation, seShapeMiddlePercent})
+        S->OnChange = [this](TObject&) { ShapeControlChange(); };
+    for (TKLColorCombo* C : {cmbColoredShapeLineColor, cmbColoredShapeColor})
+        C->OnColorChange = [this](TObject&) { ShapeControlChange(); };
+    cmbShape->SetStyle(csOwnerDrawFixed);
+    cmbShape->SetItemHeight(26 * GetCurrentPPI() / 96);
+    cmbShape->SetHeight(RowHeight + RowHeight / 3);
+    cmbShape->OnDrawItem = [this](TWinControl&, int Index, TCanvas& Canvas, const TRect& R,
+                                  TOwnerDrawState State) { cmbShapeDrawItem(Index, Canvas, R, State); };
+
+    cmbPieLineWidth->SetStyle(csOwnerDrawFixed);
+    cmbPieLineWidth->SetItemHeight(16 * GetCurrentPPI() / 96);
+    cmbPieLineWidth->SetDropDownCount(20);
+    cmbPieLineWidth->OnDrawItem = [this](TWinControl&, int Index, TCanvas& Canvas, const TRect& R,
+                                         TOwnerDrawState State) {
+        cmbPieLineWidthDrawItem(Index, Canvas, R, State);
+    };
+    cmbPieLineColor->OnColorChange = [this](TObject&) {
+        cmbPieLineWidth->Invalidate();
+        ControlsChange();
+    };
+
+    for (TKLSpinEdit* S : {seGaugeYellow, seGaugeRed}) S->OnChange = [this](TObject&) { seGaugeChange(); };
+    cbNegativePreview->OnClick = [this](TObject&) { cbNegativePreviewClick(); };
+
+    for (TRadioButton* R : {rbCSPercent, rbCSAbsolute})
+        R->OnClick = [this](TObject&) { rgCSConditionTypeClick(); };
+    lstConditionalShapes->SetOwnerDraw(26 * GetCurrentPPI() / 96);
+    lstConditionalShapes->OnDrawItem = [this](TWinControl&, int Index, TCanvas& Canvas, const TRect& R,
+                                              TOwnerDrawState State) {
+        lstConditionalShapesDrawItem(Index, Canvas, R, State);
+    };
+    lstConditionalShapes->OnClick = [this](TObject&) { lstConditionalShapesClick(); };
+    seCSValue->OnChange = [this](TObject&) { seCSValueChange(); };
+    btnSet->OnClick = [this](TObject&) { btnSetClick(); };
+    btnDelete->OnClick = [this](TObject&) { btnDeleteClick(); };
+}
+
+void TfrmKLValueVisualizer::FormCreate() {
+    // Only the Main and Range pages show until Init shows those of the diagram's kind.
+    for (int I = 2; I < pc->PageCount(); ++I) HideTabSheet(pc->Pages(I));
+    TfrmKLBase::FormCreate();
+    FVisualizer = nullptr;
+    FOwnedTable = std::make_unique<TKLReportTableItemInfo>(5, 1, &klPreview->Document().GetKLData());
+    FReportTable = FOwnedTable.get();
+    AdjustControlsCoords();
+    pc->SetActivePage(tsMain);
+}
+
+void TfrmKLValueVisualizer::AdjustControlsCoords() {
+    int M = lstTables->Left();
+    btnSetValueString->SetLeft(panHelper->ClientWidth() - btnSetValueString->Width() - M);
+    for (TListBox* L : {lstTables, lstFields}) L->SetWidth(btnSetValueString->Left() - 2 * M);
+    lstFields->SetHeight(panHelper->ClientHeight() - lstFields->Top() - M);
+    for (TEdit* E : {txtName, txtValueString}) E->SetWidth(panMain->ClientWidth() - 2 * E->Left());
+}
+
+bool TfrmKLValueVisualizer::GetMyClientSize(int& Width, int& Height) {
+    Width = pc->Left() + klPreview->Left() + klPreview->Width();
+    Height = btnOk->Top() + btnOk->Height() + (btnOk->Top() - pc->Top() - pc->Height());
+    return true;
+}
+
+// ---- texts -----------------------------------------------------------------------------------------
+
+void TfrmKLValueVisualizer::Localize() {
+    TfrmKLBase::Localize();
+    const TKLAControlPanel* P = ControlPanel();
+    btnOk->SetCaption(KLA_GetSAsIs(324, P));
+    btnCancel->SetCaption(KLA_GetSAsIs(325, P));
+    SetCaption(QNA_GetS(qnm_vv_Title, P));
+    const std::pair<TTabSheet*, TQNMessageID> Pages[] = {
+        {tsMain, qnm_rgr_PageMain},           {tsMain2, qnm_vv_TabRangeAndPosition},
+        {tsAreaSize, qnm_vv_TabAreaSize},     {tsBars, qnm_vv_TabBars},
+        {tsBarsAxis, qnm_vv_TabBarsNegative}, {tsShape, qnm_vv_TabShape},
+        {tsShapeColors, qnm_vv_TabColors},    {tsShapeLayout, qnm_vv_TabLayout},
+        {tsPie, qnm_vv_TabPieChart},          {tsSignalStrength, qnm_vv_TabSignal},
+        {tsCShape, qnm_vv_TabConditions},     {tsGauge, qnm_vv_TabGauge}};
+    for (const auto& [Page, Id] : Pages) Page->SetCaption(QNA_GetSAsIs(Id, P));
+    lblTables->SetCaption(QNA_GetSAsIs(qnm_dq_Tables, P));
+    lblFields->SetCaption(QNA_GetSAsIs(qnm_dq_Fields, P));
+    btnSetValueString->SetHint(QNA_GetSAsIs(qnm_cs_SetValueH, P));
+    lblName->SetCaption(QNA_GetSAsIs(qnm_vv_DiagramName, P));
+    lblExpression->SetCaption(QNA_GetSAsIs(qnm_cs_Expression, P));
+    lblMin->SetCaption(QNA_GetSAsIs(qnm_cs_Min, P));
+    lblMax->SetCaption(QNA_GetSAsIs(qnm_cs_Max, P));
+    KLLocalizeRangeEndTypes(cmbMinType, cmbMaxType, P);
+    lblValue->SetCaption(QNA_GetSAsIs(qnm_cs_Value, P));
+    lblPreview->SetCaption(QNA_GetSAsIs(qnm_cs_Preview, P));
+    for (const TCaption& C : FCaptions) {
+        UnicodeString Text;
+        switch (C.Kind) {
+            case ckPadded:
+                Text = QNA_GetSHAsIs(C.Id, P);
+                break;
+            case ckPaddedUnits:
+                Text = QNA_GetSHUnitsAsIs(C.Id, GetControlPanel().UnitsDisplay, P);
+                break;
+            case ckPaddedFineUnits:
+                Text = QNA_GetSHUnitsAsIs(C.Id, KLA_GetFineUnits(P), P);
+                break;
+            default:
+                Text = QNA_GetSAsIs(C.Id, P);
+        }
+        SetControlCaption(C.Control, Text);
+    }
+    // The entries of the kind pages' lists.
+    auto Items = [P](TComboBox* Combo, std::initializer_list<TQNMessageID> Ids) {
+        int Index = GetXBoxItemIndex(Combo);
+        TStringList List;
+        for (TQNMessageID Id : Ids) List.Add(QNA_GetSHAsIs(Id, P));
+        SetXBoxItems2(Combo, List);
+        SetXBoxItemIndex(Combo, Index);
+    };
+    Items(cmbASShape, {qnm_vv_Circle, qnm_vv_Square});
+    Items(cmbBarDirection, {qnm_vv_DirLR, qnm_vv_DirRL, qnm_vv_DirBT, qnm_vv_DirTB});
+    Items(cmbShapeRepDirection, {qnm_vv_DirLR, qnm_vv_DirRL, qnm_vv_DirBT, qnm_vv_DirTB});
+    Items(cmbBarAxis, {qnm_vv_AxisAuto, qnm_vv_AxisMidpoint, qnm_vv_AxisNone});
+    // Colours that may be none (no outline, no fill, no axis, the normal colour) offer that choice; the
+    // gauge's zones offer their standard colours.
+    for (TKLColorCombo* C :
+         {cmbASLineColor, cmbBarLineColor, cmbBarBackground, cmbBarNegativeColor, cmbBarAxisColor,
+          cmbColoredShapeLineColor, cmbShapeRepLineColor, cmbShapeRepLineColorEmpty, cmbShapeRepColorEmpty,
+          cmbShapeRepBack, cmbPieLineColor, cmbGaugeLineColor, cmbGaugeMiddleColor})
+        C->SetAutoColorEntry(true, clNone, QNA_GetSAsIs(qnm_cell_None, P));
+    cmbBarNegativeLineColor->SetAutoColorEntry(true, clNone, QNA_GetSAsIs(qnm_vv_NormalLineColor, P));
+    const std::pair<TKLColorCombo*, TColor> Zones[] = {
+        {cmbGaugeGreen, 0x41C589}, {cmbGaugeYellow, 0x39CFF8}, {cmbGaugeRed, 0x3330D9}};
+    for (const auto& [Combo, Color] : Zones)
+        Combo->SetAutoColorEntry(true, Color, QNA_GetSAsIs(qnm_cs_Auto, P));
+    while (GetXBoxItemCount(cmbShape) < klrshWoman2 + 1)
+        XBoxItemsAddObject(cmbShape, UnicodeString(), nullptr);
+}
+
+// ---- values between controls and the working copy ---------------------------------------------------
+
+bool TfrmKLValueVisualizer::Edited(TKLSpinEdit* Spin) const {
+    auto It = FShown.find(Spin);
+    return It == FShown.end() || It->second != Spin->Value();
+}
+
+void TfrmKLValueVisualizer::LoadNumber(TKLSpinEdit* Spin, long double Value) {
+    Spin->SetValue(Value);
+    FShown[Spin] = Spin->Value();
+}
+
+void TfrmKLValueVisualizer::LoadLength(TKLSpinEdit* Spin, TKLStyleLength Value, bool Fine) {
+    UpdateLengthSpinEdit(Spin, Fine, true);
+    TKLUnits Units = Fine ? KLA_GetFineUnits(ControlPanel()) : GetControlPanel().UnitsDisplay;
+    LoadNumber(Spin, FKLStyle->GetAsKLUnitsEx(Value, Units));
+}
+
+void TfrmKLValueVisualizer::ReadLength(TKLSpinEdit* Spin, TKLStyleLength& Value, bool Fine) {
+    if (!Edited(Spin)) return;
+    TKLUnits Units = Fine ? KLA_GetFineUnits(ControlPanel()) : GetControlPanel().UnitsDisplay;
+    Value = FKLStyle->KLUnitsToUnits(Spin->Value(), Units);
+}
+
+void TfrmKLValueVisualizer::ReadInt(TKLSpinEdit* Spin, int& Value) {
+    if (Edited(Spin)) Value = Spin->AsInteger();
+}
+
+void TfrmKLValueVisualizer::ReadFloat(TKLSpinEdit* Spin, double& Value) {
+    if (Edited(Spin)) Value = static_cast<double>(Spin->Value());
+}
+
+void TfrmKLValueVisualizer::LoadColor(TKLColorCombo* Combo, TColor Color) {
+    Combo->SetChosenColor(Color);
+}
+
+void TfrmKLValueVisualizer::LoadColor(TKLColorCombo* Combo, TColor Color, TKLOpacity Opacity) {
+    Combo->SetChosenColor(Color);
+    Combo->SetChosenOpacity(Opacity);
+}
+
+void TfrmKLValueVisualizer::ReadColor(TKLColorCombo* Combo, TColor& Color) {
+    Color = Combo->ChosenColor();
+}
+
+void TfrmKLValueVisualizer::ReadColor(TKLColorCombo* Combo, TColor& Color, TKLOpacity& Opacity) {
+    Color = Combo->ChosenColor();
+    Opacity = Combo->ChosenOpacity();
+}
+
+int TfrmKLValueVisualizer::RadioIndex(TRadioButton* First, TRadioButton* Second) {
+    return GetCheckBoxChecked(Second) ? 1 : GetCheckBoxChecked(First) ? 0 : -1;
+}
+
+void TfrmKLValueVisualizer::SetRadioIndex(TRadioButton* First, TRadioButton* Second, int Index) {
+    SetCheckBoxChecked(Index == 1 ? Second : First, true);
+}
+
+void TfrmKLValueVisualizer::LoadIndex(TComboBox* Combo, int Index) {
+    SetXBoxItemIndex(Combo, Index);
+    FShownIndex[Combo] = GetXBoxItemIndex(Combo);
+}
+
+// A stored value that no entry stands for (a damaged document) stays until the user chooses one.
+void TfrmKLValueVisualizer::ReadIndex(TComboBox* Combo, int& Index) const {
+    int Shown = GetXBoxItemIndex(Combo);
+    auto It = FShownIndex.find(Combo);
+    if (Shown >= 0 && (It == FShownIndex.end() || It->second != Shown || Shown == Index)) Index = Shown;
+}
+
+// ---- opening and the result -------------------------------------------------------------------------
+
+bool TfrmKLValueVisualizer::Init(TKLReportCustomValueVisualizer& Visualizer,
+                                 TKLReportDataProvider* DataProvider, TKLReportTableItemInfo& Table,
+                                 TKLReportTableCellData& Cell, TColorDialog* ColorDialog) {
+    FColorDialog = ColorDialog;
+    for (TKLColorCombo* C : {cmbASLineColor,
+                             cmbASColor,
+                             cmbBarLineColor,
+                             cmbBarColor,
+                             cmbBarBackground,
+                             cmbBarNegativeLineColor,
+                             cmbBarNegativeColor,
+                             cmbBarAxisColor,
+                             cmbShapeRepLineColor,
+                             cmbShapeRepColor,
+                             cmbShapeRepLineColorEmpty,
+                             cmbShapeRepColorEmpty,
+                             cmbColoredShapeLineColor,
+                             cmbColoredShapeColor,
+                             cmbPieLineColor,
+                             cmbPieColor,
+                             cmbGaugeGreen,
+                             cmbGaugeYellow,
+                             cmbGaugeRed,
+                             cmbCSColor})
+        C->SetColorDialog(ColorDialog);
+    FDataProvider = DataProvider;
+    FSampleCell = &Cell;
+    const TKLStyle* CellStyle = Cell.GetKLStyle();
+    FKLStyle = CellStyle ? CellStyle : &klPreview->Document().GetKLStyle();
+    klPreview->Document().GetKLStyle().SetUnits(FKLStyle->GetUnits());
+    FReportTable->AssignProperties(Table);
+    FReportTable->BackgroundVisualizers().Clear();
+
+    // A provider that fails leaves the picker hidden; the diagram can still be edited.
+    TStringList TableNames;
+    try {
+        if (FDataProvider) FDataProvider->GetTableList(TableNames);
+    } catch (const Exception&) {
+        TableNames.Clear();
+    }
+    try {
+        KLInitValuePicker(panHelper, splt, lstTables, TableNames, [this] { lstTablesClick(); });
+    } catch (const Exception&) {
+        panHelper->SetVisible(false);
+        splt->SetVisible(false);
+    }
+
+    bool Filled = false;
+    FUpdating = true;
+    try {
+        InitAreaSizeVisualizerUI(Visualizer) || InitBarsVisualizerUI(Visualizer) ||
+            InitShapeRepeaterVisualizerUI(Visualizer) || InitPieVisualizerUI(Visualizer) ||
+            InitSignalStrengthVisualizerUI(Visualizer) || InitGaugeVisualizerUI(Visualizer) ||
+            InitColoredShapeVisualizerUI(Visualizer);
+        SetEditText(_txtName, KLA_FromUnicodeString(Visualizer.Name, ControlPanel()));
+        SetEditText(_txtValueString, KLA_FromUnicodeString(Visualizer.ValueString, ControlPanel()));
+        if (FVisualizer) {
+            LoadLength(seHMargin, FVisualizer->HMargin);
+            LoadLength(seVMargin, FVisualizer->VMargin);
+            rgPositionInCell->SetItemIndex(KLPositionInCellIndex(FVisualizer->HAlign, FVisualizer->VAlign));
+            FExpression.Loaded();
+            FMinEnd.Show(FVisualizer->AutoMinValue, FVisualizer->MinValue);
+            FMaxEnd.Show(FVisualizer->AutoMaxValue, FVisualizer->MaxValue);
+            Filled = true;
+        }
+    } catch (const Exception&) {
+        Filled = false;
+    }
+    FUpdating = false;
+    if (!Filled) {
+        // Nothing to edit, or controls that would write what they failed to show: not to be shown.
+        FVisualizer = nullptr;
+        FOwnedTable.reset();
+        FReportTable = nullptr;
+        return false;
+    }
+    MakePreview();
+    return true;
+}
+
+void TfrmKLValueVisualizer::GetResult(TKLReportCustomValueVisualizer& Visualizer) {
+    if (!FVisualizer) return;
+    FMinEnd.Read(FVisualizer->MinValue, FVisualizer->AutoMinValue);
+    FMaxEnd.Read(FVisualizer->MaxValue, FVisualizer->AutoMaxValue);
+    Visualizer.Assign(*FVisualizer);
+    Visualizer.Name = KLA_GetUnicodeString(GetEditText(_txtName), ControlPanel());
+    Visualizer.ValueString = KLA_GetUnicodeString(GetEditText(_txtValueString), ControlPanel());
+}
+
+// ---- the frame's handlers ---------------------------------------------------------------------------
+
+void TfrmKLValueVisualizer::lstTablesClick() {
+    KLFillFieldsList(FDataProvider, lstTables, lstFields);
+}
+
+void TfrmKLValueVisualizer::btnSetValueStringClick() {
+    KLInsertChosenField(lstFields, _txtValueString);
+}
+
+void TfrmKLValueVisualizer::txtValueStringChange() {
+    FExpression.Changed(FUpdating);
+}
+
+// Only the boxes' states follow; the range reaches the working copy in GetResult.
+void TfrmKLValueVisualizer::cmbMinMaxTypeClick() {
+    if (FUpdating || !FVisualizer) return;
+    Variant Value;
+    bool Auto = false;
+    FMinEnd.Read(Value, Auto);
+    FMaxEnd.Read(Value, Auto);
+}
+
+void TfrmKLValueVisualizer::ControlsChange() {
+    if (FUpdating || !FVisualizer) return;
+    UIToVisualizer();
+    FReportTable->RecalcBackgroundVisualizersPositions();
+    klPreview->Format();
+}
+
+void TfrmKLValueVisualizer::UIToVisualizer() {
+    KLPositionInCellAligns(rgPositionInCell->ItemIndex(), FVisualizer->HAlign, FVisualizer->VAlign);
+    ReadLength(seHMargin, FVisualizer->HMargin);
+    ReadLength(seVMargin, FVisualizer->VMargin);
+    UIToAreaSize();
+    UIToBars();
+    UIToShapeRep();
+    UIToPie();
+    UIToSignalStrength();
+    UIToGauge();
+    UIToColoredShape();
+}
+
+double TfrmKLValueVisualizer::GetSampleValue(int Row) const {
+    return KLVisualizerSampleValue(Row, FReportTable->GetRowCount(), FNegativeInPreview);
+}
+
+// The sample values; the working copy's automatic range widens over them.
+void TfrmKLValueVisualizer::SetSampleValues() {
+    FVisualizer->AutoMinValue = true;
+    FVisualizer->AutoMaxValue = true;
+    FVisualizer->MinValue = Null();
+    FVisualizer->MaxValue = Null();
+    for (int Row = 0; Row < FReportTable->GetRowCount(); ++Row) {
+        TKLReportTableCellData* C = FReportTable->GetReportCells(Row, 0);
+        if (!C) continue;
+        C->Value = GetSampleValue(Row);
+        FVisualizer->ProcessValue(C->Value);
+    }
+}
+
+void TfrmKLValueVisualizer::MakePreview() {
+    TKLReportTableItemInfo& T = *FReportTable;
+    T.DeleteRows(0, T.GetRowCount() - 1);
+    T.InsertRows(1, PreviewRows - 1, -1);
+    T.SetBestWidth(-100);
+    T.Processed = true;
+    const int Height = FSampleCell->BestHeight > 0
+                           ? FSampleCell->BestHeight
+                           : klPreview->Document().GetKLStyle().StandardPixelsToUnits(CellHeightAt96);
+    for (int Row = 0; Row < T.GetRowCount(); ++Row) {
+        TKLReportTableCellData* C = T.GetReportCells(Row, 0);
+        if (!C) continue;
+        C->BestHeight = Height;
+        C->Color = FSampleCell->Color;
+        C->Opacity = FSampleCell->Opacity;
+        C->BackgroundImage = FSampleCell->BackgroundImage;
+        C->BackgroundImageExt = FSampleCell->BackgroundImageExt;
+        C->VisualizerId = FVisualizer->GetId();
+    }
+    SetSampleValues();
+    klPreview->Document().AddItem(UnicodeString(), std::move(FOwnedTable));
+    klPreview->Format();
+}
+
+void TfrmKLValueVisualizer::cbNegativePreviewClick() {
+    if (!FVisualizer) return;
+    FNegativeInPreview = !FNegativeInPreview;
+    SetSampleValues();
+    FReportTable->RecalcBackgroundVisualizersPositions();
+    klPreview->Format();
+}
+
+// ---- the kind pages ---------------------------------------------------------------------------------
+
+template <class T>
+T* TfrmKLValueVisualizer::MakeWorkingCopy(TKLReportCustomValueVisualizer& Visualizer,
+                                          std::initializer_list<TTabSheet*> Pages) {
+    if (!dynamic_cast<T*>(&Visualizer)) return nullptr;
+    for (TTabSheet* Page : Pages) ShowTabSheet(Page);
+    TKLReportValueVisualizers& Collection = FReportTable->BackgroundVisualizers();
+    auto* Copy = static_cast<T*>(Collection.Add(std::make_unique<T>(&Collection)));
+    Copy->Assign(Visualizer);
+    FVisualizer = Copy;
+    return Copy;
+}
+
+bool TfrmKLValueVisualizer::InitAreaSizeVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
+    auto* V = FAreaSizeVis = MakeWorkingCopy<TKLReportAreaSizeVisualizer>(Visualizer, {tsAreaSize});
+    if (!V) return false;
+    LoadLength(seASMin, V->MinSize);
+    LoadLength(seASMax, V->MaxSize);
+    LoadColor(cmbASLineColor, V->LineColor);
+    LoadColor(cmbASColor, V->Color);
+    SetCheckBoxChecked(cbASGradient, V->Gradient);
+    LoadIndex(cmbASShape, V->Shape);
+    return true;
+}
+
+void TfrmKLValueVisualizer::UIToAreaSize() {
+    auto* V = FAreaSizeVis;
+    if (!V) return;
+    ReadLength(seASMin, V->MinSize);
+    ReadLength(seASMax, V->MaxSize);
+    ReadColor(cmbASLineColor, V->LineColor);
+    ReadColor(cmbASColor, V->Color);
+    V->Gradient = GetCheckBoxChecked(cbASGradient);
+    int Shape = V->Shape;
+    ReadIndex(cmbASShape, Shape);
+    V->Shape = static_cast<TKLReportSimpleShape>(Shape);
+}
+
+bool TfrmKLValueVisualizer::InitBarsVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
+    auto* V = FBarVis = MakeWorkingCopy<TKLReportBarVisualizer>(Visualizer, {tsBars, tsBarsAxis});
+    if (!V) return false;
+    LoadLength(seBarMaxWidth, V->MaxWidth);
+    LoadLength(seBarMaxLength, V->MaxLength);
+    SetCheckBoxChecked(cbBarFitWidth, V->FitWidth);
+    LoadColor(cmbBarLineColor, V->LineColor);
+    LoadColor(cmbBarColor, V->Color);
+    SetCheckBoxChecked(cbBarGradient, V->Gradient);
+    SetCheckBoxChecked(cbBarAutoLineColor, V->LineUsesFillColor);
+    LoadColor(cmbBarBackground, V->BackgroundColor, V->BackgroundOpacity);
+    LoadIndex(cmbBarDirection, V->BarDirection);
+    LoadColor(cmbBarNegativeLineColor, V->NegativeLineColor);
+    LoadColor(cmbBarNegativeColor, V->NegativeColor);
+    LoadColor(cmbBarAxisColor, V->AxisColor);
+    LoadIndex(cmbBarAxis, V->AxisPosition);
+    return true;
+}
+
+void TfrmKLValueVisualizer::UIToBars() {
+    auto* V = FBarVis;
+    if (!V) return;
+    ReadLength(seBarMaxWidth, V->MaxWidth);
+    ReadLength(seBarMaxLength, V->MaxLength);
+    V->FitWidth = GetCheckBoxChecked(cbBarFitWidth);
+    ReadColor(cmbBarLineColor, V->LineColor);
+    ReadColor(cmbBarColor, V->Color);
+    V->Gradient = GetCheckBoxChecked(cbBarGradient);
+    V->LineUsesFillColor = GetCheckBoxChecked(cbBarAutoLineColor);
+    ReadColor(cmbBarBackground, V->BackgroundColor, V->BackgroundOpacity);
+    int Direction = V->BarDirection, Axis = V->AxisPosition;
+    ReadIndex(cmbBarDirection, Direction);
+    ReadIndex(cmbBarAxis, Axis);
+    V->BarDirection = static_cast<TKLReportBarDirection>(Direction);
+    V->AxisPosition = static_cast<TKLReportBarAxisPosition>(Axis);
+    ReadColor(cmbBarNegativeLineColor, V->NegativeLineColor);
+    ReadColor(cmbBarNegativeColor, V->NegativeColor);
+    ReadColor(cmbBarAxisColor, V->AxisColor);
+}
+
+void TfrmKLValueVisualizer::DoInitShapeVisualizerUI(TKLReportCustomShapeVisualizer& Visualizer) {
+    const TKLReportShapeProperties& S = Visualizer.ShapeProperties();
+    LoadIndex(cmbShape, S.Shape());
+    LoadNumber(seShapePointCount, S.PointCount());
+    LoadNumber(seShapeRotation, S.StartAngle());
+    LoadNumber(seShapeMiddlePercent, S.MiddlePercent());
+    LoadNumber(seShapeScaleX, Visualizer.ShapeScaleX);
+}
+
+void TfrmKLValueVisualizer::UIToShapeVisualizer(TKLReportCustomShapeVisualizer& Visualizer) {
+    TKLReportShapeProperties& S = Visualizer.ShapeProperties();
+    int Shape = S.Shape(), Points = S.PointCount(), Middle = S.MiddlePercent();
+    double Angle = S.StartAngle();
+    ReadIndex(cmbShape, Shape);
+    ReadInt(seShapePointCount, Points);
+    ReadFloat(seShapeRotation, Angle);
+    ReadInt(seShapeMiddlePercent, Middle);
+    S.SetShape(static_cast<TKLReportShape>(Shape));
+    S.SetPointCount(Points);
+    S.SetStartAngle(Angle);
+    S.SetMiddlePercent(Middle);
+    ReadInt(seShapeScaleX, Visualizer.ShapeScaleX);
+}
+
+bool TfrmKLValueVisualizer::InitShapeRepeaterVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
+    auto* V = FShapeRepVis = MakeWorkingCopy<TKLReportShapeRepeaterVisualizer>(
+        Visualizer, {tsShape, tsShapeColors, tsShapeLayout});
+    if (!V) return false;
+    gbCSColors->SetVisible(false);
+    DoInitShapeVisualizerUI(*V);
+    LoadColor(cmbShapeRepLineColor, V->LineColor);
+    LoadColor(cmbShapeRepColor, V->Color);
+    LoadColor(cmbShapeRepLineColorEmpty, V->LineColorEmpty);
+    LoadColor(cmbShapeRepColorEmpty, V->ColorEmpty, V->OpacityEmpty);
+    LoadColor(cmbShapeRepBack, V->BackgroundColor, V->BackgroundOpacity);
+    SetCheckBoxChecked(cbShapeRepGradient, V->Gradient);
+    SetCheckBoxChecked(cbShapeRepAutoLineColor, V->LineUsesFillColor);
+    LoadNumber(seShapeRows, V->RowCount);
+    LoadNumber(seShapeCols, V->ColCount);
+    LoadLength(seShapeMaxSize, V->MaxShapeSize);
+    LoadLength(seShapeRepSpacing, V->Spacing);
+    LoadLength(seShapeRepPadding, V->Padding);
+    LoadIndex(cmbShapeRepDirection, V->Direction);
+    return true;
+}
+
+void TfrmKLValueVisualizer::UIToShapeRep() {
+    auto* V = FShapeRepVis;
+    if (!V) return;
+    UIToShapeVisualizer(*V);
+    ReadColor(cmbShapeRepLineColor, V->LineColor);
+    ReadColor(cmbShapeRepColor, V->Color);
+    ReadColor(cmbShapeRepLineColorEmpty, V->LineColorEmpty);
+    ReadColor(cmbShapeRepColorEmpty, V->ColorEmpty, V->OpacityEmpty);
+    ReadColor(cmbShapeRepBack, V->BackgroundColor, V->BackgroundOpacity);
+    V->Gradient = GetCheckBoxChecked(cbShapeRepGradient);
+    V->LineUsesFillColor = GetCheckBoxChecked(cbShapeRepAutoLineColor);
+    ReadInt(seShapeRows, V->RowCount);
+    ReadInt(seShapeCols, V->ColCount);
+    ReadLength(seShapeMaxSize, V->MaxShapeSize);
+    ReadLength(seShapeRepSpacing, V->Spacing);
+    ReadLength(seShapeRepPadding, V->Padding);
+    int Direction = V->Direction;
+    ReadIndex(cmbShapeRepDirection, Direction);
+    V->Direction = static_cast<TKLReportBarDirection>(Direction);
+}
+
+bool TfrmKLValueVisualizer::InitColoredShapeVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
+    auto* V = FCShapeVis = MakeWorkingCopy<TKLReportColoredShapeVisualizer>(Visualizer, {tsShape, tsCShape});
+    if (!V) return false;
+    gbCSColors->SetVisible(true);
+    DoInitShapeVisualizerUI(*V);
+    LoadLength(seShapeMaxSize, V->MaxSize);
+    LoadColor(cmbColoredShapeLineColor, V->LineColor);
+    LoadColor(cmbColoredShapeColor, V->Color);
+    SetCheckBoxChecked(cbColoredShapeGradient, V->Gradient);
+    SetCheckBoxChecked(cbColoredShapeAutoLineColor, V->LineUsesFillColor);
+    SetRadioIndex(rbCSPercent, rbCSAbsolute, V->AbsoluteValues ? 1 : 0);
+    rgCSConditionTypeClick();
+    while (GetXBoxItemCount(lstConditionalShapes) < V->ConditionalShapeProperties().Count())
+        XBoxItemsAddObject(lstConditionalShapes, UnicodeString(), nullptr);
+    LoadColor(cmbCSColor, 0x41C589);
+    return true;
+}
+
+void TfrmKLValueVisualizer::UIToColoredShape() {
+    auto* V = FCShapeVis;
+    if (!V) return;
+    UIToShapeVisualizer(*V);
+    ReadLength(seShapeMaxSize, V->MaxSize);
+    ReadColor(cmbColoredShapeLineColor, V->LineColor);
+    ReadColor(cmbColoredShapeColor, V->Color);
+    V->Gradient = GetCheckBoxChecked(cbColoredShapeGradient);
+    V->LineUsesFillColor = GetCheckBoxChecked(cbColoredShapeAutoLineColor);
+    V->AbsoluteValues = AbsoluteConditions();
+}
+
+bool TfrmKLValueVisualizer::InitPieVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
+    auto* V = FPieVis = MakeWorkingCopy<TKLReportPieVisualizer>(Visualizer, {tsPie});
+    if (!V) return false;
+    LoadLength(sePieMaxSize, V->MaxSize);
+    LoadLength(sePieGap, V->Gap, true);
+    LoadColor(cmbPieLineColor, V->LineColor);
+    LoadColor(cmbPieColor, V->Color);
+    SetCheckBoxChecked(cbPieGradient, V->Gradient);
+    LoadNumber(sePiePartsCount, V->PartsCount);
+    KLA_FillWidthComboBox(cmbPieLineWidth, nullptr, false, ControlPanel());
+    LoadIndex(cmbPieLineWidth,
+              KLA_GetComboBorderItemIndex(V->LineWidth, false, *FKLStyle, GetXBoxItemCount(cmbPieLineWidth),
+                                          ControlPanel()));
+    return true;
+}
+
+void TfrmKLValueVisualizer::UIToPie() {
+    auto* V = FPieVis;
+    if (!V) return;
+    ReadLength(sePieMaxSize, V->MaxSize);
+    ReadLength(sePieGap, V->Gap, true);
+    ReadColor(cmbPieLineColor, V->LineColor);
+    ReadColor(cmbPieColor, V->Color);
+    V->Gradient = GetCheckBoxChecked(cbPieGradient);
+    ReadInt(sePiePartsCount, V->PartsCount);
+    int Width = FShownIndex[cmbPieLineWidth];
+    ReadIndex(cmbPieLineWidth, Width);
+    if (Width != FShownIndex[cmbPieLineWidth])
+        V->LineWidth = KLA_GetComboBorderWidth2(Width, false, *FKLStyle, ControlPanel());
+}
+
+bool TfrmKLValueVisualizer::InitSignalStrengthVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
+    auto* V = FSSVis =
+        MakeWorkingCopy<TKLReportSignalStrengthVisualizer>(Visualizer, {tsShapeColors, tsSignalStrength});
+    if (!V) return false;
+    gbShapeRepBack->SetVisible(false);
+    LoadLength(seSSMaxSize, V->MaxSize);
+    LoadLength(seSSSpacing, V->Spacing);
+    SetRadioIndex(rbSSBars, rbSSWedges, V->DisplayStyle == klrsssWedges ? 1 : 0);
+    LoadNumber(seSSPartCount, V->PartsCount);
+    LoadColor(cmbShapeRepLineColor, V->LineColor);
+    LoadColor(cmbShapeRepColor, V->Color);
+    SetCheckBoxChecked(cbShapeRepGradient, V->Gradient);
+    SetCheckBoxChecked(cbShapeRepAutoLineColor, V->LineUsesFillColor);
+    LoadColor(cmbShapeRepLineColorEmpty, V->LineColorEmpty);
+    LoadColor(cmbShapeRepColorEmpty, V->ColorEmpty, V->OpacityEmpty);
+    return true;
+}
+
+void TfrmKLValueVisualizer::UIToSignalStrength() {
+    auto* V = FSSVis;
+    if (!V) return;
+    ReadLength(seSSMaxSize, V->MaxSize);
+    ReadLength(seSSSpacing, V->Spacing);
+    V->DisplayStyle = RadioIndex(rbSSBars, rbSSWedges) == 1 ? klrsssWedges : klrsssBars;
+    ReadInt(seSSPartCount, V->PartsCount);
+    ReadColor(cmbShapeRepLineColor, V->LineColor);
+    ReadColor(cmbShapeRepColor, V->Color);
+    V->Gradient = GetCheckBoxChecked(cbShapeRepGradient);
+    V->LineUsesFillColor = GetCheckBoxChecked(cbShapeRepAutoLineColor);
+    ReadColor(cmbShapeRepLineColorEmpty, V->LineColorEmpty);
+    ReadColor(cmbShapeRepColorEmpty, V->ColorEmpty, V->OpacityEmpty);
+}
+
+bool TfrmKLValueVisualizer::InitGaugeVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
+    auto* V = FGaugeVis = MakeWorkingCopy<TKLReportGaugeVisualizer>(Visualizer, {tsGauge});
+    if (!V) return false;
+    LoadNumber(seGaugeYellow, V->YellowAreaPercent);
+    LoadNumber(seGaugeRed, V->RedAreaPercent);
+    seGaugeChange();
+    LoadColor(cmbGaugeGreen, V->GreenAreaColor);
+    LoadColor(cmbGaugeYellow, V->YellowAreaColor);
+    LoadColor(cmbGaugeRed, V->RedAreaColor);
+    SetRadioIndex(rbGaugeGNB, rbGaugeBNG, V->RedLowValues ? 1 : 0);
+    LoadColor(cmbGaugeLineColor, V->LineColor);
+    LoadColor(cmbGaugeColor, V->Color);
+    LoadColor(cmbGaugeMiddleColor, V->MiddleColor);
+    SetCheckBoxChecked(cbGaugeSingleColor, V->SingleColorMode);
+    LoadLength(seGaugeMaxSize, V->MaxSize);
+    return true;
+}
+
+void TfrmKLValueVisualizer::UIToGauge() {
+    auto* V = FGaugeVis;
+    if (!V) return;
+    ReadInt(seGaugeYellow, V->YellowAreaPercent);
+    ReadInt(seGaugeRed, V->RedAreaPercent);
+    ReadColor(cmbGaugeGreen, V->GreenAreaColor);
+    ReadColor(cmbGaugeYellow, V->YellowAreaColor);
+    ReadColor(cmbGaugeRed, V->RedAreaColor);
+    V->RedLowValues = RadioIndex(rbGaugeGNB, rbGaugeBNG) == 1;
+    ReadColor(cmbGaugeLineColor, V->LineColor);
+    ReadColor(cmbGaugeColor, V->Color);
+    ReadColor(cmbGaugeMiddleColor, V->MiddleColor);
+    V->SingleColorMode = GetCheckBoxChecked(cbGaugeSingleColor);
+    ReadLength(seGaugeMaxSize, V->MaxSize);
+}
+
+// ---- the special controls of the kind pages -----------------------------------------------------------
+
+void TfrmKLValueVisualizer::ShapeControlChange() {
+    if (FUpdating) return;
+    ControlsChange();
+    cmbShape->Invalidate();
+}
+
+void TfrmKLValueVisualizer::cmbShapeDrawItem(int Index, TCanvas& Canvas, const TRect& Rect,
+                                             TOwnerDrawState State) {
+    TColor Line = FVisualizer ? FVisualizer->LineColor : clBlack;
+    TColor Fill = FVisualizer ? FVisualizer->Color : clWhite;
+    DrawShapeItem(Canvas, static_cast<TKLReportShape>(Index), UnicodeString(), Rect,
+                  seShapeMiddlePercent->AsInteger(), seShapePointCount->AsInteger(),
+                  static_cast<double>(seShapeRotation->Value()), Line, Fill,
+                  (State & odSelected) && !(State & odComboBoxEdit), cmbShape->PixelsPerInch());
+}
+
+void TfrmKLValueVisualizer::cmbPieLineWidthDrawItem(int Index, TCanvas& Canvas, const TRect& Rect,
+                                                    TOwnerDrawState State) {
+    KLA_DrawCmbWidthItem(Canvas, Rect, Index, false, cmbPieLineColor->ChosenColor(), State, ControlPanel(),
+                         cmbPieLineWidth);
+}
+
+void TfrmKLValueVisualizer::seGaugeChange() {
+    SetControlCaption(lblGaugeGreenSize,
+                      KLGaugeGoodZoneText(seGaugeYellow->AsInteger(), seGaugeRed->AsInteger()));
+    ControlsChange();
+}
+
+bool TfrmKLValueVisualizer::AbsoluteConditions() const {
+    return RadioIndex(rbCSPercent, rbCSAbsolute) == 1;
+}
+
+void TfrmKLValueVisualizer::rgCSConditionTypeClick() {
+    ControlsChange();
+    const bool Absolute = AbsoluteConditions();
+    lblCSPercent->SetVisible(!Absolute);
+    lstConditionalShapes->Invalidate();
+    if (Absolute)
+        SetSpinRange(seCSValue, KLShapeConditionAbsoluteMin, KLShapeConditionAbsoluteMax, false);
+    else
+        SetSpinRange(seCSValue, KLShapeConditionPercentMin, KLShapeConditionPercentMax, false);
+}
+
+void TfrmKLValueVisualizer::lstConditionalShapesDrawItem(int Index, TCanvas& Canvas, const TRect& Rect,
+                                                         TOwnerDrawState State) {
+    if (!FCShapeVis || Index < 0 || Index >= FCShapeVis->ConditionalShapeProperties().Count()) return;
+    const TKLConditionalShapePropertiesItem& C = *FCShapeVis->ConditionalShapeProperties().GetItem(Index);
+    const TKLReportShapeProperties& S = FCShapeVis->ShapeProperties();
+    DrawShapeItem(Canvas, S.Shape(), KLShapeConditionCaption(C, !AbsoluteConditions()), Rect,
+                  S.MiddlePercent(), S.PointCount(), S.StartAngle() + C.DeltaAngle, FCShapeVis->LineColor,
+                  C.Color, (State & odSelected) != 0, lstConditionalShapes->PixelsPerInch());
+}
+
+void TfrmKLValueVisualizer::lstConditionalShapesClick() {
+    const int Index = GetXBoxItemIndex(lstConditionalShapes);
+    btnDelete->SetEnabled(Index >= 0);
+    if (Index < 0 || FUpdatingCS || !FCShapeVis) return;
+    const TKLConditionalShapePropertiesItem* C = FCShapeVis->ConditionalShapeProperties().GetItem(Index);
+    if (!C) return;
+    try {
+        seCSValue->SetValue(C->Value.ToDouble());
+    } catch (const Exception&) {
+        // a stored value that is not a number: the box keeps its number
+    }
+    seCSAngle->SetValue(C->DeltaAngle);
+    cmbCSColor->SetChosenColor(C->Color);
+}
+
+void TfrmKLValueVisualizer::seCSValueChange() {
+    if (!FCShapeVis) return;
+    const int Index =
+        KLFindShapeCondition(FCShapeVis->ConditionalShapeProperties(), seCSValue->Indeterminate(),
+                             static_cast<double>(seCSValue->Value()));
+    FUpdatingCS = true;
+    try {
+        SetXBoxItemIndex(lstConditionalShapes, Index);
+        lstConditionalShapesClick();
+    } catch (...) {
+        FUpdatingCS = false;
+        throw;
+    }
+    FUpdatingCS = false;
+}
+
+void TfrmKLValueVisualizer::btnSetClick() {
+    if (!FCShapeVis) return;
+    TKLConditionalShapePropertiesCollection& Conditions = FCShapeVis->ConditionalShapeProperties();
+    const int Count = Conditions.Count();
+    KLSetShapeCondition(Conditions, static_cast<double>(seCSValue->Value()),
+                        static_cast<double>(seCSAngle->Value()), cmbCSColor->ChosenColor());
+    if (Conditions.Count() > Count) XBoxItemsAddObject(lstConditionalShapes, UnicodeString(), nullptr);
+    lstConditionalShapes->Invalidate();
+    klPreview->Format();
+    seCSValueChange();
+}
+
+void TfrmKLValueVisualizer::btnDeleteClick() {
+    if (!FCShapeVis) return;
+    const int Index = GetXBoxItemIndex(lstConditionalShapes);
+    if (!KLDeleteShapeCondition(FCShapeVis->ConditionalShapeProperties(), Index)) return;
+    XBoxItemsDelete(lstConditionalShapes, 0);  // the entries are blank: removing any one will do
+    lstConditionalShapes->Invalidate();
+    klPreview->Format();
+    seCSValueChange();
+}
