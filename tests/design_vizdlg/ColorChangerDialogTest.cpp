@@ -28,24 +28,24 @@ TEST(ColorScaleDialog, NewScaleTakesAFieldAndANameAndItsRange) {
     ASSERT_TRUE(F->Init(Scale, &Provider, nullptr));
     PlayDialog(*F, Scale, [](TfrmKLColorChanger& D) {
         EXPECT_FALSE(D.btnOk->Enabled());
-        ASSERT_EQ(D.lstTables->Items().Count(), 2);
-        UserSelectIndex(*D.lstTables, 0);  // a table without fields: nothing to assign
-        EXPECT_EQ(D.lstFields->Items().Count(), 0);
-        UserClick(*D.btnSetValueString);
-        EXPECT_EQ(D.txtValueString->Text(), u"");
-        UserSelectIndex(*D.lstTables, 1);
-        UserDoubleClickIndex(*D.lstFields, 0);
-        EXPECT_EQ(D.txtValueString->Text(), u"Amount");
-        EXPECT_EQ(D.txtName->Text(), u"Amount");  // the name follows while the user gave none
+        ASSERT_EQ(D.Main.lstTables->Items().Count(), 2);
+        UserSelectIndex(*D.Main.lstTables, 0);  // a table without fields: nothing to assign
+        EXPECT_EQ(D.Main.lstFields->Items().Count(), 0);
+        UserClick(*D.Main.btnSetValueString);
+        EXPECT_EQ(D.Main.txtValueString->Text(), u"");
+        UserSelectIndex(*D.Main.lstTables, 1);
+        UserDoubleClickIndex(*D.Main.lstFields, 0);
+        EXPECT_EQ(D.Main.txtValueString->Text(), u"Amount");
+        EXPECT_EQ(D.Main.txtName->Text(), u"Amount");  // the name follows while the user gave none
         EXPECT_TRUE(D.btnOk->Enabled());
-        UserType(*D.txtValueString, u"*2");
-        EXPECT_EQ(D.txtName->Text(), u"Amount*2");
-        UserSetText(*D.txtName, u"Revenue");
-        UserType(*D.txtValueString, u"+1");
-        EXPECT_EQ(D.txtName->Text(), u"Revenue");
-        UserSetText(*D.txtValueString, u"   ");
+        UserType(*D.Main.txtValueString, u"*2");
+        EXPECT_EQ(D.Main.txtName->Text(), u"Amount*2");
+        UserSetText(*D.Main.txtName, u"Revenue");
+        UserType(*D.Main.txtValueString, u"+1");
+        EXPECT_EQ(D.Main.txtName->Text(), u"Revenue");
+        UserSetText(*D.Main.txtValueString, u"   ");
         EXPECT_FALSE(D.btnOk->Enabled());
-        UserSetText(*D.txtValueString, u"Price");
+        UserSetText(*D.Main.txtValueString, u"Price");
         SaveShot(D, "color-scale-main");
 
         UserSelectTab(*D.pc, 1);
@@ -77,9 +77,9 @@ TEST(ColorScaleDialog, CancelLeavesTheScaleAsItWas) {
     auto F = MakeDialog();
     ASSERT_TRUE(F->Init(Scale, nullptr, nullptr));
     PlayDialog(*F, Scale, [](TfrmKLColorChanger& D) {
-        EXPECT_FALSE(D.panHelper->Visible());  // no provider: no picker
+        EXPECT_FALSE(D.Main.panHelper->Visible());  // no provider: no picker
         EXPECT_TRUE(D.btnOk->Enabled());
-        UserSetText(*D.txtValueString, u"Price");
+        UserSetText(*D.Main.txtValueString, u"Price");
         UserSelectTab(*D.pc, 1);
         UserCheck(*D.cbMidpoint, false);
         SaveShot(D, "color-scale-two-point");
@@ -181,9 +181,9 @@ TEST(ColorScaleDialog, TextsComeFromTheirMessageIds) {
     auto F = MakeDialog();
     EXPECT_EQ(F->Caption(), PseudoText(qnm_cs_Title));
     EXPECT_EQ(F->tsColors->Caption(), PseudoText(qnm_cs_TabColors));
-    EXPECT_EQ(F->lblName->Caption(), PseudoText(qnm_cs_ColorScaleName));
-    EXPECT_EQ(F->btnSetValueString->Hint(), PseudoText(qnm_cs_SetValueH));
-    EXPECT_EQ(F->btnSetValueString->Caption(), u">");
+    EXPECT_EQ(F->Main.lblName->Caption(), PseudoText(qnm_cs_ColorScaleName));
+    EXPECT_EQ(F->Main.btnSetValueString->Hint(), PseudoText(qnm_cs_SetValueH));
+    EXPECT_EQ(F->Main.btnSetValueString->Caption(), u">");
     EXPECT_EQ(F->lblMidpoint->Caption(), PseudoText(qnm_cs_MidpointPosition));
     ASSERT_EQ(F->cmbMinType->Items().Count(), 3);
     EXPECT_EQ(F->cmbMinType->Items().Get(2), PseudoText(qnm_cs_NotGreater));

@@ -231,15 +231,15 @@ TEST(DiagramDialog, OkWritesTheFrameAndTheKindIntoTheDiagram) {
     auto F = MakeDialog();
     ASSERT_TRUE(F->Init(V, &Provider, *T.Table, T.Cell(), nullptr));
     PlayDialog(*F, V, [](TfrmKLValueVisualizer& D) {
-        EXPECT_TRUE(D.panHelper->Visible());
-        UserSelectIndex(*D.lstTables, 1);
-        UserSelectIndex(*D.lstFields, 1);
-        UserSetText(*D.txtValueString, u"");
+        EXPECT_TRUE(D.Main.panHelper->Visible());
+        UserSelectIndex(*D.Main.lstTables, 1);
+        UserSelectIndex(*D.Main.lstFields, 1);
+        UserSetText(*D.Main.txtValueString, u"");
         EXPECT_FALSE(D.btnOk->Enabled());
-        EXPECT_EQ(D.txtName->Text(), u"");
-        UserClick(*D.btnSetValueString);
-        EXPECT_EQ(D.txtValueString->Text(), u"Price");
-        EXPECT_EQ(D.txtName->Text(), u"Price");
+        EXPECT_EQ(D.Main.txtName->Text(), u"");
+        UserClick(*D.Main.btnSetValueString);
+        EXPECT_EQ(D.Main.txtValueString->Text(), u"Price");
+        EXPECT_EQ(D.Main.txtName->Text(), u"Price");
         SaveShot(D, "diagram-main");
 
         UserSelectTab(*D.pc, 1);
@@ -401,7 +401,7 @@ TEST(DiagramDialog, TextsComeFromTheirMessageIds) {
     EXPECT_EQ(F->Caption(), PseudoText(qnm_vv_Title));
     EXPECT_EQ(F->tsMain2->Caption(), PseudoText(qnm_vv_TabRangeAndPosition));
     EXPECT_EQ(F->tsSignalStrength->Caption(), PseudoText(qnm_vv_TabSignal));
-    EXPECT_EQ(F->lblName->Caption(), PseudoText(qnm_vv_DiagramName));
+    EXPECT_EQ(F->Main.lblName->Caption(), PseudoText(qnm_vv_DiagramName));
     EXPECT_EQ(F->gbRange->Caption(), u" " + PseudoText(qnm_vv_Range) + u" ");
     EXPECT_EQ(F->gbMargins->Caption().substr(0, PseudoText(qnm_vv_Margins).size() + 1),
               u" " + PseudoText(qnm_vv_Margins));

@@ -12,7 +12,6 @@
 namespace {
 // Geometry at 96 pixels per inch and 100 % zoom.
 constexpr int Margin = 8;
-constexpr int PickerWidth = 185;
 constexpr int PreviewWidth = 421, PreviewHeight = 28;
 
 }  // namespace
@@ -37,25 +36,7 @@ void TfrmKLColorChanger::CreateControls() {
     tsColors = new TTabSheet(this);
     tsColors->SetPageControl(pc);
 
-    // Main: the value picker, a splitter, the name and the expression.
-    panHelper = KLMakeControl<TPanel>(tsMain, 0, 0, PickerWidth, 200);
-    panHelper->SetAlign(alLeft);
-    panHelper->SetBevelOuter(bvNone);
-    splt = KLMakeControl<TSplitter>(tsMain, PickerWidth, 0, 5, 200);
-    splt->SetAlign(alLeft);
-    splt->MinSize = 100;
-    panMain = KLMakeControl<TPanel>(tsMain, PickerWidth + 5, 0, 200, 200);
-    panMain->SetAlign(alClient);
-    panMain->SetBevelOuter(bvNone);
-    lstTables =
-        KLMakeLabelled<TListBox>(panHelper, lblTables, Margin, 26, 140, 100, akLeft | akTop | akRight);
-    lstFields = KLMakeLabelled<TListBox>(panHelper, lblFields, Margin, 152, 140, 100, akAll);
-    btnSetValueString = KLMakeControl<TButton>(panHelper, 152, 152, 25, 25);
-    btnSetValueString->SetAnchors(akTop | akRight);
-    btnSetValueString->SetCaption(u">");
-    txtName = KLMakeLabelled<TEdit>(panMain, lblName, Margin, 26, 250, 24, akLeft | akTop | akRight);
-    txtValueString =
-        KLMakeLabelled<TEdit>(panMain, lblExpression, Margin, 80, 250, 24, akLeft | akTop | akRight);
+    Main.Make(*tsMain, btnOk, FUpdating, ControlPanel());
 
     // Colors: the two ends of the range with their colours, the middle point, the preview.
     const int TypeLeft = 96, ValueLeft = 262, ColorLeft = 372;
@@ -82,36 +63,19 @@ void TfrmKLColorChanger::CreateControls() {
 
     _cmbMinType = cmbMinType;
     _cmbMaxType = cmbMaxType;
-    _txtName = txtName;
-    _txtValueString = txtValueString;
-
-    lstTables->OnClick = [this](TObject&) { lstTablesClick(); };
-    btnSetValueString->OnClick = [this](TObject&) { btnSetValueStringClick(); };
-    lstFields->OnDblClick = [this](TObject&) { btnSetValueStringClick(); };
     for (TKLColorCombo* C : {cmbMin, cmbMiddle, cmbMax})
         C->OnColorChange = [this](TObject&) { ColorControlChange(); };
     cbMidpoint->OnClick = [this](TObject&) { ColorControlChange(); };
     TrackBar1->OnChange = [this](TObject&) { ColorControlChange(); };
     for (TComboBox* C : {cmbMinType, cmbMaxType}) C->OnChange = [this](TObject&) { cmbMinMaxTypeClick(); };
-    txtValueString->OnChange = [this](TObject&) { txtValueStringChange(); };
-    SetActiveControl(lstTables);
+    SetActiveControl(Main.lstTables);
 }
 
 void TfrmKLColorChanger::FormCreate() {
     TfrmKLBase::FormCreate();
     FColorChanger = std::make_unique<TKLReportColorChangerItem>(nullptr);
-    AdjustControlsCoords();
+    Main.AdjustCoords();
     pc->SetActivePage(tsMain);
-}
-
-void TfrmKLColorChanger::AdjustControlsCoords() {
-    // The picker: the field button at the right of its panel, the lists up to it, the fields list down
-    // to the bottom margin.
-    int M = lstTables->Left();
-    btnSetValueString->SetLeft(panHelper->ClientWidth() - btnSetValueString->Width() - M);
-    for (TListBox* L : {lstTables, lstFields}) L->SetWidth(btnSetValueString->Left() - 2 * M);
-    lstFields->SetHeight(panHelper->ClientHeight() - lstFields->Top() - M);
-    for (TEdit* E : {txtName, txtValueString}) E->SetWidth(panMain->ClientWidth() - 2 * E->Left());
 }
 
 bool TfrmKLColorChanger::GetMyClientSize(int& Width, int& Height) {
@@ -128,11 +92,7 @@ void TfrmKLColorChanger::Localize() {
     SetCaption(QNA_GetS(qnm_cs_Title, P));
     tsMain->SetCaption(QNA_GetSAsIs(qnm_rgr_PageMain, P));
     tsColors->SetCaption(QNA_GetSAsIs(qnm_cs_TabColors, P));
-    lblTables->SetCaption(QNA_GetSAsIs(qnm_dq_Tables, P));
-    lblFields->SetCaption(QNA_GetSAsIs(qnm_dq_Fields, P));
-    btnSetValueString->SetHint(QNA_GetSAsIs(qnm_cs_SetValueH, P));
-    lblName->SetCaption(QNA_GetSAsIs(qnm_cs_ColorScaleName, P));
-    lblExpression->SetCaption(QNA_GetSAsIs(qnm_cs_Expression, P));
+    Main.Localize(qnm_cs_ColorScaleName);
     lblMin->SetCaption(QNA_GetSAsIs(qnm_cs_Min, P));
     lblMax->SetCaption(QNA_GetSAsIs(qnm_cs_Max, P));
     cbMidpoint->SetCaption(QNA_GetSAsIs(qnm_cs_Midpoint, P));
@@ -148,25 +108,10 @@ bool TfrmKLColorChanger::Init(TKLReportColorChangerItem& ColorChanger, TKLReport
     for (TKLColorCombo* C : {cmbMin, cmbMiddle, cmbMax}) C->SetColorDialog(ColorDialog);
     FDataProvider = DataProvider;
     FColorChanger->Assign(ColorChanger);
-    // A provider that fails leaves the picker hidden; the scale can still be edited.
-    TStringList TableNames;
-    try {
-        if (FDataProvider) FDataProvider->GetTableList(TableNames);
-    } catch (const Exception&) {
-        TableNames.Clear();
-    }
-    try {
-        KLInitValuePicker(panHelper, splt, lstTables, TableNames, [this] { lstTablesClick(); });
-    } catch (const Exception&) {
-        panHelper->SetVisible(false);
-        splt->SetVisible(false);
-    }
     bool Filled = false;
     FUpdating = true;
     try {
-        SetEditText(_txtName, ColorChanger.Name);
-        SetEditText(_txtValueString, ColorChanger.ValueString);
-        FExpression.Loaded();
+        Main.Init(FDataProvider, ColorChanger.Name, ColorChanger.ValueString);
         FMinEnd.Show(ColorChanger.AutoMinValue, ColorChanger.MinValue);
         FMaxEnd.Show(ColorChanger.AutoMaxValue, ColorChanger.MaxValue);
         cmbMin->SetChosenColor(ColorChanger.ColorBegin);
@@ -188,14 +133,6 @@ bool TfrmKLColorChanger::Init(TKLReportColorChangerItem& ColorChanger, TKLReport
     ColorControlChange();
     cmbMinMaxTypeClick();
     return true;
-}
-
-void TfrmKLColorChanger::lstTablesClick() {
-    KLFillFieldsList(FDataProvider, lstTables, lstFields);
-}
-
-void TfrmKLColorChanger::btnSetValueStringClick() {
-    KLInsertChosenField(lstFields, _txtValueString);
 }
 
 void TfrmKLColorChanger::ColorControlChange() {
@@ -231,10 +168,6 @@ void TfrmKLColorChanger::cmbMinMaxTypeClick() {
     ReadRange();
 }
 
-void TfrmKLColorChanger::txtValueStringChange() {
-    FExpression.Changed(FUpdating);
-}
-
 void TfrmKLColorChanger::UpdatePreview() {
     TBitmap Bitmap(Image1->Width(), Image1->Height());
     TCanvas& Canvas = Bitmap.Canvas();
@@ -253,6 +186,6 @@ void TfrmKLColorChanger::UpdatePreview() {
 void TfrmKLColorChanger::GetResult(TKLReportColorChangerItem& ColorChanger) {
     ReadRange();
     ColorChanger.Assign(*FColorChanger);
-    ColorChanger.Name = GetEditText(_txtName);
-    ColorChanger.ValueString = GetEditText(_txtValueString);
+    ColorChanger.Name = Main.Name();
+    ColorChanger.ValueString = Main.Expression();
 }

@@ -43,18 +43,7 @@ public:
     TPageControl* pc = nullptr;
     TTabSheet* tsMain = nullptr;
     TTabSheet* tsColors = nullptr;
-    TPanel* panHelper = nullptr;
-    TSplitter* splt = nullptr;
-    TPanel* panMain = nullptr;
-    TLabel* lblTables = nullptr;
-    TListBox* lstTables = nullptr;
-    TLabel* lblFields = nullptr;
-    TListBox* lstFields = nullptr;
-    TButton* btnSetValueString = nullptr;
-    TLabel* lblName = nullptr;
-    TEdit* txtName = nullptr;
-    TLabel* lblExpression = nullptr;
-    TEdit* txtValueString = nullptr;
+    TKLValueMainPage Main;  // the picker, the name and the expression
     TLabel* lblMin = nullptr;
     TLabel* lblMax = nullptr;
     TLabel* lblValue = nullptr;
@@ -73,24 +62,17 @@ public:
     TImage* Image1 = nullptr;
 
 private:
-    void lstTablesClick();
-    void btnSetValueStringClick();
     void ColorControlChange();
     void cmbMinMaxTypeClick();
-    void txtValueStringChange();
     void ReadRange();
     void UpdatePreview();
-    void AdjustControlsCoords();
 
     bool FUpdating = false;
     TKLReportDataProvider* FDataProvider = nullptr;
     std::unique_ptr<TKLReportColorChangerItem> FColorChanger;
-    // References through which the shared controls are driven.
+    // References through which the range ends are driven.
     TControl* _cmbMinType = nullptr;
     TControl* _cmbMaxType = nullptr;
-    TControl* _txtName = nullptr;
-    TControl* _txtValueString = nullptr;
     TKLRangeEndControls FMinEnd{_cmbMinType, seMin};
     TKLRangeEndControls FMaxEnd{_cmbMaxType, seMax};
-    TKLExpressionFollower FExpression{_txtName, _txtValueString, btnOk};
 };

@@ -1,9 +1,13 @@
 #include "KLReportRangeControls.h"
 
 #include "KLReportDataProvider.h"
+#include "KLReportDataQueryPicker.h"
 #include "KLReportFormBuilding.h"
 #include "KLReportLocalize.h"
 #include "kalamosactions/ui/KLAControlUtils.h"
+#include "rtl/KLExceptions.h"
+#include "vcl/KLComCtrls.h"
+#include "vcl/KLExtCtrls.h"
 
 void KLMakeRangeEndRow(TWinControl* Parent, int Top, int LabelLeft, int TypeLeft, int ValueLeft,
                        TLabel*& Label, TComboBox*& TypeList, TKLSpinEdit*& Spin) {
@@ -54,47 +58,73 @@ void TKLRangeEndControls::Read(Variant& Value, bool& Auto) {
     FSpin->SetEnabled(KLRangeEndHasValue(Type));
 }
 
-void TKLExpressionFollower::Loaded() {
-    FOldExpression = GetEditText(FExpression);
+TKLValueMainPage::TKLValueMainPage() = default;
+TKLValueMainPage::~TKLValueMainPage() = default;
+
+void TKLValueMainPage::Make(TTabSheet& Page, TButton*& Ok, const bool& Updating,
+                            const TKLAControlPanel* ControlPanel) {
+    FOk = &Ok;
+    FUpdating = &Updating;
+    FControlPanel = ControlPanel;
+    TKLDataQueryPickerControls Picker = MakeDataQueryPickerControls(Page, false);
+    panHelper = Picker.Panel;
+    splt = Picker.Splitter;
+    lblTables = Picker.lblTables;
+    lstTables = Picker.Tables;
+    lblFields = Picker.lblFields;
+    lstFields = Picker.Fields;
+    btnSetValueString = Picker.FieldButton;
+    panMain = KLMakeControl<TPanel>(&Page, panHelper->Width() + splt->Width(), 0, 200, 200);
+    panMain->SetAlign(alClient);
+    panMain->SetBevelOuter(bvNone);
+    const int Margin = 8, Width = 200;
+    txtName = KLMakeLabelled<TEdit>(panMain, lblName, Margin, 26, Width, 24, akLeft | akTop | akRight);
+    txtValueString =
+        KLMakeLabelled<TEdit>(panMain, lblExpression, Margin, 80, Width, 24, akLeft | akTop | akRight);
+    txtValueString->OnChange = [this](TObject&) { txtValueStringChange(); };
+    FPicker = std::make_unique<TKLDataQueryPicker>(Picker, txtValueString, ControlPanel);
 }
 
-void TKLExpressionFollower::Changed(bool Updating) {
-    UnicodeString Expression = GetEditText(FExpression);
-    FOk->SetEnabled(KLIsExpressionGiven(Expression));
-    if (Updating) return;
-    UnicodeString Name = GetEditText(FName);
-    UnicodeString NewName = KLNameFollowingExpression(Name, FOldExpression, Expression);
-    if (NewName != Name) SetEditText(FName, NewName);
+void TKLValueMainPage::Localize(TQNMessageID NameCaption) {
+    FPicker->Localize();
+    btnSetValueString->SetHint(QNA_GetSAsIs(qnm_cs_SetValueH, FControlPanel));
+    lblName->SetCaption(QNA_GetSAsIs(NameCaption, FControlPanel));
+    lblExpression->SetCaption(QNA_GetSAsIs(qnm_cs_Expression, FControlPanel));
+}
+
+void TKLValueMainPage::AdjustCoords() {
+    FPicker->AdjustCoords(nullptr);
+    for (TEdit* E : {txtName, txtValueString}) E->SetWidth(panMain->ClientWidth() - 2 * E->Left());
+}
+
+void TKLValueMainPage::Init(TKLReportDataProvider* Provider, const UnicodeString& Name,
+                            const UnicodeString& Expression) {
+    TStringList TableNames;
+    try {
+        if (Provider) Provider->GetTableList(TableNames);
+    } catch (const Exception&) {
+        TableNames.Clear();
+    }
+    FPicker->InitHelper(Provider, TableNames);
+    SetEditText(txtName, Name);
+    SetEditText(txtValueString, Expression);
     FOldExpression = Expression;
 }
 
-void KLInitValuePicker(TControl* Panel, TControl* Splitter, TControl* TablesList, const TStrings& TableNames,
-                       const std::function<void()>& OnTablesClick) {
-    if (TableNames.Count() == 0) {
-        Panel->SetVisible(false);
-        Splitter->SetVisible(false);
-        return;
-    }
-    SetXBoxItems2(TablesList, TableNames);
-    SetXBoxItemIndex(TablesList, 0);
-    OnTablesClick();
+UnicodeString TKLValueMainPage::Name() const {
+    return GetEditText(txtName);
 }
 
-void KLFillFieldsList(TKLReportDataProvider* Provider, TControl* TablesList, TControl* FieldsList) {
-    int Index = GetXBoxItemIndex(TablesList);
-    if (Index < 0) {
-        ClearXBoxItems(FieldsList);
-        return;
-    }
-    if (!Provider) return;
-    TStringList Fields;
-    Provider->GetFieldList(GetXBoxItems(TablesList)->Get(Index), Fields);
-    SetXBoxItems2(FieldsList, Fields);
-    if (Fields.Count() > 0) SetXBoxItemIndex(FieldsList, 0);
+UnicodeString TKLValueMainPage::Expression() const {
+    return GetEditText(txtValueString);
 }
 
-void KLInsertChosenField(TControl* FieldsList, TControl* Expression) {
-    int Index = GetXBoxItemIndex(FieldsList);
-    if (Index < 0) return;
-    SetEditSelText(Expression, GetXBoxItems(FieldsList)->Get(Index));
+void TKLValueMainPage::txtValueStringChange() {
+    UnicodeString Expression = GetEditText(txtValueString);
+    if (*FOk) (*FOk)->SetEnabled(KLIsExpressionGiven(Expression));
+    if (*FUpdating) return;
+    UnicodeString Name = GetEditText(txtName);
+    UnicodeString NewName = KLNameFollowingExpression(Name, FOldExpression, Expression);
+    if (NewName != Name) SetEditText(txtName, NewName);
+    FOldExpression = Expression;
 }

@@ -1,9 +1,10 @@
 // KLReportRangeControls.h — the controls that the colour scale and diagram dialogs share: a range end
-// shown as a type list and a whole-number box, and the expression edit that the name follows and
-// that enables OK.
+// shown as a type list and a whole-number box, and the Main page with the value picker, the name and
+// the expression that the name follows.
 #pragma once
-#include <functional>
+#include <memory>
 
+#include "KLReportLocalize.h"
 #include "KLReportRangeDialogLogic.h"
 #include "vcl/KLSpinEdit.h"
 #include "vcl/KLStdCtrls.h"
@@ -35,34 +36,49 @@ private:
     TKLRangeEndEdit FEdit;
 };
 
-// The expression edit of a dialog and the name edit that follows it; OK is enabled while an
-// expression is given.
-class TKLExpressionFollower {
+class TKLReportDataProvider;
+class TKLDataQueryPicker;
+class TTabSheet;
+class TSplitter;
+class TPanel;
+
+// The Main page of the two dialogs: the value picker docked at the left, and beside it the name and
+// the expression edits. The name follows the expression until the user gives one of their own; the
+// dialog's OK button is enabled while an expression is given.
+class TKLValueMainPage {
 public:
-    TKLExpressionFollower(TControl*& Name, TControl*& Expression, TButton*& Ok)
-        : FName(Name), FExpression(Expression), FOk(Ok) {}
-    // Remembers the expression as loaded.
-    void Loaded();
-    // After a change of the expression: enables OK by it and, unless Updating, lets the name follow.
-    void Changed(bool Updating);
+    TKLValueMainPage();
+    ~TKLValueMainPage();
+    TKLValueMainPage(const TKLValueMainPage&) = delete;
+    TKLValueMainPage& operator=(const TKLValueMainPage&) = delete;
+
+    // Makes the controls on Page. Ok is the dialog's OK button; while Updating is set (the dialog is
+    // filling its controls) a change of the expression only enables OK.
+    void Make(TTabSheet& Page, TButton*& Ok, const bool& Updating, const TKLAControlPanel* ControlPanel);
+    // The captions: the picker's, the assign button's hint, NameCaption for the name's label.
+    void Localize(TQNMessageID NameCaption);
+    // Lays the picker out and stretches the edits over their pane.
+    void AdjustCoords();
+    // Fills the picker from Provider (may be nil; a provider that fails leaves the picker hidden) and
+    // shows Name and Expression.
+    void Init(TKLReportDataProvider* Provider, const UnicodeString& Name, const UnicodeString& Expression);
+    UnicodeString Name() const;
+    UnicodeString Expression() const;
+
+    TPanel* panHelper = nullptr;
+    TSplitter* splt = nullptr;
+    TLabel *lblTables = nullptr, *lblFields = nullptr;
+    TListBox *lstTables = nullptr, *lstFields = nullptr;
+    TButton* btnSetValueString = nullptr;
+    TPanel* panMain = nullptr;
+    TLabel *lblName = nullptr, *lblExpression = nullptr;
+    TEdit *txtName = nullptr, *txtValueString = nullptr;
 
 private:
-    TControl*& FName;
-    TControl*& FExpression;
-    TButton*& FOk;
+    void txtValueStringChange();
+    TButton** FOk = nullptr;
+    const bool* FUpdating = nullptr;
+    const TKLAControlPanel* FControlPanel = nullptr;
+    std::unique_ptr<TKLDataQueryPicker> FPicker;
     UnicodeString FOldExpression;
 };
-
-class TKLReportDataProvider;
-
-// The value picker of the two dialogs: with no table names the panel and its splitter are hidden;
-// otherwise the tables list gets the names, its first entry is chosen and OnTablesClick fills the
-// fields list.
-void KLInitValuePicker(TControl* Panel, TControl* Splitter, TControl* TablesList, const TStrings& TableNames,
-                       const std::function<void()>& OnTablesClick);
-// Fills the fields list with the fields of the chosen table (the first chosen); clears it when no table
-// is chosen; leaves it without a provider.
-void KLFillFieldsList(TKLReportDataProvider* Provider, TControl* TablesList, TControl* FieldsList);
-// Puts the chosen field name, bare, in place of the expression's selection and focuses the edit;
-// nothing when no field is chosen.
-void KLInsertChosenField(TControl* FieldsList, TControl* Expression);

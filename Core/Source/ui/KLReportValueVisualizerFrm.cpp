@@ -7,7 +7,6 @@
 #include "KLReportLocalize.h"
 #include "KLReportShapes.h"
 #include "KLReportVisualizerDialogLogic.h"
-#include "editor/KLViewerWidget.h"
 #include "graphics/KLBitmap.h"
 #include "graphics/KLCanvas.h"
 #include "kalamos/KLControl.h"
@@ -16,32 +15,9 @@
 #include "rtl/KLExceptions.h"
 #include "vcl/nonvisual/KLDialogs.h"
 
-TKLVisualizerPreview::TKLVisualizerPreview(TComponent* AOwner)
-    : TWinControl(AOwner, new TKLViewerWidget), FDocument(std::make_unique<TCustomKalamos>(nullptr)) {
-    Viewer()->View(&FDocument->GetKLData());
-}
-
-TKLVisualizerPreview::~TKLVisualizerPreview() {
-    if (TKLViewerWidget* V = Viewer()) V->View(nullptr);
-}
-
-void TKLVisualizerPreview::Format() {
-    if (TKLViewerWidget* V = Viewer()) {
-        V->Relayout();
-        V->viewport()->update();
-    }
-}
-
-TKLViewerWidget* TKLVisualizerPreview::Viewer() const {
-    return static_cast<TKLViewerWidget*>(Widget());
-}
-
-KL_IMPLEMENT_CLASS(TKLVisualizerPreview, TWinControl) {}
-
 namespace {
 // Geometry at 96 pixels per inch and 100 % zoom.
 constexpr int Margin = 8;
-constexpr int PickerWidth = 185;
 constexpr int PageWidth = 430, PageHeight = 470;
 constexpr int PreviewLeft = Margin + PageWidth + Margin, PreviewWidth = 200;
 constexpr int GroupWidth = PageWidth - 2 * Margin - 8;
@@ -148,8 +124,8 @@ void TfrmKLValueVisualizer::CreateControls() {
         (*Page)->SetPageControl(pc);
     }
     lblPreview = KLMakeControl<TLabel>(this, PreviewLeft, Margin, PreviewWidth, 16);
-    klPreview = KLMakeControl<TKLVisualizerPreview>(this, PreviewLeft, Margin + 18, PreviewWidth - Margin,
-                                                    PageHeight - 18);
+    klPreview =
+        KLMakeControl<TKalamos>(this, PreviewLeft, Margin + 18, PreviewWidth - Margin, PageHeight - 18);
     klPreview->SetAnchors(akLeft | akTop | akBottom);
     MakeMainPages();
     MakeAreaSizeAndBarPages();
@@ -161,30 +137,11 @@ void TfrmKLValueVisualizer::CreateControls() {
     btnOk->SetEnabled(false);
     _cmbMinType = cmbMinType;
     _cmbMaxType = cmbMaxType;
-    _txtName = txtName;
-    _txtValueString = txtValueString;
     ConnectHandlers();
 }
 
 void TfrmKLValueVisualizer::MakeMainPages() {
-    panHelper = KLMakeControl<TPanel>(tsMain, 0, 0, PickerWidth, 200);
-    panHelper->SetAlign(alLeft);
-    panHelper->SetBevelOuter(bvNone);
-    splt = KLMakeControl<TSplitter>(tsMain, PickerWidth, 0, 5, 200);
-    splt->SetAlign(alLeft);
-    splt->MinSize = 100;
-    panMain = KLMakeControl<TPanel>(tsMain, PickerWidth + 5, 0, 200, 200);
-    panMain->SetAlign(alClient);
-    panMain->SetBevelOuter(bvNone);
-    lstTables =
-        KLMakeLabelled<TListBox>(panHelper, lblTables, Margin, 26, 140, 120, akLeft | akTop | akRight);
-    lstFields = KLMakeLabelled<TListBox>(panHelper, lblFields, Margin, 172, 140, 100, akAll);
-    btnSetValueString = KLMakeControl<TButton>(panHelper, 152, 172, 25, 25);
-    btnSetValueString->SetAnchors(akTop | akRight);
-    btnSetValueString->SetCaption(u">");
-    txtName = KLMakeLabelled<TEdit>(panMain, lblName, Margin, 26, 200, 24, akLeft | akTop | akRight);
-    txtValueString =
-        KLMakeLabelled<TEdit>(panMain, lblExpression, Margin, 80, 200, 24, akLeft | akTop | akRight);
+    Main.Make(*tsMain, btnOk, FUpdating, ControlPanel());
 
     gbRange = MakeGroup(tsMain2, Margin, 3, qnm_vv_Range, ckPadded);
     lblValue = KLMakeControl<TLabel>(gbRange, ControlLeft, GroupTop, 100, 16);
@@ -389,10 +346,6 @@ void TfrmKLValueVisualizer::MakeConditionsPage() {
 
 void TfrmKLValueVisualizer::ConnectHandlers() {
     auto Change = [this](TObject&) { ControlsChange(); };
-    lstTables->OnClick = [this](TObject&) { lstTablesClick(); };
-    btnSetValueString->OnClick = [this](TObject&) { btnSetValueStringClick(); };
-    lstFields->OnDblClick = [this](TObject&) { btnSetValueStringClick(); };
-    txtValueString->OnChange = [this](TObject&) { txtValueStringChange(); };
     for (TComboBox* C : {cmbMinType, cmbMaxType}) C->OnChange = [this](TObject&) { cmbMinMaxTypeClick(); };
     rgPositionInCell->OnClick = Change;
     for (TKLSpinEdit* S :
@@ -478,16 +431,8 @@ void TfrmKLValueVisualizer::FormCreate() {
     FVisualizer = nullptr;
     FOwnedTable = std::make_unique<TKLReportTableItemInfo>(5, 1, &klPreview->Document().GetKLData());
     FReportTable = FOwnedTable.get();
-    AdjustControlsCoords();
+    Main.AdjustCoords();
     pc->SetActivePage(tsMain);
-}
-
-void TfrmKLValueVisualizer::AdjustControlsCoords() {
-    int M = lstTables->Left();
-    btnSetValueString->SetLeft(panHelper->ClientWidth() - btnSetValueString->Width() - M);
-    for (TListBox* L : {lstTables, lstFields}) L->SetWidth(btnSetValueString->Left() - 2 * M);
-    lstFields->SetHeight(panHelper->ClientHeight() - lstFields->Top() - M);
-    for (TEdit* E : {txtName, txtValueString}) E->SetWidth(panMain->ClientWidth() - 2 * E->Left());
 }
 
 bool TfrmKLValueVisualizer::GetMyClientSize(int& Width, int& Height) {
@@ -512,11 +457,7 @@ void TfrmKLValueVisualizer::Localize() {
         {tsPie, qnm_vv_TabPieChart},          {tsSignalStrength, qnm_vv_TabSignal},
         {tsCShape, qnm_vv_TabConditions},     {tsGauge, qnm_vv_TabGauge}};
     for (const auto& [Page, Id] : Pages) Page->SetCaption(QNA_GetSAsIs(Id, P));
-    lblTables->SetCaption(QNA_GetSAsIs(qnm_dq_Tables, P));
-    lblFields->SetCaption(QNA_GetSAsIs(qnm_dq_Fields, P));
-    btnSetValueString->SetHint(QNA_GetSAsIs(qnm_cs_SetValueH, P));
-    lblName->SetCaption(QNA_GetSAsIs(qnm_vv_DiagramName, P));
-    lblExpression->SetCaption(QNA_GetSAsIs(qnm_cs_Expression, P));
+    Main.Localize(qnm_vv_DiagramName);
     lblMin->SetCaption(QNA_GetSAsIs(qnm_cs_Min, P));
     lblMax->SetCaption(QNA_GetSAsIs(qnm_cs_Max, P));
     KLLocalizeRangeEndTypes(cmbMinType, cmbMaxType, P);
@@ -672,20 +613,6 @@ bool TfrmKLValueVisualizer::Init(TKLReportCustomValueVisualizer& Visualizer,
     FReportTable->AssignProperties(Table);
     FReportTable->BackgroundVisualizers().Clear();
 
-    // A provider that fails leaves the picker hidden; the diagram can still be edited.
-    TStringList TableNames;
-    try {
-        if (FDataProvider) FDataProvider->GetTableList(TableNames);
-    } catch (const Exception&) {
-        TableNames.Clear();
-    }
-    try {
-        KLInitValuePicker(panHelper, splt, lstTables, TableNames, [this] { lstTablesClick(); });
-    } catch (const Exception&) {
-        panHelper->SetVisible(false);
-        splt->SetVisible(false);
-    }
-
     bool Filled = false;
     FUpdating = true;
     try {
@@ -693,13 +620,12 @@ bool TfrmKLValueVisualizer::Init(TKLReportCustomValueVisualizer& Visualizer,
             InitShapeRepeaterVisualizerUI(Visualizer) || InitPieVisualizerUI(Visualizer) ||
             InitSignalStrengthVisualizerUI(Visualizer) || InitGaugeVisualizerUI(Visualizer) ||
             InitColoredShapeVisualizerUI(Visualizer);
-        SetEditText(_txtName, KLA_FromUnicodeString(Visualizer.Name, ControlPanel()));
-        SetEditText(_txtValueString, KLA_FromUnicodeString(Visualizer.ValueString, ControlPanel()));
+        Main.Init(FDataProvider, KLA_FromUnicodeString(Visualizer.Name, ControlPanel()),
+                  KLA_FromUnicodeString(Visualizer.ValueString, ControlPanel()));
         if (FVisualizer) {
             LoadLength(seHMargin, FVisualizer->HMargin);
             LoadLength(seVMargin, FVisualizer->VMargin);
             rgPositionInCell->SetItemIndex(KLPositionInCellIndex(FVisualizer->HAlign, FVisualizer->VAlign));
-            FExpression.Loaded();
             FMinEnd.Show(FVisualizer->AutoMinValue, FVisualizer->MinValue);
             FMaxEnd.Show(FVisualizer->AutoMaxValue, FVisualizer->MaxValue);
             Filled = true;
@@ -724,23 +650,11 @@ void TfrmKLValueVisualizer::GetResult(TKLReportCustomValueVisualizer& Visualizer
     FMinEnd.Read(FVisualizer->MinValue, FVisualizer->AutoMinValue);
     FMaxEnd.Read(FVisualizer->MaxValue, FVisualizer->AutoMaxValue);
     Visualizer.Assign(*FVisualizer);
-    Visualizer.Name = KLA_GetUnicodeString(GetEditText(_txtName), ControlPanel());
-    Visualizer.ValueString = KLA_GetUnicodeString(GetEditText(_txtValueString), ControlPanel());
+    Visualizer.Name = KLA_GetUnicodeString(Main.Name(), ControlPanel());
+    Visualizer.ValueString = KLA_GetUnicodeString(Main.Expression(), ControlPanel());
 }
 
 // ---- the frame's handlers ---------------------------------------------------------------------------
-
-void TfrmKLValueVisualizer::lstTablesClick() {
-    KLFillFieldsList(FDataProvider, lstTables, lstFields);
-}
-
-void TfrmKLValueVisualizer::btnSetValueStringClick() {
-    KLInsertChosenField(lstFields, _txtValueString);
-}
-
-void TfrmKLValueVisualizer::txtValueStringChange() {
-    FExpression.Changed(FUpdating);
-}
 
 // Only the boxes' states follow; the range reaches the working copy in GetResult.
 void TfrmKLValueVisualizer::cmbMinMaxTypeClick() {

@@ -20,6 +20,7 @@
 #include "KLReportShapeRepeaterVisualizer.h"
 #include "KLReportSignalStrengthVisualizer.h"
 #include "KLReportTable.h"
+#include "editor/KLKalamosViewer.h"
 #include "kalamosactions/ui/KLABase.h"
 #include "vcl/KLColorCombo.h"
 #include "vcl/KLComCtrls.h"
@@ -27,25 +28,6 @@
 
 class TKLReportDataProvider;
 class TColorDialog;
-class TCustomKalamos;
-class TKLViewerWidget;
-
-// The preview: a read-only view of a document of its own, which owns the preview table once it is
-// added.
-class TKLVisualizerPreview : public TWinControl {
-    KL_DECLARE_CLASS(TKLVisualizerPreview, TWinControl)
-public:
-    explicit TKLVisualizerPreview(TComponent* AOwner);
-    ~TKLVisualizerPreview() override;
-    TCustomKalamos& Document() const { return *FDocument; }
-    // Lays the document out again and repaints it.
-    void Format();
-
-private:
-    TKLViewerWidget* Viewer() const;
-    std::unique_ptr<TCustomKalamos> FDocument;
-};
-
 class TfrmKLValueVisualizer : public TfrmKLBase {
     KL_DECLARE_CLASS(TfrmKLValueVisualizer, TfrmKLBase)
 public:
@@ -75,13 +57,7 @@ public:
     TTabSheet *tsMain = nullptr, *tsMain2 = nullptr, *tsAreaSize = nullptr, *tsBars = nullptr,
               *tsBarsAxis = nullptr, *tsShape = nullptr, *tsShapeColors = nullptr, *tsShapeLayout = nullptr,
               *tsPie = nullptr, *tsSignalStrength = nullptr, *tsGauge = nullptr, *tsCShape = nullptr;
-    // Main
-    TPanel *panHelper = nullptr, *panMain = nullptr;
-    TSplitter* splt = nullptr;
-    TLabel *lblTables = nullptr, *lblFields = nullptr, *lblName = nullptr, *lblExpression = nullptr;
-    TListBox *lstTables = nullptr, *lstFields = nullptr;
-    TButton* btnSetValueString = nullptr;
-    TEdit *txtName = nullptr, *txtValueString = nullptr;
+    TKLValueMainPage Main;  // the picker, the name and the expression
     // Range and position
     TGroupBox *gbRange = nullptr, *gbMargins = nullptr;
     TLabel *lblMin = nullptr, *lblMax = nullptr, *lblValue = nullptr, *lblHMargin = nullptr,
@@ -92,7 +68,7 @@ public:
     TKLOfficeRadioGroup* rgPositionInCell = nullptr;
     // Preview
     TLabel* lblPreview = nullptr;
-    TKLVisualizerPreview* klPreview = nullptr;
+    TKalamos* klPreview = nullptr;
     // Area size
     TGroupBox *gbASSizes = nullptr, *gbASColors = nullptr;
     TKLSpinEdit *seASMin = nullptr, *seASMax = nullptr;
@@ -179,15 +155,11 @@ private:
     void ConnectHandlers();
 
     // Frame
-    void lstTablesClick();
-    void btnSetValueStringClick();
-    void txtValueStringChange();
     void cmbMinMaxTypeClick();
     void ControlsChange();
     void cbNegativePreviewClick();
     void MakePreview();
     void UIToVisualizer();
-    void AdjustControlsCoords();
     double GetSampleValue(int Row) const;
     void SetSampleValues();
 
@@ -267,9 +239,6 @@ private:
 
     TControl* _cmbMinType = nullptr;
     TControl* _cmbMaxType = nullptr;
-    TControl* _txtName = nullptr;
-    TControl* _txtValueString = nullptr;
     TKLRangeEndControls FMinEnd{_cmbMinType, seMin};
     TKLRangeEndControls FMaxEnd{_cmbMaxType, seMax};
-    TKLExpressionFollower FExpression{_txtName, _txtValueString, btnOk};
 };
