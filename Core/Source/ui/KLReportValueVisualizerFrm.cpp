@@ -353,27 +353,11 @@ void TfrmKLValueVisualizer::ConnectHandlers() {
           seShapeScaleX, seShapeRows, seShapeCols, seShapeRepSpacing, seShapeRepPadding, sePieMaxSize,
           sePieGap, sePiePartsCount, seSSMaxSize, seSSSpacing, seSSPartCount, seGaugeMaxSize})
         S->OnChange = Change;
-    for (TKLColorCombo* C : {cmbASLineColor,
-                             cmbASColor,
-                             cmbBarLineColor,
-                             cmbBarColor,
-                             cmbBarBackground,
-                             cmbBarNegativeLineColor,
-                             cmbBarNegativeColor,
-                             cmbBarAxisColor,
-                             cmbShapeRepLineColor,
-                             cmbShapeRepColor,
-                             cmbShapeRepLineColorEmpty,
-                             cmbShapeRepColorEmpty,
-                             cmbShapeRepBack,
-                             cmbPieColor,
-                             cmbGaugeGreen,
-                             cmbGaugeYellow,
-                             cmbGaugeRed,
-                             cmbGaugeLineColor,
-                             cmbGaugeColor,
-                             cmbGaugeMiddleColor})
-        C->OnColorChange = Change;
+    // The shape's colours and the pie's line colour have handlers of their own (below).
+    for (TKLColorCombo* C : ColorPickers())
+        if (C != cmbColoredShapeLineColor && C != cmbColoredShapeColor && C != cmbPieLineColor &&
+            C != cmbCSColor)
+            C->OnColorChange = Change;
     for (TCheckBox* C : {cbASGradient, cbBarFitWidth, cbBarGradient, cbBarAutoLineColor,
                          cbColoredShapeGradient, cbColoredShapeAutoLineColor, cbShapeRepGradient,
                          cbShapeRepAutoLineColor, cbPieGradient, cbGaugeSingleColor})
@@ -508,9 +492,11 @@ void TfrmKLValueVisualizer::Localize() {
         XBoxItemsAddObject(cmbShape, UnicodeString(), nullptr);
 }
 
-// ---- values between controls and the working copy ---------------------------------------------------
+// ---- bindings between controls and the working copy -------------------------------------------------
 
-bool TfrmKLValueVisualizer::Edited(TKLSpinEdit* Spin) const {
+// A number a control cannot show exactly (a length in display units, a value beyond the control's
+// limits) stands as stored until the user changes what the control shows.
+bool TfrmKLValueVisualizer::Edited(const TKLSpinEdit* Spin) const {
     auto It = FShown.find(Spin);
     return It == FShown.end() || It->second != Spin->Value();
 }
@@ -520,62 +506,108 @@ void TfrmKLValueVisualizer::LoadNumber(TKLSpinEdit* Spin, long double Value) {
     FShown[Spin] = Spin->Value();
 }
 
-void TfrmKLValueVisualizer::LoadLength(TKLSpinEdit* Spin, TKLStyleLength Value, bool Fine) {
-    UpdateLengthSpinEdit(Spin, Fine, true);
-    TKLUnits Units = Fine ? KLA_GetFineUnits(ControlPanel()) : GetControlPanel().UnitsDisplay;
-    LoadNumber(Spin, FKLStyle->GetAsKLUnitsEx(Value, Units));
+TfrmKLValueVisualizer::TBinding TfrmKLValueVisualizer::Length(TKLSpinEdit* Spin, TKLStyleLength& Value,
+                                                              bool Fine) {
+    auto Units = [this, Fine] {
+        return Fine ? KLA_GetFineUnits(ControlPanel()) : GetControlPanel().UnitsDisplay;
+    };
+    return {[=, this, &Value] {
+                UpdateLengthSpinEdit(Spin, Fine, true);
+                LoadNumber(Spin, FKLStyle->GetAsKLUnitsEx(Value, Units()));
+            },
+            [=, this, &Value] {
+                if (Edited(Spin)) Value = FKLStyle->KLUnitsToUnits(Spin->Value(), Units());
+            }};
 }
 
-void TfrmKLValueVisualizer::ReadLength(TKLSpinEdit* Spin, TKLStyleLength& Value, bool Fine) {
-    if (!Edited(Spin)) return;
-    TKLUnits Units = Fine ? KLA_GetFineUnits(ControlPanel()) : GetControlPanel().UnitsDisplay;
-    Value = FKLStyle->KLUnitsToUnits(Spin->Value(), Units);
+TfrmKLValueVisualizer::TBinding TfrmKLValueVisualizer::Number(TKLSpinEdit* Spin, int& Value) {
+    return {[=, this, &Value] { LoadNumber(Spin, Value); },
+            [=, this, &Value] {
+                if (Edited(Spin)) Value = Spin->AsInteger();
+            }};
 }
 
-void TfrmKLValueVisualizer::ReadInt(TKLSpinEdit* Spin, int& Value) {
-    if (Edited(Spin)) Value = Spin->AsInteger();
+TfrmKLValueVisualizer::TBinding TfrmKLValueVisualizer::Number(TKLSpinEdit* Spin, double& Value) {
+    return {[=, this, &Value] { LoadNumber(Spin, Value); },
+            [=, this, &Value] {
+                if (Edited(Spin)) Value = static_cast<double>(Spin->Value());
+            }};
 }
 
-void TfrmKLValueVisualizer::ReadFloat(TKLSpinEdit* Spin, double& Value) {
-    if (Edited(Spin)) Value = static_cast<double>(Spin->Value());
+TfrmKLValueVisualizer::TBinding TfrmKLValueVisualizer::Color(TKLColorCombo* Combo, TColor& Value) {
+    return {[=, &Value] { Combo->SetChosenColor(Value); }, [=, &Value] { Value = Combo->ChosenColor(); }};
 }
 
-void TfrmKLValueVisualizer::LoadColor(TKLColorCombo* Combo, TColor Color) {
-    Combo->SetChosenColor(Color);
+TfrmKLValueVisualizer::TBinding TfrmKLValueVisualizer::Color(TKLColorCombo* Combo, TColor& Value,
+                                                             TKLOpacity& Opacity) {
+    return {[=, &Value, &Opacity] {
+                Combo->SetChosenColor(Value);
+                Combo->SetChosenOpacity(Opacity);
+            },
+            [=, &Value, &Opacity] {
+                Value = Combo->ChosenColor();
+                Opacity = Combo->ChosenOpacity();
+            }};
 }
 
-void TfrmKLValueVisualizer::LoadColor(TKLColorCombo* Combo, TColor Color, TKLOpacity Opacity) {
-    Combo->SetChosenColor(Color);
-    Combo->SetChosenOpacity(Opacity);
+TfrmKLValueVisualizer::TBinding TfrmKLValueVisualizer::Check(TControl* Box, bool& Value) {
+    return {[=, &Value] { SetCheckBoxChecked(Box, Value); },
+            [=, &Value] { Value = GetCheckBoxChecked(Box); }};
 }
 
-void TfrmKLValueVisualizer::ReadColor(TKLColorCombo* Combo, TColor& Color) {
-    Color = Combo->ChosenColor();
+// The second of two radio buttons stands for true.
+TfrmKLValueVisualizer::TBinding TfrmKLValueVisualizer::Radio(TRadioButton* False, TRadioButton* True,
+                                                             bool& Value) {
+    return {[=, &Value] { SetCheckBoxChecked(Value ? True : False, true); },
+            [=, &Value] {
+                if (GetCheckBoxChecked(True) || GetCheckBoxChecked(False)) Value = GetCheckBoxChecked(True);
+            }};
 }
 
-void TfrmKLValueVisualizer::ReadColor(TKLColorCombo* Combo, TColor& Color, TKLOpacity& Opacity) {
-    Color = Combo->ChosenColor();
-    Opacity = Combo->ChosenOpacity();
+// A stored ordinal that no entry stands for (a damaged document) stays until the user chooses one.
+template <class E>
+TfrmKLValueVisualizer::TBinding TfrmKLValueVisualizer::Index(TComboBox* Combo, E& Value) {
+    auto Shown = std::make_shared<int>(-1);
+    return {[=, &Value] {
+                SetXBoxItemIndex(Combo, static_cast<int>(Value));
+                *Shown = GetXBoxItemIndex(Combo);
+            },
+            [=, &Value] {
+                const int I = GetXBoxItemIndex(Combo);
+                if (I >= 0 && I != *Shown) Value = static_cast<E>(I);
+            }};
 }
 
-int TfrmKLValueVisualizer::RadioIndex(TRadioButton* First, TRadioButton* Second) {
-    return GetCheckBoxChecked(Second) ? 1 : GetCheckBoxChecked(First) ? 0 : -1;
+void TfrmKLValueVisualizer::Bind(std::vector<TBinding> Bindings) {
+    FBindings = std::move(Bindings);
+    for (const TBinding& B : FBindings) B.Load();
 }
 
-void TfrmKLValueVisualizer::SetRadioIndex(TRadioButton* First, TRadioButton* Second, int Index) {
-    SetCheckBoxChecked(Index == 1 ? Second : First, true);
-}
-
-void TfrmKLValueVisualizer::LoadIndex(TComboBox* Combo, int Index) {
-    SetXBoxItemIndex(Combo, Index);
-    FShownIndex[Combo] = GetXBoxItemIndex(Combo);
-}
-
-// A stored value that no entry stands for (a damaged document) stays until the user chooses one.
-void TfrmKLValueVisualizer::ReadIndex(TComboBox* Combo, int& Index) const {
-    int Shown = GetXBoxItemIndex(Combo);
-    auto It = FShownIndex.find(Combo);
-    if (Shown >= 0 && (It == FShownIndex.end() || It->second != Shown || Shown == Index)) Index = Shown;
+std::vector<TKLColorCombo*> TfrmKLValueVisualizer::ColorPickers() const {
+    return {cmbASLineColor,
+            cmbASColor,
+            cmbBarLineColor,
+            cmbBarColor,
+            cmbBarBackground,
+            cmbBarNegativeLineColor,
+            cmbBarNegativeColor,
+            cmbBarAxisColor,
+            cmbColoredShapeLineColor,
+            cmbColoredShapeColor,
+            cmbShapeRepLineColor,
+            cmbShapeRepColor,
+            cmbShapeRepLineColorEmpty,
+            cmbShapeRepColorEmpty,
+            cmbShapeRepBack,
+            cmbPieLineColor,
+            cmbPieColor,
+            cmbGaugeGreen,
+            cmbGaugeYellow,
+            cmbGaugeRed,
+            cmbGaugeLineColor,
+            cmbGaugeColor,
+            cmbGaugeMiddleColor,
+            cmbCSColor};
 }
 
 // ---- opening and the result -------------------------------------------------------------------------
@@ -584,27 +616,10 @@ bool TfrmKLValueVisualizer::Init(TKLReportCustomValueVisualizer& Visualizer,
                                  TKLReportDataProvider* DataProvider, TKLReportTableItemInfo& Table,
                                  TKLReportTableCellData& Cell, TColorDialog* ColorDialog) {
     FColorDialog = ColorDialog;
-    for (TKLColorCombo* C : {cmbASLineColor,
-                             cmbASColor,
-                             cmbBarLineColor,
-                             cmbBarColor,
-                             cmbBarBackground,
-                             cmbBarNegativeLineColor,
-                             cmbBarNegativeColor,
-                             cmbBarAxisColor,
-                             cmbShapeRepLineColor,
-                             cmbShapeRepColor,
-                             cmbShapeRepLineColorEmpty,
-                             cmbShapeRepColorEmpty,
-                             cmbColoredShapeLineColor,
-                             cmbColoredShapeColor,
-                             cmbPieLineColor,
-                             cmbPieColor,
-                             cmbGaugeGreen,
-                             cmbGaugeYellow,
-                             cmbGaugeRed,
-                             cmbCSColor})
-        C->SetColorDialog(ColorDialog);
+    // All pickers but the repeater's background and the gauge's line, fill and middle colours.
+    for (TKLColorCombo* C : ColorPickers())
+        if (C != cmbShapeRepBack && C != cmbGaugeLineColor && C != cmbGaugeColor && C != cmbGaugeMiddleColor)
+            C->SetColorDialog(ColorDialog);
     FDataProvider = DataProvider;
     FSampleCell = &Cell;
     const TKLStyle* CellStyle = Cell.GetKLStyle();
@@ -623,8 +638,9 @@ bool TfrmKLValueVisualizer::Init(TKLReportCustomValueVisualizer& Visualizer,
         Main.Init(FDataProvider, KLA_FromUnicodeString(Visualizer.Name, ControlPanel()),
                   KLA_FromUnicodeString(Visualizer.ValueString, ControlPanel()));
         if (FVisualizer) {
-            LoadLength(seHMargin, FVisualizer->HMargin);
-            LoadLength(seVMargin, FVisualizer->VMargin);
+            for (TBinding& B : FFrameBindings = {Length(seHMargin, FVisualizer->HMargin),
+                                                 Length(seVMargin, FVisualizer->VMargin)})
+                B.Load();
             rgPositionInCell->SetItemIndex(KLPositionInCellIndex(FVisualizer->HAlign, FVisualizer->VAlign));
             FMinEnd.Show(FVisualizer->AutoMinValue, FVisualizer->MinValue);
             FMaxEnd.Show(FVisualizer->AutoMaxValue, FVisualizer->MaxValue);
@@ -674,15 +690,9 @@ void TfrmKLValueVisualizer::ControlsChange() {
 
 void TfrmKLValueVisualizer::UIToVisualizer() {
     KLPositionInCellAligns(rgPositionInCell->ItemIndex(), FVisualizer->HAlign, FVisualizer->VAlign);
-    ReadLength(seHMargin, FVisualizer->HMargin);
-    ReadLength(seVMargin, FVisualizer->VMargin);
-    UIToAreaSize();
-    UIToBars();
-    UIToShapeRep();
-    UIToPie();
-    UIToSignalStrength();
-    UIToGauge();
-    UIToColoredShape();
+    for (const TBinding& B : FFrameBindings) B.Read();
+    // The kind's pages; the conditions of the coloured shape are written when they are set.
+    for (const TBinding& B : FBindings) B.Read();
 }
 
 double TfrmKLValueVisualizer::GetSampleValue(int Row) const {
@@ -752,90 +762,42 @@ T* TfrmKLValueVisualizer::MakeWorkingCopy(TKLReportCustomValueVisualizer& Visual
 bool TfrmKLValueVisualizer::InitAreaSizeVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
     auto* V = FAreaSizeVis = MakeWorkingCopy<TKLReportAreaSizeVisualizer>(Visualizer, {tsAreaSize});
     if (!V) return false;
-    LoadLength(seASMin, V->MinSize);
-    LoadLength(seASMax, V->MaxSize);
-    LoadColor(cmbASLineColor, V->LineColor);
-    LoadColor(cmbASColor, V->Color);
-    SetCheckBoxChecked(cbASGradient, V->Gradient);
-    LoadIndex(cmbASShape, V->Shape);
+    Bind({Length(seASMin, V->MinSize), Length(seASMax, V->MaxSize), Color(cmbASLineColor, V->LineColor),
+          Color(cmbASColor, V->Color), Check(cbASGradient, V->Gradient), Index(cmbASShape, V->Shape)});
     return true;
-}
-
-void TfrmKLValueVisualizer::UIToAreaSize() {
-    auto* V = FAreaSizeVis;
-    if (!V) return;
-    ReadLength(seASMin, V->MinSize);
-    ReadLength(seASMax, V->MaxSize);
-    ReadColor(cmbASLineColor, V->LineColor);
-    ReadColor(cmbASColor, V->Color);
-    V->Gradient = GetCheckBoxChecked(cbASGradient);
-    int Shape = V->Shape;
-    ReadIndex(cmbASShape, Shape);
-    V->Shape = static_cast<TKLReportSimpleShape>(Shape);
 }
 
 bool TfrmKLValueVisualizer::InitBarsVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
     auto* V = FBarVis = MakeWorkingCopy<TKLReportBarVisualizer>(Visualizer, {tsBars, tsBarsAxis});
     if (!V) return false;
-    LoadLength(seBarMaxWidth, V->MaxWidth);
-    LoadLength(seBarMaxLength, V->MaxLength);
-    SetCheckBoxChecked(cbBarFitWidth, V->FitWidth);
-    LoadColor(cmbBarLineColor, V->LineColor);
-    LoadColor(cmbBarColor, V->Color);
-    SetCheckBoxChecked(cbBarGradient, V->Gradient);
-    SetCheckBoxChecked(cbBarAutoLineColor, V->LineUsesFillColor);
-    LoadColor(cmbBarBackground, V->BackgroundColor, V->BackgroundOpacity);
-    LoadIndex(cmbBarDirection, V->BarDirection);
-    LoadColor(cmbBarNegativeLineColor, V->NegativeLineColor);
-    LoadColor(cmbBarNegativeColor, V->NegativeColor);
-    LoadColor(cmbBarAxisColor, V->AxisColor);
-    LoadIndex(cmbBarAxis, V->AxisPosition);
+    Bind({Length(seBarMaxWidth, V->MaxWidth), Length(seBarMaxLength, V->MaxLength),
+          Check(cbBarFitWidth, V->FitWidth), Color(cmbBarLineColor, V->LineColor),
+          Color(cmbBarColor, V->Color), Check(cbBarGradient, V->Gradient),
+          Check(cbBarAutoLineColor, V->LineUsesFillColor),
+          Color(cmbBarBackground, V->BackgroundColor, V->BackgroundOpacity),
+          Index(cmbBarDirection, V->BarDirection), Color(cmbBarNegativeLineColor, V->NegativeLineColor),
+          Color(cmbBarNegativeColor, V->NegativeColor), Color(cmbBarAxisColor, V->AxisColor),
+          Index(cmbBarAxis, V->AxisPosition)});
     return true;
 }
 
-void TfrmKLValueVisualizer::UIToBars() {
-    auto* V = FBarVis;
-    if (!V) return;
-    ReadLength(seBarMaxWidth, V->MaxWidth);
-    ReadLength(seBarMaxLength, V->MaxLength);
-    V->FitWidth = GetCheckBoxChecked(cbBarFitWidth);
-    ReadColor(cmbBarLineColor, V->LineColor);
-    ReadColor(cmbBarColor, V->Color);
-    V->Gradient = GetCheckBoxChecked(cbBarGradient);
-    V->LineUsesFillColor = GetCheckBoxChecked(cbBarAutoLineColor);
-    ReadColor(cmbBarBackground, V->BackgroundColor, V->BackgroundOpacity);
-    int Direction = V->BarDirection, Axis = V->AxisPosition;
-    ReadIndex(cmbBarDirection, Direction);
-    ReadIndex(cmbBarAxis, Axis);
-    V->BarDirection = static_cast<TKLReportBarDirection>(Direction);
-    V->AxisPosition = static_cast<TKLReportBarAxisPosition>(Axis);
-    ReadColor(cmbBarNegativeLineColor, V->NegativeLineColor);
-    ReadColor(cmbBarNegativeColor, V->NegativeColor);
-    ReadColor(cmbBarAxisColor, V->AxisColor);
-}
-
-void TfrmKLValueVisualizer::DoInitShapeVisualizerUI(TKLReportCustomShapeVisualizer& Visualizer) {
-    const TKLReportShapeProperties& S = Visualizer.ShapeProperties();
-    LoadIndex(cmbShape, S.Shape());
-    LoadNumber(seShapePointCount, S.PointCount());
-    LoadNumber(seShapeRotation, S.StartAngle());
-    LoadNumber(seShapeMiddlePercent, S.MiddlePercent());
-    LoadNumber(seShapeScaleX, Visualizer.ShapeScaleX);
-}
-
-void TfrmKLValueVisualizer::UIToShapeVisualizer(TKLReportCustomShapeVisualizer& Visualizer) {
-    TKLReportShapeProperties& S = Visualizer.ShapeProperties();
-    int Shape = S.Shape(), Points = S.PointCount(), Middle = S.MiddlePercent();
-    double Angle = S.StartAngle();
-    ReadIndex(cmbShape, Shape);
-    ReadInt(seShapePointCount, Points);
-    ReadFloat(seShapeRotation, Angle);
-    ReadInt(seShapeMiddlePercent, Middle);
-    S.SetShape(static_cast<TKLReportShape>(Shape));
-    S.SetPointCount(Points);
-    S.SetStartAngle(Angle);
-    S.SetMiddlePercent(Middle);
-    ReadInt(seShapeScaleX, Visualizer.ShapeScaleX);
+// The shape group of the two shape kinds, written through the shape's setters in their order.
+TfrmKLValueVisualizer::TBinding TfrmKLValueVisualizer::ShapeGroup(TKLReportCustomShapeVisualizer& V) {
+    return {[this, &V] {
+                const TKLReportShapeProperties& S = V.ShapeProperties();
+                SetXBoxItemIndex(cmbShape, S.Shape());
+                LoadNumber(seShapePointCount, S.PointCount());
+                LoadNumber(seShapeRotation, S.StartAngle());
+                LoadNumber(seShapeMiddlePercent, S.MiddlePercent());
+            },
+            [this, &V] {
+                TKLReportShapeProperties& S = V.ShapeProperties();
+                if (GetXBoxItemIndex(cmbShape) >= 0)
+                    S.SetShape(static_cast<TKLReportShape>(GetXBoxItemIndex(cmbShape)));
+                if (Edited(seShapePointCount)) S.SetPointCount(seShapePointCount->AsInteger());
+                if (Edited(seShapeRotation)) S.SetStartAngle(static_cast<double>(seShapeRotation->Value()));
+                if (Edited(seShapeMiddlePercent)) S.SetMiddlePercent(seShapeMiddlePercent->AsInteger());
+            }};
 }
 
 bool TfrmKLValueVisualizer::InitShapeRepeaterVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
@@ -843,103 +805,54 @@ bool TfrmKLValueVisualizer::InitShapeRepeaterVisualizerUI(TKLReportCustomValueVi
         Visualizer, {tsShape, tsShapeColors, tsShapeLayout});
     if (!V) return false;
     gbCSColors->SetVisible(false);
-    DoInitShapeVisualizerUI(*V);
-    LoadColor(cmbShapeRepLineColor, V->LineColor);
-    LoadColor(cmbShapeRepColor, V->Color);
-    LoadColor(cmbShapeRepLineColorEmpty, V->LineColorEmpty);
-    LoadColor(cmbShapeRepColorEmpty, V->ColorEmpty, V->OpacityEmpty);
-    LoadColor(cmbShapeRepBack, V->BackgroundColor, V->BackgroundOpacity);
-    SetCheckBoxChecked(cbShapeRepGradient, V->Gradient);
-    SetCheckBoxChecked(cbShapeRepAutoLineColor, V->LineUsesFillColor);
-    LoadNumber(seShapeRows, V->RowCount);
-    LoadNumber(seShapeCols, V->ColCount);
-    LoadLength(seShapeMaxSize, V->MaxShapeSize);
-    LoadLength(seShapeRepSpacing, V->Spacing);
-    LoadLength(seShapeRepPadding, V->Padding);
-    LoadIndex(cmbShapeRepDirection, V->Direction);
+    Bind({ShapeGroup(*V), Number(seShapeScaleX, V->ShapeScaleX), Color(cmbShapeRepLineColor, V->LineColor),
+          Color(cmbShapeRepColor, V->Color), Color(cmbShapeRepLineColorEmpty, V->LineColorEmpty),
+          Color(cmbShapeRepColorEmpty, V->ColorEmpty, V->OpacityEmpty),
+          Color(cmbShapeRepBack, V->BackgroundColor, V->BackgroundOpacity),
+          Check(cbShapeRepGradient, V->Gradient), Check(cbShapeRepAutoLineColor, V->LineUsesFillColor),
+          Number(seShapeRows, V->RowCount), Number(seShapeCols, V->ColCount),
+          Length(seShapeMaxSize, V->MaxShapeSize), Length(seShapeRepSpacing, V->Spacing),
+          Length(seShapeRepPadding, V->Padding), Index(cmbShapeRepDirection, V->Direction)});
     return true;
-}
-
-void TfrmKLValueVisualizer::UIToShapeRep() {
-    auto* V = FShapeRepVis;
-    if (!V) return;
-    UIToShapeVisualizer(*V);
-    ReadColor(cmbShapeRepLineColor, V->LineColor);
-    ReadColor(cmbShapeRepColor, V->Color);
-    ReadColor(cmbShapeRepLineColorEmpty, V->LineColorEmpty);
-    ReadColor(cmbShapeRepColorEmpty, V->ColorEmpty, V->OpacityEmpty);
-    ReadColor(cmbShapeRepBack, V->BackgroundColor, V->BackgroundOpacity);
-    V->Gradient = GetCheckBoxChecked(cbShapeRepGradient);
-    V->LineUsesFillColor = GetCheckBoxChecked(cbShapeRepAutoLineColor);
-    ReadInt(seShapeRows, V->RowCount);
-    ReadInt(seShapeCols, V->ColCount);
-    ReadLength(seShapeMaxSize, V->MaxShapeSize);
-    ReadLength(seShapeRepSpacing, V->Spacing);
-    ReadLength(seShapeRepPadding, V->Padding);
-    int Direction = V->Direction;
-    ReadIndex(cmbShapeRepDirection, Direction);
-    V->Direction = static_cast<TKLReportBarDirection>(Direction);
 }
 
 bool TfrmKLValueVisualizer::InitColoredShapeVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
     auto* V = FCShapeVis = MakeWorkingCopy<TKLReportColoredShapeVisualizer>(Visualizer, {tsShape, tsCShape});
     if (!V) return false;
     gbCSColors->SetVisible(true);
-    DoInitShapeVisualizerUI(*V);
-    LoadLength(seShapeMaxSize, V->MaxSize);
-    LoadColor(cmbColoredShapeLineColor, V->LineColor);
-    LoadColor(cmbColoredShapeColor, V->Color);
-    SetCheckBoxChecked(cbColoredShapeGradient, V->Gradient);
-    SetCheckBoxChecked(cbColoredShapeAutoLineColor, V->LineUsesFillColor);
-    SetRadioIndex(rbCSPercent, rbCSAbsolute, V->AbsoluteValues ? 1 : 0);
+    Bind({ShapeGroup(*V), Number(seShapeScaleX, V->ShapeScaleX), Length(seShapeMaxSize, V->MaxSize),
+          Color(cmbColoredShapeLineColor, V->LineColor), Color(cmbColoredShapeColor, V->Color),
+          Check(cbColoredShapeGradient, V->Gradient),
+          Check(cbColoredShapeAutoLineColor, V->LineUsesFillColor),
+          Radio(rbCSPercent, rbCSAbsolute, V->AbsoluteValues)});
     rgCSConditionTypeClick();
     while (GetXBoxItemCount(lstConditionalShapes) < V->ConditionalShapeProperties().Count())
         XBoxItemsAddObject(lstConditionalShapes, UnicodeString(), nullptr);
-    LoadColor(cmbCSColor, 0x41C589);
+    cmbCSColor->SetChosenColor(0x41C589);
     return true;
-}
-
-void TfrmKLValueVisualizer::UIToColoredShape() {
-    auto* V = FCShapeVis;
-    if (!V) return;
-    UIToShapeVisualizer(*V);
-    ReadLength(seShapeMaxSize, V->MaxSize);
-    ReadColor(cmbColoredShapeLineColor, V->LineColor);
-    ReadColor(cmbColoredShapeColor, V->Color);
-    V->Gradient = GetCheckBoxChecked(cbColoredShapeGradient);
-    V->LineUsesFillColor = GetCheckBoxChecked(cbColoredShapeAutoLineColor);
-    V->AbsoluteValues = AbsoluteConditions();
 }
 
 bool TfrmKLValueVisualizer::InitPieVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
     auto* V = FPieVis = MakeWorkingCopy<TKLReportPieVisualizer>(Visualizer, {tsPie});
     if (!V) return false;
-    LoadLength(sePieMaxSize, V->MaxSize);
-    LoadLength(sePieGap, V->Gap, true);
-    LoadColor(cmbPieLineColor, V->LineColor);
-    LoadColor(cmbPieColor, V->Color);
-    SetCheckBoxChecked(cbPieGradient, V->Gradient);
-    LoadNumber(sePiePartsCount, V->PartsCount);
-    KLA_FillWidthComboBox(cmbPieLineWidth, nullptr, false, ControlPanel());
-    LoadIndex(cmbPieLineWidth,
-              KLA_GetComboBorderItemIndex(V->LineWidth, false, *FKLStyle, GetXBoxItemCount(cmbPieLineWidth),
-                                          ControlPanel()));
+    // The width chooser: the entry nearest to the stored width; a width is written only when the
+    // user chooses another entry.
+    auto Shown = std::make_shared<int>(-1);
+    TBinding Width{[this, V, Shown] {
+                       KLA_FillWidthComboBox(cmbPieLineWidth, nullptr, false, ControlPanel());
+                       *Shown = KLA_GetComboBorderItemIndex(
+                           V->LineWidth, false, *FKLStyle, GetXBoxItemCount(cmbPieLineWidth), ControlPanel());
+                       SetXBoxItemIndex(cmbPieLineWidth, *Shown);
+                   },
+                   [this, V, Shown] {
+                       const int I = GetXBoxItemIndex(cmbPieLineWidth);
+                       if (I >= 0 && I != *Shown)
+                           V->LineWidth = KLA_GetComboBorderWidth2(I, false, *FKLStyle, ControlPanel());
+                   }};
+    Bind({Length(sePieMaxSize, V->MaxSize), Length(sePieGap, V->Gap, true),
+          Color(cmbPieLineColor, V->LineColor), Color(cmbPieColor, V->Color),
+          Check(cbPieGradient, V->Gradient), Number(sePiePartsCount, V->PartsCount), Width});
     return true;
-}
-
-void TfrmKLValueVisualizer::UIToPie() {
-    auto* V = FPieVis;
-    if (!V) return;
-    ReadLength(sePieMaxSize, V->MaxSize);
-    ReadLength(sePieGap, V->Gap, true);
-    ReadColor(cmbPieLineColor, V->LineColor);
-    ReadColor(cmbPieColor, V->Color);
-    V->Gradient = GetCheckBoxChecked(cbPieGradient);
-    ReadInt(sePiePartsCount, V->PartsCount);
-    int Width = FShownIndex[cmbPieLineWidth];
-    ReadIndex(cmbPieLineWidth, Width);
-    if (Width != FShownIndex[cmbPieLineWidth])
-        V->LineWidth = KLA_GetComboBorderWidth2(Width, false, *FKLStyle, ControlPanel());
 }
 
 bool TfrmKLValueVisualizer::InitSignalStrengthVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
@@ -947,66 +860,32 @@ bool TfrmKLValueVisualizer::InitSignalStrengthVisualizerUI(TKLReportCustomValueV
         MakeWorkingCopy<TKLReportSignalStrengthVisualizer>(Visualizer, {tsShapeColors, tsSignalStrength});
     if (!V) return false;
     gbShapeRepBack->SetVisible(false);
-    LoadLength(seSSMaxSize, V->MaxSize);
-    LoadLength(seSSSpacing, V->Spacing);
-    SetRadioIndex(rbSSBars, rbSSWedges, V->DisplayStyle == klrsssWedges ? 1 : 0);
-    LoadNumber(seSSPartCount, V->PartsCount);
-    LoadColor(cmbShapeRepLineColor, V->LineColor);
-    LoadColor(cmbShapeRepColor, V->Color);
-    SetCheckBoxChecked(cbShapeRepGradient, V->Gradient);
-    SetCheckBoxChecked(cbShapeRepAutoLineColor, V->LineUsesFillColor);
-    LoadColor(cmbShapeRepLineColorEmpty, V->LineColorEmpty);
-    LoadColor(cmbShapeRepColorEmpty, V->ColorEmpty, V->OpacityEmpty);
+    TBinding Style{
+        [this, V] { SetCheckBoxChecked(V->DisplayStyle == klrsssWedges ? rbSSWedges : rbSSBars, true); },
+        [this, V] {
+            if (GetCheckBoxChecked(rbSSWedges) || GetCheckBoxChecked(rbSSBars))
+                V->DisplayStyle = GetCheckBoxChecked(rbSSWedges) ? klrsssWedges : klrsssBars;
+        }};
+    Bind({Length(seSSMaxSize, V->MaxSize), Length(seSSSpacing, V->Spacing), Style,
+          Number(seSSPartCount, V->PartsCount), Color(cmbShapeRepLineColor, V->LineColor),
+          Color(cmbShapeRepColor, V->Color), Check(cbShapeRepGradient, V->Gradient),
+          Check(cbShapeRepAutoLineColor, V->LineUsesFillColor),
+          Color(cmbShapeRepLineColorEmpty, V->LineColorEmpty),
+          Color(cmbShapeRepColorEmpty, V->ColorEmpty, V->OpacityEmpty)});
     return true;
-}
-
-void TfrmKLValueVisualizer::UIToSignalStrength() {
-    auto* V = FSSVis;
-    if (!V) return;
-    ReadLength(seSSMaxSize, V->MaxSize);
-    ReadLength(seSSSpacing, V->Spacing);
-    V->DisplayStyle = RadioIndex(rbSSBars, rbSSWedges) == 1 ? klrsssWedges : klrsssBars;
-    ReadInt(seSSPartCount, V->PartsCount);
-    ReadColor(cmbShapeRepLineColor, V->LineColor);
-    ReadColor(cmbShapeRepColor, V->Color);
-    V->Gradient = GetCheckBoxChecked(cbShapeRepGradient);
-    V->LineUsesFillColor = GetCheckBoxChecked(cbShapeRepAutoLineColor);
-    ReadColor(cmbShapeRepLineColorEmpty, V->LineColorEmpty);
-    ReadColor(cmbShapeRepColorEmpty, V->ColorEmpty, V->OpacityEmpty);
 }
 
 bool TfrmKLValueVisualizer::InitGaugeVisualizerUI(TKLReportCustomValueVisualizer& Visualizer) {
     auto* V = FGaugeVis = MakeWorkingCopy<TKLReportGaugeVisualizer>(Visualizer, {tsGauge});
     if (!V) return false;
-    LoadNumber(seGaugeYellow, V->YellowAreaPercent);
-    LoadNumber(seGaugeRed, V->RedAreaPercent);
+    Bind({Number(seGaugeYellow, V->YellowAreaPercent), Number(seGaugeRed, V->RedAreaPercent),
+          Color(cmbGaugeGreen, V->GreenAreaColor), Color(cmbGaugeYellow, V->YellowAreaColor),
+          Color(cmbGaugeRed, V->RedAreaColor), Radio(rbGaugeGNB, rbGaugeBNG, V->RedLowValues),
+          Color(cmbGaugeLineColor, V->LineColor), Color(cmbGaugeColor, V->Color),
+          Color(cmbGaugeMiddleColor, V->MiddleColor), Check(cbGaugeSingleColor, V->SingleColorMode),
+          Length(seGaugeMaxSize, V->MaxSize)});
     seGaugeChange();
-    LoadColor(cmbGaugeGreen, V->GreenAreaColor);
-    LoadColor(cmbGaugeYellow, V->YellowAreaColor);
-    LoadColor(cmbGaugeRed, V->RedAreaColor);
-    SetRadioIndex(rbGaugeGNB, rbGaugeBNG, V->RedLowValues ? 1 : 0);
-    LoadColor(cmbGaugeLineColor, V->LineColor);
-    LoadColor(cmbGaugeColor, V->Color);
-    LoadColor(cmbGaugeMiddleColor, V->MiddleColor);
-    SetCheckBoxChecked(cbGaugeSingleColor, V->SingleColorMode);
-    LoadLength(seGaugeMaxSize, V->MaxSize);
     return true;
-}
-
-void TfrmKLValueVisualizer::UIToGauge() {
-    auto* V = FGaugeVis;
-    if (!V) return;
-    ReadInt(seGaugeYellow, V->YellowAreaPercent);
-    ReadInt(seGaugeRed, V->RedAreaPercent);
-    ReadColor(cmbGaugeGreen, V->GreenAreaColor);
-    ReadColor(cmbGaugeYellow, V->YellowAreaColor);
-    ReadColor(cmbGaugeRed, V->RedAreaColor);
-    V->RedLowValues = RadioIndex(rbGaugeGNB, rbGaugeBNG) == 1;
-    ReadColor(cmbGaugeLineColor, V->LineColor);
-    ReadColor(cmbGaugeColor, V->Color);
-    ReadColor(cmbGaugeMiddleColor, V->MiddleColor);
-    V->SingleColorMode = GetCheckBoxChecked(cbGaugeSingleColor);
-    ReadLength(seGaugeMaxSize, V->MaxSize);
 }
 
 // ---- the special controls of the kind pages -----------------------------------------------------------
@@ -1040,7 +919,7 @@ void TfrmKLValueVisualizer::seGaugeChange() {
 }
 
 bool TfrmKLValueVisualizer::AbsoluteConditions() const {
-    return RadioIndex(rbCSPercent, rbCSAbsolute) == 1;
+    return GetCheckBoxChecked(rbCSAbsolute);
 }
 
 void TfrmKLValueVisualizer::rgCSConditionTypeClick() {

@@ -6,6 +6,7 @@
 // The dialog edits a working copy of the same kind that lives in the preview's table; the given
 // diagram changes only in GetResult, which the caller runs after OK with that same diagram.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -164,6 +165,8 @@ private:
     void SetSampleValues();
 
     // Kind pages
+    // Kind pages: each routine answers false unless Visualizer is of its kind; otherwise it shows the
+    // kind's pages, makes the working copy and binds the pages' controls to it.
     bool InitAreaSizeVisualizerUI(TKLReportCustomValueVisualizer& Visualizer);
     bool InitBarsVisualizerUI(TKLReportCustomValueVisualizer& Visualizer);
     bool InitShapeRepeaterVisualizerUI(TKLReportCustomValueVisualizer& Visualizer);
@@ -171,18 +174,33 @@ private:
     bool InitPieVisualizerUI(TKLReportCustomValueVisualizer& Visualizer);
     bool InitSignalStrengthVisualizerUI(TKLReportCustomValueVisualizer& Visualizer);
     bool InitGaugeVisualizerUI(TKLReportCustomValueVisualizer& Visualizer);
-    void DoInitShapeVisualizerUI(TKLReportCustomShapeVisualizer& Visualizer);
-    void UIToAreaSize();
-    void UIToBars();
-    void UIToShapeRep();
-    void UIToColoredShape();
-    void UIToPie();
-    void UIToSignalStrength();
-    void UIToGauge();
-    void UIToShapeVisualizer(TKLReportCustomShapeVisualizer& Visualizer);
     // Makes the working copy of class T, shows Pages, and answers it; nil when Visualizer is no T.
     template <class T>
     T* MakeWorkingCopy(TKLReportCustomValueVisualizer& Visualizer, std::initializer_list<TTabSheet*> Pages);
+
+    // One control bound to one setting of the working copy: Load shows the setting, Read writes back
+    // what the control shows. A number a control cannot show exactly (a length in display units, a
+    // value beyond the control's limits) stands as stored until the user changes what it shows.
+    struct TBinding {
+        std::function<void()> Load, Read;
+    };
+    TBinding Length(TKLSpinEdit* Spin, TKLStyleLength& Value, bool Fine = false);
+    TBinding Number(TKLSpinEdit* Spin, int& Value);
+    TBinding Number(TKLSpinEdit* Spin, double& Value);
+    TBinding Color(TKLColorCombo* Combo, TColor& Value);
+    TBinding Color(TKLColorCombo* Combo, TColor& Value, TKLOpacity& Opacity);
+    TBinding Check(TControl* Box, bool& Value);
+    TBinding Radio(TRadioButton* False, TRadioButton* True, bool& Value);
+    template <class E>
+    TBinding Index(TComboBox* Combo, E& Value);
+    TBinding ShapeGroup(TKLReportCustomShapeVisualizer& Visualizer);
+    // Takes the kind's bindings and loads them.
+    void Bind(std::vector<TBinding> Bindings);
+    void LoadNumber(TKLSpinEdit* Spin, long double Value);
+    bool Edited(const TKLSpinEdit* Spin) const;
+    bool AbsoluteConditions() const;
+    // The 24 colour pickers of the kind pages.
+    std::vector<TKLColorCombo*> ColorPickers() const;
 
     void ShapeControlChange();
     void seGaugeChange();
@@ -194,25 +212,6 @@ private:
     void cmbShapeDrawItem(int Index, TCanvas& Canvas, const TRect& Rect, TOwnerDrawState State);
     void lstConditionalShapesDrawItem(int Index, TCanvas& Canvas, const TRect& Rect, TOwnerDrawState State);
     void cmbPieLineWidthDrawItem(int Index, TCanvas& Canvas, const TRect& Rect, TOwnerDrawState State);
-
-    // Values between controls and the working copy. A number a control cannot show exactly (a length
-    // in display units, a value beyond the control's limits) stands as stored until the user changes
-    // what the control shows.
-    void LoadLength(TKLSpinEdit* Spin, TKLStyleLength Value, bool Fine = false);
-    void ReadLength(TKLSpinEdit* Spin, TKLStyleLength& Value, bool Fine = false);
-    void LoadNumber(TKLSpinEdit* Spin, long double Value);
-    void ReadInt(TKLSpinEdit* Spin, int& Value);
-    void ReadFloat(TKLSpinEdit* Spin, double& Value);
-    bool Edited(TKLSpinEdit* Spin) const;
-    static void LoadColor(TKLColorCombo* Combo, TColor Color);
-    static void LoadColor(TKLColorCombo* Combo, TColor Color, TKLOpacity Opacity);
-    static void ReadColor(TKLColorCombo* Combo, TColor& Color);
-    static void ReadColor(TKLColorCombo* Combo, TColor& Color, TKLOpacity& Opacity);
-    static int RadioIndex(TRadioButton* First, TRadioButton* Second);
-    static void SetRadioIndex(TRadioButton* First, TRadioButton* Second, int Index);
-    void LoadIndex(TComboBox* Combo, int Index);
-    void ReadIndex(TComboBox* Combo, int& Index) const;
-    bool AbsoluteConditions() const;
 
     bool FUpdating = false;
     bool FUpdatingCS = false;
@@ -232,7 +231,8 @@ private:
     TKLReportTableCellData* FSampleCell = nullptr;
     bool FNegativeInPreview = false;
     std::map<const TKLSpinEdit*, long double> FShown;  // what each spin edit showed once loaded
-    std::map<const TComboBox*, int> FShownIndex;       // the same for lists of enumerations
+    std::vector<TBinding> FFrameBindings;              // the margins
+    std::vector<TBinding> FBindings;                   // the kind's pages
     std::vector<TCaption> FCaptions;
     int FRowShift = 0;  // added to the rows' tops while the pages are made
     TColorDialog* FColorDialog = nullptr;
