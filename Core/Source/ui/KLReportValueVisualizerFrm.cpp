@@ -266,8 +266,9 @@ void TfrmKLValueVisualizer::MakePieSignalAndGaugePages() {
     Top += GroupHeight(4) + Margin;
     sePiePartsCount = MakeIntRow(tsPie, 0, qnm_vv_SliceCount, 0, 16);
     sePiePartsCount->SetTop(Top);
-    FCaptions.back().Control->SetBounds(Margin + LabelLeft, Top + 4, ControlLeft, 16);
-    sePiePartsCount->SetLeft(ControlLeft + Margin);
+    // A long caption: the box stands further right than the others.
+    FCaptions.back().Control->SetBounds(Margin + LabelLeft, Top + 4, ControlLeft + 30, 16);
+    sePiePartsCount->SetLeft(ControlLeft + Margin + 40);
 
     gbSSSizes = MakeGroup(tsSignalStrength, Margin, 2, qnm_vv_Sizes, ckPaddedUnits);
     seSSMaxSize = MakeRow<TKLSpinEdit>(gbSSSizes, 0, qnm_vv_MaxSize, -1, 90);
