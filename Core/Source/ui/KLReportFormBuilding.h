@@ -1,6 +1,8 @@
 // KLReportFormBuilding.h — making the controls of a dialog in code, as a form resource would: a
 // control put on its parent at a place, and a control with its caption label above it.
 #pragma once
+#include <type_traits>
+
 #include "vcl/KLForms.h"
 
 // A new T owned by the form of Parent (by Parent when it is on none), placed on Parent.
