@@ -5,6 +5,7 @@
 #include "KLReportActions.h"  // the help keywords
 #include "KLReportDataProvider.h"
 #include "KLReportDocObject.h"
+#include "KLReportFormBuilding.h"
 #include "KLReportLocalize.h"
 #include "KLReportTable.h"
 #include "Klreportuifuncs.h"
@@ -39,18 +40,17 @@ private:
     bool FOld;
 };
 
-// Makes a control of class T on Parent at the given place.
+// A control of class T on Parent at the given place, with Anchors.
 template <class T>
-T* Make(TComponent* Owner, TWinControl* Parent, int L, int Top, int W, int H, TAnchors Anchors = akTopLeft) {
-    T* C = new T(Owner);
-    C->SetParent(Parent);
-    C->SetBounds(L, Top, W, H);
+T* Make(TWinControl* Parent, int L, int Top, int W, int H, TAnchors Anchors = akTopLeft) {
+    T* C = KLMakeControl<T>(Parent, L, Top, W, H);
     C->SetAnchors(Anchors);
     return C;
 }
 
-TLabel* MakeLabel(TComponent* Owner, TWinControl* Parent, int L, int Top, TWinControl* Focus = nullptr) {
-    TLabel* Label = Make<TLabel>(Owner, Parent, L, Top, 200, 16);
+// A label whose accelerator focuses Focus.
+TLabel* MakeLabel(TWinControl* Parent, int L, int Top, TWinControl* Focus = nullptr) {
+    TLabel* Label = Make<TLabel>(Parent, L, Top, 200, 16);
     Label->SetFocusControl(Focus);
     return Label;
 }
@@ -88,25 +88,25 @@ TfrmKLCrossTab::~TfrmKLCrossTab() = default;
 void TfrmKLCrossTab::CreateControls() {
     SetBounds(0, 0, 680, 620);
     SetConstraints({MinWidth96, MinHeight96, 0, 0});
-    panMain = Make<TPanel>(this, this, 8, 8, 664, 575, akAll);
+    panMain = Make<TPanel>(this, 8, 8, 664, 575, akAll);
     panMain->SetBevelOuter(bvNone);
     MakePreview();
-    panTop = Make<TPanel>(this, panMain, 0, 0, 664, 389);
+    panTop = Make<TPanel>(panMain, 0, 0, 664, 389);
     panTop->SetBevelOuter(bvNone);
     panTop->SetAlign(alClient);
 
-    panTree = Make<TPanel>(this, panTop, 0, 0, PickerWidth, 389);
+    panTree = Make<TPanel>(panTop, 0, 0, PickerWidth, 389);
     panTree->SetBevelOuter(bvNone);
     panTree->SetAlign(alLeft);
-    tv = Make<TTreeView>(this, panTree, 0, 0, PickerWidth, 325, akAll);
-    btnAddLevel = Make<TButton>(this, panTree, 0, 331, 150, 25, akLeft | akRight | akBottom);
-    btnDeleteLevel = Make<TButton>(this, panTree, 0, 361, 150, 25, akLeft | akRight | akBottom);
-    btnUp = Make<TButton>(this, panTree, 156, 331, 29, 25, akRight | akBottom);
+    tv = Make<TTreeView>(panTree, 0, 0, PickerWidth, 325, akAll);
+    btnAddLevel = Make<TButton>(panTree, 0, 331, 150, 25, akLeft | akRight | akBottom);
+    btnDeleteLevel = Make<TButton>(panTree, 0, 361, 150, 25, akLeft | akRight | akBottom);
+    btnUp = Make<TButton>(panTree, 156, 331, 29, 25, akRight | akBottom);
     btnUp->SetCaption(u"\u25B2");
-    btnDown = Make<TButton>(this, panTree, 156, 361, 29, 25, akRight | akBottom);
+    btnDown = Make<TButton>(panTree, 156, 361, 29, 25, akRight | akBottom);
     btnDown->SetCaption(u"\u25BC");
 
-    pc = Make<TPageControl>(this, panTop, PickerWidth + 6, 0, 664 - PickerWidth - 6, 389);
+    pc = Make<TPageControl>(panTop, PickerWidth + 6, 0, 664 - PickerWidth - 6, 389);
     pc->SetAlign(alClient);
     auto Page = [this]() {
         auto* T = new TTabSheet(this);
@@ -119,50 +119,50 @@ void TfrmKLCrossTab::CreateControls() {
     tsDataquery = Page();
     tsRange = Page();
     MakeMainPage();
-    klOverview = Make<TKalamos>(this, tsOverview, 6, 6, 460, 340, akAll);
+    klOverview = Make<TKalamos>(tsOverview, 6, 6, 460, 340, akAll);
     MakeFieldsPage();
     MakeDataQueryPage();
     MakeRangePage();
 
-    btnCheck = Make<TButton>(this, this, 8, 585, 90, 25, akLeft | akBottom);
+    btnCheck = Make<TButton>(this, 8, 585, 90, 25, akLeft | akBottom);
     MakeOkCancelButtons(btnOk, btnCancel);
     for (TButton* B : {btnOk, btnCancel}) B->SetBounds(0, 585, 90, 25);
     BindEvents();
 }
 
 void TfrmKLCrossTab::MakePreview() {
-    panPreview = Make<TPanel>(this, panMain, 0, 395, 664, 180);
+    panPreview = Make<TPanel>(panMain, 0, 395, 664, 180);
     panPreview->SetBevelOuter(bvNone);
     panPreview->SetAlign(alBottom);
-    Splitter1 = Make<TSplitter>(this, panMain, 0, 389, 664, 6);
+    Splitter1 = Make<TSplitter>(panMain, 0, 389, 664, 6);
     Splitter1->SetAlign(alBottom);
-    klPreview = Make<TKalamos>(this, panPreview, 0, 20, 664, 136, akAll);
+    klPreview = Make<TKalamos>(panPreview, 0, 20, 664, 136, akAll);
     klPreview->SetVCenter(true);
-    lblPreview = MakeLabel(this, panPreview, 0, 2);
-    cbNoColor = Make<TCheckBox>(this, panPreview, 0, 160, 400, 20, akLeft | akBottom);
+    lblPreview = MakeLabel(panPreview, 0, 2);
+    cbNoColor = Make<TCheckBox>(panPreview, 0, 160, 400, 20, akLeft | akBottom);
 }
 
 void TfrmKLCrossTab::MakeMainPage() {
     const int L = 8, Right = 130, W = 300;
-    seFirstRow = Make<TKLSpinEdit>(this, tsMain, L + Right + 100, 8, 80, 22);
-    lblFirstRow = MakeLabel(this, tsMain, L, 11, seFirstRow);
-    seColumn = Make<TKLSpinEdit>(this, tsMain, L + Right + 100, 36, 80, 22);
-    lblColumn = MakeLabel(this, tsMain, L, 39, seColumn);
+    seFirstRow = Make<TKLSpinEdit>(tsMain, L + Right + 100, 8, 80, 22);
+    lblFirstRow = MakeLabel(tsMain, L, 11, seFirstRow);
+    seColumn = Make<TKLSpinEdit>(tsMain, L + Right + 100, 36, 80, 22);
+    lblColumn = MakeLabel(tsMain, L, 39, seColumn);
     for (TKLSpinEdit* S : {seFirstRow, seColumn}) {
         S->SetIntegerOnly(true);
         S->SetDigits(0);
         S->SetMinValue(1);
         S->SetMaxValue(1000);
     }
-    cmbColumnGenerationType = Make<TComboBox>(this, tsMain, L, 84, W + 120, 24, akLeft | akTop | akRight);
+    cmbColumnGenerationType = Make<TComboBox>(tsMain, L, 84, W + 120, 24, akLeft | akTop | akRight);
     cmbColumnGenerationType->SetStyle(csDropDownList);
-    lblColGenerationMode = MakeLabel(this, tsMain, L, 66, cmbColumnGenerationType);
-    txtTextForEmptyCells = Make<TEdit>(this, tsMain, L, 132, W + 120, 22, akLeft | akTop | akRight);
-    lblTextForEmptyCells = MakeLabel(this, tsMain, L, 114, txtTextForEmptyCells);
-    seMaxTotalColCount = Make<TKLSpinEdit>(this, tsMain, L + Right + 100, 166, 80, 22);
-    lblMaxTotalColCount = MakeLabel(this, tsMain, L, 169, seMaxTotalColCount);
-    seMaxColCount = Make<TKLSpinEdit>(this, tsMain, L + Right + 100, 194, 80, 22);
-    lblMaxColCount = MakeLabel(this, tsMain, L, 197, seMaxColCount);
+    lblColGenerationMode = MakeLabel(tsMain, L, 66, cmbColumnGenerationType);
+    txtTextForEmptyCells = Make<TEdit>(tsMain, L, 132, W + 120, 22, akLeft | akTop | akRight);
+    lblTextForEmptyCells = MakeLabel(tsMain, L, 114, txtTextForEmptyCells);
+    seMaxTotalColCount = Make<TKLSpinEdit>(tsMain, L + Right + 100, 166, 80, 22);
+    lblMaxTotalColCount = MakeLabel(tsMain, L, 169, seMaxTotalColCount);
+    seMaxColCount = Make<TKLSpinEdit>(tsMain, L + Right + 100, 194, 80, 22);
+    lblMaxColCount = MakeLabel(tsMain, L, 197, seMaxColCount);
     for (TKLSpinEdit* S : {seMaxTotalColCount, seMaxColCount}) {
         S->SetIntegerOnly(true);
         S->SetDigits(0);
@@ -171,9 +171,9 @@ void TfrmKLCrossTab::MakeMainPage() {
     }
     seMaxTotalColCount->SetValue(KLCrossTabMaxColCount);
     seMaxColCount->SetValue(100);
-    cmbHighlight = Make<TKLColorCombo>(this, tsMain, L + Right + 100, 222, 120, 24);
-    lblHighlightColor = MakeLabel(this, tsMain, L, 226, cmbHighlight);
-    lblError = Make<TLabel>(this, tsMain, L, 254, W + 120, 16, akLeft | akTop | akRight);
+    cmbHighlight = Make<TKLColorCombo>(tsMain, L + Right + 100, 222, 120, 24);
+    lblHighlightColor = MakeLabel(tsMain, L, 226, cmbHighlight);
+    lblError = Make<TLabel>(tsMain, L, 254, W + 120, 16, akLeft | akTop | akRight);
     lblError->SetWordWrap(true);
     lblError->SetFont({UnicodeString(), 0, clRed, 0});
 }
@@ -191,22 +191,22 @@ void TfrmKLCrossTab::MakeFieldsPage() {
     btnSetCaptionFieldName = C.Extra2;
     FFieldsPicker = std::make_unique<TKLDataQueryPicker>(C, nullptr, ControlPanel());
 
-    panFields = Make<TPanel>(this, tsFields, PickerWidth + 5, 0, 280, 354);
+    panFields = Make<TPanel>(tsFields, PickerWidth + 5, 0, 280, 354);
     panFields->SetBevelOuter(bvNone);
     panFields->SetAlign(alClient);
     const int L = 6, W = 268;
-    lblFieldsHint = Make<TLabel>(this, panFields, L, 4, W, 86, akLeft | akTop | akRight);
+    lblFieldsHint = Make<TLabel>(panFields, L, 4, W, 86, akLeft | akTop | akRight);
     lblFieldsHint->SetWordWrap(true);
-    txtFieldName = Make<TEdit>(this, panFields, L, 114, W, 22, akLeft | akTop | akRight);
-    lblFieldName = MakeLabel(this, panFields, L, 96, txtFieldName);
-    txtDataQueryFieldName = Make<TEdit>(this, panFields, L, 162, W, 22, akLeft | akTop | akRight);
-    lblDataQueryFieldName = MakeLabel(this, panFields, L, 144, txtDataQueryFieldName);
-    cmbSort = Make<TComboBox>(this, panFields, L, 162, W, 24, akLeft | akTop | akRight);
+    txtFieldName = Make<TEdit>(panFields, L, 114, W, 22, akLeft | akTop | akRight);
+    lblFieldName = MakeLabel(panFields, L, 96, txtFieldName);
+    txtDataQueryFieldName = Make<TEdit>(panFields, L, 162, W, 22, akLeft | akTop | akRight);
+    lblDataQueryFieldName = MakeLabel(panFields, L, 144, txtDataQueryFieldName);
+    cmbSort = Make<TComboBox>(panFields, L, 162, W, 24, akLeft | akTop | akRight);
     cmbSort->SetStyle(csDropDownList);
-    lblSort = MakeLabel(this, panFields, L, 144, cmbSort);
-    txtCaptionFieldName = Make<TEdit>(this, panFields, L, 210, W, 22, akLeft | akTop | akRight);
-    lblCaptionFieldName = MakeLabel(this, panFields, L, 192, txtCaptionFieldName);
-    cbCaseSensitive = Make<TCheckBox>(this, panFields, L, 242, W, 20);
+    lblSort = MakeLabel(panFields, L, 144, cmbSort);
+    txtCaptionFieldName = Make<TEdit>(panFields, L, 210, W, 22, akLeft | akTop | akRight);
+    lblCaptionFieldName = MakeLabel(panFields, L, 192, txtCaptionFieldName);
+    cbCaseSensitive = Make<TCheckBox>(panFields, L, 242, W, 20);
     for (TLabel* Label : {lblFieldName, lblDataQueryFieldName, lblSort, lblCaptionFieldName})
         Label->SetWidth(W);
 }
@@ -221,46 +221,46 @@ void TfrmKLCrossTab::MakeDataQueryPage() {
     lstFieldsDataQuery = C.Fields;
     btnInsertTableInDataQuery = C.TableButton;
     btnInsertFieldInDataQuery = C.FieldButton;
-    panDataQuery = Make<TPanel>(this, tsDataquery, PickerWidth + 5, 0, 280, 354);
+    panDataQuery = Make<TPanel>(tsDataquery, PickerWidth + 5, 0, 280, 354);
     panDataQuery->SetBevelOuter(bvNone);
     panDataQuery->SetAlign(alClient);
-    memoDataQuery = Make<TMemo>(this, panDataQuery, 6, 24, 268, 324, akAll);
-    lblDataQuery = MakeLabel(this, panDataQuery, 6, 6, memoDataQuery);
+    memoDataQuery = Make<TMemo>(panDataQuery, 6, 24, 268, 324, akAll);
+    lblDataQuery = MakeLabel(panDataQuery, 6, 6, memoDataQuery);
     FDataQueryPicker = std::make_unique<TKLDataQueryPicker>(C, memoDataQuery, ControlPanel());
 }
 
 void TfrmKLCrossTab::MakeRangePage() {
     const int L = 8;
-    cmbValueType = Make<TComboBox>(this, tsRange, L + 110, 8, 180, 24, akLeft | akTop | akRight);
+    cmbValueType = Make<TComboBox>(tsRange, L + 110, 8, 180, 24, akLeft | akTop | akRight);
     cmbValueType->SetStyle(csDropDownList);
-    lblValueType = MakeLabel(this, tsRange, L, 12, cmbValueType);
+    lblValueType = MakeLabel(tsRange, L, 12, cmbValueType);
     auto Panel = [this, L]() {
-        TPanel* P = Make<TPanel>(this, tsRange, L, 44, 420, 110, akLeft | akTop | akRight);
+        TPanel* P = Make<TPanel>(tsRange, L, 44, 420, 110, akLeft | akTop | akRight);
         P->SetBevelOuter(bvNone);
         return P;
     };
     panNumRange = Panel();
-    seNumFrom = Make<TKLSpinEdit>(this, panNumRange, 110, 0, 120, 22);
-    lblNumFrom = MakeLabel(this, panNumRange, 0, 3, seNumFrom);
-    seNumTo = Make<TKLSpinEdit>(this, panNumRange, 110, 30, 120, 22);
-    lblNumTo = MakeLabel(this, panNumRange, 0, 33, seNumTo);
-    seNumStep = Make<TKLSpinEdit>(this, panNumRange, 110, 60, 120, 22);
-    lblNumStep = MakeLabel(this, panNumRange, 0, 63, seNumStep);
+    seNumFrom = Make<TKLSpinEdit>(panNumRange, 110, 0, 120, 22);
+    lblNumFrom = MakeLabel(panNumRange, 0, 3, seNumFrom);
+    seNumTo = Make<TKLSpinEdit>(panNumRange, 110, 30, 120, 22);
+    lblNumTo = MakeLabel(panNumRange, 0, 33, seNumTo);
+    seNumStep = Make<TKLSpinEdit>(panNumRange, 110, 60, 120, 22);
+    lblNumStep = MakeLabel(panNumRange, 0, 63, seNumStep);
 
     panDateTimeRange = Panel();
-    dtpFrom = Make<TDateTimePicker>(this, panDateTimeRange, 110, 0, 120, 22);
-    lblDateTimeFrom = MakeLabel(this, panDateTimeRange, 0, 3, dtpFrom);
-    dtpTo = Make<TDateTimePicker>(this, panDateTimeRange, 110, 30, 120, 22);
-    lblDateTimeTo = MakeLabel(this, panDateTimeRange, 0, 33, dtpTo);
-    seDateTimeStep = Make<TKLSpinEdit>(this, panDateTimeRange, 110, 60, 120, 22);
-    lblDateTimeStep = MakeLabel(this, panDateTimeRange, 0, 63, seDateTimeStep);
-    cmbDateTimeStep = Make<TComboBox>(this, panDateTimeRange, 236, 60, 120, 24);
+    dtpFrom = Make<TDateTimePicker>(panDateTimeRange, 110, 0, 120, 22);
+    lblDateTimeFrom = MakeLabel(panDateTimeRange, 0, 3, dtpFrom);
+    dtpTo = Make<TDateTimePicker>(panDateTimeRange, 110, 30, 120, 22);
+    lblDateTimeTo = MakeLabel(panDateTimeRange, 0, 33, dtpTo);
+    seDateTimeStep = Make<TKLSpinEdit>(panDateTimeRange, 110, 60, 120, 22);
+    lblDateTimeStep = MakeLabel(panDateTimeRange, 0, 63, seDateTimeStep);
+    cmbDateTimeStep = Make<TComboBox>(panDateTimeRange, 236, 60, 120, 24);
     cmbDateTimeStep->SetStyle(csDropDownList);
 
     panBooleanRange = Panel();
-    cbFrom = Make<TCheckBox>(this, panBooleanRange, 0, 0, 200, 20);
-    cbTo = Make<TCheckBox>(this, panBooleanRange, 0, 28, 200, 20);
-    lblBooleanHint = Make<TLabel>(this, panBooleanRange, 0, 58, 400, 16);
+    cbFrom = Make<TCheckBox>(panBooleanRange, 0, 0, 200, 20);
+    cbTo = Make<TCheckBox>(panBooleanRange, 0, 28, 200, 20);
+    lblBooleanHint = Make<TLabel>(panBooleanRange, 0, 58, 400, 16);
     for (TLabel* Label : {lblNumFrom, lblNumTo, lblNumStep, lblDateTimeFrom, lblDateTimeTo, lblDateTimeStep})
         Label->SetWidth(104);
 }
