@@ -55,6 +55,14 @@ TLabel* MakeLabel(TWinControl* Parent, int L, int Top, TWinControl* Focus = null
     return Label;
 }
 
+// Sets a spin edit up for whole numbers from Min to Max.
+void InitWholeSpin(TKLSpinEdit& Spin, int Min, int Max) {
+    Spin.SetIntegerOnly(true);
+    Spin.SetDigits(0);
+    Spin.SetMinValue(Min);
+    Spin.SetMaxValue(Max);
+}
+
 // Sets a number spin edit up for values of a level's range.
 void InitSpin(TKLSpinEdit& Spin, bool AllowNegative, bool IntegerOnly, double Value) {
     Spin.SetIntegerOnly(IntegerOnly);
@@ -148,12 +156,7 @@ void TfrmKLCrossTab::MakeMainPage() {
     lblFirstRow = MakeLabel(tsMain, L, 11, seFirstRow);
     seColumn = Make<TKLSpinEdit>(tsMain, L + Right + 100, 36, 80, 22);
     lblColumn = MakeLabel(tsMain, L, 39, seColumn);
-    for (TKLSpinEdit* S : {seFirstRow, seColumn}) {
-        S->SetIntegerOnly(true);
-        S->SetDigits(0);
-        S->SetMinValue(1);
-        S->SetMaxValue(1000);
-    }
+    for (TKLSpinEdit* S : {seFirstRow, seColumn}) InitWholeSpin(*S, 1, 1000);
     cmbColumnGenerationType = Make<TComboBox>(tsMain, L, 84, W + 120, 24, akLeft | akTop | akRight);
     cmbColumnGenerationType->SetStyle(csDropDownList);
     lblColGenerationMode = MakeLabel(tsMain, L, 66, cmbColumnGenerationType);
@@ -163,12 +166,8 @@ void TfrmKLCrossTab::MakeMainPage() {
     lblMaxTotalColCount = MakeLabel(tsMain, L, 169, seMaxTotalColCount);
     seMaxColCount = Make<TKLSpinEdit>(tsMain, L + Right + 100, 194, 80, 22);
     lblMaxColCount = MakeLabel(tsMain, L, 197, seMaxColCount);
-    for (TKLSpinEdit* S : {seMaxTotalColCount, seMaxColCount}) {
-        S->SetIntegerOnly(true);
-        S->SetDigits(0);
-        S->SetMinValue(KLCrossTabMinColCount);
-        S->SetMaxValue(KLCrossTabMaxColCount);
-    }
+    for (TKLSpinEdit* S : {seMaxTotalColCount, seMaxColCount})
+        InitWholeSpin(*S, KLCrossTabMinColCount, KLCrossTabMaxColCount);
     seMaxTotalColCount->SetValue(KLCrossTabMaxColCount);
     seMaxColCount->SetValue(100);
     cmbHighlight = Make<TKLColorCombo>(tsMain, L + Right + 100, 222, 120, 24);
