@@ -15,19 +15,11 @@
 
 namespace {
 
-// Text with its first "%d" replaced by N (the texts are never used as format strings).
-UnicodeString WithNumber(const char16_t* Text, int N) {
-    UnicodeString S = Text;
-    const size_t P = S.find(u"%d");
-    if (P != UnicodeString::npos) S.replace(P, 2, UTF8ToUnicode(std::to_string(N)));
-    return S;
-}
-
 [[noreturn]] void Raise(const char16_t* Text) {
     throw EKalamosError(Text);
 }
 [[noreturn]] void Raise(const char16_t* Text, int Level) {
-    throw EKalamosError(WithNumber(Text, Level));
+    throw EKalamosError(KLReportFillPlaceholder(Text, Level));
 }
 
 // Every occurrence of C doubled.

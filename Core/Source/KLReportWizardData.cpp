@@ -1,6 +1,7 @@
 #include "KLReportWizardData.h"
 
 #include <algorithm>
+#include <string>
 
 const char16_t* const serrUnknownPage = u"Unknown Wizard page";
 const char16_t* const serrUnknownReportType = u"Unknown report type";
@@ -15,6 +16,17 @@ const char16_t* const serrCannotCreateTable = u"Cannot create a table for the sp
 const char16_t* const serrUnexpectedDetailDirection = u"Unexpected detail direction in table";
 const char16_t* const serrUnexpectedReportTypeAtLevel = u"Unexpected report type at level %d";
 const char16_t* const serrNoFieldsAtLevel = u"No field is ticked at level %d";
+
+UnicodeString KLReportFillPlaceholder(UnicodeString Text, const UnicodeString& Placeholder,
+                                      const UnicodeString& Value) {
+    const size_t P = Text.find(Placeholder);
+    if (P != UnicodeString::npos) Text.replace(P, Placeholder.size(), Value);
+    return Text;
+}
+
+UnicodeString KLReportFillPlaceholder(UnicodeString Text, int Value) {
+    return KLReportFillPlaceholder(std::move(Text), u"%d", UTF8ToUnicode(std::to_string(Value)));
+}
 
 TKLReportInitData::TKLReportInitData() : MainTitle(u"Report Title"), Footer(u"{=CurDate()}") {}
 

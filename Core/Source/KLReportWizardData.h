@@ -44,6 +44,12 @@ extern const char16_t* const serrUnexpectedDetailDirection;
 extern const char16_t* const serrUnexpectedReportTypeAtLevel;
 extern const char16_t* const serrNoFieldsAtLevel;
 
+// Text with its first Placeholder ("%s", "%d") replaced by Value: the wizard's texts are never used as
+// format strings.
+UnicodeString KLReportFillPlaceholder(UnicodeString Text, const UnicodeString& Placeholder,
+                                      const UnicodeString& Value);
+UnicodeString KLReportFillPlaceholder(UnicodeString Text, int Value);  // "%d"
+
 // The nine per-level arrays always have one length L >= LevelCount. Entries from LevelCount on are
 // levels the user visited and left: nothing reads them until a level is added there again, and then
 // they come back as they were.
