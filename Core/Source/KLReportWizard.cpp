@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kalamos/KLControl.h"
+#include "kalamos/KLExportLayout.h"
 #include "kalamos/KLTable.h"
 #include "rtl/KLExceptions.h"
 #include "rtl/KLStringList.h"
@@ -641,6 +642,11 @@ void FixMDLinks(TKLReportInitData& Data) {
                 }
             }
         }
+}
+
+int KLReportTemplateWidth(TCustomKalamos& Kalamos) {
+    const int Pixels = KLTextRoomTwips(Kalamos.GetKLData().GetPageSetup()) / KLTwipsPerPixel - 10;
+    return Kalamos.GetKLStyle().StandardPixelsToUnits(std::max(Pixels, 1));
 }
 
 void SetColumnWidths(TCustomKLData& Data, int Width) {

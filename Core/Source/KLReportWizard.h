@@ -52,6 +52,10 @@ UnicodeString KLReportFieldCode(const UnicodeString& Name);
 UnicodeString KLReportMakeMDLink(const UnicodeString& DetailField, const UnicodeString& MasterTable,
                                  const UnicodeString& MasterField);
 
+// The width the top-level tables of a template for Kalamos share: the text width of its page less
+// 10 pixels, in the units of its style.
+int KLReportTemplateWidth(TCustomKalamos& Kalamos);
+
 // Gives every cell of the tables directly in Data its best width out of Width, shared by the columns'
 // weights (how many nested table columns a column's cells must hold side by side), and the tables in
 // the cells theirs, recursively.

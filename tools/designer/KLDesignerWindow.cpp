@@ -26,6 +26,7 @@
 #include "KLCliLoad.h"
 #include "KLCliSave.h"
 #include "KLDesignerPreview.h"
+#include "KLReportActions.h"
 #include "KLReportSQLiteDataProvider.h"
 #include "editor/KLEditorWidget.h"
 #include "editor/KLViewerWidget.h"
@@ -246,6 +247,13 @@ void TKLDesignerWindow::BuildActions() {
     Bar->addAction(
         Make(Report, "actPreview", tr("&Preview"), QKeySequence(Qt::Key_F9), [this] { Preview(); }));
     Make(Report, "actCancelPreview", tr("&Cancel preview"), {}, [this] { CancelPreview(); });
+    Report->addSeparator();
+    FActionNew = std::make_unique<TklActionNew>(nullptr);
+    FActionNew->OnSave = [this](TCustomKalamosEdit&) { return Save(); };
+    FActionReportWizard = std::make_unique<TklrActionReportWizard>(nullptr);
+    FActionReportWizard->SetActionNew(FActionNew.get());
+    Make(Report, "actReportWizard", QString::fromStdU16String(FActionReportWizard->Caption()), {},
+         [this] { RunReportWizard(); });
     AddRecent(QString());
 }
 
@@ -354,6 +362,26 @@ void TKLDesignerWindow::UpdateActions() {
     Action("actSaveReport")->setEnabled(!InTemplate);
     Action("actPreview")->setEnabled(!Running);
     Action("actCancelPreview")->setEnabled(Running);
+    Action("actReportWizard")->setEnabled(InTemplate && FProvider);
+}
+
+void TKLDesignerWindow::RunReportWizard() {
+    if (!FProvider)
+        return ShowError(tr("Choose a SQLite database first: the wizard writes a template from its tables."));
+    TKLReportUserLinksDataProvider Links(*FProvider);  // told to the action until the end of the run
+    FActionReportWizard->SetDataProvider(&Links);
+    const int Changes = FEditor->ChangeCount;
+    try {
+        FActionReportWizard->ExecuteTarget(FEditor.get());
+    } catch (const Exception& E) {
+        ShowError(QString::fromStdU16String(E.Message()));
+    }
+    if (FEditor->ChangeCount == Changes) return;
+    // A new document: no file name, nothing to undo into.
+    FEditor->ClearUndo();
+    FFileName.clear();
+    FEditorWidget->DocumentReplaced();
+    UpdateTitle();
 }
 
 void TKLDesignerWindow::ShowError(const QString& Text) {
@@ -376,6 +404,7 @@ bool TKLDesignerWindow::OpenDataBase(const QString& Name) {
     FProvider = std::move(Provider);
     FDataBase = Name;
     FStatusData->setText(tr("Database: %1 (read-only)").arg(QFileInfo(Name).fileName()));
+    UpdateActions();
     return true;
 }
 

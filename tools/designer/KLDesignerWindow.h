@@ -16,6 +16,8 @@ class TKLEditorWidget;
 class TKLViewerWidget;
 class TKLReportSQLiteDataProvider;
 class TKLDesignerPreview;
+class TklActionNew;
+class TklrActionReportWizard;
 class QAction;
 class QFont;
 class QLabel;
@@ -87,6 +89,11 @@ private:
     QMenu* FRecentMenu;
     std::unique_ptr<TKLReportSQLiteDataProvider> FProvider;
     std::unique_ptr<TKLDesignerPreview> FPreview;
+    // The report wizard ("New Report") and its new-document action.
+    std::unique_ptr<TklActionNew> FActionNew;
+    std::unique_ptr<TklrActionReportWizard> FActionReportWizard;
+    // Runs the wizard over the database, seen with the master-detail links the user chooses in it.
+    void RunReportWizard();
     QString FFileName, FDataBase;
     QStringList FRecent;
 

@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "kalamos/KLControl.h"
-#include "kalamos/KLExportLayout.h"
 #include "rtl/KLExceptions.h"
 #include "KLCliFormats.h"
 #include "KLCliRun.h"
@@ -260,10 +259,9 @@ int KLCliRunWizard(const TKLCliWizardArguments& Args, const std::string& DataBas
     TKLReportUserLinksDataProvider Links(Provider);
     TKLReportInitData Data = TWizardSettingsBuilder(Links).Build(Args);
     TCustomKalamos Control(nullptr);
-    const int Pixels = KLTextRoomTwips(Control.GetKLData().GetPageSetup()) / KLTwipsPerPixel - 10;
     try {
         CreateReportTemplate(Control, Data, TKLReportTemplateOptions(), Links,
-                             Control.GetKLStyle().StandardPixelsToUnits(Pixels));
+                             KLReportTemplateWidth(Control));
     } catch (const EKalamosError& E) {
         throw EKLCliError(std::string("the template cannot be written: ") + E.what());
     }
