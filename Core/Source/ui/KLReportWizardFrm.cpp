@@ -186,7 +186,9 @@ void TfrmKLReportWizard::Localize() {
     btnNext->SetCaption(S(qnm_qn_Next));
     btnBack->SetCaption(S(qnm_qn_Back));
     btnClose->SetCaption(FCanFinish ? S(qnm_qn_Finish) : KLA_GetSAsIs(325, P));
-    if (FData && pcWizard->ActivePage()) InitPage(CurrentPage());
+    // The headings of the table and fields pages follow the level: they take the new language when
+    // their page is shown next; the buttons take it now.
+    if (FData && pcWizard->ActivePage()) UpdateButtons();
 }
 
 bool TfrmKLReportWizard::GetMyClientSize(int& Width, int& Height) {
