@@ -20,13 +20,13 @@ class TKLTableItemInfo;
 // What the writer takes from the wizard action and from its insert-table action.
 struct TKLReportTemplateOptions {
     bool FullWidthTables = true;
+    // The style templates of accented texts and of the footer, for documents that use style
+    // templates; documents without them write every text and paragraph in style 0.
     UnicodeString AccentedTextStyleTemplateName = u"Strong";
     UnicodeString ReportFooterStyleTemplateName = u"Normal";
-    // Set when there is an insert-table action: it gives every new table its look, and names the
-    // style templates of the table headings.
+    // Set when there is an insert-table action: it gives every new table its look (otherwise thin
+    // lines in the window-text colour and a small padding).
     std::function<void(TKLTableItemInfo& Table)> ApplyToTable;
-    UnicodeString HeadingParaStyleTemplateName = u"Normal";
-    UnicodeString HeadingTextStyleTemplateName;
     const TKLAControlPanel* ControlPanel = nullptr;  // the language of the texts written; nil: the main one
 };
 
