@@ -177,6 +177,37 @@ TEST_F(WizardDialog, TheFinishEntryEndsTheChainAtTheLevelAbove) {
     EXPECT_EQ(W->Data().ReportTypes[0], rtTable);
 }
 
+TEST_F(WizardDialog, UnderColumnsTheDirectionIsFixedAndCardsShowTheirCount) {
+    TWizardPtr W = Open(Links, true);
+    TKLModalScript Dialogs;
+    Dialogs.Expect<TfrmKLReportWizard>([&](TfrmKLReportWizard& F) {
+        UserClick(*F.btnNext);
+        EXPECT_FALSE(F.cmbCardCount->Visible());
+        UserClick(*F.rbRT_Cards);
+        EXPECT_TRUE(F.cmbCardCount->Visible());
+        EXPECT_EQ(F.cmbCardCount->ItemIndex(), 2);
+        UserSelectIndex(*F.cmbCardCount, 0);
+        UserClick(*F.rbRT_Table);
+        UserClick(*F.btnNext);
+        UserClick(*F.btnNext);
+        // With self references the used table is offered again.
+        EXPECT_EQ(Entries(F.cmbTable->Items()),
+                  (std::vector<std::string>{"[No detail data - finish]", "customers", "items", "orders"}));
+        UserClick(*F.btnNext);
+        UserClick(*F.rbRT_TD_NewCols);
+        UserClick(*F.btnNext);
+        UserClick(*F.btnNext);
+        UserClick(*F.btnNext);
+        EXPECT_EQ(F.CurrentPage(), wpReportTypeTableDetail);
+        EXPECT_FALSE(F.cmbDetailDirection->Enabled());
+        EXPECT_EQ(F.cmbDetailDirection->ItemIndex(), 0);
+        EXPECT_TRUE(F.rbRT_TD_NewCols->Visible());
+        ClickCancel(F);
+    });
+    EXPECT_EQ(W->ShowModal(), mrCancel);
+    EXPECT_EQ(W->Data().CardCounts[0], 1);
+}
+
 TEST_F(WizardDialog, FieldsKeepTheirOrderAndTicksOnlyOnceStored) {
     TWizardPtr W = Open(Links);
     TKLModalScript Dialogs;
