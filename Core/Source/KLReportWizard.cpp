@@ -11,7 +11,9 @@
 #include "rtl/KLStringList.h"
 #include "KLReportDataProvider.h"
 #include "KLReportDocObject.h"
+#include "KLReportFieldCodes.h"  // KLReportEscapeDataQuery: a "{" of plain text doubled
 #include "KLReportLocalize.h"
+#include "KLReportNewTable.h"  // KLReportDataFieldCode
 #include "KLReportTable.h"
 
 namespace {
@@ -34,17 +36,9 @@ UnicodeString DoubleChar(const UnicodeString& S, char16_t C) {
     return R;
 }
 
-// Plain text for a text item: a "{" would start a field code.
-UnicodeString AsLiteralText(const UnicodeString& S) {
-    return DoubleChar(S, u'{');
-}
-
-// A field name the code reader would take for another kind of code, or split at its colon, unless a
-// level name stands before it.
+// A field name the code reader would split at its colon, unless a level name stands before it.
 bool NeedsLevelName(const UnicodeString& Field) {
-    if (Field.empty()) return false;
-    const char16_t C = Field[0];
-    return C == u'#' || C == u'$' || C == u'%' || C == u'=' || Field.find(u':') != UnicodeString::npos;
+    return Field.find(u':') != UnicodeString::npos;
 }
 
 // Rounds to the nearest integer, halves to even.
@@ -221,7 +215,7 @@ UnicodeString TTemplateWriter::LevelFieldCode(int Level, const UnicodeString& Fi
     // A name that would be misread alone gets the name of its level: its rule or cell, or the root.
     if (Prefix.empty() && NeedsLevelName(Field))
         Prefix = Level == 0 && TypeOf(0) == rtText ? UnicodeString(u":") : FData.TableNames[Level] + u":";
-    return KLReportFieldCode(Prefix + Field);
+    return KLReportDataFieldCode(UnicodeString(), Prefix + Field);
 }
 
 void TTemplateWriter::AddFieldLines(TCustomKLData& KLData, int Level, int TextNormal, int TextAccent,
@@ -230,7 +224,7 @@ void TTemplateWriter::AddFieldLines(TCustomKLData& KLData, int Level, int TextNo
     const TKLUnicodeStringArray& Names = FData.FieldNames[Level];
     for (size_t I = 0; I < Names.size(); ++I) {
         if (!FData.FieldChecks[Level][I]) continue;
-        KLData.AddNL(AsLiteralText(Names[I]) + u":", TextAccent, Para);
+        KLData.AddNL(KLReportEscapeDataQuery(Names[I]) + u":", TextAccent, Para);
         KLData.AddNL(u" " + LevelFieldCode(Level, Names[I], WithPrefix), TextNormal, -1);
     }
 }
@@ -250,7 +244,7 @@ UnicodeString TTemplateWriter::MakeQueryExpression(int Level) const {
     for (size_t I = 0; I < Names.size(); ++I) {
         if (!FData.FieldChecks[Level][I]) continue;
         if (!Template.empty()) Template += u" ";
-        Template += KLReportFieldCode(Names[I]);
+        Template += KLReportDataFieldCode(UnicodeString(), Names[I]);
     }
     const UnicodeString Expr = u"=Query(\"" + DoubleChar(GetLevelDataQuery(Level), u'"') + u"\", \"" +
                                DoubleChar(Template, u'"') + u"\", \", \")";
@@ -375,7 +369,7 @@ void TTemplateWriter::AddFieldRow(int Level, TKLReportTableItemInfo& Table, int 
                 SetCellText(*Cell, LevelFieldCode(Level, Names[I], true), P.TextListParagraph,
                             P.ParaListParagraph);
             else
-                SetCellText(*Cell, AsLiteralText(QuoteFieldName(Names[I])), P.TextTableHeader,
+                SetCellText(*Cell, KLReportEscapeDataQuery(QuoteFieldName(Names[I])), P.TextTableHeader,
                             P.ParaTableHeader);
         }
         ++Col;
@@ -471,7 +465,8 @@ TKLTableCellData* TTemplateWriter::AddDetailCellRight(int Level, TReportMakePara
     Table.InsertCols(OldCols, 1, OldCols - 1, false);
     if (P.HasColumnHeader) {
         if (TKLTableCellData* Cell = Table.GetCells(Table.HeadingRowCount - 1, OldCols))
-            SetCellText(*Cell, AsLiteralText(FData.TableNames[Level]), P.TextTableHeader, P.ParaTableHeader);
+            SetCellText(*Cell, KLReportEscapeDataQuery(FData.TableNames[Level]), P.TextTableHeader,
+                        P.ParaTableHeader);
     }
     WidenOldMasterRow(Table, OldCols);
     return Table.GetCells(Table.GetRowCount() - 1, OldCols);
@@ -593,10 +588,6 @@ std::vector<float> GetColumnWeights(const TKLTableItemInfo& Table) {
 UnicodeString QuoteFieldName(const UnicodeString& S) {
     const bool Quote = std::any_of(S.begin(), S.end(), [](char16_t C) { return C <= u' ' || C == u'\''; });
     return Quote ? u"'" + DoubleChar(S, u'\'') + u"'" : S;
-}
-
-UnicodeString KLReportFieldCode(const UnicodeString& Name) {
-    return u"{" + DoubleChar(QuoteFieldName(Name), u'}') + u"}";
 }
 
 UnicodeString KLReportMakeMDLink(const UnicodeString& DetailField, const UnicodeString& MasterTable,

@@ -42,11 +42,9 @@ void CreateReportTemplate(TCustomKalamos& Kalamos, TKLReportInitData& Data,
 // stay. A link that is not of the form field={master} stays as it is.
 void FixMDLinks(TKLReportInitData& Data);
 
-// S written as one word of a field code: in apostrophes (an apostrophe inside doubled) when it holds
-// a blank or an apostrophe, else unchanged.
+// S in apostrophes (an apostrophe inside doubled) when it holds a blank or an apostrophe, else
+// unchanged: how column headings show a field name (field codes are written by KLReportDataFieldCode).
 UnicodeString QuoteFieldName(const UnicodeString& S);
-// The field code that reads Name ("{" + quoted name + "}", every "}" of the name doubled).
-UnicodeString KLReportFieldCode(const UnicodeString& Name);
 // A master-detail link: DetailField "={" MasterTable ":" MasterField "}". The names stand as they are:
 // the provider that reads the link into a detail query quotes what its query form needs.
 UnicodeString KLReportMakeMDLink(const UnicodeString& DetailField, const UnicodeString& MasterTable,

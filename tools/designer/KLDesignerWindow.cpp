@@ -34,6 +34,7 @@
 #include "kalamos/KLEdit.h"
 #include "kalamos/KLTable.h"
 #include "kalamosactions/ui/KLAMessageBox.h"
+#include "vcl/KLActionBinder.h"
 #include "rtl/KLExceptions.h"
 
 namespace {
@@ -100,7 +101,10 @@ std::string Local(const QString& S) {
 }  // namespace
 
 TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
-    : QMainWindow(Parent), FEditor(std::make_unique<TCustomKalamosEdit>(nullptr)) {
+    : QMainWindow(Parent),
+      FEditor(std::make_unique<TCustomKalamosEdit>(nullptr)),
+      FReportActions(std::make_unique<TComponent>(nullptr)),
+      FBinder(std::make_unique<TKLActionBinder>(this)) {
     FEditor->GetKLData().SetFlags(kldfRootDocument);
     AskFileName = [this](const QString& Caption, const QString& Filter, bool Save) {
         return Save ? QFileDialog::getSaveFileName(this, Caption, QString(), Filter)
@@ -242,19 +246,84 @@ void TKLDesignerWindow::BuildActions() {
                                    tr("SQLite databases (*.db *.sqlite *.sqlite3);;All files (*)"), false);
         if (!Name.isEmpty()) OpenDataBase(Name);
     });
-    QMenu* Report = menuBar()->addMenu(tr("&Report"));
+    QMenu* Report = menuBar()->addMenu(QString::fromStdU16String(QNA_GetS(qnm_menu_Report, nullptr)));
+    QMenu* Table = menuBar()->addMenu(tr("T&able"));
+    addToolBarBreak();  // the report actions in a row of their own
+    QToolBar* ReportBar = addToolBar(tr("Report"));
+    ReportBar->setObjectName("barReport");
+    FBinder->Target = [this]() -> TObject* { return FTabs->currentIndex() == 0 ? FEditor.get() : nullptr; };
+    BuildReportMenu(*Report, *ReportBar);
+    ReportBar->addSeparator();
+    BuildTableMenu(*Table, *ReportBar);
+    Report->addSeparator();
     Bar->addSeparator();
     Bar->addAction(
         Make(Report, "actPreview", tr("&Preview"), QKeySequence(Qt::Key_F9), [this] { Preview(); }));
     Make(Report, "actCancelPreview", tr("&Cancel preview"), {}, [this] { CancelPreview(); });
-    Report->addSeparator();
-    FActionNew = std::make_unique<TklActionNew>(nullptr);
-    FActionNew->OnSave = [this](TCustomKalamosEdit&) { return Save(); };
-    FActionReportWizard = std::make_unique<TklrActionReportWizard>(nullptr);
-    FActionReportWizard->SetActionNew(FActionNew.get());
-    Make(Report, "actReportWizard", QString::fromStdU16String(FActionReportWizard->Caption()), {},
-         [this] { RunReportWizard(); });
     AddRecent(QString());
+}
+
+QAction* TKLDesignerWindow::AddReportAction(TCustomAction& Action, const char* Name, QMenu& Menu,
+                                            QToolBar* Bar) {
+    QAction* A = FBinder->Bind(Action);
+    A->setObjectName(QString::fromUtf8(Name));
+    // Runs after the binder has executed the action: the editor shows what it changed.
+    QObject::connect(A, &QAction::triggered, this, [this] {
+        FEditorWidget->DocumentReplaced();
+        UpdateTitle();
+        UpdateActions();
+    });
+    Menu.addAction(A);
+    if (Bar) Bar->addAction(A);
+    FBinder->WatchMenu(&Menu);
+    return A;
+}
+
+namespace {
+
+// The new-document action of the report wizard: a new document also has no file name and nothing to
+// undo into, which the window does once it is made.
+class TKLDesignerNewAction : public TklActionNew {
+public:
+    using TklActionNew::TklActionNew;
+    std::function<void()> OnNewDocument;
+    void ExecuteTarget(TObject* Target) override {
+        TklActionNew::ExecuteTarget(Target);
+        if (OnNewDocument) OnNewDocument();
+    }
+};
+
+}  // namespace
+
+void TKLDesignerWindow::BuildReportMenu(QMenu& Menu, QToolBar& Bar) {
+    AddReportAction(*new TklrActionInsertTable(FReportActions.get()), "actReportInsertTable", Menu, &Bar);
+    AddReportAction(*new TklrActionDocProperties(FReportActions.get()), "actReportProperties", Menu, &Bar);
+    AddReportAction(*new TklrActionHighlightRules(FReportActions.get()), "actReportHighlightRules", Menu,
+                    &Bar);
+    // The wizard finds its new-document action beside it.
+    auto* New = new TKLDesignerNewAction(FReportActions.get());
+    New->OnSave = [this](TCustomKalamosEdit&) { return Save(); };
+    New->OnNewDocument = [this] {
+        FEditor->ClearUndo();
+        FFileName.clear();
+    };
+    FActionReportWizard = new TklrActionReportWizard(FReportActions.get());
+    AddReportAction(*FActionReportWizard, "actReportWizard", Menu, &Bar);
+}
+
+void TKLDesignerWindow::BuildTableMenu(QMenu& Menu, QToolBar& Bar) {
+    AddReportAction(*new TklrActionConvertToReportTable(FReportActions.get()), "actReportConvertTable", Menu,
+                    &Bar);
+}
+
+void TKLDesignerWindow::ConnectReportActions() {
+    for (int i = 0; i < FReportActions->ComponentCount(); ++i) {
+        TComponent& A = *FReportActions->Components(i);
+        if (const TKLPropInfo* P = A.ClassType()->FindProperty(u"DataProvider"); P && P->SetComponent)
+            P->SetComponent(A, FProvider.get());
+    }
+    FWizardLinks.reset(FProvider ? new TKLReportUserLinksDataProvider(*FProvider) : nullptr);
+    if (FActionReportWizard) FActionReportWizard->SetDataProvider(FWizardLinks.get());
 }
 
 // ------------------------------------------------------------------------------------------ files
@@ -362,26 +431,12 @@ void TKLDesignerWindow::UpdateActions() {
     Action("actSaveReport")->setEnabled(!InTemplate);
     Action("actPreview")->setEnabled(!Running);
     Action("actCancelPreview")->setEnabled(Running);
-    Action("actReportWizard")->setEnabled(InTemplate && FProvider);
-}
-
-void TKLDesignerWindow::RunReportWizard() {
-    if (!FProvider)
-        return ShowError(tr("Choose a SQLite database first: the wizard writes a template from its tables."));
-    TKLReportUserLinksDataProvider Links(*FProvider);  // told to the action until the end of the run
-    FActionReportWizard->SetDataProvider(&Links);
-    const int Changes = FEditor->ChangeCount;
-    try {
-        FActionReportWizard->ExecuteTarget(FEditor.get());
-    } catch (const Exception& E) {
-        ShowError(QString::fromStdU16String(E.Message()));
-    }
-    if (FEditor->ChangeCount == Changes) return;
-    // A new document: no file name, nothing to undo into.
-    FEditor->ClearUndo();
-    FFileName.clear();
-    FEditorWidget->DocumentReplaced();
-    UpdateTitle();
+    // The report actions work on the template: with a report shown they wait.
+    if (InTemplate)
+        FBinder->UpdateActions();
+    else
+        for (int i = 0; i < FReportActions->ComponentCount(); ++i)
+            if (auto* A = dynamic_cast<TCustomAction*>(FReportActions->Components(i))) A->SetEnabled(false);
 }
 
 void TKLDesignerWindow::ShowError(const QString& Text) {
@@ -402,6 +457,7 @@ bool TKLDesignerWindow::OpenDataBase(const QString& Name) {
     if (PreviewRunning()) CancelPreview();
     FPreview.reset();
     FProvider = std::move(Provider);
+    ConnectReportActions();
     FDataBase = Name;
     FStatusData->setText(tr("Database: %1 (read-only)").arg(QFileInfo(Name).fileName()));
     UpdateActions();

@@ -16,8 +16,9 @@ class TKLEditorWidget;
 class TKLViewerWidget;
 class TKLReportSQLiteDataProvider;
 class TKLDesignerPreview;
-class TklActionNew;
+class TCustomAction;
 class TklrActionReportWizard;
+class TKLReportUserLinksDataProvider;
 class QAction;
 class QFont;
 class QLabel;
@@ -26,6 +27,9 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QToolBar;
+class TComponent;
+class TKLActionBinder;
 
 class TKLDesignerWindow : public QMainWindow {
 public:
@@ -71,8 +75,10 @@ public:
     TKLEditorWidget& Editor() const { return *FEditorWidget; }
     TCustomKalamosEdit& Document() const { return *FEditor; }
     QTabWidget& Tabs() const { return *FTabs; }
-    // The action named by its object name ("actOpen", "actPreview", ...).
+    // The action named by its object name ("actOpen", "actPreview", "actReportInsertTable", ...).
     QAction* Action(const char* Name) const;
+    // The owner of the report actions (those of the Report and Table menus).
+    TComponent& ReportActions() const { return *FReportActions; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -89,15 +95,26 @@ private:
     QMenu* FRecentMenu;
     std::unique_ptr<TKLReportSQLiteDataProvider> FProvider;
     std::unique_ptr<TKLDesignerPreview> FPreview;
-    // The report wizard ("New Report") and its new-document action.
-    std::unique_ptr<TklActionNew> FActionNew;
-    std::unique_ptr<TklrActionReportWizard> FActionReportWizard;
-    // Runs the wizard over the database, seen with the master-detail links the user chooses in it.
-    void RunReportWizard();
+    // The report actions, their widget actions and updates; the actions work on FEditor.
+    std::unique_ptr<TComponent> FReportActions;
+    std::unique_ptr<TKLActionBinder> FBinder;
+    // The report wizard (owned by FReportActions) reads the database through a view whose
+    // master-detail links the user chooses in the wizard.
+    TklrActionReportWizard* FActionReportWizard = nullptr;
+    std::unique_ptr<TKLReportUserLinksDataProvider> FWizardLinks;
     QString FFileName, FDataBase;
     QStringList FRecent;
 
     void BuildActions();
+    // The report actions in the Report and Table menus and on the tool bar. Each menu's actions are
+    // made in its own function; a new report action is added there.
+    void BuildReportMenu(QMenu& Menu, QToolBar& Bar);
+    void BuildTableMenu(QMenu& Menu, QToolBar& Bar);
+    // Shows Action in Menu (and on Bar when given) under the object name Name; its document changes
+    // are shown once it has run.
+    QAction* AddReportAction(TCustomAction& Action, const char* Name, QMenu& Menu, QToolBar* Bar);
+    // Gives every report action that has a DataProvider the database's provider (nullptr: none).
+    void ConnectReportActions();
     void AddRecent(const QString& FileName);
     void UpdateTitle();
     void UpdateActions();

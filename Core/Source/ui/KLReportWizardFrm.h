@@ -10,6 +10,7 @@
 #include "vcl/KLComCtrls.h"
 #include "vcl/KLExtCtrls.h"
 #include "vcl/KLStdCtrls.h"
+#include "KLReportNewTable.h"  // TKLIsIDFieldNameEvent
 #include "KLReportWizardData.h"
 
 class TKLReportDataProvider;
@@ -23,10 +24,6 @@ enum TWizardPage {
     wpFields,
     wpTitles
 };
-
-// Decides whether a field is an ID field, which the wizard offers unticked (Sender is the dialog).
-using TKLReportWizardIDFieldTest =
-    std::function<void(TObject& Sender, const UnicodeString& FieldName, bool& IsID)>;
 
 class TfrmKLReportWizard : public TfrmKLBase {
     KL_DECLARE_CLASS(TfrmKLReportWizard, TfrmKLBase)
@@ -77,7 +74,7 @@ public:
     // Set by the caller before Init: the source of tables and fields (not owned, not nil), and the test
     // of ID fields (may be empty: every field starts ticked).
     TKLReportDataProvider* DataProvider = nullptr;
-    TKLReportWizardIDFieldTest FOnIsIDFieldName;
+    TKLIsIDFieldNameEvent FOnIsIDFieldName;
 
     void CreateControls() override;
     void FormCreate() override;
