@@ -2,11 +2,13 @@
 // the units of lengths. A control and all its sub-documents (table cells at any depth) share one.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "graphics/KLColors.h"
+#include "graphics/KLGraphicInterface.h"
 #include "rtl/KLUnicode.h"
 
 enum TKLStyleUnits { klstuPixels, klstuTwips, klstuEMU };
@@ -125,6 +127,10 @@ public:
     // The index of a style equal to Font (Para), appended when there is none.
     int MakeTextStyle(const TFontInfo& Font);
     int MakeParaStyle(const TParaInfo& Para);
+    // A new drawing interface for the documents of this style sheet (the caller frees it).
+    std::unique_ptr<TKLGraphicInterface> GetGraphicInterface() const {
+        return KLGraphicInterfaceFactory().CreateDrawingGraphicInterface();
+    }
     // Copies the text, paragraph and list styles and the units.
     void AssignStyles(const TKLStyle& Source);
 
