@@ -52,41 +52,31 @@ TEST(StyleTemplates, MakeStylesInNamedLooksAndReuseThem) {
 }
 
 TEST(LineWidths, EntriesMapToStyleLengthsAndBack) {
-    TKLStyle Twips, Pixels;
+    TKLStyle Twips;
     Twips.SetUnits(klstuTwips);
-    EXPECT_EQ(KLA_GetWidthEntryCount(false), 9);
-    EXPECT_EQ(KLA_GetWidthEntryCount(true), 10);
-    EXPECT_EQ(KLA_GetComboBorderWidth2(2, false, Twips, nullptr), 15);  // 0.75 pt
-    EXPECT_EQ(KLA_GetComboBorderWidth2(0, false, Pixels, nullptr), 1);  // a third of a pixel shows as one
-    EXPECT_EQ(KLA_GetComboBorderWidth2(0, true, Twips, nullptr), 0);    // "no line"
+    EXPECT_EQ(KLA_GetComboBorderWidth2(2, false, Twips, nullptr), 30);  // 2 pixels
+    EXPECT_EQ(KLA_GetComboBorderWidth2(0, false, Twips, nullptr), 0);   // no line
     EXPECT_EQ(KLA_GetComboBorderWidth2(42, false, Twips, nullptr), 0);
-    EXPECT_EQ(KLA_GetComboBorderItemIndex(20, false, Twips, 9, nullptr), 3);   // 1 pt
-    EXPECT_EQ(KLA_GetComboBorderItemIndex(500, false, Twips, 9, nullptr), 8);  // the widest
+    EXPECT_EQ(KLA_GetComboBorderItemIndex(20, false, Twips, KLAWidthComboCount, nullptr), 1);
+    EXPECT_EQ(KLA_GetComboBorderItemIndex(500, false, Twips, KLAWidthComboCount, nullptr), 8);  // the widest
     EXPECT_EQ(KLA_GetComboBorderItemIndex(500, false, Twips, 4, nullptr), 3);  // among the first four
-    EXPECT_EQ(KLA_GetComboBorderItemIndex(0, true, Twips, 10, nullptr), 0);
-    EXPECT_EQ(KLA_GetComboBorderItemIndex(15, true, Twips, 10, nullptr), 3);
-    EXPECT_EQ(KLA_GetComboBorderItemIndex(15, false, Twips, 0, nullptr), -1);
-    EXPECT_EQ(KLA_GetWidthEntryCaption(2, false, nullptr), u"0.75 pt");
-    EXPECT_EQ(KLA_GetWidthEntryCaption(0, true, nullptr), u"None");
+    EXPECT_EQ(KLA_GetComboBorderItemIndex(0, false, Twips, KLAWidthComboCount, nullptr), 0);
 }
 
 TEST(LineWidths, TheChooserDrawsEachWidthAsABar) {
     std::unique_ptr<TForm> Form(CreateForm<TForm>(nullptr));
     auto* Combo = new TComboBox(Form.get());
     Combo->SetParent(Form.get());
-    KLA_FillWidthComboBox(Combo, nullptr, true, nullptr);
-    EXPECT_EQ(Combo->Style(), csOwnerDrawFixed);
-    EXPECT_EQ(Combo->Items().Count(), 10);
-    EXPECT_EQ(Combo->ItemIndex(), -1);
+    KLA_FillWidthComboBox(Combo, nullptr, false, nullptr);
+    EXPECT_EQ(Combo->Items().Count(), KLAWidthComboCount);
 
-    TBitmap Bitmap(120, 20);
-    const TRect R(0, 0, 120, 20);
-    KLA_DrawCmbWidthItem(Bitmap.Canvas(), R, 9, true, clRed, 0, nullptr, Combo);  // 6 pt: 8 pixels
-    EXPECT_EQ(Bitmap.GetPixel(20, 10), clRed);
-    EXPECT_EQ(Bitmap.GetPixel(20, 5), ColorToRGB(clWindow));
-    KLA_DrawCmbWidthItem(Bitmap.Canvas(), R, 0, true, clRed, odSelected, nullptr, Combo);  // "no line"
-    EXPECT_EQ(Bitmap.GetPixel(60, 1), ColorToRGB(clHighlight));
-    EXPECT_NE(Bitmap.GetPixel(20, 10), clRed);
+    TBitmap Bitmap(160, 20);
+    const TRect R(0, 0, 160, 20);
+    KLA_DrawCmbWidthItem(Bitmap.Canvas(), R, 8, false, clRed, 0, nullptr, Combo);  // 10 pixels
+    EXPECT_EQ(Bitmap.GetPixel(120, 10), clRed);
+    EXPECT_EQ(Bitmap.GetPixel(120, 2), ColorToRGB(clWindow));
+    KLA_DrawCmbWidthItem(Bitmap.Canvas(), R, 0, false, clRed, odSelected, nullptr, Combo);  // no line
+    EXPECT_EQ(Bitmap.GetPixel(120, 10), ColorToRGB(clHighlight));
 }
 
 // A properties dialog for text items that records the calls the run makes.

@@ -1,42 +1,54 @@
 #include "kalamosactions/ui/KLAWidthCombo.h"
 
-#include <algorithm>
-#include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "graphics/KLCanvas.h"
+#include "kalamosactions/ui/KLAControlUtils.h"
 
-namespace {
-constexpr int Margin = 4;
-constexpr int CaptionRoom = 56;  // 96-dpi pixels kept for the caption at the right
-}  // namespace
-
-void KLA_FillWidthComboBox(TComboBox* Combo, TCanvas*, bool WithNone, const TKLAControlPanel* Panel) {
-    if (!Combo) return;
-    Combo->SetStyle(csOwnerDrawFixed);
-    Combo->SetDropDownCount(20);
-    TStrings& Items = Combo->Items();
-    Items.Clear();
-    for (int i = 0; i < KLA_GetWidthEntryCount(WithNone); ++i)
-        Items.Add(KLA_GetWidthEntryCaption(i, WithNone, Panel));
-    Combo->SetItemIndex(-1);
+void KLA_FillWidthComboBox(TControl* ComboBox, TCanvas*, bool, const TKLAControlPanel*) {
+    TStringList Items;
+    for (int I = 0; I < KLAWidthComboCount; ++I) Items.Add(UnicodeString());
+    SetXBoxItems2(ComboBox, Items);
 }
 
-void KLA_DrawCmbWidthItem(TCanvas& Canvas, const TRect& Rect, int Index, bool WithNone, TColor Color,
-                          TOwnerDrawState State, const TKLAControlPanel* Panel, TComboBox*) {
-    const bool Selected = State & odSelected;
-    Canvas.FillRectAlpha(Rect, Selected ? clHighlight : clWindow, 255);
-    const int Ppi = Canvas.PixelsPerInch > 0 ? Canvas.PixelsPerInch : 96;
-    const int M = KLConvertFrom96DPI(Margin, Ppi);
-    const int TextLeft = std::max(Rect.Left + M, Rect.Right - KLConvertFrom96DPI(CaptionRoom, Ppi));
-    const double Points = KLA_GetWidthEntryPoints(Index, WithNone);
-    if (Points > 0 && Color != clNone) {
-        const int Thickness = std::max(1, int(std::lround(Points * Ppi / 72)));
-        const int Top = (Rect.Top + Rect.Bottom - Thickness) / 2;
-        Canvas.FillRectAlpha(TRect(Rect.Left + M, Top, TextLeft - M, Top + Thickness), Color, 255);
+int KLA_GetComboBorderItemIndex(TKLStyleLength Width, bool, const TKLStyle& Style, int Count,
+                                const TKLAControlPanel* Panel) {
+    int Best = 0;
+    long long BestGap = -1;
+    for (int I = 0; I < std::min(Count, KLAWidthComboCount); ++I) {
+        long long Gap =
+            std::llabs(static_cast<long long>(KLA_GetComboBorderWidth2(I, false, Style, Panel)) - Width);
+        if (BestGap < 0 || Gap < BestGap) {
+            Best = I;
+            BestGap = Gap;
+        }
     }
-    const UnicodeString Caption = KLA_GetWidthEntryCaption(Index, WithNone, Panel);
+    return Best;
+}
+
+TKLStyleLength KLA_GetComboBorderWidth2(int Index, bool, const TKLStyle& Style, const TKLAControlPanel*) {
+    if (Index < 0 || Index >= KLAWidthComboCount) return 0;
+    return Style.StandardPixelsToUnits(KLAWidthComboWidths[Index]);
+}
+
+void KLA_DrawCmbWidthItem(TCanvas& Canvas, const TRect& Rect, int Index, bool, TColor Color,
+                          TOwnerDrawState State, const TKLAControlPanel*, const TControl* ComboBox) {
+    const bool Selected = (State & odSelected) && !(State & odComboBoxEdit);
+    Canvas.Pen.Style = psClear;
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Color = Selected ? clHighlight : clWindow;
+    Canvas.FillRect(Rect);
+    if (Index < 0 || Index >= KLAWidthComboCount) return;
+    const int Ppi = ComboBox ? ComboBox->PixelsPerInch() : 96;
+    const int Width = KLAWidthComboWidths[Index];
+    std::string Text = std::to_string(Width) + " px";
     Canvas.Font.Color = Selected ? clHighlightText : clWindowText;
-    Canvas.Brush.Style = bsClear;
-    Canvas.TextOut(Points > 0 ? TextLeft : Rect.Left + M,
-                   (Rect.Top + Rect.Bottom - Canvas.TextHeight(Caption)) / 2, Caption);
+    TRect TextBox(Rect.Left + 4, Rect.Top, Rect.Left + 4 + 48 * Ppi / 96, Rect.Bottom);
+    Canvas.DrawText(UnicodeString(Text.begin(), Text.end()), TextBox, tfSingleLine | tfVCenter | tfLeft);
+    if (Width == 0) return;
+    const int Thickness = std::max(1, Width * Ppi / 96);
+    const int Top = (Rect.Top + Rect.Bottom - Thickness) / 2;
+    Canvas.Brush.Color = Color == clNone ? clWindowText : Color;
+    Canvas.FillRect(TRect(TextBox.Right + 4, Top, Rect.Right - 6, Top + Thickness));
 }

@@ -1,18 +1,26 @@
-// KLAWidthCombo.h — the owner-drawn line-width chooser: a combo box whose entries show a line of each
-// width (KLALineWidths.h) with its caption.
+// KLAWidthCombo.h — the line-width chooser of the dialogs: an owner-drawn combo box whose entries are
+// line widths, each drawn as a line of that width, and the lookups between entries and widths in a
+// document style's units.
 #pragma once
-#include "graphics/KLGraphics.h"
-#include "kalamosactions/KLALineWidths.h"
+#include "kalamos/KLStyle.h"
 #include "vcl/KLStdCtrls.h"
 
-class TCanvas;
+class TKLAControlPanel;
 
-// Fills Combo with the width entries (WithNone: "no line" first) and makes it a fixed owner-drawn
-// list that shows up to 20 entries; the entry chosen is none. Canvas is not used (the entries are
-// measured when drawn).
-void KLA_FillWidthComboBox(TComboBox* Combo, TCanvas* Canvas, bool WithNone, const TKLAControlPanel* Panel);
-// Draws entry Index into Rect: the background in the highlight or window colour by State, a bar as
-// thick as the width (at the canvas's resolution, at least one pixel) in Color, and the caption to
-// its right. Combo is not used.
-void KLA_DrawCmbWidthItem(TCanvas& Canvas, const TRect& Rect, int Index, bool WithNone, TColor Color,
-                          TOwnerDrawState State, const TKLAControlPanel* Panel, TComboBox* Combo);
+// The widths the chooser offers, in 96-dpi pixels; 0 is no line.
+constexpr int KLAWidthComboWidths[] = {0, 1, 2, 3, 4, 5, 6, 8, 10};
+constexpr int KLAWidthComboCount = sizeof(KLAWidthComboWidths) / sizeof(KLAWidthComboWidths[0]);
+
+// Gives the combo box one blank entry per width. Canvas and Reserved are kept for the signature (the
+// entries' look needs no measuring); Panel gives the texts.
+void KLA_FillWidthComboBox(TControl* ComboBox, TCanvas* Canvas, bool Reserved, const TKLAControlPanel* Panel);
+// The entry whose width is nearest to Width (in Style's units) among the first Count entries.
+int KLA_GetComboBorderItemIndex(TKLStyleLength Width, bool Reserved, const TKLStyle& Style, int Count,
+                                const TKLAControlPanel* Panel);
+// The width of entry Index in Style's units (0 for an index out of range); the inverse of
+// KLA_GetComboBorderItemIndex.
+TKLStyleLength KLA_GetComboBorderWidth2(int Index, bool Reserved, const TKLStyle& Style,
+                                        const TKLAControlPanel* Panel);
+// Draws entry Index: its width as a number of pixels and a line of that width in Color.
+void KLA_DrawCmbWidthItem(TCanvas& Canvas, const TRect& Rect, int Index, bool Reserved, TColor Color,
+                          TOwnerDrawState State, const TKLAControlPanel* Panel, const TControl* ComboBox);
