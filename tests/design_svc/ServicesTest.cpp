@@ -4,7 +4,12 @@
 
 #include <cmath>
 
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
 #include "KLReportLocalize.h"
+#include "editor/KLEditorWidget.h"
 #include "kalamos/KLEdit.h"
 #include "kalamos/KLTable.h"
 #include "kalamosactions/KLAControlPanel.h"
@@ -170,6 +175,28 @@ TEST(EditorActions, DisableThemselvesForDocumentModesTheyCannotServe) {
         EXPECT_EQ(Plain->Enabled(), C.PlainEnabled);
         EXPECT_EQ(Table->Enabled(), C.TableEnabled);
     }
+}
+
+// An action that closed a pop-up hands the focus back to the editor's window.
+TEST(EditorServices, SetFocusSilentFocusesTheWindowShowingTheEditor) {
+    TCustomKalamosEdit Editor(nullptr);
+    Editor.SetFocusSilent();  // no window shows it yet: nothing happens
+    {
+        QWidget Window;
+        auto* Layout = new QVBoxLayout(&Window);
+        auto* Other = new QLineEdit(&Window);
+        auto* View = new TKLEditorWidget(&Editor, &Window);
+        Layout->addWidget(Other);
+        Layout->addWidget(View);
+        Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+        Other->setFocus();
+        ASSERT_TRUE(Other->hasFocus());
+        Editor.SetFocusSilent();
+        EXPECT_TRUE(View->hasFocus());
+    }
+    Editor.SetFocusSilent();  // the window is gone: nothing happens
+    EXPECT_FALSE(Editor.FocusWindow);
 }
 
 }  // namespace
