@@ -54,6 +54,9 @@ public:
     // Places the OK, Cancel and (when shown) Help buttons in a row at Top, left to right, separated by
     // Gap, the last one's right edge at Right.
     void SetOKCancelHelpButtonsPositions(int Top, int Right, int Gap);
+    // Prepares a spin edit for a length in the panel's display units (FineUnits: its fine units,
+    // KLA_GetFineUnits), from 0 when NonNegative (UpdateLengthSpinEditForUnits).
+    void UpdateLengthSpinEdit(TControl* SpinEdit, bool FineUnits, bool NonNegative) const;
     // Makes the dialog's OK button (the default, closing with mrOk) and Cancel button (Escape, closing
     // with mrCancel), anchored to the bottom right; place them with SetOKCancelHelpButtonsPositions.
     void MakeOkCancelButtons(TButton*& Ok, TButton*& Cancel);
