@@ -479,12 +479,29 @@ TEST(CrossTabDialog, InitFailsWhenTheTableCannotBeCopied) {
     EXPECT_EQ(Doc.Editor.GetKLFOptions(), Options);
 }
 
-TEST(CrossTabDialog, TheOverviewIntroducesACrossTabWithoutLevels) {
+// The Overview page introduces a cross-tab without levels and otherwise describes the table copy; a
+// new generation mode shows there at once.
+TEST(CrossTabDialog, TheOverviewFollowsTheSettings) {
     TCrossTabDocument Doc;
     auto F = OpenDialog(Doc);
     const UnicodeString Intro = F->klOverview->Document().GetAllText();
     for (TQNMessageID Id : {qnm_ct_Overview1, qnm_ct_Overview4})
         EXPECT_NE(Intro.find(QNA_GetUS(Id, nullptr)), UnicodeString::npos);
+
+    AddLevels(Doc, 1);
+    auto G = OpenDialog(Doc);
+    TCustomKalamos& Overview = G->klOverview->Document();
+    ASSERT_EQ(Overview.ItemCount(), 1);
+    EXPECT_NE(dynamic_cast<TKLTableItemInfo*>(Overview.GetKLData().GetItem(0)), nullptr);
+    const UnicodeString Before = Overview.GetAllText();
+    EXPECT_NE(Before.find(u"F1"), UnicodeString::npos);
+    Play(*G, [&Overview, &Before](TfrmKLCrossTab& D) {
+        UserSelectIndex(*D.cmbColumnGenerationType, klcgtRange);
+        EXPECT_NE(Overview.GetAllText(), Before);
+        UserSelectTab(*D.pc, D.tsOverview->PageIndex());
+        SaveShot(KLGrab(D), "crosstab-overview");
+        ClickOk(D);
+    });
 }
 
 // Every text comes from its message id in the panel's language.
@@ -653,14 +670,14 @@ TEST(CrossTabDialog, HidingColoursPaintsEveryPreviewCellAlike) {
     auto F = OpenDialog(Doc);
     Play(*F, [](TfrmKLCrossTab& D) {
         UserCheck(*D.cbNoColor, true);
-        EXPECT_EQ(D.PreviewTable()->CellsColor, 0xEEEEEE);
+        EXPECT_EQ(D.PreviewTable()->CellColorOverride, 0xEEEEEE);
         SaveShot(KLGrab(*D.klPreview), "crosstab-hidden-colours");
         UserCheck(*D.cbNoColor, false);
-        EXPECT_EQ(D.PreviewTable()->CellsColor, clNone);
+        EXPECT_EQ(D.PreviewTable()->CellColorOverride, clNone);
         ClickCancel(D);
     });
     EXPECT_EQ(Doc.Table->GetCells(4, 0)->Color, clYellow);
-    EXPECT_EQ(Doc.Table->CellsColor, clNone);
+    EXPECT_EQ(Doc.Table->CellColorOverride, clNone);
 }
 
 // A change of the panel's language while the dialog is open reaches the texts that follow the state.

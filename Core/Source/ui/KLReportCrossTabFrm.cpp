@@ -6,6 +6,7 @@
 #include "KLReportDataProvider.h"
 #include "KLReportDocObject.h"
 #include "KLReportFormBuilding.h"
+#include "KLReportInfo.h"
 #include "KLReportLocalize.h"
 #include "KLReportTable.h"
 #include "Klreportuifuncs.h"
@@ -16,7 +17,6 @@
 #include "rtl/DateUtils.h"
 #include "rtl/KLExceptions.h"
 #include "vcl/nonvisual/KLDialogs.h"
-#include "ui/XtabPending.h"
 
 KL_IMPLEMENT_CLASS(TfrmKLCrossTab, TfrmKLBase) {}
 
@@ -523,7 +523,7 @@ void TfrmKLCrossTab::RepaintPreview() {
 
 void TfrmKLCrossTab::cbNoColorClick() {
     if (!FReportTable) return;
-    FReportTable->SetColorProperty(kltcpCellsColor, GetCheckBoxChecked(cbNoColor) ? 0xEEEEEE : clNone);
+    FReportTable->SetColorProperty(kltcpCellColorOverride, GetCheckBoxChecked(cbNoColor) ? 0xEEEEEE : clNone);
     klPreview->Format();
 }
 
@@ -566,7 +566,19 @@ void TfrmKLCrossTab::FillOverview() {
     TCustomKalamos& Doc = klOverview->Document();
     Doc.Clear();
     if (FReportTable && GetCrossTab().Levels().Count() > 0) {
-        MakeInfoTable(klPreview->Document(), Doc, 0, 1, 2, 3, 0, 1, true, ControlPanel());
+        try {
+            std::unique_ptr<TKLTableItemInfo> Table =
+                MakeInfoTable(klPreview->Document(), Doc, TKLInfoTableStyles{}, true, ControlPanel());
+            Table->CellBorderWidth = 1;
+            Table->CellBorderStyle = kltbsFlat;
+            Table->CellHSpacing = Table->CellVSpacing = -1;
+            Table->SetIntegerProperty(kltipCellPadding, 4);
+            Table->SetColorProperty(kltcpHeadingColor, clBtnFace);
+            Table->SetIntegerProperty(kltipHeadingRowCount, 1);
+            Doc.AddItem(UnicodeString(), std::move(Table));
+        } catch (const std::exception&) {
+            Doc.Clear();  // an overview that cannot be made leaves the page empty, the dialog goes on
+        }
     } else {
         for (TQNMessageID Id : {qnm_ct_Overview1, qnm_ct_Overview2, qnm_ct_Overview3, qnm_ct_Overview4})
             Doc.AddNLW(QNA_GetUS(Id, ControlPanel()), 0, 1);
