@@ -1,6 +1,7 @@
 #include "KLReportCrossTabFrm.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "KLReportActions.h"  // the help keywords
 #include "KLReportDataProvider.h"
@@ -238,21 +239,21 @@ void TfrmKLCrossTab::MakeRangePage() {
         P->SetBevelOuter(bvNone);
         return P;
     };
+    // The From, To and Step rows of a panel: a label and its control.
+    auto Row = [](TWinControl* P, TLabel*& Label, auto*& Control, int Index) {
+        using T = std::remove_reference_t<decltype(*Control)>;
+        Control = Make<T>(P, 110, 30 * Index, 120, 22);
+        Label = MakeLabel(P, 0, 30 * Index + 3, Control);
+    };
     panNumRange = Panel();
-    seNumFrom = Make<TKLSpinEdit>(panNumRange, 110, 0, 120, 22);
-    lblNumFrom = MakeLabel(panNumRange, 0, 3, seNumFrom);
-    seNumTo = Make<TKLSpinEdit>(panNumRange, 110, 30, 120, 22);
-    lblNumTo = MakeLabel(panNumRange, 0, 33, seNumTo);
-    seNumStep = Make<TKLSpinEdit>(panNumRange, 110, 60, 120, 22);
-    lblNumStep = MakeLabel(panNumRange, 0, 63, seNumStep);
+    Row(panNumRange, lblNumFrom, seNumFrom, 0);
+    Row(panNumRange, lblNumTo, seNumTo, 1);
+    Row(panNumRange, lblNumStep, seNumStep, 2);
 
     panDateTimeRange = Panel();
-    dtpFrom = Make<TDateTimePicker>(panDateTimeRange, 110, 0, 120, 22);
-    lblDateTimeFrom = MakeLabel(panDateTimeRange, 0, 3, dtpFrom);
-    dtpTo = Make<TDateTimePicker>(panDateTimeRange, 110, 30, 120, 22);
-    lblDateTimeTo = MakeLabel(panDateTimeRange, 0, 33, dtpTo);
-    seDateTimeStep = Make<TKLSpinEdit>(panDateTimeRange, 110, 60, 120, 22);
-    lblDateTimeStep = MakeLabel(panDateTimeRange, 0, 63, seDateTimeStep);
+    Row(panDateTimeRange, lblDateTimeFrom, dtpFrom, 0);
+    Row(panDateTimeRange, lblDateTimeTo, dtpTo, 1);
+    Row(panDateTimeRange, lblDateTimeStep, seDateTimeStep, 2);
     cmbDateTimeStep = Make<TComboBox>(panDateTimeRange, 236, 60, 120, 24);
     cmbDateTimeStep->SetStyle(csDropDownList);
 
