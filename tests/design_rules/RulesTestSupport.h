@@ -4,6 +4,7 @@
 
 #include "KLReportTable.h"
 #include "kalamos/KLData.h"
+#include "kalamos/KLEdit.h"
 
 // A report table of its own document data (not inserted).
 struct TRulesTestTable {
@@ -40,3 +41,16 @@ inline void AddCrossTab(TKLReportTableItemInfo& T, int FirstRow, int Levels) {
     T.GetCrossTabulation().FirstRow = FirstRow;
     for (int I = 0; I < Levels; ++I) T.GetCrossTabulation().Levels().Add()->FieldName = u"f";
 }
+
+// An editor whose document holds one report table (after a text paragraph).
+struct TRulesTestEditor {
+    TCustomKalamosEdit Editor{nullptr};
+    TKLReportTableItemInfo* Table = nullptr;
+
+    explicit TRulesTestEditor(int Rows = 5, int Cols = 4) {
+        Editor.InsertTextW(u"title");
+        Editor.InsertItem(u"t", std::make_unique<TKLReportTableItemInfo>(Rows, Cols, &Editor.GetKLData()));
+        for (int I = 0; I < Editor.GetKLData().ItemCount(); ++I)
+            if (auto* T = dynamic_cast<TKLReportTableItemInfo*>(Editor.GetKLData().GetItem(I))) Table = T;
+    }
+};
