@@ -146,7 +146,9 @@ void TKLDocPainter::PaintTable(const TKLTableLayout& T, int FirstRow, int LastRo
             if (!Cell || !Doc) continue;
             const TRect Own = T.CellRect(r, c);
             const TRect R(Own.Left + X, Own.Top + DY, Own.Right + X, Own.Bottom + DY);
-            if (Cell->Color != clNone)
+            if (Table.CellsColor != clNone)
+                FGI->FillRectOnCanvas(FCanvas, R, Table.CellsColor, 255);
+            else if (Cell->Color != clNone)
                 FGI->FillRectOnCanvas(FCanvas, R, Cell->Color, GetPhysicalOpacity(Cell->Opacity));
             Table.AfterDrawCellBackground(FCanvas, R, r, c, false, FPrinting, PSaD, FI);
             Table.DrawExtraInCell(r, c, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, FCanvas);

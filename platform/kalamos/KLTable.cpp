@@ -834,6 +834,9 @@ bool TKLTableItemInfo::SetColorProperty(int Id, TColor Value) {
         case kltcpBorderColor:
             BorderColor = Value;
             break;
+        case kltcpCellsColor:
+            CellsColor = Value;
+            break;
         default:
             return false;
     }

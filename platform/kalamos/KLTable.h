@@ -21,7 +21,9 @@ constexpr int kltsJustInserted = 0;
 constexpr int kltsSuppressReportSettings = 9;  // the applications' (report) settings are not saved
 // Ids of SetIntegerProperty and SetColorProperty.
 enum TKLTableIntegerPropertyId { kltipBorderWidth = 1, kltipHeadingRowCount = 2, kltipCellPadding = 3 };
-enum TKLTableColorPropertyId { kltcpColor = 1, kltcpBorderColor = 2 };
+// kltcpCellsColor paints every cell in one colour instead of its own (clNone: each its own); a setting
+// for showing a table, neither stored nor copied.
+enum TKLTableColorPropertyId { kltcpColor = 1, kltcpBorderColor = 2, kltcpCellsColor = 15 };
 
 class TKLTableItemInfo;
 class TStream;
@@ -233,6 +235,7 @@ public:
     int BorderWidth = 1, CellBorderWidth = 1;
     int CellPadding = 2, CellHSpacing = 0, CellVSpacing = 0;
     TColor Color = clNone, BorderColor = clBlack;
+    TColor CellsColor = clNone;  // kltcpCellsColor
     int BestWidth = 0;
     int HeadingRowCount = 0;
     std::vector<int> ColWidths;   // best widths, 0 = automatic

@@ -3,6 +3,7 @@
 // pickers, the texts, the layout under resizing and zoom, and screenshots for review.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QWidget>
@@ -68,6 +69,7 @@ bool HasFocus(TControl& C) {
 }
 
 void SaveShot(TControl& C, const char* Name) {
+    QApplication::processEvents();  // the pending layout and scroll bars first
     QDir().mkpath(QStringLiteral(KL_TEST_SHOTS));
     EXPECT_TRUE(KLGrab(C).save(QStringLiteral(KL_TEST_SHOTS "/") + QString::fromUtf8(Name) + ".png"));
 }
@@ -448,14 +450,28 @@ TEST(RulesDialog, ZoomKeepsTheLayoutRulesAndTheSplitterLimit) {
     }
 }
 
-TEST(RulesDialog, HidingCellColoursChangesOnlyThePreview) {
+// How many pixels of the colour (a TColor, $BBGGRR) an image holds.
+int CountPixels(const QImage& Image, TColor Color) {
+    const QRgb Want = qRgb(GetRValue(Color), GetGValue(Color), GetBValue(Color));
+    int N = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X) N += (Image.pixel(X, Y) & 0xFFFFFF) == (Want & 0xFFFFFF);
+    return N;
+}
+
+TEST(RulesDialog, HidingCellColoursPaintsThePreviewCellsInOneColourAndLeavesTheDocument) {
     TRulesTestEditor Ed(3, 3);
     Ed.Table->GetCells(0, 0)->Color = 0x0000FF;
     auto F = ShowDialog(Ed);
+    EXPECT_GT(CountPixels(KLGrab(*F->klPreview), 0x0000FF), 0);
     UserCheck(*F->cbNoColor, true);
+    const QImage Hidden = KLGrab(*F->klPreview);
+    EXPECT_EQ(CountPixels(Hidden, 0x0000FF), 0);
+    EXPECT_GT(CountPixels(Hidden, 0xEEEEEE), 0);
     SaveShot(*F, "rules-hidden-colours");
+    EXPECT_EQ(Ed.Table->CellsColor, clNone);
     UserCheck(*F->cbNoColor, false);
-    SUCCEED();
+    EXPECT_GT(CountPixels(KLGrab(*F->klPreview), 0x0000FF), 0);
 }
 
 }  // namespace

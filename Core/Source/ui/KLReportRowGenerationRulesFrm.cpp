@@ -19,8 +19,7 @@ UnicodeString KLA_FromUnicodeString(const UnicodeString& Text, const TKLAControl
 constexpr int klaOk = 324, klaCancel = 325, klaErrorTitle = 342;
 // The native-format options that are off while the table is copied.
 constexpr uint32_t CopyOptionsOff = 0x1800;
-// The table colour setting that paints every cell in one colour (the preview's "hide colours").
-constexpr int PreviewCellColorProperty = 15;
+// The colour every cell of the preview takes while cell colours are hidden.
 constexpr TColor HiddenCellsColor = 0xEEEEEE;
 
 template <class T>
@@ -114,8 +113,8 @@ TfrmKLRowGenerationRules::TfrmKLRowGenerationRules(TComponent* AOwner, TKLAContr
 
 void TfrmKLRowGenerationRules::CreateControls() {
     SetBorderStyle(bsSizeable);
-    SetBounds(Left(), Top(), 643, 548);
     SetConstraints({620, 550, 0, 0});
+    SetBounds(Left(), Top(), 643, 548);
     ShowHint = true;
     HelpContext = 95300;
 
@@ -391,7 +390,8 @@ UnicodeString TfrmKLRowGenerationRules::GetRuleNameForTree(const TKLRowGeneratio
 // ---- sizes and zoom ------------------------------------------------------------------------------
 
 void TfrmKLRowGenerationRules::DoFormResize() {
-    if (!panMain || !btnOk) return;
+    // While zooming, the form and the main panel are scaled each by itself.
+    if (!panMain || !btnOk || FZooming) return;
     const int Zoom = ZoomPercent();
     panMain->SetBounds(panMain->Left(), panMain->Top(), ClientWidth() - 2 * panMain->Left(),
                        ClientHeight() - panMain->Top() - MulDiv(btnOk->Height(), 3, 2));
@@ -414,7 +414,9 @@ void TfrmKLRowGenerationRules::ApplyZoomPercent() {
                                 btnAddSubRule, btnDeleteRule, btnRuleUp,  btnRuleDown, txtName,
                                 txtKeyFields,  klPreview,     klOverview, cbNoColor};
     for (TControl* C : Pinned) C->SetAnchors(akTopLeft);
+    FZooming = true;
     TfrmKLBase::ApplyZoomPercent();
+    FZooming = false;
     for (TControl* C : {static_cast<TControl*>(panMain), static_cast<TControl*>(tv),
                         static_cast<TControl*>(klPreview), static_cast<TControl*>(klOverview)})
         C->SetAnchors(akAll);
@@ -780,7 +782,7 @@ void TfrmKLRowGenerationRules::btnOkClick(TObject&) {
 
 void TfrmKLRowGenerationRules::cbNoColorClick(TObject&) {
     if (!FReportTable) return;
-    FReportTable->SetColorProperty(PreviewCellColorProperty,
+    FReportTable->SetColorProperty(kltcpCellsColor,
                                    GetCheckBoxChecked(cbNoColor) ? HiddenCellsColor : clNone);
     klPreview->Repaint();
 }

@@ -169,6 +169,7 @@ private:
     TKLReportDataProvider* FDataProvider = nullptr;
     TCurrentView FCurrentView = cvNone;
     bool FUpdatingRule = false;
+    bool FZooming = false;
     // The controls the user changed since the rule was shown: only those are written to the rule.
     std::bitset<RuleControlCount> FEdited;
 };
