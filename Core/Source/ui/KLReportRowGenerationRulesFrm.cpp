@@ -1,19 +1,17 @@
 #include "KLReportRowGenerationRulesFrm.h"
 
-#include <QWidget>
+#include <cmath>
 
 #include "KLReportDataProvider.h"
+#include "KLReportActions.h"
 #include "KLReportDocObject.h"
+#include "Klreportuifuncs.h"
 #include "kalamos/KLEdit.h"
 #include "kalamosactions/KLAStrings.h"
 #include "kalamosactions/ui/KLAMessageBox.h"
+#include "vcl/nonvisual/KLDialogs.h"
 
 namespace {
-
-// TEMPORARY until the actions library has it.
-UnicodeString KLA_FromUnicodeString(const UnicodeString& Text, const TKLAControlPanel*) {
-    return Text;
-}
 
 // Texts of the actions library: OK, Cancel and the title of error boxes.
 constexpr int klaOk = 324, klaCancel = 325, klaErrorTitle = 342;
@@ -69,45 +67,15 @@ TTabSheet* MakePage(TfrmKLRowGenerationRules* Form, TPageControl* Pages) {
     return Page;
 }
 
-// A picker of table and field names at the left of a page: the panel, its splitter, the two lists.
-struct TPickerControls {
-    TPanel* Panel;
-    TSplitter* Splitter;
-    TLabel* TablesLabel;
-    TListBox* Tables;
-    TLabel* FieldsLabel;
-    TListBox* Fields;
-};
-
-// The tables list keeps its height; the fields list takes the rest of the page's height.
-TPickerControls MakePicker(TfrmKLRowGenerationRules* Form, TTabSheet* Page) {
-    const int PageHeight = Page->ClientHeight();
-    TPickerControls P;
-    P.Panel = Make<TPanel>(Form, Page, 0, 0, 185, PageHeight);
-    P.Panel->SetAlign(alLeft);
-    P.Splitter = Make<TSplitter>(Form, Page, 185, 0, 5, PageHeight);
-    P.Splitter->SetAlign(alLeft);
-    P.Splitter->MinSize = 100;
-    P.Tables = Make<TListBox>(Form, P.Panel, 8, 24, 136, 96, akLeft | akTop | akRight);
-    P.TablesLabel = MakeLabel(Form, P.Panel, 8, 8, P.Tables);
-    P.Fields = Make<TListBox>(Form, P.Panel, 8, 144, 136, PageHeight - 152, akAll);
-    P.FieldsLabel = MakeLabel(Form, P.Panel, 8, 128, P.Fields);
-    return P;
-}
-
-TButton* MakePickerButton(TfrmKLRowGenerationRules* Form, TPanel* Panel, TListBox* Beside) {
-    auto* B = Make<TButton>(Form, Panel, Panel->ClientWidth() - 33, Beside->Top(), 25, 25, akTop | akRight);
-    B->SetCaption(u">");
-    return B;
-}
-
 }  // namespace
 
 KL_IMPLEMENT_CLASS(TfrmKLRowGenerationRules, TfrmKLBase) {}
 
 TfrmKLRowGenerationRules::TfrmKLRowGenerationRules(TComponent* AOwner, TKLAControlPanel* ControlPanel,
                                                    bool UseThemes)
-    : TfrmKLBase(AOwner, ControlPanel, UseThemes) {}
+    : TfrmKLBase(AOwner, ControlPanel, UseThemes) {
+    KLRRegisterHelpKeywords();
+}
 
 // ---- making the form -----------------------------------------------------------------------------
 
@@ -116,7 +84,7 @@ void TfrmKLRowGenerationRules::CreateControls() {
     SetConstraints({620, 550, 0, 0});
     SetBounds(Left(), Top(), 643, 548);
     ShowHint = true;
-    HelpContext = 95300;
+    HelpContext = klrhcRowGenerationRules;
 
     MakeOkCancelButtons(btnOk, btnCancel);
     btnOk->SetBounds(483, 516, 75, 25);
@@ -188,25 +156,21 @@ void TfrmKLRowGenerationRules::CreateControls() {
     btnCheck->OnClick = [this](TObject& S) { btnCheckClick(S); };
 
     // Data query: the picker at the left, the memo beside it.
-    const TPickerControls Dq = MakePicker(this, tsDataquery);
+    const TKLDataQueryPickerControls Dq = MakeDataQueryPickerControls(*tsDataquery, true);
     panHelperDataQuery = Dq.Panel;
     spltDataQuery = Dq.Splitter;
-    lblTablesDataQuery = Dq.TablesLabel;
+    lblTablesDataQuery = Dq.lblTables;
     lstTablesDataQuery = Dq.Tables;
-    lblFieldsDataQuery = Dq.FieldsLabel;
+    lblFieldsDataQuery = Dq.lblFields;
     lstFieldsDataQuery = Dq.Fields;
-    btnInsertTableInDataQuery = MakePickerButton(this, panHelperDataQuery, lstTablesDataQuery);
-    btnInsertFieldInDataQuery = MakePickerButton(this, panHelperDataQuery, lstFieldsDataQuery);
+    btnInsertTableInDataQuery = Dq.TableButton;
+    btnInsertFieldInDataQuery = Dq.FieldButton;
     auto* panDataQuery = Make<TPanel>(this, tsDataquery, 190, 0, W - 190, tsDataquery->ClientHeight());
     panDataQuery->SetAlign(alClient);
     memoDataQuery = Make<TMemo>(this, panDataQuery, 8, 24, panDataQuery->ClientWidth() - 16,
                                 panDataQuery->ClientHeight() - 32, akAll);
     lblDataQuery = MakeLabel(this, panDataQuery, 8, 8, memoDataQuery);
-    lstTablesDataQuery->OnClick = [this](TObject& S) { lstTablesDataQueryClick(S); };
-    lstTablesDataQuery->OnDblClick = [this](TObject& S) { btnInsertTableInDataQueryClick(S); };
-    lstFieldsDataQuery->OnDblClick = [this](TObject& S) { btnInsertFieldInDataQueryClick(S); };
-    btnInsertTableInDataQuery->OnClick = [this](TObject& S) { btnInsertTableInDataQueryClick(S); };
-    btnInsertFieldInDataQuery->OnClick = [this](TObject& S) { btnInsertFieldInDataQueryClick(S); };
+    FDataQueryPicker = std::make_unique<TKLDataQueryPicker>(Dq, memoDataQuery, ControlPanel());
 
     // Columns.
     lblColCopyInfo = MakeNote(this, tsColCopy, 8, 8, 32);
@@ -226,14 +190,14 @@ void TfrmKLRowGenerationRules::CreateControls() {
     lblColCopyingRes = MakeNote(this, tsColCopy, 8, 200, 34);
 
     // Cross tabulation: the key-field picker at the left, the settings beside it.
-    const TPickerControls Kf = MakePicker(this, tsCrossTab);
+    const TKLDataQueryPickerControls Kf = MakeDataQueryPickerControls(*tsCrossTab, false);
     panHelperCrossTab = Kf.Panel;
     spltCrossTab = Kf.Splitter;
-    lblTablesKeyFields = Kf.TablesLabel;
+    lblTablesKeyFields = Kf.lblTables;
     lstTablesKeyFields = Kf.Tables;
-    lblFieldsKeyFields = Kf.FieldsLabel;
+    lblFieldsKeyFields = Kf.lblFields;
     lstFieldsKeyFields = Kf.Fields;
-    btnAddKeyField = MakePickerButton(this, panHelperCrossTab, lstFieldsKeyFields);
+    btnAddKeyField = Kf.FieldButton;
     auto* panKeyFields = Make<TPanel>(this, tsCrossTab, 190, 0, W - 190, tsCrossTab->ClientHeight());
     panKeyFields->SetAlign(alClient);
     const int KW = panKeyFields->ClientWidth();
@@ -242,7 +206,7 @@ void TfrmKLRowGenerationRules::CreateControls() {
     txtKeyFields = Make<TEdit>(this, panKeyFields, 8, 80, KW - 16, 23, akLeft | akTop | akRight);
     lblKeyFields = MakeLabel(this, panKeyFields, 8, 62, txtKeyFields);
     lblCrossTabHint = MakeNote(this, panKeyFields, 8, 112, 120);
-    lstTablesKeyFields->OnClick = [this](TObject& S) { lstTablesKeyFieldsClick(S); };
+    FKeyFieldPicker = std::make_unique<TKLDataQueryPicker>(Kf, nullptr, ControlPanel());
     lstFieldsKeyFields->OnDblClick = [this](TObject& S) { btnAddKeyFieldClick(S); };
     btnAddKeyField->OnClick = [this](TObject& S) { btnAddKeyFieldClick(S); };
 
@@ -291,12 +255,13 @@ void TfrmKLRowGenerationRules::PrepareOverviewKLStyle() {
     for (const auto& D : Styles) {
         TFontInfo F;
         F.StyleName = D.Name;
-        F.FontName = u"Arial";
-        F.Size = 10;
+        F.FontName = GetControlPanel().DialogFontName;
+        F.Size = GetControlPanel().DialogFontSize;
         F.Color = D.Color;
         F.Style = D.Style;
         S.TextStyles.Add(F);
     }
+    S.TextStyles[2].Size = static_cast<int>(std::lround(GetControlPanel().DialogFontSize * 1.2));
     TParaInfo Centered;
     Centered.Alignment = klaCenter;
     Centered.StyleName = u"Centered";
@@ -306,6 +271,9 @@ void TfrmKLRowGenerationRules::PrepareOverviewKLStyle() {
 
 void TfrmKLRowGenerationRules::AdjustControlCoords() {
     DoFormResize();
+    FDataQueryPicker->AdjustCoords(memoDataQuery);
+    FKeyFieldPicker->AdjustCoords(nullptr);
+    CenterInParent(klOverview);
 }
 
 TKLSpinEdit* TfrmKLRowGenerationRules::NumberEdit(TKLRuleNumberField Field) const {
@@ -354,10 +322,6 @@ void TfrmKLRowGenerationRules::Localize() {
         {tsCrossTab, qnm_rgr_PageCrossTab},
         {tsSubRule, qnm_rgr_PageSubruleProps},
         {tsOverview, qnm_rgr_PageOverview},
-        {lblTablesDataQuery, qnm_dq_Tables},
-        {lblFieldsDataQuery, qnm_dq_Fields},
-        {lblTablesKeyFields, qnm_dq_Tables},
-        {lblFieldsKeyFields, qnm_dq_Fields},
         {lblDataQuery, qnm_dq_DataQuery},
         {lblColCopyInfo, qnm_rgr_ColCopyInfo},
         {lblCopyFirstCol, qnm_rgr_CopyFirstCol},
@@ -376,8 +340,8 @@ void TfrmKLRowGenerationRules::Localize() {
         {cbNoColor, qnm_rgr_HideColors},
     };
     for (const auto& C : Captions) C.Control->SetCaption(QNA_GetSAsIs(C.Id, P));
-    btnInsertTableInDataQuery->SetHint(QNA_GetSAsIs(qnm_dq_TableInsertH, P));
-    btnInsertFieldInDataQuery->SetHint(QNA_GetSAsIs(qnm_dq_FieldInsertH, P));
+    FDataQueryPicker->Localize();
+    FKeyFieldPicker->Localize();
     btnAddKeyField->SetHint(QNA_GetSAsIs(qnm_rgr_AddKeyFieldH, P));
     // The tree's texts follow the language too, once there is a tree.
     if (FReportTable) BuildTree(SelectedRule());
@@ -432,7 +396,7 @@ void TfrmKLRowGenerationRules::ApplyZoomPercent() {
 
 bool TfrmKLRowGenerationRules::Init(TCustomKalamosEdit* Editor, TKLReportTableItemInfo* Table,
                                     TKLReportDataProvider* DataProvider, TColorDialog* ColorDialog) {
-    (void)ColorDialog;
+    cmbHighlight->SetColorDialog(ColorDialog);
     FDataProvider = DataProvider;
     if (!Editor || !Table) return false;
     klPreview->GetKLStyle().AssignStyles(Editor->GetKLStyle());
@@ -452,15 +416,10 @@ bool TfrmKLRowGenerationRules::Init(TCustomKalamosEdit* Editor, TKLReportTableIt
         try {
             if (FDataProvider) FDataProvider->GetTableList(TableNames);
         } catch (const Exception&) {
-            // A provider that fails leaves the pickers as far as they got.
+            // A provider that fails offers the tables it listed so far.
         }
-        try {
-            InitHelper(panHelperDataQuery, spltDataQuery, lstTablesDataQuery, TableNames,
-                       &TfrmKLRowGenerationRules::lstTablesDataQueryClick);
-            InitHelper(panHelperCrossTab, spltCrossTab, lstTablesKeyFields, TableNames,
-                       &TfrmKLRowGenerationRules::lstTablesKeyFieldsClick);
-        } catch (const Exception&) {
-        }
+        FDataQueryPicker->InitHelper(FDataProvider, TableNames);
+        FKeyFieldPicker->InitHelper(FDataProvider, TableNames);
         TParaInfo Centered = klPreview->GetKLStyle().ParaStyles.at(0);
         Centered.Alignment = klaCenter;
         Copy->ParaNo = klPreview->GetKLStyle().MakeParaStyle(Centered);
@@ -471,60 +430,6 @@ bool TfrmKLRowGenerationRules::Init(TCustomKalamosEdit* Editor, TKLReportTableIt
     BuildTree(nullptr);
     lblNoSubrules->SetVisible(KLCrossTabLevelCount(*FReportTable) > 0 && HasSubRules());
     return true;
-}
-
-void TfrmKLRowGenerationRules::InitHelper(TPanel* Panel, TSplitter* Splitter, TListBox* TablesList,
-                                          const TStrings& TableNames,
-                                          void (TfrmKLRowGenerationRules::*OnTablesClick)(TObject&)) {
-    if (TableNames.Count() == 0) {
-        Panel->SetVisible(false);
-        Splitter->SetVisible(false);
-        return;
-    }
-    SetXBoxItems2(TablesList, TableNames);
-    SetXBoxItemIndex(TablesList, 0);
-    (this->*OnTablesClick)(*this);
-}
-
-void TfrmKLRowGenerationRules::FillFieldsList(TListBox* TablesList, TListBox* FieldsList) {
-    const int Index = GetXBoxItemIndex(TablesList);
-    if (Index < 0) {
-        ClearXBoxItems(FieldsList);
-        return;
-    }
-    if (!FDataProvider) return;
-    TKLStringList Fields;
-    try {
-        FDataProvider->GetFieldList(TablesList->Items().Strings(Index), Fields);
-    } catch (const Exception& E) {
-        ClearXBoxItems(FieldsList);
-        KLA_MessageBox(E.Message(), KLA_GetS(klaErrorTitle, ControlPanel()), MB_ICONERROR);
-        return;
-    }
-    SetXBoxItems2(FieldsList, Fields);
-    if (Fields.Count() > 0) SetXBoxItemIndex(FieldsList, 0);
-}
-
-void TfrmKLRowGenerationRules::lstTablesDataQueryClick(TObject&) {
-    FillFieldsList(lstTablesDataQuery, lstFieldsDataQuery);
-}
-
-void TfrmKLRowGenerationRules::lstTablesKeyFieldsClick(TObject&) {
-    FillFieldsList(lstTablesKeyFields, lstFieldsKeyFields);
-}
-
-void TfrmKLRowGenerationRules::InsertInDataQuery(TListBox* List) {
-    const int Index = GetXBoxItemIndex(List);
-    if (Index >= 0) SetEditSelText(memoDataQuery, List->Items().Strings(Index));
-    memoDataQuery->SetFocus();
-}
-
-void TfrmKLRowGenerationRules::btnInsertTableInDataQueryClick(TObject&) {
-    InsertInDataQuery(lstTablesDataQuery);
-}
-
-void TfrmKLRowGenerationRules::btnInsertFieldInDataQueryClick(TObject&) {
-    InsertInDataQuery(lstFieldsDataQuery);
 }
 
 void TfrmKLRowGenerationRules::btnAddKeyFieldClick(TObject&) {

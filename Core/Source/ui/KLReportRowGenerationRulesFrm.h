@@ -11,6 +11,7 @@
 #pragma once
 #include <bitset>
 
+#include "KLReportDataQueryPicker.h"
 #include "KLReportRowGenerationRulesLogic.h"
 #include "editor/KLKalamosViewer.h"
 #include "kalamosactions/ui/KLABase.h"
@@ -121,10 +122,7 @@ public:
     void btnCheckClick(TObject& Sender);
     void btnOkClick(TObject& Sender);
     void cbNoColorClick(TObject& Sender);
-    void lstTablesDataQueryClick(TObject& Sender);
-    void lstTablesKeyFieldsClick(TObject& Sender);
-    void btnInsertTableInDataQueryClick(TObject& Sender);
-    void btnInsertFieldInDataQueryClick(TObject& Sender);
+    // Appends the field chosen in the key-field picker to the key fields.
     void btnAddKeyFieldClick(TObject& Sender);
 
 private:
@@ -160,13 +158,12 @@ private:
     void UpdateCopyCountLabel(const TKLRowGenerationRule& Rule);
     void AfterRuleAdded(TKLRowGenerationCustomRule* Rule);
     void MoveSelectedRule(int Delta);
-    void InitHelper(TPanel* Panel, TSplitter* Splitter, TListBox* TablesList, const TStrings& TableNames,
-                    void (TfrmKLRowGenerationRules::*OnTablesClick)(TObject&));
-    void FillFieldsList(TListBox* TablesList, TListBox* FieldsList);
-    void InsertInDataQuery(TListBox* List);
 
     TKLReportTableItemInfo* FReportTable = nullptr;  // an item of klPreview's document
     TKLReportDataProvider* FDataProvider = nullptr;
+    // The pickers of the data query (inserting into the memo) and of the key fields.
+    std::unique_ptr<TKLDataQueryPicker> FDataQueryPicker;
+    std::unique_ptr<TKLDataQueryPicker> FKeyFieldPicker;
     TCurrentView FCurrentView = cvNone;
     bool FUpdatingRule = false;
     bool FZooming = false;
