@@ -404,6 +404,13 @@ TEST(RulesDialog, EveryTextComesFromItsMessage) {
     EXPECT_EQ(F->klOverview->GetKLData().GetItemTextW(0), PseudoText(qnm_rgr_Overview1));
     UserClick(*F->btnAddRule);
     EXPECT_EQ(F->tv->Selected()->Text(), PseudoText(qnm_rgr_UntitledRule));
+    // A change of language while the dialog is open gives it the new texts.
+    MainKLAControlPanel().SetLanguage(u"English (US)");
+    KLALanguageChanged(nullptr);
+    EXPECT_EQ(F->tv->Selected()->Text(), u"(Untitled rule)");
+    EXPECT_EQ(F->btnAddRule->Caption(), u"Add &rule");
+    MainKLAControlPanel().SetLanguage(UnicodeString(TKLPseudoLanguage::Language));
+    KLALanguageChanged(nullptr);
     EXPECT_EQ(F->lblColCopyingRes->Caption(), PseudoText(qnm_rgr_NoCopy));
     SaveShot(*F, "rules-pseudo-language");
 }
@@ -439,6 +446,13 @@ TEST(RulesDialog, ZoomKeepsTheLayoutRulesAndTheSplitterLimit) {
             F->Splitter1CanResize(*F->Splitter1, NewSize, Accept);
             EXPECT_EQ(Accept, Accepted) << Size;
         }
+        // Dragging the splitter up is followed while the rules area keeps enough, and refused beyond.
+        const int Room = F->panMain->Height() - F->panPreview->Height() - Keep;
+        const int Preview = F->panPreview->Height();
+        UserDrag(*F->Splitter1, 0, -(Room - 10));
+        EXPECT_EQ(F->panPreview->Height(), Preview + Room - 10);
+        UserDrag(*F->Splitter1, 0, -40);
+        EXPECT_EQ(F->panPreview->Height(), Preview + Room - 10);
         EXPECT_EQ(F->btnOk->Anchors(), akRight | akBottom);
         EXPECT_EQ(F->tv->Anchors(), akAll);
         EXPECT_EQ(F->btnAddRule->Anchors(), akLeft | akRight | akBottom);

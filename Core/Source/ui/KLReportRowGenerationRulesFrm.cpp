@@ -343,8 +343,10 @@ void TfrmKLRowGenerationRules::Localize() {
     FDataQueryPicker->Localize();
     FKeyFieldPicker->Localize();
     btnAddKeyField->SetHint(QNA_GetSAsIs(qnm_rgr_AddKeyFieldH, P));
-    // The tree's texts follow the language too, once there is a tree.
-    if (FReportTable) BuildTree(SelectedRule());
+    // The tree and the overview follow the language too, once there is a tree.
+    if (!FReportTable) return;
+    if (FCurrentView == cvOverview) FCurrentView = cvNone;
+    BuildTree(SelectedRule());
 }
 
 UnicodeString TfrmKLRowGenerationRules::GetRuleNameForTree(const TKLRowGenerationCustomRule& Rule) const {
@@ -402,6 +404,7 @@ bool TfrmKLRowGenerationRules::Init(TCustomKalamosEdit* Editor, TKLReportTableIt
     klPreview->GetKLStyle().AssignStyles(Editor->GetKLStyle());
     TKLDataRootProperties& Own = Editor->GetKLData().GetRootProperties();
     klPreview->GetKLData().GetRootProperties().KLFOptions = Own.KLFOptions;
+    klPreview->GetKLData().GetRootProperties().DocumentPixelsPerInch = Own.DocumentPixelsPerInch;
     {
         // The editor's options go back whatever happens while the copy is made.
         struct TRestore {
