@@ -81,15 +81,17 @@ public:
     std::unique_ptr<TKLReportQueryProcessor> CreateQueryProcessor(const UnicodeString&) override {
         return nullptr;
     }
+    bool FailTables = false;
     void GetTableList(TStrings& List) override {
         List.Clear();
         List.Add(u"Orders");
-        List.Add(u"Customers");
+        if (FailTables) throw Exception(u"the connection is gone");
+        List.Add(u"Broken");
     }
     void GetFieldList(const UnicodeString& TableName, TStrings& List) override {
         List.Clear();
         if (TableName == u"Broken") throw Exception(u"no such table");
-        List.Add(TableName == u"Orders" ? u"Id" : u"CustomerId");
+        List.Add(u"Id");
         List.Add(u"Name");
     }
 };
@@ -332,8 +334,11 @@ TEST(RulesDialog, PickersFillTheQueryAndTheKeyFields) {
         UserDoubleClickIndex(*F.lstFieldsDataQuery, 1);
         EXPECT_EQ(R->DataQuery, u"aNamec");
         EXPECT_TRUE(HasFocus(*F.memoDataQuery));
+        // A table whose fields cannot be read is told of, and lists none.
+        TKLMessageBoxScript Boxes;
+        Boxes.Expect(MB_ICONERROR, IDOK, u"no such table");
         UserSelectIndex(*F.lstTablesDataQuery, 1);
-        EXPECT_EQ(F.lstFieldsDataQuery->Items().Strings(0), u"CustomerId");
+        EXPECT_EQ(F.lstFieldsDataQuery->Items().Count(), 0);
         SaveShot(F, "rules-data-query");
 
         UserSelectTab(*F.pc, F.tsCrossTab->PageIndex());
@@ -346,6 +351,12 @@ TEST(RulesDialog, PickersFillTheQueryAndTheKeyFields) {
         ClickCancel(F);
     });
     F->ShowModal();
+
+    // A provider that fails while listing its tables offers those it listed.
+    Provider.FailTables = true;
+    auto H = ShowDialog(Ed, &Provider);
+    EXPECT_EQ(H->lstTablesDataQuery->Items().Count(), 1);
+    EXPECT_EQ(H->lstFieldsKeyFields->Items().Count(), 2);
 
     // Without a provider both pickers are hidden.
     auto G = ShowDialog(Ed);

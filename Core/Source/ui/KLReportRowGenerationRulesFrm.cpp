@@ -418,7 +418,7 @@ bool TfrmKLRowGenerationRules::Init(TCustomKalamosEdit* Editor, TKLReportTableIt
         TKLStringList TableNames;
         try {
             if (FDataProvider) FDataProvider->GetTableList(TableNames);
-        } catch (const Exception&) {
+        } catch (...) {
             // A provider that fails offers the tables it listed so far.
         }
         FDataQueryPicker->InitHelper(FDataProvider, TableNames);
@@ -436,11 +436,8 @@ bool TfrmKLRowGenerationRules::Init(TCustomKalamosEdit* Editor, TKLReportTableIt
 }
 
 void TfrmKLRowGenerationRules::btnAddKeyFieldClick(TObject&) {
-    const int Index = GetXBoxItemIndex(lstFieldsKeyFields);
-    if (Index >= 0) {
-        SetEditText(txtKeyFields,
-                    KLAppendKeyField(GetEditText(txtKeyFields), lstFieldsKeyFields->Items().Strings(Index)));
-    }
+    const UnicodeString Field = FKeyFieldPicker->SelectedField();
+    if (!Field.empty()) SetEditText(txtKeyFields, KLAppendKeyField(GetEditText(txtKeyFields), Field));
     txtKeyFields->SetFocus();
     txtKeyFields->SetSelStart(static_cast<int>(txtKeyFields->Text().size()));
 }
