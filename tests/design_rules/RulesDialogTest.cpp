@@ -74,6 +74,15 @@ void SaveShot(TControl& C, const char* Name) {
     EXPECT_TRUE(KLGrab(C).save(QStringLiteral(KL_TEST_SHOTS "/") + QString::fromUtf8(Name) + ".png"));
 }
 
+// How many pixels of the colour (a TColor, $BBGGRR) an image holds.
+int CountPixels(const QImage& Image, TColor Color) {
+    const QRgb Want = qRgb(GetRValue(Color), GetGValue(Color), GetBValue(Color));
+    int N = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X) N += (Image.pixel(X, Y) & 0xFFFFFF) == (Want & 0xFFFFFF);
+    return N;
+}
+
 // A provider with two tables for the pickers.
 class TPickerProvider : public TKLReportDataProvider {
 public:
@@ -138,7 +147,10 @@ TEST(RulesDialog, ControlsWriteIntoTheSelectedRuleOfTheCopy) {
     SelectRule(*F, R);
     UserSetSpin(*F->seFirstRow, 2);
     UserSetSpin(*F->seRowCount, 3);
+    EXPECT_EQ(CountPixels(KLGrab(*F->klPreview), 0x00FF00), 0);
     UserPickColor(*F->cmbHighlight, 0x00FF00);
+    // The preview frames the selected rule in its highlight colour.
+    EXPECT_GT(CountPixels(KLGrab(*F->klPreview), 0x00FF00), 0);
     UserCheck(*F->cbEssential, true);
     UserSelectTab(*F->pc, F->tsDataquery->PageIndex());
     UserSetText(*F->memoDataQuery, u"Orders");
@@ -473,15 +485,6 @@ TEST(RulesDialog, ZoomKeepsTheLayoutRulesAndTheSplitterLimit) {
         if (Zoom == 150) SaveShot(*F, "rules-zoom-150");
         KLASetDialogZoomPercent(100);
     }
-}
-
-// How many pixels of the colour (a TColor, $BBGGRR) an image holds.
-int CountPixels(const QImage& Image, TColor Color) {
-    const QRgb Want = qRgb(GetRValue(Color), GetGValue(Color), GetBValue(Color));
-    int N = 0;
-    for (int Y = 0; Y < Image.height(); ++Y)
-        for (int X = 0; X < Image.width(); ++X) N += (Image.pixel(X, Y) & 0xFFFFFF) == (Want & 0xFFFFFF);
-    return N;
 }
 
 TEST(RulesDialog, HidingCellColoursPaintsThePreviewCellsInOneColourAndLeavesTheDocument) {
