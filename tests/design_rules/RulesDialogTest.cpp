@@ -139,6 +139,34 @@ TEST(RulesDialog, ATableWithoutRulesOpensOnTheOverviewAndAddRuleShowsTheNewRule)
     EXPECT_EQ(Ed.Table->RowGenerationRules().Count(), 0);
 }
 
+TEST(RulesDialog, TheOverviewListsTheCopysRulesAsTheyAreNow) {
+    TRulesTestEditor Ed(5, 3);
+    TKLRowGenerationRule* Stored = AddTopRule(*Ed.Table, 2, 2, u"Orders");
+    Stored->KeyFieldNames = u"Id";
+    AddNestedRule(*Stored, 0, 1, u"Lines");
+    AddCrossTab(*Ed.Table, 0, 2);
+    auto F = ShowDialog(Ed);
+    ASSERT_EQ(F->klOverview->GetKLData().ItemCount(), 1);
+    auto* Info = dynamic_cast<TKLTableItemInfo*>(F->klOverview->GetKLData().GetItem(0));
+    ASSERT_NE(Info, nullptr);
+    EXPECT_EQ(Info->GetColCount(), 3);  // with the validity column
+    EXPECT_EQ(Info->HeadingRowCount, 1);
+    const UnicodeString Before = F->klOverview->GetKLData().GetAllText();
+    EXPECT_NE(Before.find(u"Orders"), UnicodeString::npos);
+    EXPECT_NE(Before.find(u"Lines"), UnicodeString::npos);
+    EXPECT_NE(Before.find(QNA_GetS(qnm_ri_KeyFieldsForCrossTab, nullptr)), UnicodeString::npos);
+    SaveShot(*F, "rules-overview");
+
+    // Back on the root after an edit, the overview shows the edit.
+    SelectRule(*F, CopyOf(*F, 0));
+    UserSetText(*F->txtName, u"Invoices");
+    UserSelectNode(*F->tv, *F->tv->GetFirstNode());
+    const UnicodeString After = F->klOverview->GetKLData().GetAllText();
+    EXPECT_EQ(After.find(u"Orders"), UnicodeString::npos);
+    EXPECT_NE(After.find(u"Invoices"), UnicodeString::npos);
+    EXPECT_EQ(F->ReportTable()->FSelectedRule, nullptr);
+}
+
 TEST(RulesDialog, ControlsWriteIntoTheSelectedRuleOfTheCopy) {
     TRulesTestEditor Ed(6, 7);
     AddTopRule(*Ed.Table, 1, 2, u"Orders");
@@ -497,7 +525,7 @@ TEST(RulesDialog, HidingCellColoursPaintsThePreviewCellsInOneColourAndLeavesTheD
     EXPECT_EQ(CountPixels(Hidden, 0x0000FF), 0);
     EXPECT_GT(CountPixels(Hidden, 0xEEEEEE), 0);
     SaveShot(*F, "rules-hidden-colours");
-    EXPECT_EQ(Ed.Table->CellsColor, clNone);
+    EXPECT_EQ(Ed.Table->CellColorOverride, clNone);
     UserCheck(*F->cbNoColor, false);
     EXPECT_GT(CountPixels(KLGrab(*F->klPreview), 0x0000FF), 0);
 }

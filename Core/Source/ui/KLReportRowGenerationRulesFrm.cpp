@@ -5,6 +5,7 @@
 #include "KLReportDataProvider.h"
 #include "KLReportActions.h"
 #include "KLReportDocObject.h"
+#include "KLReportInfo.h"
 #include "Klreportuifuncs.h"
 #include "kalamos/KLEdit.h"
 #include "kalamosactions/KLAStrings.h"
@@ -65,6 +66,16 @@ TTabSheet* MakePage(TfrmKLRowGenerationRules* Form, TPageControl* Pages) {
     auto* Page = new TTabSheet(Form);
     Page->SetPageControl(Pages);
     return Page;
+}
+
+// The overview table's look: thin flat cell lines without gaps, roomy cells, a shaded header row.
+void PresentInfoTable(TKLTableItemInfo& Info) {
+    Info.CellBorderWidth = 1;
+    Info.CellBorderStyle = kltbsFlat;
+    Info.CellHSpacing = Info.CellVSpacing = -1;
+    Info.CellPadding = 4;
+    Info.SetColorProperty(kltcpHeadingColor, clBtnFace);
+    Info.SetIntegerProperty(kltipHeadingRowCount, 1);
 }
 
 }  // namespace
@@ -521,6 +532,11 @@ void TfrmKLRowGenerationRules::ShowOverviewUI() {
     if (GetRules().Count() == 0) {
         for (TQNMessageID Id : {qnm_rgr_Overview1, qnm_rgr_Overview2, qnm_rgr_Overview3})
             klOverview->Document().AddNLW(QNA_GetS(Id, ControlPanel()), 0, 0);
+    } else {
+        std::unique_ptr<TKLTableItemInfo> Info = MakeInfoTable(klPreview->Document(), klOverview->Document(),
+                                                               TKLInfoTableStyles{}, true, ControlPanel());
+        PresentInfoTable(*Info);
+        klOverview->Document().AddItem(UnicodeString(), std::move(Info));
     }
     klOverview->Format();
 }
@@ -687,7 +703,7 @@ void TfrmKLRowGenerationRules::btnOkClick(TObject&) {
 
 void TfrmKLRowGenerationRules::cbNoColorClick(TObject&) {
     if (!FReportTable) return;
-    FReportTable->SetColorProperty(kltcpCellsColor,
+    FReportTable->SetColorProperty(kltcpCellColorOverride,
                                    GetCheckBoxChecked(cbNoColor) ? HiddenCellsColor : clNone);
     klPreview->Repaint();
 }
