@@ -95,6 +95,8 @@ TKLReportCommand CommandOfCode(const UnicodeString& Code, UnicodeString& Rest) {
 class TKLBlockMatcher {
 public:
     enum TKind { klbkOther, klbkElse, klbkEndIf };
+    // Depth: the inner blocks already open.
+    explicit TKLBlockMatcher(int Depth = 0) : FDepth(Depth) {}
     TKind Feed(TKLReportCommand Cmd) {
         switch (Cmd) {
             case klrcIfDef:
@@ -122,13 +124,14 @@ struct TCodePlace {
     int Start = 0, End = 0;  // 1-based; End just after the code
 };
 
-// Finds the else and the endif that match a conditional opened at (ItemNo, Pos). Found: the endif
-// was found. The proceed flag.
+// Finds the else and the endif that match a conditional opened before (ItemNo, Pos), searching from
+// there with Depth inner blocks open and Else as found so far. Found: the endif was found. The
+// proceed flag.
 bool FindElseEndIf(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos,
                    const UnicodeString& OpenCode, TKLReportGenerationSession& Session, TCodePlace& Else,
-                   TCodePlace& EndIf, bool& Found) {
+                   TCodePlace& EndIf, bool& Found, int Depth = 0) {
     Found = false;
-    TKLBlockMatcher Block;
+    TKLBlockMatcher Block(Depth);
     for (int i = ItemNo; i < KLData.ItemCount(); ++i) {
         if (KLData.GetItemStyle(i) < 0) continue;
         const UnicodeString& Text = KLData.GetItemTextW(i);
@@ -204,6 +207,7 @@ void TKLConditionalTable::Fill(const UnicodeString& Text, size_t From, const Uni
         }
         FCodes.push_back(std::move(C));
     }
+    for (size_t I = 0; I < Open.size(); ++I) FCodes[size_t(Open[I])].OpenAtEnd = int(Open.size() - 1 - I);
     FCurrent = 0;
 }
 
@@ -217,21 +221,27 @@ bool TKLConditionalTable::Place(const UnicodeString& Text, size_t At, int Index,
            CodeText(Text, Start, End) == C.Text;
 }
 
-bool TKLConditionalTable::Find(const UnicodeString& Text, size_t At, const UnicodeString& Code,
-                               size_t& ElseStart, size_t& ElseEnd, size_t& EndIfStart, size_t& EndIfEnd) {
-    if (FCurrent < 0) return false;
+TKLConditionalTable::TAnswer TKLConditionalTable::Find(const UnicodeString& Text, size_t At,
+                                                       const UnicodeString& Code, size_t& ElseStart,
+                                                       size_t& ElseEnd, size_t& EndIfStart, size_t& EndIfEnd,
+                                                       int& Depth) {
+    if (FCurrent < 0) return klctUnknown;
     const TCode& C = FCodes[size_t(FCurrent)];
     if (C.Text != Code) {
         Drop();
-        return false;
+        return klctUnknown;
     }
-    if (!C.Clean || C.EndIf < 0) return false;  // an error to report, or a block that leaves the item
+    if (!C.Clean) return klctUnknown;  // the search reports the error
     ElseStart = ElseEnd = UnicodeString::npos;
-    if (Place(Text, At, C.EndIf, EndIfStart, EndIfEnd) &&
-        (C.Else < 0 || Place(Text, At, C.Else, ElseStart, ElseEnd)))
-        return true;
+    Depth = C.OpenAtEnd;
+    if (C.Else >= 0 && !Place(Text, At, C.Else, ElseStart, ElseEnd)) {
+        Drop();
+        return klctUnknown;
+    }
+    if (C.EndIf < 0) return klctPastItem;
+    if (Place(Text, At, C.EndIf, EndIfStart, EndIfEnd)) return klctInItem;
     Drop();
-    return false;
+    return klctUnknown;
 }
 
 void TKLConditionalTable::BlockDone(bool Condition) {
@@ -273,14 +283,22 @@ bool ConditionalBlock(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int P
     const UnicodeString* Text = KLItemTextForEdit(KLData, ItemNo);
     const size_t At = size_t(std::max(Pos - 1, 0));
     size_t ElseStart, ElseEnd, EndIfStart, EndIfEnd;
+    int Depth = 0;
     if (Table && Text && !Table->Filled()) Table->Fill(*Text, At, Code);
-    if (Table && Text && Table->Find(*Text, At, Code, ElseStart, ElseEnd, EndIfStart, EndIfEnd)) {
+    const TKLConditionalTable::TAnswer Answer =
+        Table && Text ? Table->Find(*Text, At, Code, ElseStart, ElseEnd, EndIfStart, EndIfEnd, Depth)
+                      : TKLConditionalTable::klctUnknown;
+    if (Answer != TKLConditionalTable::klctUnknown && ElseStart != UnicodeString::npos)
+        Else = {ItemNo, int(ElseStart) + 1, int(ElseEnd) + 1};
+    if (Answer == TKLConditionalTable::klctInItem) {
         Ok = true;
-        if (ElseStart != UnicodeString::npos) Else = {ItemNo, int(ElseStart) + 1, int(ElseEnd) + 1};
         EndIf = {ItemNo, int(EndIfStart) + 1, int(EndIfEnd) + 1};
         Table->BlockDone(Condition);
     } else {
-        Result = FindElseEndIf(Run, KLData, ItemNo, Pos, Code, Session, Else, EndIf, Ok);
+        // Past the item the search goes on where the table's knowledge ends.
+        Result = Answer == TKLConditionalTable::klctPastItem
+                     ? FindElseEndIf(Run, KLData, ItemNo + 1, 1, Code, Session, Else, EndIf, Ok, Depth)
+                     : FindElseEndIf(Run, KLData, ItemNo, Pos, Code, Session, Else, EndIf, Ok);
         if (!Ok) return Result;
         if (Table) Table->Drop();  // the block reaches past the item: the table no longer follows it
     }

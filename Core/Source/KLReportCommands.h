@@ -50,10 +50,16 @@ TKLReportCommand CommandFromName(const UnicodeString& Word);
 // out. It is filled by the item's first conditional command from the item's rest, with places
 // relative to the end of that command. Filling the codes before a block never moves the text between
 // the block's opening command and its endif, and the blocks delete only whole codes, so these
-// distances stay right; anything the table cannot answer for certain (a block that leaves the item,
-// an error, text that no longer matches) goes to the search through the document.
+// distances stay right. A block that leaves the item is searched for from the next item on, with
+// what the table knows of the item's rest; anything else it cannot answer for certain (an error,
+// text that no longer matches) goes to the search through the document.
 class TKLConditionalTable {
 public:
+    enum TAnswer {
+        klctUnknown,   // search from the command
+        klctInItem,    // the else (if any) and the endif are in the item
+        klctPastItem,  // the endif is past the item; the else, if any, is in the item
+    };
     // The scan cut out its next code.
     void CodeCut();
     // True when the table holds the blocks of the item, with the command cut last as one of them.
@@ -61,10 +67,10 @@ public:
     // Matches the blocks of Text from From (0-based, just after the command Code that was cut there).
     void Fill(const UnicodeString& Text, size_t From, const UnicodeString& Code);
     // The else (npos when none) and the endif of the command cut last, as places in Text where that
-    // command stood at At (0-based); false when the table cannot tell them for certain.
-    // Text that no longer matches the table drops it.
-    bool Find(const UnicodeString& Text, size_t At, const UnicodeString& Code, size_t& ElseStart,
-              size_t& ElseEnd, size_t& EndIfStart, size_t& EndIfEnd);
+    // command stood at At (0-based); past the item, Depth is the number of its inner blocks still
+    // open at the item's end. Text that no longer matches the table drops it.
+    TAnswer Find(const UnicodeString& Text, size_t At, const UnicodeString& Code, size_t& ElseStart,
+                 size_t& ElseEnd, size_t& EndIfStart, size_t& EndIfEnd, int& Depth);
     // The block of the command cut last was carried out (Condition its truth): the codes it deleted
     // are never met.
     void BlockDone(bool Condition);
@@ -79,6 +85,7 @@ private:
         size_t Start = 0, End = 0;  // relative to the end of the first command
         UnicodeString Text;         // of "$" codes only
         int Else = -1, EndIf = -1;  // of the opening commands of a block
+        int OpenAtEnd = 0;          // without endif: its inner blocks still open at the item's end
         bool Clean = true;          // the block has no misplaced or malformed else or endif
         bool Deleted = false;
     };
