@@ -448,6 +448,9 @@ UnicodeString TKLSQLiteConnection::QuoteIdentifier(const UnicodeString& Name) {
 
 int TKLSQLiteConnection::ProgressCallback(void* Self) {
     auto* Connection = static_cast<TKLSQLiteConnection*>(Self);
+    // The connection's own short statements (starting and ending a read) are not the caller's queries:
+    // a stop must not leave a transaction half begun or unended.
+    if (TrustedCaller == Connection) return 0;
     try {
         return Connection->FProgress && !Connection->FProgress() ? 1 : 0;
     } catch (...) {

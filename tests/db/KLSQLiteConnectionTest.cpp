@@ -276,3 +276,16 @@ TEST(KLSQLiteConnection, AnInterruptedStatementIsReusableAndEndsNoTransaction) {
     EXPECT_THROW(Db->PrepareQuery(Endless)->Step(), EDatabaseError);
     EXPECT_THROW(Db->PrepareQuery(Endless)->Step(), EDatabaseError);
 }
+
+// A stopping progress handler stops the queries, never the start or the end of a read transaction.
+TEST(KLSQLiteConnection, AStopNeverLeavesAReadTransactionHalfDone) {
+    TempDatabase File(Schema);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    Db->SetProgressHandler([] { return false; }, 1);
+    Db->BeginRead();
+    EXPECT_FALSE(sqlite3_get_autocommit(Db->Handle()));
+    EXPECT_THROW(Db->PrepareQuery(u"SELECT count(*) FROM customer")->Step(), EDatabaseError);
+    Db->EndRead();
+    EXPECT_TRUE(sqlite3_get_autocommit(Db->Handle()));
+    EXPECT_TRUE(File.TryExecute("INSERT INTO customer VALUES(3, 'Cy')"));
+}
