@@ -36,7 +36,7 @@ void SaveDocX(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(SaveDocX)
-    ->ArgsProduct({{1000, 10000, 100000}, {1, 6}})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 3, 6}})
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

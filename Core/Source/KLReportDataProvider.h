@@ -102,10 +102,20 @@ using TKLReportStandardQueryProcessorClass = TClass;
 std::unique_ptr<TKLReportStandardQueryProcessor> KLCreateStandardQueryProcessor(
     const UnicodeString& ClassName, const UnicodeString& DataQuery);
 
+// What a provider holds for the length of one report run (a database snapshot, say); freeing it ends that.
+class TKLReportProviderRunScope {
+public:
+    virtual ~TKLReportProviderRunScope() = default;
+};
+
 class TKLReportDataProvider : public TComponent {
     KL_DECLARE_CLASS(TKLReportDataProvider, TComponent)
 public:
     explicit TKLReportDataProvider(TComponent* AOwner) : TComponent(AOwner) {}
+
+    // Called as a report run starts; the run frees the scope when it ends, however it ends. Does not
+    // raise: a provider that cannot hold anything for the run serves it query by query (nullptr).
+    virtual std::unique_ptr<TKLReportProviderRunScope> BeginRun() noexcept { return nullptr; }
 
     // A new processor for a whole data-query text, owned by the caller; nullptr when not served.
     virtual std::unique_ptr<TKLReportQueryProcessor> CreateQueryProcessor(const UnicodeString& DataQuery) = 0;

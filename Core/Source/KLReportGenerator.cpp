@@ -571,6 +571,9 @@ bool TCustomKLReportGenerator::DoExecute(TCustomKLData& KLData) {
             }
         }
         TKLReportRun Run(*this);
+        // Freed before the session and the restorer, so nothing the provider holds outlives the run.
+        std::unique_ptr<TKLReportProviderRunScope> ProviderRun =
+            FDataProvider ? FDataProvider->BeginRun() : nullptr;
         if ((KLData.GetFlags() & kldfRootDocument) && Control && !KLReportGetRootDataQuery(*Control).empty())
             Result = Run.ProcessMainDataQuery(*Control, Session);
         else

@@ -72,6 +72,29 @@ void TKLReportSQLiteDataProvider::Notification(TComponent* AComponent, TOperatio
     if (Operation == opRemove && AComponent == static_cast<TComponent*>(FConnection)) FConnection = nullptr;
 }
 
+namespace {
+// One read transaction of a connection, for the length of a run.
+class TKLSQLiteRunScope : public TKLReportProviderRunScope {
+public:
+    explicit TKLSQLiteRunScope(TKLSQLiteConnection& Connection) : FConnection(Connection) {
+        FConnection.BeginRead();
+    }
+    ~TKLSQLiteRunScope() override { FConnection.EndRead(); }
+
+private:
+    TKLSQLiteConnection& FConnection;
+};
+}  // namespace
+
+std::unique_ptr<TKLReportProviderRunScope> TKLReportSQLiteDataProvider::BeginRun() noexcept {
+    if (!FConnection) return nullptr;
+    try {
+        return std::make_unique<TKLSQLiteRunScope>(*FConnection);
+    } catch (...) {
+        return nullptr;  // the queries then run each in a transaction of their own
+    }
+}
+
 void TKLReportSQLiteDataProvider::AddQuery(const UnicodeString& Name, const UnicodeString& SQL) {
     if (Name.empty()) throw EKalamosError(Format(KLRS_DuplicateDataSetName, {Variant(Name)}));
     if (FindQuery(Name) || DataSets().IndexOfName(Name) >= 0)

@@ -53,6 +53,9 @@ public:
     // The most rows a query reads; 0 reads all.
     int MaxRows = 0;
 
+    // The run reads the database as one snapshot, in one read transaction that ends with the run (writers
+    // of the file wait meanwhile); without it each query would start a transaction of its own.
+    std::unique_ptr<TKLReportProviderRunScope> BeginRun() noexcept override;
     bool SupportsRecordCountByDefault() override { return true; }
     void GetTableList(TStrings& List) override;
     void GetFieldList(const UnicodeString& TableName, TStrings& List) override;

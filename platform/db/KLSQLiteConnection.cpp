@@ -54,12 +54,68 @@ thread_local const TKLSQLiteConnection* TrustedCaller = nullptr;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
+// TKLSQLiteStatementCache
+
+// The freed statements of one connection, by their text. Statements of any thread come back here, so
+// every access holds the lock. Once the connection closes the cache, returned statements are finalized.
+class TKLSQLiteStatementCache {
+public:
+    // An idle statement of exactly this text, rewound and without bound values; nullptr when none is kept.
+    sqlite3_stmt* Take(const UnicodeString& SQL) {
+        std::lock_guard<std::mutex> Guard(FLock);
+        for (auto It = FIdle.rbegin(); It != FIdle.rend(); ++It)
+            if (It->first == SQL) {
+                sqlite3_stmt* Stmt = It->second;
+                FIdle.erase(std::next(It).base());
+                return Stmt;
+            }
+        return nullptr;
+    }
+
+    // Keeps a freed statement prepared from SQL; the oldest goes when the cache is full.
+    void Return(sqlite3_stmt* Stmt, UnicodeString SQL) {
+        sqlite3_reset(Stmt);
+        sqlite3_clear_bindings(Stmt);
+        std::lock_guard<std::mutex> Guard(FLock);
+        if (FClosed) {
+            sqlite3_finalize(Stmt);
+            return;
+        }
+        if (FIdle.size() >= TKLSQLiteConnection::StatementCacheSize) {
+            sqlite3_finalize(FIdle.front().second);
+            FIdle.erase(FIdle.begin());
+        }
+        FIdle.emplace_back(std::move(SQL), Stmt);
+    }
+
+    // Finalizes every kept statement; statements freed later are finalized at once.
+    void Close() {
+        std::lock_guard<std::mutex> Guard(FLock);
+        FClosed = true;
+        for (auto& Entry : FIdle) sqlite3_finalize(Entry.second);
+        FIdle.clear();
+    }
+
+private:
+    std::mutex FLock;
+    bool FClosed = false;
+    std::vector<std::pair<UnicodeString, sqlite3_stmt*>> FIdle;  // least recently freed first
+};
+
+// ---------------------------------------------------------------------------------------------------------
 // TKLSQLiteStatement
 
 TKLSQLiteStatement::TKLSQLiteStatement(sqlite3* Db, sqlite3_stmt* Stmt) : FDb(Db), FStmt(Stmt) {}
 
+TKLSQLiteStatement::TKLSQLiteStatement(sqlite3* Db, sqlite3_stmt* Stmt,
+                                       std::weak_ptr<TKLSQLiteStatementCache> Cache, UnicodeString SQL)
+    : FDb(Db), FStmt(Stmt), FCache(std::move(Cache)), FCacheKey(std::move(SQL)) {}
+
 TKLSQLiteStatement::~TKLSQLiteStatement() {
-    sqlite3_finalize(FStmt);
+    if (std::shared_ptr<TKLSQLiteStatementCache> Cache = FCache.lock())
+        Cache->Return(FStmt, std::move(FCacheKey));
+    else
+        sqlite3_finalize(FStmt);
 }
 
 void TKLSQLiteStatement::Check(int Code) const {
@@ -184,9 +240,11 @@ void TKLSQLiteStatement::BindBlob(int Index, const TKLBytes& Value) {
 
 KL_IMPLEMENT_CLASS(TKLSQLiteConnection, TComponent) {}
 
-TKLSQLiteConnection::TKLSQLiteConnection(sqlite3* Db) : TComponent(nullptr), FDb(Db) {}
+TKLSQLiteConnection::TKLSQLiteConnection(sqlite3* Db)
+    : TComponent(nullptr), FDb(Db), FStatements(std::make_shared<TKLSQLiteStatementCache>()) {}
 
 TKLSQLiteConnection::~TKLSQLiteConnection() {
+    FStatements->Close();
     sqlite3_finalize(FSchemaVersionStmt);
     sqlite3_close_v2(FDb);
 }
@@ -294,13 +352,17 @@ int TKLSQLiteConnection::AuthorizerCallback(void* Self, int Action, const char* 
 }
 
 std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::PrepareQuery(const UnicodeString& SQL) {
+    // A kept statement of this very text passed the checks below when it was first prepared.
+    if (sqlite3_stmt* Kept = FStatements->Take(SQL))
+        return std::make_unique<TKLSQLiteStatement>(FDb, Kept, FStatements, SQL);
     const char16_t* Begin = SQL.c_str();
     const int Bytes = static_cast<int>(SQL.size() * 2);
     sqlite3_stmt* Stmt = nullptr;
     const void* Tail = nullptr;
-    int Code = sqlite3_prepare16_v3(FDb, Begin, Bytes, 0, &Stmt, &Tail);
+    int Code = sqlite3_prepare16_v3(FDb, Begin, Bytes, SQLITE_PREPARE_PERSISTENT, &Stmt, &Tail);
     if (Code != SQLITE_OK) RaiseSQLiteError(FDb, "The query cannot be prepared");
     if (!Stmt) RaiseDatabaseError("The query holds no SQL statement");
+    // Until it passes the checks the statement is finalized when it goes, not kept.
     auto Result = std::make_unique<TKLSQLiteStatement>(FDb, Stmt);
 
     // Only blanks, comments and empty statements may follow the query.
@@ -318,6 +380,8 @@ std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::PrepareQuery(const Unic
     }
     if (!sqlite3_stmt_readonly(Stmt) || sqlite3_column_count(Stmt) == 0)
         RaiseDatabaseError("Only a read-only query that returns rows is allowed");
+    Result->FCache = FStatements;
+    Result->FCacheKey = SQL;
     return Result;
 }
 
@@ -338,7 +402,14 @@ void TKLSQLiteConnection::RunTrusted(const char* SQL) {
     if (Code != SQLITE_OK) RaiseSQLiteError(FDb, "The read transaction failed");
 }
 
+void TKLSQLiteConnection::RollbackTrusted() noexcept {
+    TrustedCaller = this;
+    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    TrustedCaller = nullptr;
+}
+
 void TKLSQLiteConnection::BeginRead() {
+    std::lock_guard<std::mutex> Guard(FReadLock);
     if (FReadDepth > 0) {
         ++FReadDepth;
         return;
@@ -347,15 +418,22 @@ void TKLSQLiteConnection::BeginRead() {
     try {
         RunTrusted("SELECT count(*) FROM sqlite_schema");  // takes the snapshot now
     } catch (...) {
-        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        RollbackTrusted();
         throw;
     }
     FReadDepth = 1;
 }
 
-void TKLSQLiteConnection::EndRead() {
+void TKLSQLiteConnection::EndRead() noexcept {
+    std::lock_guard<std::mutex> Guard(FReadLock);
     if (FReadDepth == 0 || --FReadDepth > 0) return;
-    RunTrusted("COMMIT");
+    // An interrupted or failed query may have ended the transaction already; a read has nothing to keep.
+    if (sqlite3_get_autocommit(FDb)) return;
+    try {
+        RunTrusted("COMMIT");
+    } catch (const Exception&) {
+        RollbackTrusted();
+    }
 }
 
 UnicodeString TKLSQLiteConnection::QuoteIdentifier(const UnicodeString& Name) {
@@ -370,6 +448,9 @@ UnicodeString TKLSQLiteConnection::QuoteIdentifier(const UnicodeString& Name) {
 
 int TKLSQLiteConnection::ProgressCallback(void* Self) {
     auto* Connection = static_cast<TKLSQLiteConnection*>(Self);
+    // The connection's own short statements (starting and ending a read) are not the caller's queries:
+    // a stop must not leave a transaction half begun or unended.
+    if (TrustedCaller == Connection) return 0;
     try {
         return Connection->FProgress && !Connection->FProgress() ? 1 : 0;
     } catch (...) {

@@ -23,10 +23,17 @@ using TKLBytes = std::vector<uint8_t>;
 // SQLite's storage classes of one value.
 enum TKLSQLiteStorage { klssNull, klssInteger, klssFloat, klssText, klssBlob };
 
-// A prepared statement; owned by whoever prepared it, and used from one thread at a time.
+class TKLSQLiteStatementCache;
+
+// A prepared statement; owned by whoever prepared it, and used from one thread at a time. A statement
+// made by TKLSQLiteConnection::PrepareQuery goes back to its connection's cache when it is freed, rewound
+// and without its bound values, so that the next query of the same text is not prepared again.
 class TKLSQLiteStatement {
 public:
     TKLSQLiteStatement(sqlite3* Db, sqlite3_stmt* Stmt);
+    // A statement that goes back to Cache, under the text SQL it was prepared from, when it is freed.
+    TKLSQLiteStatement(sqlite3* Db, sqlite3_stmt* Stmt, std::weak_ptr<TKLSQLiteStatementCache> Cache,
+                       UnicodeString SQL);
     ~TKLSQLiteStatement();
     TKLSQLiteStatement(const TKLSQLiteStatement&) = delete;
     TKLSQLiteStatement& operator=(const TKLSQLiteStatement&) = delete;
@@ -71,6 +78,9 @@ private:
 
     sqlite3* FDb;
     sqlite3_stmt* FStmt;
+    std::weak_ptr<TKLSQLiteStatementCache> FCache;  // where the statement goes when freed; none: finalized
+    UnicodeString FCacheKey;                        // the text it is kept under
+    friend class TKLSQLiteConnection;
 };
 
 struct TKLSQLiteColumnInfo {
@@ -108,7 +118,11 @@ public:
 
     // Prepares SQL (as UTF-16) as exactly one read-only query that returns rows. A second statement after
     // it, a statement that writes or changes the connection, or an SQL error raises EDatabaseError.
+    // A statement of the same text that was freed earlier is taken from the cache instead of being
+    // prepared again (SQLite prepares it anew itself should the schema change).
     std::unique_ptr<TKLSQLiteStatement> PrepareQuery(const UnicodeString& SQL);
+    // The most freed statements the cache keeps; the least recently freed go first.
+    static constexpr size_t StatementCacheSize = 16;
 
     // Name in double quotes, an embedded double quote doubled: always an identifier, whatever it holds.
     static UnicodeString QuoteIdentifier(const UnicodeString& Name);
@@ -121,10 +135,12 @@ public:
     void Interrupt();
 
     // A read transaction: between BeginRead and the matching EndRead every query sees the database as it
-    // was at BeginRead, so re-opened datasets count and walk the same rows. Calls nest; they are made from
-    // the thread that reads. Writers of the file wait while it lasts.
+    // was at BeginRead, so re-opened datasets count and walk the same rows, and queries do not each start
+    // a transaction of their own. Calls nest, also from several threads; the transaction ends with the
+    // last EndRead. Writers of the file wait while it lasts. EndRead does not raise: a transaction that
+    // SQLite has already ended (after an error) is simply gone.
     void BeginRead();
-    void EndRead();
+    void EndRead() noexcept;
 
     // The catalogue, read from SQLite's own schema. SQLite's internal tables are left out. The list is kept
     // and read again only when the schema's version number has changed.
@@ -146,6 +162,7 @@ private:
     explicit TKLSQLiteConnection(sqlite3* Db);
     void Configure();
     void RunTrusted(const char* SQL);
+    void RollbackTrusted() noexcept;
     int64_t SchemaVersion();
     const std::vector<TKLSQLiteTableInfo>& KeptTables();
     static int ProgressCallback(void* Self);
@@ -154,7 +171,9 @@ private:
 
     sqlite3* FDb;
     std::function<bool()> FProgress;
-    int FReadDepth = 0;
+    std::mutex FReadLock;
+    int FReadDepth = 0;  // guarded by FReadLock
+    std::shared_ptr<TKLSQLiteStatementCache> FStatements;
     std::mutex FUsersLock;
     // The kept catalogue and the schema version it was read at (-1: not read yet).
     std::mutex FTablesLock;

@@ -1,4 +1,4 @@
-// KLDOCXExport.cpp — the package's parts, written as strings and zipped at the end.
+// KLDOCXExport.cpp — the package's parts: the body compressed as it is written, the others as strings.
 #include "KLDOCXExport.h"
 
 #include <algorithm>
@@ -126,8 +126,14 @@ public:
     }
 
     std::string Run() {
+        // The body goes into the compressor as it is written, a slice at a time, so that neither its
+        // whole text nor a copy of it is ever held; the other parts follow it.
+        TKLZipWriter Zip(D.DeflateLevel);
+        Zip.BeginEntry("word/document.xml");
         std::string Doc;
-        Doc.reserve(1 << 16);
+        Doc.reserve(BodySlice + (1 << 16));
+        FBody = &Doc;
+        FZip = &Zip;
         Doc += KXmlHead;
         Doc += std::string("<w:document xmlns:w=\"") + KWordNs + "\" xmlns:r=\"" + KRelNs +
                "\" xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
@@ -138,11 +144,15 @@ public:
         if (N > 0 && dynamic_cast<const TKLTableItemInfo*>(FRoot.GetItem(N - 1)))
             Doc += "<w:p/>";  // the body ends with a paragraph, as word processors expect
         Doc += SectionProps() + "</w:body></w:document>";
+        Zip.Write(Doc);
+        Zip.EndEntry();
+        FBody = nullptr;
+        FZip = nullptr;
+        Doc = std::string();
         // The page header and footer: parts of their own (pictures stay in the body's catalog only).
         std::string Header = PagePart("hdr", FRoot.GetPageHeader()),
                     Footer = PagePart("ftr", FRoot.GetPageFooter());
 
-        TKLZipWriter Zip(D.DeflateLevel);
         Zip.Add("[Content_Types].xml", ContentTypes());
         Zip.Add("_rels/.rels",
                 std::string(KXmlHead) +
@@ -150,8 +160,6 @@ public:
                     "<Relationship Id=\"rId1\" Type=\"" +
                     KRelNs + "/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
         Zip.Add("word/_rels/document.xml.rels", DocumentRels());
-        Zip.Add("word/document.xml", Doc);
-        Doc = std::string();
         Zip.Add("word/styles.xml", Styles());
         Zip.Add("word/numbering.xml", Numbering());
         Zip.Add("word/settings.xml", Settings());
@@ -162,8 +170,21 @@ public:
     }
 
 private:
+    // How much body text is gathered before it goes to the compressor.
+    static constexpr size_t BodySlice = size_t(1) << 20;
+
+    // Hands the body written so far to the compressor once a slice has gathered. Out is the text being
+    // written; only the body itself is handed on, never a cell's or a part's text.
+    void Drain(std::string& Out) {
+        if (&Out != FBody || Out.size() < BodySlice) return;
+        FZip->Write(Out);
+        Out.clear();
+    }
+
     const TCustomKLData& FRoot;
     TKLDocXSavingData& D;
+    std::string* FBody = nullptr;  // the body's text while it is written
+    TKLZipWriter* FZip = nullptr;  // and where it goes
     const TKLStyle* FSheet;
     std::vector<std::string> FRunProps;  // rPr content by text style, made on first use
     std::vector<bool> FRunDone;
@@ -496,12 +517,14 @@ private:
             if (auto* T = dynamic_cast<const TKLTableItemInfo*>(First)) {
                 if (T->PageBreakBefore) Out += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
                 WriteTable(*T, Out, Level + 1);
+                Drain(Out);
                 ++i;
                 continue;
             }
             int End = i + 1;
             while (End < N && !Data.IsParaStart(End) && !Data.GetItem(End)->GetBoolValue(klbpFullLine)) ++End;
             WriteParagraph(Data, i, End, Out);
+            Drain(Out);
             i = End;
         }
     }
@@ -593,7 +616,8 @@ private:
         std::string Name = "img" + std::to_string(++D.ImageCounter) + ".png";
         std::string Run = "<w:r>";
         KL_SaveDocXAnchoredImage(Run, D, Name, D.AddGraphic(Name, Picture.Png), Picture.HAlign, Behind,
-                                 int64_t(Picture.Width) * KLEMUPerPixel, int64_t(Picture.Height) * KLEMUPerPixel);
+                                 int64_t(Picture.Width) * KLEMUPerPixel,
+                                 int64_t(Picture.Height) * KLEMUPerPixel);
         Run += "</w:r>";
         if (Content.compare(0, 6, "<w:p/>") == 0) {
             Content.replace(0, 6, "<w:p>" + Run + "</w:p>");
@@ -667,6 +691,7 @@ private:
                 c = MC + Span;
             }
             Out += "</w:tr>";
+            Drain(Out);
         }
         Out += "</w:tbl>";
     }

@@ -3,6 +3,7 @@
 
 #include "KLReportDBDataProvider.h"
 #include "KLReportGenerator.h"
+#include "kalamos/KLControl.h"
 #include "db/KLMemDataSet.h"
 #include "rtl/KLComponentStream.h"
 #include "rtl/KLExceptions.h"
@@ -416,4 +417,39 @@ TEST(DBDataProvider, StreamsItsDataSetsAndTheGeneratorItsProvider) {
     EXPECT_EQ(Copy.Generator->DataProvider(), Copy.Provider);
     delete Copy.Orders;  // freed later: the item forgets it
     EXPECT_EQ(Copy.Provider->DataSets().Items(0)->DataSet(), nullptr);
+}
+
+namespace {
+// A provider that counts the runs it is held for.
+class TRunCountingProvider : public TKLReportDataProvider {
+public:
+    using TKLReportDataProvider::TKLReportDataProvider;
+    std::unique_ptr<TKLReportQueryProcessor> CreateQueryProcessor(const UnicodeString&) override {
+        return nullptr;
+    }
+    std::unique_ptr<TKLReportProviderRunScope> BeginRun() noexcept override {
+        struct TScope : TKLReportProviderRunScope {
+            explicit TScope(int& E) : Ended(E) {}
+            ~TScope() override { ++Ended; }
+            int& Ended;
+        };
+        ++Begun;
+        return std::make_unique<TScope>(Ended);
+    }
+    int Begun = 0, Ended = 0;
+};
+}  // namespace
+
+TEST(DBDataProvider, ARunHoldsItsProviderUntilItEnds) {
+    TRunCountingProvider Provider(nullptr);
+    TKLReportGenerator Generator(nullptr);
+    Generator.SetDataProvider(&Provider);
+    TCustomKalamos Control(nullptr);
+    Control.GetKLData().AddNL(u"{missing}", 0, 0);
+    std::vector<std::pair<int, int>> SeenAtEnd;
+    Generator.OnGenerated = [&](TObject*, bool) { SeenAtEnd.emplace_back(Provider.Begun, Provider.Ended); };
+    Generator.Execute(Control, false);
+    Generator.Execute(Control, true);
+    Generator.Wait();
+    EXPECT_EQ(SeenAtEnd, (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}));
 }

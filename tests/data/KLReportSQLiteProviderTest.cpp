@@ -246,3 +246,37 @@ TEST(SQLiteProvider, ConnectionHeldByTheApplicationIsForgottenWhenFreed) {
     EXPECT_EQ(Provider.CreateQueryProcessor(u"t"), nullptr);
 }
 }  // namespace
+
+// A run reads one snapshot: the queries of the run, detail queries with bound conditions included, give
+// what the database held when the run began, and a writer waits until the run's scope is freed.
+TEST_F(SQLiteProviderTest, ARunReadsOneSnapshotAndLetsWritersInAtItsEnd) {
+    auto TryInsert = [&] {
+        sqlite3* Db = nullptr;
+        sqlite3_open(FPath.c_str(), &Db);
+        const bool Done = sqlite3_exec(Db, "INSERT INTO customers VALUES (4, 'Siv', 'NO')", nullptr, nullptr,
+                                       nullptr) == SQLITE_OK;
+        sqlite3_close(Db);
+        return Done;
+    };
+    {
+        std::unique_ptr<TKLReportProviderRunScope> Run = Provider.BeginRun();
+        ASSERT_NE(Run, nullptr);
+        EXPECT_EQ(Rows(u"customers"), 3);
+        EXPECT_FALSE(TryInsert());
+        for (int Round = 0; Round < 3; ++Round) {
+            EXPECT_EQ(Rows(u"customers, country='NO'"), 2);
+            EXPECT_EQ(Rows(u"customers, country='IE'"), 1);
+        }
+        // The memory budget still stops a detail query inside the run, and the run goes on.
+        auto P = Provider.CreateQueryProcessor(u"orders, customer_id=1");
+        ASSERT_NE(P, nullptr);
+        static_cast<TKLSQLiteDataSet*>(static_cast<TKLReportDBQueryProcessor*>(P.get())->DataSet())
+            ->MaxBufferedBytes = 1;
+        EXPECT_FALSE(P->Execute());
+        EXPECT_EQ(Rows(u"orders, customer_id=1"), 2);
+    }
+    EXPECT_TRUE(TryInsert());
+    EXPECT_EQ(Rows(u"customers, country='NO'"), 3);
+    TKLReportSQLiteDataProvider Empty(nullptr);
+    EXPECT_EQ(Empty.BeginRun(), nullptr);
+}

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "KLDbTestSupport.h"
+#include "rtl/KLStrings.h"
 #include "db/KLSQLiteConnection.h"
 #include "rtl/KLExceptions.h"
 
@@ -196,4 +197,95 @@ TEST(KLSQLiteConnection, ReadTransactionKeepsOneSnapshot) {
     EXPECT_EQ(Count(), 3);
     Db->EndRead();  // unmatched: nothing happens
     EXPECT_THROW(Db->PrepareQuery(u"COMMIT"), EDatabaseError);
+}
+
+namespace {
+// The statements a connection holds now, kept ones included.
+int OpenStatements(const TKLSQLiteConnection& Db) {
+    int Count = 0;
+    for (sqlite3_stmt* S = sqlite3_next_stmt(Db.Handle(), nullptr); S; S = sqlite3_next_stmt(Db.Handle(), S))
+        ++Count;
+    return Count;
+}
+}  // namespace
+
+TEST(KLSQLiteConnection, FreedStatementsAreReusedRewoundAndUnbound) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a); INSERT INTO t VALUES(1), (2), (3);");
+    const UnicodeString Query = u"SELECT a, ?1 FROM t WHERE a >= coalesce(?1, 0) ORDER BY a";
+    const int Before = OpenStatements(*Db);
+    for (int Round = 0; Round < 50; ++Round) {
+        auto Stmt = Db->PrepareQuery(Query);
+        // What the last user left (a bound value, a half-read result) never reaches the next one.
+        EXPECT_TRUE(Stmt->Step());
+        EXPECT_EQ(Stmt->ColumnInt64(0), 1);
+        EXPECT_EQ(Stmt->ColumnStorage(1), klssNull);
+        Stmt->Reset();
+        Stmt->BindInt64(1, 2);
+        EXPECT_TRUE(Stmt->Step());
+    }
+    EXPECT_EQ(OpenStatements(*Db), Before + 1);
+    // Two users of one text at a time get two statements; both are kept afterwards.
+    {
+        auto A = Db->PrepareQuery(Query), B = Db->PrepareQuery(Query);
+        A->BindInt64(1, 3);
+        ASSERT_TRUE(A->Step() && B->Step());
+        EXPECT_EQ(A->ColumnInt64(0), 3);
+        EXPECT_EQ(B->ColumnInt64(0), 1);
+    }
+    EXPECT_EQ(OpenStatements(*Db), Before + 2);
+    // The cache keeps a bounded number of texts.
+    for (int I = 0; I < 100; ++I) Db->PrepareQuery(u"SELECT " + KLIntToStrW(I));
+    EXPECT_LE(OpenStatements(*Db), Before + static_cast<int>(TKLSQLiteConnection::StatementCacheSize));
+    // A refused text is never kept, so it is refused again.
+    EXPECT_THROW(Db->PrepareQuery(u"SELECT 1; SELECT 2"), EDatabaseError);
+    EXPECT_THROW(Db->PrepareQuery(u"SELECT 1; SELECT 2"), EDatabaseError);
+}
+
+TEST(KLSQLiteConnection, StatementsMayOutliveTheirConnection) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(u"CREATE TABLE t(a); INSERT INTO t VALUES(1);");
+    auto Kept = Db->PrepareQuery(u"SELECT a FROM t");
+    Db->PrepareQuery(u"SELECT a FROM t");  // one more in the cache
+    Db.reset();
+    Kept.reset();  // finalized, not handed to the freed connection
+}
+
+TEST(KLSQLiteConnection, AnInterruptedStatementIsReusableAndEndsNoTransaction) {
+    TempDatabase File(Schema);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    const UnicodeString Endless =
+        u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n, customer";
+    bool Stop = true;
+    Db->SetProgressHandler([&] { return !Stop; }, 100);
+    Db->BeginRead();
+    EXPECT_THROW(Db->PrepareQuery(Endless)->Step(), EDatabaseError);
+    EXPECT_FALSE(File.TryExecute("INSERT INTO customer VALUES(3, 'Cy')"));  // still one snapshot
+    Db->SetProgressHandler(nullptr);
+    auto Again = Db->PrepareQuery(u"SELECT count(*) FROM customer");
+    ASSERT_TRUE(Again->Step());
+    EXPECT_EQ(Again->ColumnInt64(0), 2);
+    Again.reset();
+    Db->EndRead();
+    EXPECT_TRUE(File.TryExecute("INSERT INTO customer VALUES(3, 'Cy')"));
+    // An interrupt from elsewhere also stops a query taken from the cache.
+    Db->SetProgressHandler(
+        [&] {
+            Db->Interrupt();
+            return true;
+        },
+        100);
+    EXPECT_THROW(Db->PrepareQuery(Endless)->Step(), EDatabaseError);
+    EXPECT_THROW(Db->PrepareQuery(Endless)->Step(), EDatabaseError);
+}
+
+// A stopping progress handler stops the queries, never the start or the end of a read transaction.
+TEST(KLSQLiteConnection, AStopNeverLeavesAReadTransactionHalfDone) {
+    TempDatabase File(Schema);
+    auto Db = TKLSQLiteConnection::Open(File.Path());
+    Db->SetProgressHandler([] { return false; }, 1);
+    Db->BeginRead();
+    EXPECT_FALSE(sqlite3_get_autocommit(Db->Handle()));
+    EXPECT_THROW(Db->PrepareQuery(u"SELECT count(*) FROM customer")->Step(), EDatabaseError);
+    Db->EndRead();
+    EXPECT_TRUE(sqlite3_get_autocommit(Db->Handle()));
+    EXPECT_TRUE(File.TryExecute("INSERT INTO customer VALUES(3, 'Cy')"));
 }

@@ -126,6 +126,36 @@ struct TPackage {
 };
 }  // namespace
 
+// A body of several megabytes goes to the package in slices: every row, in order, and what follows the
+// table, with nothing lost or doubled at the seams.
+TEST(DOCXExport, ALongBodyArrivesWhole) {
+    TKLStyle Style;
+    TCustomKLData Doc(&Style);
+    constexpr int Rows = 8000;
+    auto T = std::make_unique<TKLTableItemInfo>(Rows, 3, &Doc);
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < 3; ++c)
+            T->GetCells(r, c)->AddNL(UTF8ToUnicode("cell " + std::to_string(r * 3 + c)), 0, 0);
+    Doc.InsertItemAt(0, std::move(T));
+    Doc.AddNL(u"after the table", 0, 0);
+    TPackage P(KLSaveDocX(Doc));
+    const std::string& Body = P.Parts["word/document.xml"];
+    ASSERT_GT(Body.size(), size_t(2) << 20);  // several slices
+    EXPECT_TRUE(Body.starts_with("<?xml"));
+    EXPECT_TRUE(Body.ends_with("</w:body></w:document>"));
+    size_t RowTags = 0, At = 0, Next = 0;
+    for (int Cell = 0; Cell < Rows * 3; ++Cell) {
+        Next = Body.find(">cell " + std::to_string(Cell) + "<", At);
+        if (Next == std::string::npos) break;
+        At = Next;
+    }
+    EXPECT_NE(Next, std::string::npos) << "a cell is missing or out of order";
+    for (size_t Pos = Body.find("<w:tr>"); Pos != std::string::npos; Pos = Body.find("<w:tr>", Pos + 1))
+        ++RowTags;
+    EXPECT_EQ(RowTags, size_t(Rows));
+    EXPECT_GT(Body.find(">after the table<"), At);
+}
+
 TEST(DOCXExport, PackageIsComplete) {
     TFullDoc Doc;
     TPackage P(KLSaveDocX(Doc.Data));

@@ -3,6 +3,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <string>
+
 #include "kalamos/KLZipReader.h"
 #include "kalamos/KLZipWriter.h"
 #include "rtl/KLExceptions.h"
@@ -33,6 +36,44 @@ TEST(ZipArchive, EntriesRoundTripStoredAndDeflated) {
     W.Add("a", "1");
     EXPECT_THROW(W.Add("a", "2"), EKalamosError);
     EXPECT_THROW(W.Add("", "2"), EKalamosError);
+}
+
+// An entry written in pieces reads back as the whole, beside entries added at once; the compressor's
+// output crosses many of its output steps, and pieces of every size (none at all too) go in.
+TEST(ZipArchive, AnEntryWrittenInPiecesReadsBackWhole) {
+    std::string Text;
+    uint32_t Seed = 7;
+    while (Text.size() < 3000000) {
+        Seed = Seed * 1103515245u + 12345u;
+        Text += "<w:t>" + std::to_string(Seed >> 8) + "</w:t>";
+    }
+    TKLZipWriter W;
+    W.Add("first", "one");
+    W.BeginEntry("body.xml");
+    W.Write("");
+    for (size_t At = 0, Piece = 0; At < Text.size(); At += Piece) {
+        Piece = std::min(Text.size() - At, 1 + (At * 7919) % 300007);
+        W.Write(std::string_view(Text).substr(At, Piece));
+    }
+    W.EndEntry();
+    W.BeginEntry("nothing");
+    W.EndEntry();
+    W.Add("last", "two");
+    const std::string A = W.Finish();
+    TKLZipReader R(A);
+    EXPECT_EQ(R.Names(), (std::vector<std::string>{"first", "body.xml", "nothing", "last"}));
+    EXPECT_EQ(R.Read("body.xml"), Text);
+    EXPECT_EQ(R.Read("nothing"), "");
+    EXPECT_EQ(R.Read("last"), "two");
+    EXPECT_LT(A.size(), Text.size() / 2);
+
+    // Out of order calls are refused.
+    TKLZipWriter Bad;
+    EXPECT_THROW(Bad.Write("x"), EKalamosError);
+    EXPECT_THROW(Bad.EndEntry(), EKalamosError);
+    Bad.BeginEntry("open");
+    EXPECT_THROW(Bad.Add("other", "x"), EKalamosError);
+    EXPECT_THROW(Bad.Finish(), EKalamosError);
 }
 
 TEST(ZipArchive, BrokenArchivesAreRefused) {
