@@ -839,10 +839,6 @@ TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteOperation(TKLParserIt
     // The operands are worked on in their slots; the result ends in the lowest one.
     TKLStackValue& Result = Operands == 0 ? FStack.PushSlot() : FStack.Peek(Operands - 1);
     TCode Code = klreeOK;
-    if (Operands == 2 && NumberArithmetic(Item, Result, FStack.Peek(0), Code)) {
-        if (Code == klreeOK) FStack.Drop(1);
-        return Code;
-    }
     try {
         switch (Operands) {
             case 0:
@@ -949,6 +945,12 @@ TKLReportEvaluatorErrorCode TKLExpressionEvaluator::Execute(const TKLPreparedPro
                 Code = ExecuteFunction(Step.Name, Step.Operands);
                 break;
             case TKLPreparedProgram::skOperation:
+                // Arithmetic on two raw numbers is done here, without the general dispatch.
+                if (Step.Type <= klpitDivision && FStack.Count() >= 2 &&
+                    NumberArithmetic(Step.Type, FStack.Peek(1), FStack.Peek(0), Code)) {
+                    if (Code == klreeOK) FStack.Drop(1);
+                    break;
+                }
                 Code = ExecuteOperation(Step.Type);
                 break;
             case TKLPreparedProgram::skFail:
