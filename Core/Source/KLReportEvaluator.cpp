@@ -18,18 +18,27 @@ namespace {
 constexpr int StackGrowth = 20;
 }
 
-void TKLStackValue::Unbox() {
-    switch (Value.VarType()) {
+bool TKLStackValue::TakeNumber(const Variant& V) {
+    switch (V.VarType()) {
         case varInteger:
-            SetInt(Value.AsIntegerRaw());
-            break;
+            SetInt(V.AsIntegerRaw());
+            return true;
         case varDouble:
-            SetDouble(Value.AsDoubleRaw());
-            break;
+            SetDouble(V.AsDoubleRaw());
+            return true;
         default:
-            Kind = Boxed;
-            break;
+            return false;
     }
+}
+
+void TKLStackValue::Unbox() {
+    if (!TakeNumber(Value)) Kind = Boxed;
+}
+
+void TKLStackValue::Assign(Variant&& V) {
+    if (TakeNumber(V)) return;
+    Value = std::move(V);
+    Kind = Boxed;
 }
 
 Variant& TKLStackValue::Box() {
@@ -43,26 +52,30 @@ Variant& TKLStackValue::Box() {
 
 TKLValueStack::TKLValueStack() : FData(StackGrowth) {}
 
-TKLStackValue& TKLValueStack::PushSlot() {
+TKLStackValue& TKLValueStack::Grow() {
     ++FCount;
     if (FCount == static_cast<int>(FData.size())) FData.resize(FData.size() + StackGrowth);
-    TKLStackValue& Slot = FData[FCount - 1];
+    return FData[FCount - 1];
+}
+
+TKLStackValue& TKLValueStack::PushSlot() {
+    TKLStackValue& Slot = Grow();
     Slot.Kind = TKLStackValue::Boxed;
     Slot.Value = Variant();
     return Slot;
 }
 
 void TKLValueStack::Push(const Variant& Value) {
-    TKLStackValue& Slot = PushSlot();
-    Slot.Value = Value;
-    Slot.Unbox();
+    Push(Variant(Value));
+}
+
+void TKLValueStack::Push(Variant&& Value) {
+    Grow().Assign(std::move(Value));
 }
 
 void TKLValueStack::Push(const TKLStackValue& Value) {
     if (!Value.IsNumber()) return Push(Value.Value);
-    ++FCount;
-    if (FCount == static_cast<int>(FData.size())) FData.resize(FData.size() + StackGrowth);
-    TKLStackValue& Slot = FData[FCount - 1];
+    TKLStackValue& Slot = Grow();
     Slot.Kind = Value.Kind;
     Slot.IntValue = Value.IntValue;
     Slot.DoubleValue = Value.DoubleValue;
@@ -73,7 +86,13 @@ bool TKLValueStack::Pop(Variant& Value) {
         Value = Unassigned();
         return false;
     }
-    Value = std::move(FData[--FCount].Box());
+    TKLStackValue& Slot = FData[--FCount];
+    if (Slot.Kind == TKLStackValue::Int)
+        Value = Slot.IntValue;
+    else if (Slot.Kind == TKLStackValue::Double)
+        Value = Slot.DoubleValue;
+    else
+        Value = std::move(Slot.Value);
     return true;
 }
 
@@ -803,10 +822,9 @@ TKLExpressionEvaluator::TKLExpressionEvaluator(TObject* AReportSession,
       FReportSession(AReportSession) {}
 
 TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteVariable(const UnicodeString& Name) {
-    TKLStackValue& Slot = FStack.PushSlot();
-    if (OnGetIdentifierValue &&
-        OnGetIdentifierValue(Name, FReportSession, Slot.Value, FIdentifierErrorCode)) {
-        Slot.Unbox();
+    Variant V;
+    if (OnGetIdentifierValue && OnGetIdentifierValue(Name, FReportSession, V, FIdentifierErrorCode)) {
+        FStack.Push(std::move(V));
         return klreeOK;
     }
     FLastIdentifier = Name;

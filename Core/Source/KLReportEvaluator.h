@@ -44,8 +44,14 @@ struct TKLStackValue {
     double AsDouble() const { return Kind == Int ? IntValue : DoubleValue; }
     // Keeps an integer or a double in Value raw.
     void Unbox();
+    // Holds V: raw when it is an integer or a double, else as the Variant.
+    void Assign(Variant&& V);
     // The value as a Variant, made so in place.
     Variant& Box();
+
+private:
+    // Holds V raw when it is an integer or a double; false, with nothing changed, otherwise.
+    bool TakeNumber(const Variant& V);
 };
 
 // The evaluator's value stack. It starts with 20 slots and grows by 20; one slot is always free.
@@ -54,6 +60,7 @@ class TKLValueStack : public TObject {
 public:
     TKLValueStack();
     void Push(const Variant& Value);
+    void Push(Variant&& Value);
     void Push(const TKLStackValue& Value);
     // A new top slot holding an unassigned Variant, for a value written in place.
     TKLStackValue& PushSlot();
@@ -69,6 +76,9 @@ public:
 private:
     std::vector<TKLStackValue> FData;
     int FCount = 0;
+
+    // A new top slot as it was left.
+    TKLStackValue& Grow();
 };
 
 // The arguments of a callback function, the first at index 0.
