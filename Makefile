@@ -53,6 +53,7 @@ package: deps
 	cd $(BUILD_RELEASE) && cpack -G DEB
 
 bench: deps
+	@scripts/install-deps.sh libmuparser-dev
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_BENCHMARKS=ON
 	cmake --build build/bench -j$(JOBS)
 	bench/run.sh build/bench

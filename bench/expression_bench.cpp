@@ -1,11 +1,17 @@
 // Benchmarks of the expression engine as a report run uses it: the same field expressions evaluated
 // once per record from the calculator's cache, against parsing each time, and a cache holding many
-// distinct texts.
+// distinct texts. With muparser installed, the same arithmetic runs on it as the peer; the values
+// change on every evaluation, so that neither engine can keep a result.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <string>
 
 #include "KLReportExprCalculator.h"
+
+#ifdef QUILLON_BENCH_MUPARSER
+#include <muParser.h>
+#endif
 
 namespace {
 
@@ -51,6 +57,76 @@ void BM_CacheOfManyTexts(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_CacheOfManyTexts)->Arg(10)->Arg(10000);
+
+// ---- side by side with the peer ------------------------------------------------------------------
+
+// The arithmetic both engines understand, over the variables a, b, c, d and x1 .. x20.
+const std::array<const char*, 4> PeerExpressions = {
+    "a*b+c/(d-1)",
+    "(a+b)*(c-d)/(a*a+1)",
+    "sqrt(a*a+b*b)+abs(c-d)",
+    "x1+x2+x3+x4+x5+x6+x7+x8+x9+x10+x11+x12+x13+x14+x15+x16+x17+x18+x19+x20",
+};
+
+// The variables' current values: a-d first, then x1 .. x20.
+struct TPeerValues {
+    std::array<double, 24> Values{2.5, 3,  7.25, 4,  1,  2,  3,  4,  5,  6,  7,  8,
+                                  9,   10, 11,   12, 13, 14, 15, 16, 17, 18, 19, 20};
+    // A new record: the first value of every group changes.
+    void Next() {
+        Values[0] = Values[0] < 100 ? Values[0] + 1 : 2.5;
+        Values[4] = Values[0];
+    }
+};
+
+// The slot of a variable name; -1 when there is none. The application's own lookup, kept trivial.
+int SlotOf(const UnicodeString& Name) {
+    if (Name.size() == 1 && Name[0] >= u'a' && Name[0] <= u'd') return Name[0] - u'a';
+    if (Name.size() < 2 || Name[0] != u'x') return -1;
+    int N = 0;
+    for (size_t I = 1; I < Name.size(); ++I) N = N * 10 + (Name[I] - u'0');
+    return N >= 1 && N <= 20 ? 3 + N : -1;
+}
+
+// The calculator with values read by name on every evaluation.
+void BM_Quillon(benchmark::State& State) {
+    TPeerValues Data;
+    TKLExpressionCalculator Calc(
+        nullptr, nullptr,
+        [&Data](const UnicodeString& S, TObject*, Variant& V, int&) {
+            const int Slot = SlotOf(S);
+            if (Slot < 0) return false;
+            V = Data.Values[Slot];
+            return true;
+        },
+        nullptr, nullptr);
+    const UnicodeString Text = UTF8ToUnicode(PeerExpressions[State.range(0)]);
+    Variant Res;
+    for (auto _ : State) {
+        Data.Next();
+        if (!Calc.Execute(Text, Res)) State.SkipWithError("evaluation failed");
+        benchmark::DoNotOptimize(Res);
+    }
+}
+BENCHMARK(BM_Quillon)->DenseRange(0, 3);
+
+#ifdef QUILLON_BENCH_MUPARSER
+void BM_MuParser(benchmark::State& State) {
+    TPeerValues Data;
+    mu::Parser Parser;
+    for (const char* Name : {"a", "b", "c", "d"})
+        Parser.DefineVar(Name, &Data.Values[SlotOf(UTF8ToUnicode(Name))]);
+    for (int I = 1; I <= 20; ++I) Parser.DefineVar("x" + std::to_string(I), &Data.Values[3 + I]);
+    Parser.SetExpr(PeerExpressions[State.range(0)]);
+    double Res = 0;
+    for (auto _ : State) {
+        Data.Next();
+        Res = Parser.Eval();
+        benchmark::DoNotOptimize(Res);
+    }
+}
+BENCHMARK(BM_MuParser)->DenseRange(0, 3);
+#endif
 
 }  // namespace
 

@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 dpkg-dev python3
   qt6-base-dev fonts-dejavu-core fonts-liberation poppler-utils
 )
-PACKAGES+=("$@")  # what a particular build needs besides (make fuzz: clang and its runtime)
+PACKAGES+=("$@")  # what a particular build needs besides (make fuzz: clang and its runtime; make bench: muparser)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -18,16 +18,67 @@ namespace {
 constexpr int StackGrowth = 20;
 }
 
+bool TKLStackValue::TakeNumber(const Variant& V) {
+    switch (V.VarType()) {
+        case varInteger:
+            SetInt(V.AsIntegerRaw());
+            return true;
+        case varDouble:
+            SetDouble(V.AsDoubleRaw());
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TKLStackValue::Unbox() {
+    if (!TakeNumber(Value)) Kind = Boxed;
+}
+
+void TKLStackValue::Assign(Variant&& V) {
+    if (TakeNumber(V)) return;
+    Value = std::move(V);
+    Kind = Boxed;
+}
+
+Variant& TKLStackValue::Box() {
+    if (Kind == Int)
+        Value = IntValue;
+    else if (Kind == Double)
+        Value = DoubleValue;
+    Kind = Boxed;
+    return Value;
+}
+
 TKLValueStack::TKLValueStack() : FData(StackGrowth) {}
+
+TKLStackValue& TKLValueStack::Grow() {
+    ++FCount;
+    if (FCount == static_cast<int>(FData.size())) FData.resize(FData.size() + StackGrowth);
+    return FData[FCount - 1];
+}
+
+TKLStackValue& TKLValueStack::PushSlot() {
+    TKLStackValue& Slot = Grow();
+    Slot.Kind = TKLStackValue::Boxed;
+    Slot.Value = Variant();
+    return Slot;
+}
 
 void TKLValueStack::Push(const Variant& Value) {
     Push(Variant(Value));
 }
 
 void TKLValueStack::Push(Variant&& Value) {
-    ++FCount;
-    if (FCount == static_cast<int>(FData.size())) FData.resize(FData.size() + StackGrowth);
-    FData[FCount - 1] = std::move(Value);
+    Grow().Assign(std::move(Value));
+}
+
+void TKLValueStack::Push(const TKLStackValue& Value) {
+    if (!Value.IsNumber()) return Push(Value.Value);
+    TKLStackValue& Slot = Grow();
+    Slot.Kind = Value.Kind;
+    Slot.IntValue = Value.IntValue;
+    Slot.DoubleValue = Value.DoubleValue;
 }
 
 bool TKLValueStack::Pop(Variant& Value) {
@@ -35,7 +86,13 @@ bool TKLValueStack::Pop(Variant& Value) {
         Value = Unassigned();
         return false;
     }
-    Value = std::move(FData[--FCount]);
+    TKLStackValue& Slot = FData[--FCount];
+    if (Slot.Kind == TKLStackValue::Int)
+        Value = Slot.IntValue;
+    else if (Slot.Kind == TKLStackValue::Double)
+        Value = Slot.DoubleValue;
+    else
+        Value = std::move(Slot.Value);
     return true;
 }
 
@@ -721,6 +778,40 @@ TCode CalcUnary(TKLParserItemType Item, Variant& A, const IKLReportTruthRule& Ru
     return CalcUnaryFunction(Item, A);
 }
 
+// The four arithmetic operators on raw numbers, with the results Arithmetic and Division give for
+// 32-bit integers and doubles, computed straight into A. False, with nothing changed, for other
+// operators or values.
+bool NumberArithmetic(TKLParserItemType Item, TKLStackValue& A, const TKLStackValue& B, TCode& Code) {
+    if (Item > klpitDivision || !A.IsNumber() || !B.IsNumber()) return false;
+    Code = klreeOK;
+    if (A.Kind == TKLStackValue::Int && B.Kind == TKLStackValue::Int && Item != klpitDivision) {
+        const int64_t X = A.IntValue, Y = B.IntValue;
+        const int64_t R = Item == klpitAddition ? X + Y : Item == klpitSubtraction ? X - Y : X * Y;
+        if (R >= std::numeric_limits<int32_t>::min() && R <= std::numeric_limits<int32_t>::max()) {
+            A.SetInt(static_cast<int32_t>(R));
+        } else {
+            A.Value = R;
+            A.Kind = TKLStackValue::Boxed;
+        }
+        return true;
+    }
+    const double X = A.AsDouble(), Y = B.AsDouble();
+    if (Item == klpitDivision) {
+        if (!(std::fabs(Y) > 1e-8)) {
+            Code = klreeDivisionByZero;
+            return true;
+        }
+        const double R = X / Y;
+        if (!std::isfinite(R) && std::isfinite(X)) Code = klreeDivisionByZero;
+        A.SetDouble(R);
+        return true;
+    }
+    const double R = Item == klpitAddition ? X + Y : Item == klpitSubtraction ? X - Y : X * Y;
+    if (!std::isfinite(R) && std::isfinite(X) && std::isfinite(Y)) Code = klreeNumOverflow;
+    A.SetDouble(R);
+    return true;
+}
+
 }  // namespace
 
 // ---- the evaluator ------------------------------------------------------------------------------------
@@ -731,62 +822,61 @@ TKLExpressionEvaluator::TKLExpressionEvaluator(TObject* AReportSession,
       FReportSession(AReportSession) {}
 
 TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteVariable(const UnicodeString& Name) {
-    // Quoted and bracketed names reach the callback without their quotes.
-    if (!Name.empty() && Name[0] == u'\'')
-        FLastIdentifier.assign(Name, 1, Name.size() >= 2 ? Name.size() - 2 : 0);
-    else
-        FLastIdentifier.assign(Name);
     Variant V;
-    if (!OnGetIdentifierValue ||
-        !OnGetIdentifierValue(FLastIdentifier, FReportSession, V, FIdentifierErrorCode))
-        return klreeUnknownVariableOrFunctionError;
-    FStack.Push(std::move(V));
-    return klreeOK;
+    if (OnGetIdentifierValue && OnGetIdentifierValue(Name, FReportSession, V, FIdentifierErrorCode)) {
+        FStack.Push(std::move(V));
+        return klreeOK;
+    }
+    FLastIdentifier = Name;
+    return klreeUnknownVariableOrFunctionError;
 }
 
-TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteFunction(const Variant& Item) {
-    // The value is the argument count as one digit, then the name as written.
-    const UnicodeString Text = VarIsStr(Item) ? Item.AsStringRaw() : UnicodeString();
-    FLastIdentifier = Text;
-    if (Text.size() < 2 || Text[0] < u'0' || Text[0] > u'9') return klreeUnknownFunction;
-    const int Count = Text[0] - u'0';
-    FLastIdentifier = Text.substr(1);
-    TKLFunctionArguments Args(Count);
-    for (int I = Count - 1; I >= 0; --I)
-        if (!FStack.Pop(Args[I])) return klreeOperandNeeded;
-    Variant Res;
-    if (!OnCalculateFunction ||
-        !OnCalculateFunction(FLastIdentifier, Args, Res, FReportSession, FIdentifierErrorCode))
-        return klreeUnknownVariableOrFunctionError;
-    FStack.Push(std::move(Res));
-    return klreeOK;
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteFunction(const UnicodeString& Name, int Count) {
+    if (FStack.Count() < Count) {
+        FLastIdentifier = Name;
+        return klreeOperandNeeded;
+    }
+    FArgs.resize(Count);
+    for (int I = 0; I < Count; ++I) FArgs[I] = std::move(FStack.Peek(Count - 1 - I).Box());
+    FStack.Drop(Count);
+    TKLStackValue& Res = FStack.PushSlot();
+    if (OnCalculateFunction &&
+        OnCalculateFunction(Name, FArgs, Res.Value, FReportSession, FIdentifierErrorCode)) {
+        Res.Unbox();
+        return klreeOK;
+    }
+    FLastIdentifier = Name;
+    return klreeUnknownVariableOrFunctionError;
 }
 
 TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteOperation(TKLParserItemType Item) {
     const IKLReportTruthRule& Rule = *FReportGenerator;
-    Variant A, B, C;
+    const int Operands = OpInfo[Item].Operands;
+    if (Operands < 0 || Operands > 3) return klreeUnknownOperation;
+    if (FStack.Count() < Operands) return klreeOperandNeeded;
+    // The operands are worked on in their slots; the result ends in the lowest one.
+    TKLStackValue& Result = Operands == 0 ? FStack.PushSlot() : FStack.Peek(Operands - 1);
     TCode Code = klreeOK;
     try {
-        switch (OpInfo[Item].Operands) {
+        switch (Operands) {
             case 0:
-                Code = CalcNoArgFunction(Item, A);
+                Code = CalcNoArgFunction(Item, Result.Value);
                 break;
             case 1:
-                if (!FStack.Pop(A)) return klreeOperandNeeded;
-                Code = CalcUnary(Item, A, Rule);
+                Code = CalcUnary(Item, Result.Box(), Rule);
                 break;
-            case 2:
-                if (!FStack.Pop(B) || !FStack.Pop(A)) return klreeOperandNeeded;
-                Code = CalcBinary(Item, A, B, Rule);
-                A = std::move(B);
+            case 2: {
+                Variant& B = FStack.Peek(0).Box();
+                Code = CalcBinary(Item, Result.Box(), B, Rule);
+                if (Code == klreeOK) Result.Value = std::move(B);
                 break;
-            case 3:
-                if (!FStack.Pop(C) || !FStack.Pop(B) || !FStack.Pop(A)) return klreeOperandNeeded;
-                Code = CalcTernaryFunction(Item, A, B, C, Rule);
-                A = std::move(C);
+            }
+            default: {
+                Variant& C = FStack.Peek(0).Box();
+                Code = CalcTernaryFunction(Item, Result.Box(), FStack.Peek(1).Box(), C, Rule);
+                if (Code == klreeOK) Result.Value = std::move(C);
                 break;
-            default:
-                return klreeUnknownOperation;
+            }
         }
     } catch (const EVariantTypeCastError&) {
         return klreeWrongArgumentType;  // a value of a kind the operation cannot read (an object)
@@ -797,41 +887,97 @@ TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteOperation(TKLParserIt
     } catch (const std::exception&) {
         return klreeNumOverflow;  // any other fault inside a computation
     }
-    if (Code == klreeOK) FStack.Push(std::move(A));
-    return Code;
+    if (Code != klreeOK) return Code;
+    Result.Unbox();
+    FStack.Drop(Operands > 1 ? Operands - 1 : 0);
+    return klreeOK;
+}
+
+TKLPreparedProgram::TKLPreparedProgram(const TKLExpressionItemList& Items) {
+    FSteps.reserve(Items.Count());
+    for (int I = 0; I < Items.Count(); ++I) {
+        const TKLParserItemType Type = Items.GetItemTypes(I);
+        const Variant& Value = Items.GetItemValues(I);
+        const UnicodeString Text = VarIsStr(Value) ? Value.AsStringRaw() : UnicodeString();
+        TStep Step{skOperation, Type, 0, I, klreeOK, TKLStackValue(), UnicodeString()};
+        switch (Type) {
+            case klpitArgSep:
+                continue;
+            case klpitValue:
+                Step.Kind = skValue;
+                Step.Value.Value = Value;
+                Step.Value.Unbox();
+                if (Step.Value.IsNumber()) Step.Value.Value = Variant();
+                break;
+            case klpitVariable:
+                // Quoted and bracketed names reach the callback without their quotes.
+                Step.Kind = skVariable;
+                if (!Text.empty() && Text[0] == u'\'')
+                    Step.Name.assign(Text, 1, Text.size() >= 2 ? Text.size() - 2 : 0);
+                else
+                    Step.Name = Text;
+                break;
+            case klpitFunction:
+                // The value is the argument count as one digit, then the name as written.
+                if (Text.size() < 2 || Text[0] < u'0' || Text[0] > u'9') {
+                    Step.Kind = skFail;
+                    Step.Fault = klreeUnknownFunction;
+                    Step.Name = Text;
+                } else {
+                    Step.Kind = skFunction;
+                    Step.Operands = Text[0] - u'0';
+                    Step.Name = Text.substr(1);
+                }
+                break;
+            default:
+                if (!(Type >= klpitAddition && Type < klpitFunction)) {
+                    Step.Kind = skFail;
+                    Step.Fault = klreeUnknownOperation;
+                }
+                break;
+        }
+        FSteps.push_back(std::move(Step));
+    }
 }
 
 TKLReportEvaluatorErrorCode TKLExpressionEvaluator::Execute(const TKLExpressionItemList& Expression,
                                                             Variant& Value, int& ErrorIndex) {
+    return Execute(TKLPreparedProgram(Expression), Value, ErrorIndex);
+}
+
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::Execute(const TKLPreparedProgram& Program, Variant& Value,
+                                                            int& ErrorIndex) {
+    using TStep = TKLPreparedProgram::TStep;
     Value = Unassigned();
     FStack.Clear();
-    for (int I = 0; I < Expression.Count(); ++I) {
-        const TKLParserItemType Item = Expression.GetItemTypes(I);
+    for (const TStep& Step : Program.FSteps) {
         TCode Code = klreeOK;
-        switch (Item) {
-            case klpitVariable: {
-                const Variant& Name = Expression.GetItemValues(I);
-                Code = ExecuteVariable(VarIsStr(Name) ? Name.AsStringRaw() : UnicodeString());
+        switch (Step.Kind) {
+            case TKLPreparedProgram::skValue:
+                FStack.Push(Step.Value);
                 break;
-            }
-            case klpitValue:
-                FStack.Push(Expression.GetItemValues(I));
+            case TKLPreparedProgram::skVariable:
+                Code = ExecuteVariable(Step.Name);
                 break;
-            case klpitArgSep:
+            case TKLPreparedProgram::skFunction:
+                Code = ExecuteFunction(Step.Name, Step.Operands);
                 break;
-            case klpitFunction:
-                Code = ExecuteFunction(Expression.GetItemValues(I));
+            case TKLPreparedProgram::skOperation:
+                // Arithmetic on two raw numbers is done here, without the general dispatch.
+                if (Step.Type <= klpitDivision && FStack.Count() >= 2 &&
+                    NumberArithmetic(Step.Type, FStack.Peek(1), FStack.Peek(0), Code)) {
+                    if (Code == klreeOK) FStack.Drop(1);
+                    break;
+                }
+                Code = ExecuteOperation(Step.Type);
                 break;
-            case klpitOpeningBracket:
-                Code = klreeUnknownOperation;
-                break;
-            default:
-                Code = Item >= klpitAddition && Item < klpitFunction ? ExecuteOperation(Item)
-                                                                     : klreeUnknownOperation;
+            case TKLPreparedProgram::skFail:
+                if (Step.Fault == klreeUnknownFunction) FLastIdentifier = Step.Name;
+                Code = Step.Fault;
                 break;
         }
         if (Code != klreeOK) {
-            ErrorIndex = I;
+            ErrorIndex = Step.ItemIndex;
             return Code;
         }
     }

@@ -5,6 +5,7 @@
 // was given. Evaluation never throws for bad data: every failure is a code with the index of the
 // program item that failed. An exception raised inside a callback passes to the caller.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -28,20 +29,56 @@ enum TKLReportEvaluatorErrorCode : int {
     klreeUnknownFunction
 };
 
+// One value on the evaluator's stack: a 32-bit integer or a double kept raw, the kinds that arithmetic
+// on report data mostly sees, or any other value as a Variant.
+struct TKLStackValue {
+    enum TKind : uint8_t { Int, Double, Boxed };
+    TKind Kind = Boxed;
+    int32_t IntValue = 0;
+    double DoubleValue = 0;
+    Variant Value;  // the value when Boxed; otherwise stale
+
+    void SetInt(int32_t V) { Kind = Int, IntValue = V; }
+    void SetDouble(double V) { Kind = Double, DoubleValue = V; }
+    bool IsNumber() const { return Kind != Boxed; }
+    double AsDouble() const { return Kind == Int ? IntValue : DoubleValue; }
+    // Keeps an integer or a double in Value raw.
+    void Unbox();
+    // Holds V: raw when it is an integer or a double, else as the Variant.
+    void Assign(Variant&& V);
+    // The value as a Variant, made so in place.
+    Variant& Box();
+
+private:
+    // Holds V raw when it is an integer or a double; false, with nothing changed, otherwise.
+    bool TakeNumber(const Variant& V);
+};
+
 // The evaluator's value stack. It starts with 20 slots and grows by 20; one slot is always free.
+// Slots are reused from run to run, so that a warm stack allocates nothing for numbers.
 class TKLValueStack : public TObject {
 public:
     TKLValueStack();
     void Push(const Variant& Value);
     void Push(Variant&& Value);
+    void Push(const TKLStackValue& Value);
+    // A new top slot holding an unassigned Variant, for a value written in place.
+    TKLStackValue& PushSlot();
     // False, with Value unassigned, when the stack is empty.
     bool Pop(Variant& Value);
+    // The slot Depth places below the top (0 is the top); Depth must be below Count.
+    TKLStackValue& Peek(int Depth) { return FData[FCount - 1 - Depth]; }
+    // Takes N values off the top, leaving them in their slots for reuse.
+    void Drop(int N) { FCount -= N; }
     void Clear() { FCount = 0; }
     int Count() const { return FCount; }
 
 private:
-    std::vector<Variant> FData;
+    std::vector<TKLStackValue> FData;
     int FCount = 0;
+
+    // A new top slot as it was left.
+    TKLStackValue& Grow();
 };
 
 // The arguments of a callback function, the first at index 0.
@@ -60,6 +97,34 @@ using TKLCalculateFunctionEvent =
 // klreeArgumentOutOfRange and a concatenation with klreeNumOverflow, instead of exhausting memory.
 constexpr size_t KLMaxExpressionTextLength = size_t(1) << 24;
 
+// A program made ready to run many times: every identifier and callback function has its name read
+// once, separators are gone, and each step keeps the index of the item it came from (for errors).
+// It copies what it needs, so the item list may go after it is built.
+class TKLPreparedProgram {
+public:
+    explicit TKLPreparedProgram(const TKLExpressionItemList& Items);
+
+private:
+    friend class TKLExpressionEvaluator;
+    enum TStepKind : uint8_t {
+        skValue,      // push Value
+        skVariable,   // push the callback's value of Name
+        skFunction,   // call the callback function Name on the top Operands values
+        skOperation,  // an operator or built-in function of Type
+        skFail        // a faulty item: fail with Fault, reporting Name
+    };
+    struct TStep {
+        TStepKind Kind;
+        TKLParserItemType Type;
+        int Operands;
+        int ItemIndex;
+        TKLReportEvaluatorErrorCode Fault;
+        TKLStackValue Value;  // a literal, numbers unboxed
+        UnicodeString Name;
+    };
+    std::vector<TStep> FSteps;
+};
+
 class TKLExpressionEvaluator : public TObject {
 public:
     // ReportSession is passed unchanged to the callbacks. TruthRule decides truth values; nil means
@@ -70,6 +135,8 @@ public:
     // the item that failed (0 when the program leaves other than one value).
     TKLReportEvaluatorErrorCode Execute(const TKLExpressionItemList& Expression, Variant& Value,
                                         int& ErrorIndex);
+    // The same for a prepared program; the way to run one program many times.
+    TKLReportEvaluatorErrorCode Execute(const TKLPreparedProgram& Program, Variant& Value, int& ErrorIndex);
 
     TKLGetIdentifierValueEvent OnGetIdentifierValue;
     TKLCalculateFunctionEvent OnCalculateFunction;
@@ -85,10 +152,11 @@ private:
     const IKLReportTruthRule* FReportGenerator;
     TObject* FReportSession;
     TKLValueStack FStack;
+    TKLFunctionArguments FArgs;  // reused for every callback function call
     int FIdentifierErrorCode = 0;
     UnicodeString FLastIdentifier;
 
     TKLReportEvaluatorErrorCode ExecuteVariable(const UnicodeString& Name);
-    TKLReportEvaluatorErrorCode ExecuteFunction(const Variant& Item);
+    TKLReportEvaluatorErrorCode ExecuteFunction(const UnicodeString& Name, int Count);
     TKLReportEvaluatorErrorCode ExecuteOperation(TKLParserItemType Item);
 };

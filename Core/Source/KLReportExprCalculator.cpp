@@ -1,6 +1,8 @@
 #include "KLReportExprCalculator.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 TKLExpressionCalculator::TKLExpressionCalculator(TObject* AReportSession,
                                                  const IKLReportTruthRule* AReportGenerator,
@@ -24,33 +26,53 @@ std::vector<TKLExpressionCalculator::TCacheEntry>::iterator TKLExpressionCalcula
 
 void TKLExpressionCalculator::FreeExpressionsCache() {
     FLastExpression = nullptr;
+    FLastPrepared = nullptr;
     FExpressions.clear();
     FExpressions.shrink_to_fit();
 }
 
+namespace {
+// Equal texts, compared as bytes (the fast test of the line found last).
+bool SameText(const UnicodeString& A, const UnicodeString& B) {
+    return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
+}
+}  // namespace
+
 int TKLExpressionCalculator::FindExpressionInCache(const UnicodeString& S) {
+    // A report run mostly evaluates one text many times over.
+    if (FLastFound < FExpressions.size() && SameText(FExpressions[FLastFound].Text, S))
+        return static_cast<int>(FLastFound);
     auto It = LowerBound(S);
     if (It == FExpressions.end() || It->Text != S) return -1;
-    return static_cast<int>(It - FExpressions.begin());
+    FLastFound = static_cast<size_t>(It - FExpressions.begin());
+    return static_cast<int>(FLastFound);
 }
 
-void TKLExpressionCalculator::AddToCache(const UnicodeString& S,
-                                         std::unique_ptr<TKLExpressionItemList> Program,
-                                         std::unique_ptr<TKLExpressionErrorRes> Error) {
+TKLExpressionCalculator::TCacheEntry& TKLExpressionCalculator::AddToCache(
+    const UnicodeString& S, std::unique_ptr<TKLExpressionItemList> Program,
+    std::unique_ptr<TKLExpressionErrorRes> Error) {
+    std::unique_ptr<TKLPreparedProgram> Prepared =
+        Program ? std::make_unique<TKLPreparedProgram>(*Program) : nullptr;
     auto It = LowerBound(S);
     if (It != FExpressions.end() && It->Text == S) {
         It->Program = std::move(Program);
+        It->Prepared = std::move(Prepared);
         It->Error = std::move(Error);
-        return;
+        return *It;
     }
-    FExpressions.insert(It, TCacheEntry{S, std::move(Program), std::move(Error)});
+    FLastFound = SIZE_MAX;  // the lines after It move
+    return *FExpressions.insert(It,
+                                TCacheEntry{S, std::move(Program), std::move(Prepared), std::move(Error)});
 }
 
 void TKLExpressionCalculator::AddErrorToExpressionsCache(const UnicodeString& S, TKLParserErrorCode ErrorCode,
                                                          int CharIndex) {
     if (FLastExpression) {
         const int Index = FindExpressionInCache(S);
-        if (Index >= 0 && FExpressions[Index].Program.get() == FLastExpression) FLastExpression = nullptr;
+        if (Index >= 0 && FExpressions[Index].Program.get() == FLastExpression) {
+            FLastExpression = nullptr;
+            FLastPrepared = nullptr;
+        }
     }
     AddToCache(S, nullptr, std::make_unique<TKLExpressionErrorRes>(ErrorCode, CharIndex));
 }
@@ -68,19 +90,22 @@ bool TKLExpressionCalculator::Execute(const UnicodeString& S, Variant& Res) {
         FParserErrorCode = ParseExpression(S, FCharIndex, *FOpStack, *Program, FOnGetFunctionInfo);
         if (FParserErrorCode == klpecOK) {
             FLastExpression = Program.get();
-            AddToCache(S, std::move(Program), nullptr);
+            FLastPrepared = AddToCache(S, std::move(Program), nullptr).Prepared.get();
         } else {
             // The partial program is dropped; the text is never parsed again.
             FLastExpression = nullptr;
+            FLastPrepared = nullptr;
             AddToCache(S, nullptr, std::make_unique<TKLExpressionErrorRes>(FParserErrorCode, FCharIndex));
         }
     } else if (const TCacheEntry& Entry = FExpressions[Index]; Entry.Error) {
         FParserErrorCode = Entry.Error->ErrorCode;
         FCharIndex = Entry.Error->CharIndex;
         FLastExpression = nullptr;
+        FLastPrepared = nullptr;
     } else {
         FParserErrorCode = klpecOK;
         FLastExpression = Entry.Program.get();
+        FLastPrepared = Entry.Prepared.get();
     }
     if (FParserErrorCode != klpecOK) return false;
 
@@ -90,7 +115,7 @@ bool TKLExpressionCalculator::Execute(const UnicodeString& S, Variant& Res) {
         FEvaluator->OnCalculateFunction = FOnCalculateFunction;
     }
     int ErrorIndex = -1;
-    FEvaluatorErrorCode = FEvaluator->Execute(*FLastExpression, Res, ErrorIndex);
+    FEvaluatorErrorCode = FEvaluator->Execute(*FLastPrepared, Res, ErrorIndex);
     if (FEvaluatorErrorCode == klreeOK) return true;
     FIdentifierErrorCode = FEvaluator->IdentifierErrorCode();
     FLastIdentifier = FEvaluator->LastIdentifier();

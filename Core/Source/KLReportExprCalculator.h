@@ -4,6 +4,7 @@
 // exact text; runs programs with one reused evaluator; and keeps the details of the last failure for
 // the error messages. One calculator serves one report run, on that run's thread.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,14 +56,17 @@ public:
     int CacheCount() const { return static_cast<int>(FExpressions.size()); }
 
 private:
-    // One cache line: the text and either its program or its parse error.
+    // One cache line: the text and either its program, with that program ready to run, or its parse
+    // error.
     struct TCacheEntry {
         UnicodeString Text;
         std::unique_ptr<TKLExpressionItemList> Program;
+        std::unique_ptr<TKLPreparedProgram> Prepared;
         std::unique_ptr<TKLExpressionErrorRes> Error;
     };
 
     std::vector<TCacheEntry> FExpressions;  // sorted by text, case-sensitive
+    size_t FLastFound = SIZE_MAX;           // the index of the line found last, if any
     TKLGetIdentifierValueEvent FOnGetIdentifierValue;
     TKLIsFunctionNameEvent FOnGetFunctionInfo;
     TKLCalculateFunctionEvent FOnCalculateFunction;
@@ -75,10 +79,12 @@ private:
     std::unique_ptr<TKLOperationStack> FOpStack;
     std::unique_ptr<TKLExpressionEvaluator> FEvaluator;
     const TKLExpressionItemList* FLastExpression = nullptr;
+    const TKLPreparedProgram* FLastPrepared = nullptr;  // FLastExpression ready to run
     UnicodeString FLastIdentifier;
 
     // Where S is or would be inserted.
     std::vector<TCacheEntry>::iterator LowerBound(const UnicodeString& S);
-    void AddToCache(const UnicodeString& S, std::unique_ptr<TKLExpressionItemList> Program,
-                    std::unique_ptr<TKLExpressionErrorRes> Error);
+    // Adds or replaces the line of S; answers it.
+    TCacheEntry& AddToCache(const UnicodeString& S, std::unique_ptr<TKLExpressionItemList> Program,
+                            std::unique_ptr<TKLExpressionErrorRes> Error);
 };

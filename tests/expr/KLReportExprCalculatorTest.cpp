@@ -97,4 +97,55 @@ TEST_F(CalculatorTest, EvaluationFailureReportsTheItemPosition) {
     EXPECT_EQ(Calc.EvaluatorErrorCode(), klreeDivisionByZero);
 }
 
+// One program from the cache, run record after record: each run reads that record's values, and the
+// kind of each value (integer, double, text, null) decides the result as it would on a first run.
+TEST(CalculatorRecordsTest, CachedProgramSeesEachRecordsValues) {
+    Variant A, B;
+    TKLExpressionCalculator Calc(
+        nullptr, nullptr,
+        [&](const UnicodeString& S, TObject*, Variant& V, int&) {
+            V = S == u"a" ? A : B;
+            return true;
+        },
+        nullptr, nullptr);
+    struct TRecord {
+        const char16_t* Text;
+        Variant A, B;
+        TKLReportEvaluatorErrorCode Code;
+        Variant Expected;
+    };
+    const TRecord Records[] = {
+        {u"a * b - 1", 3, 4, klreeOK, 11},
+        {u"a * b - 1", 2.5, 4, klreeOK, 9.0},
+        {u"a * b - 1", 100000, 100000, klreeOK, int64_t(9999999999)},
+        {u"a * b - 1", u"2", 3, klreeOK, 5},
+        {u"a * b - 1", Null(), 3, klreeOK, -1},
+        {u"a * b - 1", u"x", 3, klreeWrongOperandType, Variant()},
+        {u"a * b - 1", 3, 4, klreeOK, 11},
+        {u"a + b", u"ab", 1, klreeOK, u"ab1"},
+        {u"a + b", 2147483647, 1, klreeOK, int64_t(2147483648)},
+        {u"a + b", 1.5, 2, klreeOK, 3.5},
+        {u"a + b", 1e308, 1e308, klreeNumOverflow, Variant()},
+        {u"a / b", 7, 2, klreeOK, 3.5},
+        {u"a / b", 1, 0, klreeDivisionByZero, Variant()},
+        {u"a / b", 1e300, 1e-300, klreeDivisionByZero, Variant()},
+        {u"a / b", 1, 1e-9, klreeDivisionByZero, Variant()},
+        {u"a / b", u"9", 3, klreeOK, 3.0},
+    };
+    for (const TRecord& R : Records) {
+        A = R.A;
+        B = R.B;
+        Variant Res;
+        const bool Ok = Calc.Execute(R.Text, Res);
+        SCOPED_TRACE(UnicodeToUTF8(R.Text) + " with " + UnicodeToUTF8(VarToUStr(R.A)) + ", " +
+                     UnicodeToUTF8(VarToUStr(R.B)));
+        EXPECT_EQ(Ok, R.Code == klreeOK);
+        EXPECT_EQ(Calc.EvaluatorErrorCode(), R.Code);
+        if (!Ok) continue;
+        EXPECT_EQ(Res.VarType(), R.Expected.VarType());
+        EXPECT_TRUE(Res == R.Expected);
+    }
+    EXPECT_EQ(Calc.CacheCount(), 3);
+}
+
 }  // namespace
