@@ -26,6 +26,7 @@
 #include "KLCliLoad.h"
 #include "KLCliSave.h"
 #include "KLDesignerPreview.h"
+#include "KLReportActions.h"
 #include "KLReportSQLiteDataProvider.h"
 #include "editor/KLEditorWidget.h"
 #include "editor/KLViewerWidget.h"
@@ -33,6 +34,7 @@
 #include "kalamos/KLEdit.h"
 #include "kalamos/KLTable.h"
 #include "kalamosactions/ui/KLAMessageBox.h"
+#include "vcl/KLActionBinder.h"
 #include "rtl/KLExceptions.h"
 
 namespace {
@@ -99,7 +101,10 @@ std::string Local(const QString& S) {
 }  // namespace
 
 TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
-    : QMainWindow(Parent), FEditor(std::make_unique<TCustomKalamosEdit>(nullptr)) {
+    : QMainWindow(Parent),
+      FEditor(std::make_unique<TCustomKalamosEdit>(nullptr)),
+      FReportActions(std::make_unique<TComponent>(nullptr)),
+      FBinder(std::make_unique<TKLActionBinder>(this)) {
     FEditor->GetKLData().SetFlags(kldfRootDocument);
     AskFileName = [this](const QString& Caption, const QString& Filter, bool Save) {
         return Save ? QFileDialog::getSaveFileName(this, Caption, QString(), Filter)
@@ -241,12 +246,57 @@ void TKLDesignerWindow::BuildActions() {
                                    tr("SQLite databases (*.db *.sqlite *.sqlite3);;All files (*)"), false);
         if (!Name.isEmpty()) OpenDataBase(Name);
     });
-    QMenu* Report = menuBar()->addMenu(tr("&Report"));
+    QMenu* Report = menuBar()->addMenu(QString::fromStdU16String(QNA_GetS(qnm_menu_Report, nullptr)));
+    QMenu* Table = menuBar()->addMenu(tr("T&able"));
+    addToolBarBreak();  // the report actions in a row of their own
+    QToolBar* ReportBar = addToolBar(tr("Report"));
+    ReportBar->setObjectName("barReport");
+    FBinder->Target = [this]() -> TObject* { return FTabs->currentIndex() == 0 ? FEditor.get() : nullptr; };
+    BuildReportMenu(*Report, *ReportBar);
+    ReportBar->addSeparator();
+    BuildTableMenu(*Table, *ReportBar);
+    Report->addSeparator();
     Bar->addSeparator();
     Bar->addAction(
         Make(Report, "actPreview", tr("&Preview"), QKeySequence(Qt::Key_F9), [this] { Preview(); }));
     Make(Report, "actCancelPreview", tr("&Cancel preview"), {}, [this] { CancelPreview(); });
     AddRecent(QString());
+}
+
+QAction* TKLDesignerWindow::AddReportAction(TCustomAction& Action, const char* Name, QMenu& Menu,
+                                            QToolBar* Bar) {
+    QAction* A = FBinder->Bind(Action);
+    A->setObjectName(QString::fromUtf8(Name));
+    // Runs after the binder has executed the action: the editor shows what it changed.
+    QObject::connect(A, &QAction::triggered, this, [this] {
+        FEditorWidget->DocumentReplaced();
+        UpdateTitle();
+        UpdateActions();
+    });
+    Menu.addAction(A);
+    if (Bar) Bar->addAction(A);
+    FBinder->WatchMenu(&Menu);
+    return A;
+}
+
+void TKLDesignerWindow::BuildReportMenu(QMenu& Menu, QToolBar& Bar) {
+    AddReportAction(*new TklrActionInsertTable(FReportActions.get()), "actReportInsertTable", Menu, &Bar);
+    AddReportAction(*new TklrActionDocProperties(FReportActions.get()), "actReportProperties", Menu, &Bar);
+    AddReportAction(*new TklrActionHighlightRules(FReportActions.get()), "actReportHighlightRules", Menu,
+                    &Bar);
+}
+
+void TKLDesignerWindow::BuildTableMenu(QMenu& Menu, QToolBar& Bar) {
+    AddReportAction(*new TklrActionConvertToReportTable(FReportActions.get()), "actReportConvertTable", Menu,
+                    &Bar);
+}
+
+void TKLDesignerWindow::ConnectReportActions() {
+    for (int i = 0; i < FReportActions->ComponentCount(); ++i) {
+        TComponent& A = *FReportActions->Components(i);
+        if (const TKLPropInfo* P = A.ClassType()->FindProperty(u"DataProvider"); P && P->SetComponent)
+            P->SetComponent(A, FProvider.get());
+    }
 }
 
 // ------------------------------------------------------------------------------------------ files
@@ -354,6 +404,12 @@ void TKLDesignerWindow::UpdateActions() {
     Action("actSaveReport")->setEnabled(!InTemplate);
     Action("actPreview")->setEnabled(!Running);
     Action("actCancelPreview")->setEnabled(Running);
+    // The report actions work on the template: with a report shown they wait.
+    if (InTemplate)
+        FBinder->UpdateActions();
+    else
+        for (int i = 0; i < FReportActions->ComponentCount(); ++i)
+            if (auto* A = dynamic_cast<TCustomAction*>(FReportActions->Components(i))) A->SetEnabled(false);
 }
 
 void TKLDesignerWindow::ShowError(const QString& Text) {
@@ -374,6 +430,7 @@ bool TKLDesignerWindow::OpenDataBase(const QString& Name) {
     if (PreviewRunning()) CancelPreview();
     FPreview.reset();
     FProvider = std::move(Provider);
+    ConnectReportActions();
     FDataBase = Name;
     FStatusData->setText(tr("Database: %1 (read-only)").arg(QFileInfo(Name).fileName()));
     return true;

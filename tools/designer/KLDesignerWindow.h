@@ -16,6 +16,7 @@ class TKLEditorWidget;
 class TKLViewerWidget;
 class TKLReportSQLiteDataProvider;
 class TKLDesignerPreview;
+class TCustomAction;
 class QAction;
 class QFont;
 class QLabel;
@@ -24,6 +25,9 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QToolBar;
+class TComponent;
+class TKLActionBinder;
 
 class TKLDesignerWindow : public QMainWindow {
 public:
@@ -69,8 +73,10 @@ public:
     TKLEditorWidget& Editor() const { return *FEditorWidget; }
     TCustomKalamosEdit& Document() const { return *FEditor; }
     QTabWidget& Tabs() const { return *FTabs; }
-    // The action named by its object name ("actOpen", "actPreview", ...).
+    // The action named by its object name ("actOpen", "actPreview", "actReportInsertTable", ...).
     QAction* Action(const char* Name) const;
+    // The owner of the report actions (those of the Report and Table menus).
+    TComponent& ReportActions() const { return *FReportActions; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -87,10 +93,22 @@ private:
     QMenu* FRecentMenu;
     std::unique_ptr<TKLReportSQLiteDataProvider> FProvider;
     std::unique_ptr<TKLDesignerPreview> FPreview;
+    // The report actions, their widget actions and updates; the actions work on FEditor.
+    std::unique_ptr<TComponent> FReportActions;
+    std::unique_ptr<TKLActionBinder> FBinder;
     QString FFileName, FDataBase;
     QStringList FRecent;
 
     void BuildActions();
+    // The report actions in the Report and Table menus and on the tool bar. Each menu's actions are
+    // made in its own function; a new report action is added there.
+    void BuildReportMenu(QMenu& Menu, QToolBar& Bar);
+    void BuildTableMenu(QMenu& Menu, QToolBar& Bar);
+    // Shows Action in Menu (and on Bar when given) under the object name Name; its document changes
+    // are shown once it has run.
+    QAction* AddReportAction(TCustomAction& Action, const char* Name, QMenu& Menu, QToolBar* Bar);
+    // Gives every report action that has a DataProvider the database's provider (nullptr: none).
+    void ConnectReportActions();
     void AddRecent(const QString& FileName);
     void UpdateTitle();
     void UpdateActions();
