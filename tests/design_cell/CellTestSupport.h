@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "KLReportDataProvider.h"
 #include "KLReportTable.h"
 #include "kalamos/KLEdit.h"
 #include "rtl/KLUnicode.h"
@@ -28,3 +29,26 @@ inline std::string CellDump(const TKLReportTableCellData& C) {
     return UnicodeToUTF8(C.DataQuery) + "|" + UnicodeToUTF8(C.Name) + "|" +
            std::to_string(C.GetVisualizerIndex()) + "|" + std::to_string(C.GetColorChangerIndex());
 }
+
+// A provider that answers only the design-time questions: two tables with their fields.
+class TCellTestProvider : public TKLReportDataProvider {
+public:
+    TCellTestProvider() : TKLReportDataProvider(nullptr) {}
+    std::unique_ptr<TKLReportQueryProcessor> CreateQueryProcessor(const UnicodeString&) override {
+        return nullptr;
+    }
+    void GetTableList(TStrings& List) override {
+        List.Clear();
+        List.Add(u"Orders");
+        List.Add(u"Products");
+    }
+    void GetFieldList(const UnicodeString& TableName, TStrings& List) override {
+        List.Clear();
+        if (TableName == u"Orders") {
+            List.Add(u"OrderNo");
+            List.Add(u"Total");
+        } else {
+            List.Add(u"Name");
+        }
+    }
+};
