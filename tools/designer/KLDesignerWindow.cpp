@@ -279,11 +279,36 @@ QAction* TKLDesignerWindow::AddReportAction(TCustomAction& Action, const char* N
     return A;
 }
 
+namespace {
+
+// The new-document action of the report wizard: a new document also has no file name and nothing to
+// undo into, which the window does once it is made.
+class TKLDesignerNewAction : public TklActionNew {
+public:
+    using TklActionNew::TklActionNew;
+    std::function<void()> OnNewDocument;
+    void ExecuteTarget(TObject* Target) override {
+        TklActionNew::ExecuteTarget(Target);
+        if (OnNewDocument) OnNewDocument();
+    }
+};
+
+}  // namespace
+
 void TKLDesignerWindow::BuildReportMenu(QMenu& Menu, QToolBar& Bar) {
     AddReportAction(*new TklrActionInsertTable(FReportActions.get()), "actReportInsertTable", Menu, &Bar);
     AddReportAction(*new TklrActionDocProperties(FReportActions.get()), "actReportProperties", Menu, &Bar);
     AddReportAction(*new TklrActionHighlightRules(FReportActions.get()), "actReportHighlightRules", Menu,
                     &Bar);
+    // The wizard finds its new-document action beside it.
+    auto* New = new TKLDesignerNewAction(FReportActions.get());
+    New->OnSave = [this](TCustomKalamosEdit&) { return Save(); };
+    New->OnNewDocument = [this] {
+        FEditor->ClearUndo();
+        FFileName.clear();
+    };
+    FActionReportWizard = new TklrActionReportWizard(FReportActions.get());
+    AddReportAction(*FActionReportWizard, "actReportWizard", Menu, &Bar);
 }
 
 void TKLDesignerWindow::BuildTableMenu(QMenu& Menu, QToolBar& Bar) {
@@ -297,6 +322,8 @@ void TKLDesignerWindow::ConnectReportActions() {
         if (const TKLPropInfo* P = A.ClassType()->FindProperty(u"DataProvider"); P && P->SetComponent)
             P->SetComponent(A, FProvider.get());
     }
+    FWizardLinks.reset(FProvider ? new TKLReportUserLinksDataProvider(*FProvider) : nullptr);
+    if (FActionReportWizard) FActionReportWizard->SetDataProvider(FWizardLinks.get());
 }
 
 // ------------------------------------------------------------------------------------------ files
@@ -433,6 +460,7 @@ bool TKLDesignerWindow::OpenDataBase(const QString& Name) {
     ConnectReportActions();
     FDataBase = Name;
     FStatusData->setText(tr("Database: %1 (read-only)").arg(QFileInfo(Name).fileName()));
+    UpdateActions();
     return true;
 }
 

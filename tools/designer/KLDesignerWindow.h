@@ -17,6 +17,8 @@ class TKLViewerWidget;
 class TKLReportSQLiteDataProvider;
 class TKLDesignerPreview;
 class TCustomAction;
+class TklrActionReportWizard;
+class TKLReportUserLinksDataProvider;
 class QAction;
 class QFont;
 class QLabel;
@@ -96,6 +98,10 @@ private:
     // The report actions, their widget actions and updates; the actions work on FEditor.
     std::unique_ptr<TComponent> FReportActions;
     std::unique_ptr<TKLActionBinder> FBinder;
+    // The report wizard (owned by FReportActions) reads the database through a view whose
+    // master-detail links the user chooses in the wizard.
+    TklrActionReportWizard* FActionReportWizard = nullptr;
+    std::unique_ptr<TKLReportUserLinksDataProvider> FWizardLinks;
     QString FFileName, FDataBase;
     QStringList FRecent;
 
