@@ -437,3 +437,60 @@ void TklrActionReportWizard::ExecuteTarget(TObject* Target) {
     Editor->Format();
     Editor->Change();
 }
+
+// ---- table dialog actions ------------------------------------------------------------------------
+// (The dialogs these actions open are included here, with the section that uses them.)
+
+#include "KLReportCellFrm.h"
+
+namespace {
+// Where the user is in a table: the edited cell, else the selected block (Row -1), else nowhere.
+struct TKLCellPlace {
+    int Row = -1, Col = -1;
+    bool Selected = false;
+    int SelRow = 0, SelCol = 0, RowOffs = 0, ColOffs = 0;
+
+    explicit TKLCellPlace(const TKLTableItemInfo& Table) {
+        if (!Table.GetEditedCell(Row, Col)) {
+            Row = Col = -1;
+            Selected = Table.GetSelectionBounds(SelRow, SelCol, RowOffs, ColOffs);
+        }
+    }
+    void RestoreIn(TKLTableItemInfo& Table) const {
+        if (Row >= 0)
+            Table.EditCell(Row, Col);
+        else if (Selected)
+            Table.Select(SelRow, SelCol, RowOffs, ColOffs);
+    }
+};
+}  // namespace
+
+KL_IMPLEMENT_CLASS(TklrActionCellProperties, TklrCustomActionReportTableWithDataProvider) {}
+
+TklrActionCellProperties::TklrActionCellProperties(TComponent* AOwner)
+    : TklrCustomActionReportTableWithDataProvider(AOwner) {
+    FQNMessageID = qnm_act_CellProperties;
+    Localize();
+}
+
+bool TklrActionCellProperties::IsApplicable(TCustomKalamosEdit&, TKLTableItemInfo& Table, int) {
+    int Row, Col, ColSpan, RowSpan;
+    return Table.GetNormalizedSelectionBounds(true, Row, Col, ColSpan, RowSpan);
+}
+
+bool TklrActionCellProperties::ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table,
+                                              int ItemNo) {
+    auto* Report = dynamic_cast<TKLReportTableItemInfo*>(&Table);
+    if (!Report) {
+        const TKLCellPlace Place(Table);  // Table is gone after the conversion
+        Report = OfferReportTableConversion(Editor, Table, ItemNo, GetControlPanel(), true);
+        if (!Report) return false;
+        Place.RestoreIn(*Report);
+    }
+    return KLRExecuteDialog<TfrmKLReportCell>(
+        *this, Editor, nullptr,
+        [&](TfrmKLReportCell& D) {
+            return D.Init(&Editor, Report, DataProvider(), GetControlPanel().ColorDialog());
+        },
+        [&](TfrmKLReportCell& D) { D.Apply(&Editor, *Report); });
+}
