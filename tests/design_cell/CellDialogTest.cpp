@@ -225,6 +225,42 @@ TEST(CellDialog, ResizingKeepsTheMargins) {
     SaveShot(*Form, "cell-dialog-large.png");
 }
 
+// A diagram of a kind the diagram dialog does not know (a program's own) cannot be edited: the user is
+// told, and the diagram stays as it was.
+class TForeignDiagram : public TKLReportCustomValueVisualizer {
+    KL_DECLARE_CLASS(TForeignDiagram, TKLReportCustomValueVisualizer)
+public:
+    using TKLReportCustomValueVisualizer::TKLReportCustomValueVisualizer;
+    void DisplayValue(TCanvas&, const TRect&, const TSize&, const Variant&, const TKLStyle*, bool, bool,
+                      const TKLScreenAndDevice*, int, TKLReportDrawingMode, bool) override {}
+};
+KL_IMPLEMENT_CLASS(TForeignDiagram, TKLReportCustomValueVisualizer) {}
+
+TEST(CellDialog, ADiagramOfAnUnknownKindCannotBeEdited) {
+    TCellTestEditor E;
+    auto* Foreign = static_cast<TKLReportCustomValueVisualizer*>(
+        E.Table->BackgroundVisualizers().Add(std::make_unique<TForeignDiagram>(nullptr)));
+    Foreign->Name = u"mine";
+    E.Cell(0, 0).VisualizerId = Foreign->GetId();
+    E.Table->EditCell(0, 0);
+    auto Form = MakeDialog();
+    ASSERT_TRUE(Form->Init(&E.Editor, E.Table, nullptr, nullptr));
+    TKLMessageBoxScript Boxes;
+    Boxes.Expect(MB_ICONERROR, IDOK, u"Cannot edit this type of visualizer");
+    TKLModalScript Dialogs;
+    Dialogs.Expect<TfrmKLReportCell>([](TfrmKLReportCell& F) {
+        UserSelectTab(*F.pcMain, 1);
+        UserClick(*F.btnEditVis);
+        EXPECT_EQ(GetXBoxItemIndex(F.cmbVisualizer), 1);
+        ClickOk(F);
+    });
+    ASSERT_EQ(Form->ShowModal(), mrOk);
+    Form->Apply(&E.Editor, *E.Table);
+    ASSERT_EQ(E.Table->BackgroundVisualizers().Count(), 1);
+    EXPECT_EQ(E.Table->BackgroundVisualizers().Items(0), Foreign);  // not even replaced
+    EXPECT_EQ(E.Cell(0, 0).GetVisualizerIndex(), 0);
+}
+
 TEST(CellDialog, EveryTextComesFromItsMessageId) {
     TKLPseudoLanguage Pseudo;
     auto Form = MakeDialog();

@@ -261,7 +261,11 @@ void TfrmKLReportCell::btnEditVisClick() {
 bool TfrmKLReportCell::EditColorChanger(int Index) {
     std::unique_ptr<TfrmKLColorChanger> Form(
         CreateForm<TfrmKLColorChanger>(this, ControlPanel(), UseThemes()));
-    Form->Init(*FSettings.ColorChangers().GetItem(Index), FDataProvider, cmbHighlight->ColorDialog());
+    // A scale dialog that could not show the scale is not shown: its OK would write what it failed to show.
+    if (!Form->Init(*FSettings.ColorChangers().GetItem(Index), FDataProvider, cmbHighlight->ColorDialog())) {
+        ShowError(QNA_GetS(qnm_msg_InitError, ControlPanel()));
+        return false;
+    }
     if (Form->ShowModal() != mrOk) return false;
     Form->GetResult(*FSettings.ColorChangers().GetItem(Index));
     return true;
