@@ -261,6 +261,22 @@ TEST(CellDialog, ADiagramOfAnUnknownKindCannotBeEdited) {
     EXPECT_EQ(E.Cell(0, 0).GetVisualizerIndex(), 0);
 }
 
+// At 150 % the dialog, its margins and the drawn entries grow alike.
+TEST(CellDialog, ZoomScalesTheEntriesWithTheDialog) {
+    TKLAControlPanel Panel(nullptr);
+    Panel.SetDialogZoomPercent(150);
+    std::unique_ptr<TfrmKLReportCell> Form(CreateForm<TfrmKLReportCell>(nullptr, &Panel, false));
+    EXPECT_EQ(Form->cmbColorScale->ItemHeight(), 75);
+    EXPECT_EQ(Form->cmbVisualizer->ItemHeight(), 75);
+    EXPECT_EQ(Form->pcMain->Left(), 12);
+    EXPECT_EQ(Form->ClientWidth(), 840);  // 560 at 100 %, not pushed out by the smallest size
+    EXPECT_EQ(Form->ClientHeight(), 660);
+    EXPECT_EQ(Form->Constraints().MinWidth, 600);
+    Form->Show();
+    UserSelectTab(*Form->pcMain, 1);
+    SaveShot(*Form, "cell-dialog-zoom-150.png");
+}
+
 TEST(CellDialog, EveryTextComesFromItsMessageId) {
     TKLPseudoLanguage Pseudo;
     auto Form = MakeDialog();

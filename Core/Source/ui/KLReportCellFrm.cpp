@@ -15,6 +15,7 @@ KL_IMPLEMENT_CLASS(TfrmKLReportCell, TfrmKLBase) {}
 namespace {
 constexpr int Margin = 8;        // between the pages' edges and their controls
 constexpr int EntryHeight = 50;  // of the owner-drawn scale and diagram entries
+constexpr int MinSize = 400;     // the smallest width and height of the form
 constexpr int ButtonWidth = 90;
 constexpr int ButtonHeight = 25;
 }  // namespace
@@ -23,7 +24,7 @@ constexpr int ButtonHeight = 25;
 
 void TfrmKLReportCell::CreateControls() {
     SetBorderStyle(bsSizeable);
-    SetConstraints({400, 400, 0, 0});
+    SetConstraints({MinSize, MinSize, 0, 0});
     Position = poOwnerFormCenter;
     HelpContext = 95000;
     ShowHint = true;
@@ -111,9 +112,16 @@ void TfrmKLReportCell::CreateControls() {
 }
 
 void TfrmKLReportCell::ApplyZoomPercent() {
+    // The smallest size is lifted while the form is scaled, so that it cannot resize the form before
+    // the scaling does; the scaling places every control itself.
+    SetConstraints({});
+    FZooming = true;
     TfrmKLBase::ApplyZoomPercent();
+    FZooming = false;
+    const int Zoom = ZoomPercent();
+    SetConstraints({MulDiv(MinSize, Zoom, 100), MulDiv(MinSize, Zoom, 100), 0, 0});
     for (TComboBox* Combo : {cmbColorScale, cmbVisualizer})
-        Combo->SetItemHeight(MulDiv(EntryHeight, ZoomPercent(), 100));
+        Combo->SetItemHeight(MulDiv(EntryHeight, Zoom, 100));
 }
 
 void TfrmKLReportCell::Localize() {
@@ -153,7 +161,7 @@ void TfrmKLReportCell::AdjustControlsCoords() {
 }
 
 void TfrmKLReportCell::DoFormResize() {
-    if (!pcMain || !btnOk) return;
+    if (!pcMain || !btnOk || FZooming) return;
     const int M = pcMain->Left(), T = pcMain->Top();
     pcMain->SetBounds(M, T, ClientWidth() - 2 * M, ClientHeight() - 3 * T - btnOk->Height());
     SetOKCancelHelpButtonsPositions(pcMain->Top() + pcMain->Height() + T, pcMain->Left() + pcMain->Width(),
@@ -306,8 +314,10 @@ void TfrmKLReportCell::ShowError(const UnicodeString& Text) {
 
 void TfrmKLReportCell::DrawEntry(TComboBox& Combo, int Index, TCanvas& Canvas, const TRect& Rect,
                                  TOwnerDrawState State) {
-    if (!Combo.Font().Name.empty()) Canvas.Font.Name = Combo.Font().Name;
-    if (Combo.Font().Height) Canvas.Font.Size = Combo.Font().Size();
+    // The combo box's font, or the form's that it shows when it has none of its own (zoomed with it).
+    const TControlFont& F = Combo.Font().Height ? Combo.Font() : Font();
+    if (!F.Name.empty()) Canvas.Font.Name = F.Name;
+    if (F.Height) Canvas.Font.Size = F.Size();
     const bool Selected = (State & odSelected) != 0;
     if (Index >= 1 && &Combo == cmbColorScale && Index <= FSettings.ColorChangers().Count()) {
         FSettings.ColorChangers().GetItem(Index - 1)->DrawListItem(Canvas, Rect, Selected, &Combo);

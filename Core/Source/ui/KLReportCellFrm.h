@@ -109,4 +109,5 @@ private:
     TKLReportTableItemInfo* FReportTable = nullptr;
     TKLReportDataProvider* FDataProvider = nullptr;
     bool FUpdating = false;  // the controls are being filled: their change events are not the user's
+    bool FZooming = false;   // the form is being scaled: its resizes are not laid out
 };
