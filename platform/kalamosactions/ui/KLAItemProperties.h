@@ -39,3 +39,11 @@ TClass FindItemPropertiesForm(const TCustomKLItemInfo& Item);
 std::unique_ptr<TfrmKLCustomItemProperties> CreateItemPropertiesForm(const TCustomKLItemInfo& Item,
                                                                      TComponent* Owner,
                                                                      TKLAControlPanel* Panel, bool UseThemes);
+
+// Opens the registered dialog for the current item of Editor: made with Owner, the editor's panel and
+// themes flag; given the panel's colour dialog; loaded (SetItem); on OK written back to the item
+// (GetItem) and its defaults passed to DefaultsOwner's components (ApplyDefaults). False, showing
+// nothing, when there is no current item, no dialog is registered for it, or the dialog cannot edit
+// it; false also when the user cancels.
+bool KLAShowItemProperties(TCustomKalamosEdit& Editor, TComponent* Owner, TKLAControlPanel* Panel,
+                           bool UseThemes, TComponent* DefaultsOwner);
