@@ -8,6 +8,7 @@
 #include "CellTestSupport.h"
 #include "KLReportActions.h"
 #include "KLReportCellFrm.h"
+#include "KLReportRowGenerationRulesFrm.h"
 #include "PseudoLanguage.h"
 #include "vcl/testing/KLDialogTesting.h"
 
@@ -109,6 +110,9 @@ TEST(TableActions, TheCellActionAppliesWhileACellIsSelectedOrEdited) {
         TklrActionCellProperties Cell(nullptr);
         Cell.UpdateTarget(&E.Editor);
         EXPECT_EQ(Cell.Enabled(), C.Enabled);
+        TklrActionRowGenerationRules Rules(nullptr);  // the others apply to any table
+        Rules.UpdateTarget(&E.Editor);
+        EXPECT_TRUE(Rules.Enabled());
     }
 }
 
@@ -131,6 +135,14 @@ TEST(TableActions, OkIsOneUndoStepAndCancelChangesNothing) {
         std::function<void(TKLModalScript&, bool Ok)> Play;
         std::function<std::string(TKLReportTableItemInfo&)> Dump;
     } Cases[] = {
+        {"rules", [] { return std::make_unique<TklrActionRowGenerationRules>(nullptr); },
+         [](TKLModalScript& S, bool Ok) {
+             S.Expect<TfrmKLRowGenerationRules>([Ok](TfrmKLRowGenerationRules& F) {
+                 UserClick(*F.btnAddRule);
+                 Ok ? ClickOk(F) : ClickCancel(F);
+             });
+         },
+         [](TKLReportTableItemInfo& T) { return std::to_string(T.RowGenerationRules().Count()); }},
         {"cell", [] { return std::make_unique<TklrActionCellProperties>(nullptr); },
          [](TKLModalScript& S, bool Ok) {
              S.Expect<TfrmKLReportCell>([Ok](TfrmKLReportCell& F) {
@@ -171,11 +183,12 @@ TEST(TableActions, OkIsOneUndoStepAndCancelChangesNothing) {
 
 TEST(TableActions, CaptionsAndHintsComeFromTheirMessageIds) {
     TKLPseudoLanguage Pseudo;
+    TklrActionRowGenerationRules Rules(nullptr);
     TklrActionCellProperties Cell(nullptr);
     struct {
         TklCustomAction& Action;
         TQNMessageID Caption;
-    } Cases[] = {{Cell, qnm_act_CellProperties}};
+    } Cases[] = {{Rules, qnm_act_RowGenerationRules}, {Cell, qnm_act_CellProperties}};
     for (const auto& C : Cases) {
         EXPECT_EQ(C.Action.Caption(), PseudoText(C.Caption));
         EXPECT_EQ(C.Action.Hint(), PseudoText(static_cast<TQNMessageID>(C.Caption + 1)));

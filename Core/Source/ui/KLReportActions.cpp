@@ -442,8 +442,17 @@ void TklrActionReportWizard::ExecuteTarget(TObject* Target) {
 // (The dialogs these actions open are included here, with the section that uses them.)
 
 #include "KLReportCellFrm.h"
+#include "KLReportRowGenerationRulesFrm.h"
 
 namespace {
+// Table as a report table, or the report table a conversion put in its place; null when the user
+// declined or the conversion failed.
+TKLReportTableItemInfo* ReportTableFor(TklCustomAction& Action, TCustomKalamosEdit& Editor,
+                                       TKLTableItemInfo& Table, int ItemNo) {
+    if (auto* Report = dynamic_cast<TKLReportTableItemInfo*>(&Table)) return Report;
+    return OfferReportTableConversion(Editor, Table, ItemNo, Action.GetControlPanel(), true);
+}
+
 // Where the user is in a table: the edited cell, else the selected block (Row -1), else nowhere.
 struct TKLCellPlace {
     int Row = -1, Col = -1;
@@ -464,6 +473,26 @@ struct TKLCellPlace {
     }
 };
 }  // namespace
+
+KL_IMPLEMENT_CLASS(TklrActionRowGenerationRules, TklrCustomActionReportTableWithDataProvider) {}
+
+TklrActionRowGenerationRules::TklrActionRowGenerationRules(TComponent* AOwner)
+    : TklrCustomActionReportTableWithDataProvider(AOwner) {
+    FQNMessageID = qnm_act_RowGenerationRules;
+    Localize();
+}
+
+bool TklrActionRowGenerationRules::ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table,
+                                                  int ItemNo) {
+    TKLReportTableItemInfo* Report = ReportTableFor(*this, Editor, Table, ItemNo);
+    if (!Report) return false;
+    return KLRExecuteDialog<TfrmKLRowGenerationRules>(
+        *this, Editor, nullptr,
+        [&](TfrmKLRowGenerationRules& D) {
+            return D.Init(&Editor, Report, DataProvider(), GetControlPanel().ColorDialog());
+        },
+        [&](TfrmKLRowGenerationRules& D) { Report->SetRowGenerationRules(D.GetRules()); });
+}
 
 KL_IMPLEMENT_CLASS(TklrActionCellProperties, TklrCustomActionReportTableWithDataProvider) {}
 

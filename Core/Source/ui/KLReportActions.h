@@ -297,6 +297,16 @@ private:
 // row-generation rules, the cross-tab settings and the selected cells. A plain table is first offered
 // for conversion. ExecuteCommand answers true when the dialog was confirmed and its result applied.
 
+// Edits the row-generation rules of the table (one undo step).
+class TklrActionRowGenerationRules : public TklrCustomActionReportTableWithDataProvider {
+    KL_DECLARE_CLASS(TklrActionRowGenerationRules, TklrCustomActionReportTableWithDataProvider)
+public:
+    explicit TklrActionRowGenerationRules(TComponent* AOwner);
+
+protected:
+    bool ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) override;
+};
+
 // Edits the report settings of the selected cells (or of the cell being edited) and the table's colour
 // scales and diagrams (one undo step). A converted plain table gets the same cell or block back.
 class TklrActionCellProperties : public TklrCustomActionReportTableWithDataProvider {
