@@ -8,6 +8,7 @@
 #include "CellTestSupport.h"
 #include "KLReportActions.h"
 #include "KLReportCellFrm.h"
+#include "KLReportCrossTabFrm.h"
 #include "KLReportRowGenerationRulesFrm.h"
 #include "PseudoLanguage.h"
 #include "vcl/testing/KLDialogTesting.h"
@@ -126,6 +127,25 @@ TEST(TableActions, WithoutACellTheCellDialogReportsItCannotStart) {
     Action.ExecuteTarget(&E.Editor);
 }
 
+TEST(TableActions, TheCrossTabNeedsARowAboveTheRules) {
+    TCellTestEditor E;
+    E.Table->EditCell(2, 0);
+    E.Table->RowGenerationRules().Add()->FirstRow = 0;
+    E.Editor.ClearUndo();
+    TklrActionCrossTab Action(nullptr);
+    {
+        TKLMessageBoxScript Boxes;
+        Boxes.Expect(MB_ICONERROR, IDOK, u"no place for a cross-tab header");
+        Action.ExecuteTarget(&E.Editor);
+    }
+    EXPECT_EQ(E.Editor.UndoCount(), 0);
+
+    E.Table->RowGenerationRules().GetItem(0)->FirstRow = 1;  // now row 0 is free
+    TKLModalScript Dialogs;
+    Dialogs.Expect<TfrmKLCrossTab>([](TfrmKLCrossTab& F) { ClickCancel(F); });
+    Action.ExecuteTarget(&E.Editor);
+}
+
 // OK applies each dialog's result as one undo step, which undo takes back; Cancel leaves the table and
 // the undo list as they were.
 TEST(TableActions, OkIsOneUndoStepAndCancelChangesNothing) {
@@ -143,6 +163,14 @@ TEST(TableActions, OkIsOneUndoStepAndCancelChangesNothing) {
              });
          },
          [](TKLReportTableItemInfo& T) { return std::to_string(T.RowGenerationRules().Count()); }},
+        {"cross-tab", [] { return std::make_unique<TklrActionCrossTab>(nullptr); },
+         [](TKLModalScript& S, bool Ok) {
+             S.Expect<TfrmKLCrossTab>([Ok](TfrmKLCrossTab& F) {
+                 UserSetText(*F.txtTextForEmptyCells, u"-");
+                 Ok ? ClickOk(F) : ClickCancel(F);
+             });
+         },
+         [](TKLReportTableItemInfo& T) { return UnicodeToUTF8(T.GetCrossTabulation().TextForEmptyCells); }},
         {"cell", [] { return std::make_unique<TklrActionCellProperties>(nullptr); },
          [](TKLModalScript& S, bool Ok) {
              S.Expect<TfrmKLReportCell>([Ok](TfrmKLReportCell& F) {
@@ -184,11 +212,13 @@ TEST(TableActions, OkIsOneUndoStepAndCancelChangesNothing) {
 TEST(TableActions, CaptionsAndHintsComeFromTheirMessageIds) {
     TKLPseudoLanguage Pseudo;
     TklrActionRowGenerationRules Rules(nullptr);
+    TklrActionCrossTab CrossTab(nullptr);
     TklrActionCellProperties Cell(nullptr);
     struct {
         TklCustomAction& Action;
         TQNMessageID Caption;
-    } Cases[] = {{Rules, qnm_act_RowGenerationRules}, {Cell, qnm_act_CellProperties}};
+    } Cases[] = {
+        {Rules, qnm_act_RowGenerationRules}, {CrossTab, qnm_act_CrossTab}, {Cell, qnm_act_CellProperties}};
     for (const auto& C : Cases) {
         EXPECT_EQ(C.Action.Caption(), PseudoText(C.Caption));
         EXPECT_EQ(C.Action.Hint(), PseudoText(static_cast<TQNMessageID>(C.Caption + 1)));

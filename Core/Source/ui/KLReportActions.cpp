@@ -442,6 +442,7 @@ void TklrActionReportWizard::ExecuteTarget(TObject* Target) {
 // (The dialogs these actions open are included here, with the section that uses them.)
 
 #include "KLReportCellFrm.h"
+#include "KLReportCrossTabFrm.h"
 #include "KLReportRowGenerationRulesFrm.h"
 
 namespace {
@@ -492,6 +493,31 @@ bool TklrActionRowGenerationRules::ExecuteCommand(TCustomKalamosEdit& Editor, TK
             return D.Init(&Editor, Report, DataProvider(), GetControlPanel().ColorDialog());
         },
         [&](TfrmKLRowGenerationRules& D) { Report->SetRowGenerationRules(D.GetRules()); });
+}
+
+KL_IMPLEMENT_CLASS(TklrActionCrossTab, TklrCustomActionReportTableWithDataProvider) {}
+
+TklrActionCrossTab::TklrActionCrossTab(TComponent* AOwner)
+    : TklrCustomActionReportTableWithDataProvider(AOwner) {
+    FQNMessageID = qnm_act_CrossTab;
+    Localize();
+}
+
+bool TklrActionCrossTab::ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) {
+    TKLReportTableItemInfo* Report = ReportTableFor(*this, Editor, Table, ItemNo);
+    if (!Report) return false;
+    // Level I of a cross-tab has its header in the row I above the rules.
+    if (Report->RowGenerationRules().GetFirstRow() == 0) {
+        KLA_MessageBox(QNA_GetS(qnm_msg_NoPlaceForCrossTab, &GetControlPanel()),
+                       KLA_GetS(KLATextErrorTitle, &GetControlPanel()), MB_ICONERROR);
+        return false;
+    }
+    return KLRExecuteDialog<TfrmKLCrossTab>(
+        *this, Editor, nullptr,
+        [&](TfrmKLCrossTab& D) {
+            return D.Init(&Editor, Report, DataProvider(), GetControlPanel().ColorDialog());
+        },
+        [&](TfrmKLCrossTab& D) { Report->SetCrossTabulation(&D.GetCrossTab()); });
 }
 
 KL_IMPLEMENT_CLASS(TklrActionCellProperties, TklrCustomActionReportTableWithDataProvider) {}

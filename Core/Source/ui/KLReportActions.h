@@ -307,6 +307,17 @@ protected:
     bool ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) override;
 };
 
+// Edits the cross-tab settings of the table (one undo step). A table with a rule at its first row has
+// no place for a cross-tab header: the user is told so and no dialog opens.
+class TklrActionCrossTab : public TklrCustomActionReportTableWithDataProvider {
+    KL_DECLARE_CLASS(TklrActionCrossTab, TklrCustomActionReportTableWithDataProvider)
+public:
+    explicit TklrActionCrossTab(TComponent* AOwner);
+
+protected:
+    bool ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) override;
+};
+
 // Edits the report settings of the selected cells (or of the cell being edited) and the table's colour
 // scales and diagrams (one undo step). A converted plain table gets the same cell or block back.
 class TklrActionCellProperties : public TklrCustomActionReportTableWithDataProvider {
