@@ -312,6 +312,11 @@ void TKLDesignerWindow::BuildReportMenu(QMenu& Menu, QToolBar& Bar) {
 }
 
 void TKLDesignerWindow::BuildTableMenu(QMenu& Menu, QToolBar& Bar) {
+    AddReportAction(*new TklrActionRowGenerationRules(FReportActions.get()), "actReportRowGenerationRules",
+                    Menu, &Bar);
+    AddReportAction(*new TklrActionCrossTab(FReportActions.get()), "actReportCrossTab", Menu, &Bar);
+    AddReportAction(*new TklrActionCellProperties(FReportActions.get()), "actReportCellProperties", Menu,
+                    &Bar);
     AddReportAction(*new TklrActionConvertToReportTable(FReportActions.get()), "actReportConvertTable", Menu,
                     &Bar);
 }

@@ -437,3 +437,115 @@ void TklrActionReportWizard::ExecuteTarget(TObject* Target) {
     Editor->Format();
     Editor->Change();
 }
+
+// ---- table dialog actions ------------------------------------------------------------------------
+// (The dialogs these actions open are included here, with the section that uses them.)
+
+#include "KLReportCellFrm.h"
+#include "KLReportCrossTabFrm.h"
+#include "KLReportRowGenerationRulesFrm.h"
+
+namespace {
+// Table as a report table, or the report table a conversion put in its place; null when the user
+// declined or the conversion failed.
+TKLReportTableItemInfo* ReportTableFor(TklCustomAction& Action, TCustomKalamosEdit& Editor,
+                                       TKLTableItemInfo& Table, int ItemNo) {
+    if (auto* Report = dynamic_cast<TKLReportTableItemInfo*>(&Table)) return Report;
+    return OfferReportTableConversion(Editor, Table, ItemNo, Action.GetControlPanel(), true);
+}
+
+// Where the user is in a table: the edited cell, else the selected block (Row -1), else nowhere.
+struct TKLCellPlace {
+    int Row = -1, Col = -1;
+    bool Selected = false;
+    int SelRow = 0, SelCol = 0, RowOffs = 0, ColOffs = 0;
+
+    explicit TKLCellPlace(const TKLTableItemInfo& Table) {
+        if (!Table.GetEditedCell(Row, Col)) {
+            Row = Col = -1;
+            Selected = Table.GetSelectionBounds(SelRow, SelCol, RowOffs, ColOffs);
+        }
+    }
+    void RestoreIn(TKLTableItemInfo& Table) const {
+        if (Row >= 0)
+            Table.EditCell(Row, Col);
+        else if (Selected)
+            Table.Select(SelRow, SelCol, RowOffs, ColOffs);
+    }
+};
+}  // namespace
+
+KL_IMPLEMENT_CLASS(TklrActionRowGenerationRules, TklrCustomActionReportTableWithDataProvider) {}
+
+TklrActionRowGenerationRules::TklrActionRowGenerationRules(TComponent* AOwner)
+    : TklrCustomActionReportTableWithDataProvider(AOwner) {
+    FQNMessageID = qnm_act_RowGenerationRules;
+    Localize();
+}
+
+bool TklrActionRowGenerationRules::ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table,
+                                                  int ItemNo) {
+    TKLReportTableItemInfo* Report = ReportTableFor(*this, Editor, Table, ItemNo);
+    if (!Report) return false;
+    return KLRExecuteDialog<TfrmKLRowGenerationRules>(
+        *this, Editor, nullptr,
+        [&](TfrmKLRowGenerationRules& D) {
+            return D.Init(&Editor, Report, DataProvider(), GetControlPanel().ColorDialog());
+        },
+        [&](TfrmKLRowGenerationRules& D) { Report->SetRowGenerationRules(D.GetRules()); });
+}
+
+KL_IMPLEMENT_CLASS(TklrActionCrossTab, TklrCustomActionReportTableWithDataProvider) {}
+
+TklrActionCrossTab::TklrActionCrossTab(TComponent* AOwner)
+    : TklrCustomActionReportTableWithDataProvider(AOwner) {
+    FQNMessageID = qnm_act_CrossTab;
+    Localize();
+}
+
+bool TklrActionCrossTab::ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) {
+    TKLReportTableItemInfo* Report = ReportTableFor(*this, Editor, Table, ItemNo);
+    if (!Report) return false;
+    // Level I of a cross-tab has its header in the row I above the rules.
+    if (Report->RowGenerationRules().GetFirstRow() == 0) {
+        KLA_MessageBox(QNA_GetS(qnm_msg_NoPlaceForCrossTab, &GetControlPanel()),
+                       KLA_GetS(KLATextErrorTitle, &GetControlPanel()), MB_ICONERROR);
+        return false;
+    }
+    return KLRExecuteDialog<TfrmKLCrossTab>(
+        *this, Editor, nullptr,
+        [&](TfrmKLCrossTab& D) {
+            return D.Init(&Editor, Report, DataProvider(), GetControlPanel().ColorDialog());
+        },
+        [&](TfrmKLCrossTab& D) { Report->SetCrossTabulation(&D.GetCrossTab()); });
+}
+
+KL_IMPLEMENT_CLASS(TklrActionCellProperties, TklrCustomActionReportTableWithDataProvider) {}
+
+TklrActionCellProperties::TklrActionCellProperties(TComponent* AOwner)
+    : TklrCustomActionReportTableWithDataProvider(AOwner) {
+    FQNMessageID = qnm_act_CellProperties;
+    Localize();
+}
+
+bool TklrActionCellProperties::IsApplicable(TCustomKalamosEdit&, TKLTableItemInfo& Table, int) {
+    int Row, Col, ColSpan, RowSpan;
+    return Table.GetNormalizedSelectionBounds(true, Row, Col, ColSpan, RowSpan);
+}
+
+bool TklrActionCellProperties::ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table,
+                                              int ItemNo) {
+    auto* Report = dynamic_cast<TKLReportTableItemInfo*>(&Table);
+    if (!Report) {
+        const TKLCellPlace Place(Table);  // Table is gone after the conversion
+        Report = OfferReportTableConversion(Editor, Table, ItemNo, GetControlPanel(), true);
+        if (!Report) return false;
+        Place.RestoreIn(*Report);
+    }
+    return KLRExecuteDialog<TfrmKLReportCell>(
+        *this, Editor, nullptr,
+        [&](TfrmKLReportCell& D) {
+            return D.Init(&Editor, Report, DataProvider(), GetControlPanel().ColorDialog());
+        },
+        [&](TfrmKLReportCell& D) { D.Apply(&Editor, *Report); });
+}

@@ -291,3 +291,42 @@ private:
     TklActionNew* FActionNew = nullptr;
     TKLReportDataProvider* FDataProvider = nullptr;
 };
+
+// ---- table dialog actions ------------------------------------------------------------------------
+// The actions that open a dialog on the report table at the caret and apply its result undoably: the
+// row-generation rules, the cross-tab settings and the selected cells. A plain table is first offered
+// for conversion. ExecuteCommand answers true when the dialog was confirmed and its result applied.
+
+// Edits the row-generation rules of the table (one undo step).
+class TklrActionRowGenerationRules : public TklrCustomActionReportTableWithDataProvider {
+    KL_DECLARE_CLASS(TklrActionRowGenerationRules, TklrCustomActionReportTableWithDataProvider)
+public:
+    explicit TklrActionRowGenerationRules(TComponent* AOwner);
+
+protected:
+    bool ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) override;
+};
+
+// Edits the cross-tab settings of the table (one undo step). A table with a rule at its first row has
+// no place for a cross-tab header: the user is told so and no dialog opens.
+class TklrActionCrossTab : public TklrCustomActionReportTableWithDataProvider {
+    KL_DECLARE_CLASS(TklrActionCrossTab, TklrCustomActionReportTableWithDataProvider)
+public:
+    explicit TklrActionCrossTab(TComponent* AOwner);
+
+protected:
+    bool ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) override;
+};
+
+// Edits the report settings of the selected cells (or of the cell being edited) and the table's colour
+// scales and diagrams (one undo step). A converted plain table gets the same cell or block back.
+class TklrActionCellProperties : public TklrCustomActionReportTableWithDataProvider {
+    KL_DECLARE_CLASS(TklrActionCellProperties, TklrCustomActionReportTableWithDataProvider)
+public:
+    explicit TklrActionCellProperties(TComponent* AOwner);
+
+protected:
+    bool ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) override;
+    // Only while a cell is selected or being edited.
+    bool IsApplicable(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) override;
+};
