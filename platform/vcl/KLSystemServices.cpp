@@ -1,0 +1,37 @@
+// KLSystemServices.cpp — the window system's clock, double-click time, mouse state and beep.
+#include "vcl/KLSystemServices.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <chrono>
+
+namespace {
+TKLBeepHook& BeepHook() {
+    static TKLBeepHook Hook;
+    return Hook;
+}
+}  // namespace
+
+int64_t GetTickCount64() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int GetDoubleClickTime() {
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+bool KLIsLeftButtonDown() {
+    return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+}
+
+void MessageBeep(unsigned Type) {
+    if (BeepHook()) return BeepHook()(Type);
+    QApplication::beep();
+}
+
+TKLBeepHook KLSetBeepHook(TKLBeepHook Hook) {
+    std::swap(Hook, BeepHook());
+    return Hook;
+}
