@@ -162,12 +162,16 @@ TContainedAction* TKLDesignRegistry::CreateNewAction(TClass ActionClass, TAction
     std::unique_ptr<TContainedAction> Owned(Action);
     Action->Category = Entry->Category;
 
-    // The preset action of the resource module, made in the designing state as the environment does.
+    // The preset action of the resource module, made under a designing owner as the environment does,
+    // so that the module keeps its design-time texts; the owner frees it.
+    TComponent Designer(nullptr);
+    Designer.SetDesigning(true);
     std::unique_ptr<TObject> Module;
     if (Entry->Resource && Entry->Resource->CreateWithOwner)
-        Module = Entry->Resource->CreateWithOwner(nullptr);
-    if (auto* Root = dynamic_cast<TComponent*>(Module.get())) {
-        Root->SetDesigning(true);
+        Module = Entry->Resource->CreateWithOwner(&Designer);
+    auto* Root = dynamic_cast<TComponent*>(Module.get());
+    if (Root) (void)Module.release();  // Designer owns it
+    if (Root) {
         for (int I = 0; I < Root->ComponentCount(); ++I) {
             auto* Preset = dynamic_cast<TCustomAction*>(Root->Components(I));
             auto* Target = dynamic_cast<TCustomAction*>(Action);
