@@ -84,6 +84,24 @@ UnicodeString QNA_GetUSH(TQNMessageID Id, const TKLAControlPanel* ControlPanel) 
     return u" " + QNA_GetUS(Id, ControlPanel) + u" ";
 }
 
+UnicodeString QNA_GetSHUnits2(const UnicodeString& S, TKLUnits Units, const TKLAControlPanel* ControlPanel) {
+    return u" " + S + KLA_GetComma(ControlPanel) + u" " + KLA_GetUnitsName(Units, false, ControlPanel) + u" ";
+}
+
+UnicodeString QNA_GetSHUnits2AsIs(const UnicodeString& S, TKLUnits Units,
+                                  const TKLAControlPanel* ControlPanel) {
+    return u" " + S + KLA_GetCommaAsIs(ControlPanel) + u" " +
+           KLA_GetUnitsNameAsIs(Units, false, ControlPanel) + u" ";
+}
+
+UnicodeString QNA_GetSHUnits(TQNMessageID Id, TKLUnits Units, const TKLAControlPanel* ControlPanel) {
+    return QNA_GetSHUnits2(QNA_GetS(Id, ControlPanel), Units, ControlPanel);
+}
+
+UnicodeString QNA_GetSHUnitsAsIs(TQNMessageID Id, TKLUnits Units, const TKLAControlPanel* ControlPanel) {
+    return QNA_GetSHUnits2AsIs(QNA_GetSAsIs(Id, ControlPanel), Units, ControlPanel);
+}
+
 bool QNA_LocalizeReportGenerator(TCustomKLReportGenerator* Generator, const TKLAControlPanel* ControlPanel) {
     if (!Generator || Generator->Generating()) return false;
     for (const TGeneratorTextSource& Source : GeneratorTextSources)

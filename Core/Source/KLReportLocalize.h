@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 
+#include "kalamos/KLStyle.h"  // TKLUnits
 #include "rtl/KLUnicode.h"
 #include "KLReportErrors.h"
 #include "KLReportMessageIds.h"  // generated: TQNMessageID, QNMessageCount, QNMessageIdNames
@@ -37,6 +38,14 @@ UnicodeString QNA_GetUS(TQNMessageID Id, const TKLAControlPanel* ControlPanel);
 // " " + text + " ": captions of group boxes.
 UnicodeString QNA_GetSHAsIs(TQNMessageID Id, const TKLAControlPanel* ControlPanel);
 UnicodeString QNA_GetUSH(TQNMessageID Id, const TKLAControlPanel* ControlPanel);
+// " " + S + the language's comma + " " + the short name of Units + " ": captions of group boxes
+// whose lengths are shown in Units ("Sizes" becomes " Sizes, cm ").
+UnicodeString QNA_GetSHUnits2(const UnicodeString& S, TKLUnits Units, const TKLAControlPanel* ControlPanel);
+UnicodeString QNA_GetSHUnits2AsIs(const UnicodeString& S, TKLUnits Units,
+                                  const TKLAControlPanel* ControlPanel);
+// The same for text Id.
+UnicodeString QNA_GetSHUnits(TQNMessageID Id, TKLUnits Units, const TKLAControlPanel* ControlPanel);
+UnicodeString QNA_GetSHUnitsAsIs(TQNMessageID Id, TKLUnits Units, const TKLAControlPanel* ControlPanel);
 // The table's own entry, not copied; the empty text for an id out of range.
 const char16_t* QNA_GetPC(TQNMessageID Id, const TKLAControlPanel* ControlPanel);
 

@@ -68,6 +68,14 @@ public:
                           TKLLoadFormat& LoadedFormat, const UnicodeString& Reserved = UnicodeString(),
                           unsigned Reserved2 = 0xFFFFFFFF);
 
+    // The document's native-format options and style-template switch (those of its data).
+    uint32_t GetKLFOptions() const { return FData->GetKLFOptions(); }
+    void SetKLFOptions(uint32_t Value) { FData->SetKLFOptions(Value); }
+    bool GetUseStyleTemplates() const { return FData->GetUseStyleTemplates(); }
+    // Whether the dialogs opened for this control follow the desktop theme.
+    bool UseThemes = true;
+    bool GetUseThemes() const { return UseThemes; }
+
     // --- changes
     bool ReadOnly = false;
     bool Modified = false;

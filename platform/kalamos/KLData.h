@@ -49,6 +49,10 @@ struct TKLDataRootProperties {
     TKLRTFReaderProperties RTFReadProperties;
     bool UseStyleTemplates = false;
     int DocumentPixelsPerInch = 96;
+    // The resolution the document was laid out for (96 when none is set).
+    int GetRealDocumentPixelsPerInch() const {
+        return DocumentPixelsPerInch > 0 ? DocumentPixelsPerInch : 96;
+    }
     TKLPageSetup PageSetup;  // stored with the layout settings (klfoSaveBack) when not the default
 };
 
@@ -133,6 +137,10 @@ public:
     void SetFlags(int Flags) { FFlags = Flags; }
     // The root properties and document objects live on the root data.
     TKLDataRootProperties& GetRootProperties();
+    // The root document's native-format options (klfo... bits) and style-template switch.
+    uint32_t GetKLFOptions() { return GetRootProperties().KLFOptions; }
+    void SetKLFOptions(uint32_t Value) { GetRootProperties().KLFOptions = Value; }
+    bool GetUseStyleTemplates() { return GetRootProperties().UseStyleTemplates; }
     // The page setup of the root document (the default one when it has no root properties yet).
     const TKLPageSetup& GetPageSetup() const;
     // The page header and footer of the root document: documents of their own, in the same style

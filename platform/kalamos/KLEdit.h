@@ -120,6 +120,8 @@ public:
     int RepaintCount = 0;
     void RefreshAll() { ++RepaintCount; }
     int VScrollPos = 0, HScrollPos = 0;
+    void SetVScrollPos(int Value) { VScrollPos = Value; }
+    void SetHScrollPos(int Value) { HScrollPos = Value; }
 
     void Clear() override;
 

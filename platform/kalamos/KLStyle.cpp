@@ -180,7 +180,41 @@ int TKLStyle::MakeParaStyle(const TParaInfo& Para) {
 }
 
 TKLStyleLength TKLStyle::PixelsToUnits(int Pixels, int Ppi) const {
-    return ScaleRound(Pixels, GetUnitsPixelsPerInch(FUnits), Ppi <= 0 ? 96 : Ppi);
+    return PixelsToUnitsEx(Pixels, Ppi, FUnits);
+}
+
+TKLStyleLength TKLStyle::PixelsToUnitsEx(int Pixels, int Ppi, TKLStyleUnits Units) {
+    return ScaleRound(Pixels, GetUnitsPixelsPerInch(Units), Ppi <= 0 ? 96 : Ppi);
+}
+
+long double KLUnitsPerInch(TKLUnits Units) {
+    switch (Units) {
+        case klunInches:
+            return 1;
+        case klunCm:
+            return 2.54L;
+        case klunMm:
+            return 25.4L;
+        case klunPicas:
+            return 6;
+        case klunPoints:
+            return 72;
+        default:
+            return 96;
+    }
+}
+
+TKLStyleLength TKLStyle::KLUnitsToUnitsEx(long double Value, TKLUnits Units, TKLStyleUnits StyleUnits) {
+    const long double Scaled = Value * GetUnitsPixelsPerInch(StyleUnits) / KLUnitsPerInch(Units);
+    return SaturateToInt32(RoundHalfAway(double(Scaled)));
+}
+
+long double TKLStyle::StyleUnitsToKLUnits(TKLStyleLength Value, TKLStyleUnits StyleUnits, TKLUnits Units) {
+    return Value * KLUnitsPerInch(Units) / GetUnitsPixelsPerInch(StyleUnits);
+}
+
+long double TKLStyle::StandardPixelsToKLUnits(int Pixels, TKLUnits Units) {
+    return StyleUnitsToKLUnits(Pixels, klstuPixels, Units);
 }
 
 void TKLStyle::SetUnits(TKLStyleUnits Value) {

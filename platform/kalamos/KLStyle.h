@@ -10,6 +10,10 @@
 #include "rtl/KLUnicode.h"
 
 enum TKLStyleUnits { klstuPixels, klstuTwips, klstuEMU };
+// The units in which lengths are shown to a person (pixels are 96-dpi pixels).
+enum TKLUnits { klunInches, klunCm, klunMm, klunPicas, klunPixels, klunPoints };
+// How many of Units make an inch (2.54 cm, 6 picas, 72 points, 96 pixels).
+long double KLUnitsPerInch(TKLUnits Units);
 
 // The resolutions of an output device next to those of the screen; a null pointer means the screen.
 struct TKLScreenAndDevice {
@@ -147,7 +151,34 @@ public:
     static int StandardPixelsToPixels(int Value, int Ppi);
     // Pixels at Ppi to this style's units.
     TKLStyleLength PixelsToUnits(int Pixels, int Ppi) const;
+    // Pixels at Ppi (96 when not positive) to Units, rounded to nearest.
+    static TKLStyleLength PixelsToUnitsEx(int Pixels, int Ppi, TKLStyleUnits Units);
+    // A length between this style's units and other style units (GetAsDifferentUnitsEx's rounding).
+    TKLStyleLength DifferentUnitsToUnits(TKLStyleLength Value, TKLStyleUnits From) const {
+        return GetAsDifferentUnitsEx(Value, From, FUnits);
+    }
+    TKLStyleLength GetAsDifferentUnits(TKLStyleLength Value, TKLStyleUnits To) const {
+        return GetAsDifferentUnitsEx(Value, FUnits, To);
+    }
+
+    // --- lengths as a person sees them (TKLUnits). Into style units the value is rounded to
+    // nearest (halves away from zero) and saturates at the int range; out of them it is exact.
+    TKLStyleLength KLUnitsToUnits(long double Value, TKLUnits Units) const {
+        return KLUnitsToUnitsEx(Value, Units, FUnits);
+    }
+    static TKLStyleLength KLUnitsToUnitsEx(long double Value, TKLUnits Units, TKLStyleUnits StyleUnits);
+    long double GetAsKLUnitsEx(TKLStyleLength Value, TKLUnits Units) const {
+        return StyleUnitsToKLUnits(Value, FUnits, Units);
+    }
+    static long double StyleUnitsToKLUnits(TKLStyleLength Value, TKLStyleUnits StyleUnits, TKLUnits Units);
+    // 96-dpi pixels in Units.
+    static long double StandardPixelsToKLUnits(int Pixels, TKLUnits Units);
 
 private:
     TKLStyleUnits FUnits = klstuPixels;
 };
+
+// A length given in 96-dpi pixels at Ppi (rounded); the same as TKLStyle::StandardPixelsToPixels.
+inline int KLConvertFrom96DPI(int Value, int Ppi) {
+    return TKLStyle::StandardPixelsToPixels(Value, Ppi);
+}

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "kalamosactions/KLAControlPanel.h"
+#include "rtl/KLFormat.h"
+
 namespace {
 
 struct TKLAOwnText {
@@ -83,4 +86,43 @@ UnicodeString KLA_GetComma(const TKLAControlPanel*) {
 
 UnicodeString KLA_GetCommaAsIs(const TKLAControlPanel* Panel) {
     return KLA_GetComma(Panel);
+}
+
+UnicodeString KLA_GetUnitsName(TKLUnits Units, bool Full, const TKLAControlPanel*) {
+    struct TNames {
+        const char16_t* Short;
+        const char16_t* Full;
+    };
+    static constexpr TNames Names[] = {{u"in", u"inches"}, {u"cm", u"centimeters"}, {u"mm", u"millimeters"},
+                                       {u"pc", u"picas"},  {u"px", u"pixels"},      {u"pt", u"points"}};
+    if (Units < klunInches || Units > klunPoints) return {};
+    return Full ? Names[Units].Full : Names[Units].Short;
+}
+
+UnicodeString KLA_GetUnitsNameAsIs(TKLUnits Units, bool Full, const TKLAControlPanel* Panel) {
+    return KLA_GetUnitsName(Units, Full, Panel);
+}
+
+TKLUnits KLA_GetFineUnits(const TKLAControlPanel* Panel) {
+    switch (const TKLUnits Units = KLAPanelOrMain(Panel).UnitsDisplay) {
+        case klunCm:
+            return klunMm;
+        case klunInches:
+        case klunPicas:
+            return klunPoints;
+        default:
+            return Units;
+    }
+}
+
+UnicodeString KLA_FromUnicodeString(const UnicodeString& Text, const TKLAControlPanel*) {
+    return Text;
+}
+
+UnicodeString KLA_FromStringEx(const UnicodeString& Text, int) {
+    return Text;
+}
+
+UnicodeString KLAFormat(const UnicodeString& Format, std::initializer_list<Variant> Args) {
+    return KLFormatW(Format, Args);
 }

@@ -30,6 +30,10 @@ int KLPosW(const UnicodeString& Sub, const UnicodeString& Text, int Offset = 1);
 inline int Pos(const UnicodeString& Sub, const UnicodeString& Text, int Offset = 1) {
     return KLPosW(Sub, Text, Offset);
 }
+// Whether Text ends with Tail, case counting (every text ends with the empty one).
+inline bool KLEndsWithW(const UnicodeString& Text, const UnicodeString& Tail) {
+    return Text.ends_with(Tail);
+}
 
 // Removes characters up to U+0020 (blanks and control characters).
 UnicodeString Trim(const UnicodeString& Text);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "vcl/KLQtText.h"
+#include "vcl/nonvisual/KLDialogs.h"
 
 namespace {
 TKLColorDialogHook& ColorDialogHook() {
@@ -41,6 +42,22 @@ bool KLExecuteColorDialog(TColor& Color, TKLOpacity& Opacity) {
     Color = KLFromQColor(C);
     Opacity = static_cast<TKLOpacity>(std::lround(C.alpha() * 100000.0 / 255));
     return true;
+}
+
+bool KLExecuteColorDialog(TColorDialog& Dialog) {
+    return KLExecuteColorDialog(Dialog.Color, Dialog.Opacity);
+}
+
+void TKLColorCombo::SetColorDialog(TColorDialog* Value) {
+    if (Value == FColorDialog) return;
+    if (FColorDialog) FColorDialog->RemoveFreeNotification(this);
+    FColorDialog = Value;
+    if (FColorDialog) FColorDialog->FreeNotification(this);
+}
+
+void TKLColorCombo::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FColorDialog) FColorDialog = nullptr;
 }
 
 KL_IMPLEMENT_CLASS(TKLColorCombo, TWinControl) {}
@@ -116,7 +133,15 @@ void TKLColorCombo::UserChose(int Index) {
     TColor Color = FColor;
     TKLOpacity Opacity = FOpacity;
     if (Index == MoreColorsEntry()) {
-        if (!KLExecuteColorDialog(Color, Opacity)) return Show();
+        if (FColorDialog) {
+            FColorDialog->Color = Color;
+            FColorDialog->Opacity = Opacity;
+            if (!KLExecuteColorDialog(*FColorDialog)) return Show();
+            Color = FColorDialog->Color;
+            Opacity = FColorDialog->Opacity;
+        } else if (!KLExecuteColorDialog(Color, Opacity)) {
+            return Show();
+        }
     } else {
         Color = Combo()->itemData(Index, ColorRole).toInt();
     }

@@ -9,12 +9,15 @@
 #include "vcl/KLControls.h"
 
 class QComboBox;
+class TColorDialog;
 
 // Asks the user for a colour, starting from Color and Opacity; false when cancelled. The default shows
 // a colour dialog with an alpha channel; tests install a scripted one.
 using TKLColorDialogHook = std::function<bool(TColor& Color, TKLOpacity& Opacity)>;
 TKLColorDialogHook KLSetColorDialogHook(TKLColorDialogHook Hook);
 bool KLExecuteColorDialog(TColor& Color, TKLOpacity& Opacity);
+// Asks through Dialog, starting from its colour; on OK the dialog keeps the choice.
+bool KLExecuteColorDialog(TColorDialog& Dialog);
 
 class TKLColorCombo : public TWinControl {
     KL_DECLARE_CLASS(TKLColorCombo, TWinControl)
@@ -31,6 +34,11 @@ public:
     UnicodeString MoreColorsCaption = u"More colors...";
     void SetMoreColorsCaption(const UnicodeString& Value);
 
+    // The colour dialog "more colours" asks through (not owned; cleared when it is freed): it starts
+    // from the picker's colour and keeps the choice. Without one the chooser is asked directly.
+    TColorDialog* ColorDialog() const { return FColorDialog; }
+    void SetColorDialog(TColorDialog* Value);
+
     TNotifyEvent OnColorChange;
 
     // The entries in order: their colours (the dialog entry is clNone and last).
@@ -39,11 +47,15 @@ public:
     int MoreColorsEntry() const { return EntryCount() - 1; }
     QComboBox* Combo() const;
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     void Rebuild();
     void Show();
     void UserChose(int Index);
 
+    TColorDialog* FColorDialog = nullptr;
     TColor FColor = clBlack;
     TKLOpacity FOpacity = 100000;
     bool FShowAuto = false;

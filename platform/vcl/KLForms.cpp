@@ -361,6 +361,10 @@ int KLMessageBox(const UnicodeString& Text, const UnicodeString& Caption, int Fl
     return KLShowQtMessageBox(Text, Caption, Flags);
 }
 
+void MessageBeep(unsigned) {
+    QApplication::beep();
+}
+
 TKLMessageBoxHook KLSetMessageBoxHook(TKLMessageBoxHook Hook) {
     return std::exchange(MessageBoxHook(), std::move(Hook));
 }

@@ -142,6 +142,8 @@ using TKLMessageBoxHook =
     std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)>;
 // Shows a message box (through the hook when one is installed) and answers the button pressed.
 int KLMessageBox(const UnicodeString& Text, const UnicodeString& Caption, int Flags);
+// The system's alert sound (Type is the kind of alert; every kind sounds the same here).
+void MessageBeep(unsigned Type);
 // Shows a real message box, whatever hook is installed.
 int KLShowQtMessageBox(const UnicodeString& Text, const UnicodeString& Caption, int Flags);
 // Installs Hook (empty: real boxes) and answers the previous one.

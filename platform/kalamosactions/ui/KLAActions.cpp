@@ -93,7 +93,8 @@ bool TklAction::HandlesTarget(TObject* Target) {
 }
 
 bool TklAction::GetEnabledDefault(TCustomKalamosEdit* Editor) const {
-    return Editor && (WorksReadOnly() || !Editor->ReadOnly) && !SelfDisabled;
+    return Editor && (WorksReadOnly() || !Editor->ReadOnly) && !SelfDisabled &&
+           (CanApplyToPlainText() || GetControlPanel().DocumentMode != kladmPlainText);
 }
 
 void TklAction::UpdateTarget(TObject* Target) {
@@ -124,7 +125,9 @@ void TklActionTableCell::UpdateTarget(TObject* Target) {
     TCustomKalamosEdit* Editor = GetControl(Target);
     TKLTableItemInfo* Table = nullptr;
     int ItemNo = -1;
-    SetEnabled(GetEnabledDefault(Editor) && FindTable(*Editor, Table, ItemNo) &&
+    const TKLADocumentMode Mode = GetControlPanel().DocumentMode;
+    const bool ModeFits = (Mode != kladmHTML || CanApplyToHTML()) && (Mode != kladmRTF || CanApplyToRTF());
+    SetEnabled(GetEnabledDefault(Editor) && ModeFits && FindTable(*Editor, Table, ItemNo) &&
                IsApplicable(*Editor, *Table, ItemNo));
 }
 

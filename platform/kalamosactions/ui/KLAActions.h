@@ -55,7 +55,8 @@ public:
     bool HandlesTarget(TObject* Target) override;
     // Enabled by GetEnabledDefault.
     void UpdateTarget(TObject* Target) override;
-    // An editor to work on, editable unless WorksReadOnly, and the action not SelfDisabled.
+    // An editor to work on, editable unless WorksReadOnly, the action not SelfDisabled, and a panel
+    // whose document mode the action can work in (CanApplyToPlainText).
     bool GetEnabledDefault(TCustomKalamosEdit* Editor) const;
 
 protected:
@@ -74,7 +75,8 @@ public:
     // The table at the caret of Editor, with its item number (-1 when not known); false when none.
     static bool FindTable(TCustomKalamosEdit& Editor, TKLTableItemInfo*& Table, int& ItemNo);
     void ExecuteTarget(TObject* Target) override;
-    // Enabled when a table is at the caret and IsApplicable says yes.
+    // Enabled when a table is at the caret, the panel's document mode fits (CanApplyToHTML,
+    // CanApplyToRTF) and IsApplicable says yes.
     void UpdateTarget(TObject* Target) override;
     virtual bool CanApplyToHTML() const { return true; }
     virtual bool CanApplyToRTF() const { return true; }

@@ -6,22 +6,18 @@
 #include "kalamosactions/ui/KLAActions.h"
 
 namespace {
-int& ZoomSetting() {
-    static int Percent = 100;
-    return Percent;
-}
 std::vector<TfrmKLBase*>& OpenForms() {
     static std::vector<TfrmKLBase*> Forms;
     return Forms;
 }
 }  // namespace
 
-int KLAGetDialogZoomPercent(const TKLAControlPanel*) {
-    return ZoomSetting();
+int KLAGetDialogZoomPercent(const TKLAControlPanel* Panel) {
+    return KLAPanelOrMain(Panel).DialogZoomPercent();
 }
 
 void KLASetDialogZoomPercent(int Percent) {
-    ZoomSetting() = std::clamp(Percent, 25, 400);
+    MainKLAControlPanel().SetDialogZoomPercent(Percent);
 }
 
 KL_IMPLEMENT_CLASS(TfrmKLBase, TForm) {}

@@ -12,9 +12,10 @@
 #include "kalamosactions/ui/KLAControlUtils.h"
 #include "vcl/KLForms.h"
 
-// The zoom of the dialogs of a panel, in percent (100 by default): a process-wide setting.
+// The zoom of the dialogs of a panel (nil: the main panel), in percent (100 by default).
 int KLAGetDialogZoomPercent(const TKLAControlPanel* Panel);
-void KLASetDialogZoomPercent(int Percent);  // clamped to 25..400
+// Sets the main panel's dialog zoom (clamped to 25..400).
+void KLASetDialogZoomPercent(int Percent);
 
 class TfrmKLBase : public TForm {
     KL_DECLARE_CLASS(TfrmKLBase, TForm)

@@ -1,0 +1,3 @@
+#include "KLDialogs.h"
+
+KL_IMPLEMENT_CLASS(TColorDialog, TComponent) {}
