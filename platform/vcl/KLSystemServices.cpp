@@ -1,17 +1,9 @@
 // KLSystemServices.cpp — the window system's clock, double-click time, mouse state and beep.
 #include "vcl/KLSystemServices.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <chrono>
-
-namespace {
-TKLBeepHook& BeepHook() {
-    static TKLBeepHook Hook;
-    return Hook;
-}
-}  // namespace
 
 int64_t GetTickCount64() {
     using namespace std::chrono;
@@ -24,14 +16,4 @@ int GetDoubleClickTime() {
 
 bool KLIsLeftButtonDown() {
     return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
-}
-
-void MessageBeep(unsigned Type) {
-    if (BeepHook()) return BeepHook()(Type);
-    QApplication::beep();
-}
-
-TKLBeepHook KLSetBeepHook(TKLBeepHook Hook) {
-    std::swap(Hook, BeepHook());
-    return Hook;
 }

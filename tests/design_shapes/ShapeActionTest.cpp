@@ -9,6 +9,7 @@
 #include "KLReportShapeInsertFrm.h"
 #include "KLReportShapeItem.h"
 #include "kalamos/KLEdit.h"
+#include "kalamosactions/KLAControlPanel.h"
 #include "vcl/KLSystemServices.h"
 #include "vcl/testing/KLDialogTesting.h"
 
@@ -166,12 +167,64 @@ TEST_F(TPaletteRun, TheActionGoingAwayClosesItsPalette) {
 }
 
 TEST(InsertShapeAction, ADisabledActionOpensNoPalette) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TCustomKalamosEdit&, TKLAControlPanel&, TklrActionInsertShape&)> Disable;
+    } Cases[] = {
+        {"a read-only document", [](auto& E, auto&, auto&) { E.ReadOnly = true; }},
+        {"no objects may be inserted", [](auto&, auto& P, auto&) { P.ActionsCanInsertObjects = false; }},
+        {"a plain-text editor", [](auto&, auto& P, auto&) { P.DocumentMode = kladmPlainText; }},
+        {"the action disabled by the program", [](auto&, auto&, auto& A) { A.SelfDisabled = true; }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto E = MakeEditor();
+        TKLAControlPanel Panel(nullptr);
+        TklrActionInsertShape A(nullptr);
+        A.SetControlPanel(&Panel);
+        A.UpdateTarget(E.get());
+        EXPECT_TRUE(A.Enabled());
+        C.Disable(*E, Panel, A);
+        A.ShowInsertDialog(E.get(), static_cast<TControl*>(nullptr));
+        EXPECT_FALSE(A.InsertShapeDialog());
+        EXPECT_FALSE(A.Enabled());
+    }
+}
+
+// The palette opens below the control that fired the action, or below the rectangle the control panel
+// gives for another component (a menu item).
+TEST(InsertShapeAction, ThePaletteOpensNextToWhatFiredTheAction) {
+    KLSetScreenWorkAreaOverride(TRect(0, 0, 1600, 1200));
     auto E = MakeEditor();
-    E->ReadOnly = true;
+    TKLAControlPanel Panel(nullptr);
+    Panel.OnGetActionControlCoords = [](const TKLAControlPanel&, const TBasicAction*) {
+        return TRect(300, 300, 340, 320);
+    };
     TklrActionInsertShape A(nullptr);
-    A.ShowInsertDialog(E.get(), static_cast<TControl*>(nullptr));
-    EXPECT_FALSE(A.InsertShapeDialog());
-    EXPECT_FALSE(A.Enabled());
+    A.SetControlPanel(&Panel);
+    TForm Host(nullptr);
+    Host.Position = poDesigned;
+    Host.SetBounds(200, 100, 300, 200);
+    auto* Button = new TButton(&Host);
+    Button->SetParent(&Host);
+    Button->SetBounds(10, 20, 80, 24);
+    Host.Show();
+    ProcessEvents();
+    A.SetActionComponent(Button);
+    A.ExecuteTarget(E.get());
+    ASSERT_TRUE(A.InsertShapeDialog());
+    const TPoint Corner = Button->ClientToScreen(TPoint(0, Button->Height()));
+    EXPECT_EQ(A.InsertShapeDialog()->Left(), Corner.X);
+    EXPECT_EQ(A.InsertShapeDialog()->Top(), Corner.Y);
+
+    TComponent MenuItem(nullptr);
+    A.SetActionComponent(&MenuItem);
+    A.ExecuteTarget(E.get());
+    ASSERT_TRUE(A.InsertShapeDialog());
+    EXPECT_EQ(A.InsertShapeDialog()->Left(), 300);
+    EXPECT_EQ(A.InsertShapeDialog()->Top(), 320);
+    A.SetActionComponent(nullptr);
+    KLSetScreenWorkAreaOverride(TRect());
 }
 
 // Program units from pixels to twips: every length, the line width too.

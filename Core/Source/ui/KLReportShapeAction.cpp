@@ -72,7 +72,7 @@ void TklrActionInsertShape::ReleaseEdit() {
 }
 
 TKLStyleUnits TklrActionInsertShape::ProgramUnits() const {
-    return klstuPixels;
+    return GetControlPanel().UnitsProgram;
 }
 
 // ---- the look -------------------------------------------------------------------------------------
@@ -131,7 +131,9 @@ void TklrActionInsertShape::Localize() {
 // ---- running --------------------------------------------------------------------------------------
 
 void TklrActionInsertShape::UpdateTarget(TObject* Target) {
-    SetEnabled(GetEnabledDefault(GetControl(Target)));
+    const TKLAControlPanel& Panel = GetControlPanel();
+    SetEnabled(Panel.ActionsCanInsertObjects && Panel.DocumentMode != kladmPlainText &&
+               GetEnabledDefault(GetControl(Target)));
 }
 
 void TklrActionInsertShape::ExecuteTarget(TObject* Target) {
@@ -143,11 +145,14 @@ void TklrActionInsertShape::ExecuteTarget(TObject* Target) {
         (void)Edit->InsertItem(UnicodeString(), std::move(Item));  // a refused item is freed there
         return;
     }
+    // Next to the component that fired the action: a control's client area, else what the panel knows.
     TRect R;
     if (auto* Control = dynamic_cast<TControl*>(ActionComponent())) {
         TPoint TopLeft = Control->ClientToScreen(TPoint(0, 0));
         TPoint BottomRight = Control->ClientToScreen(TPoint(Control->Width(), Control->Height()));
         R = TRect(TopLeft.X, TopLeft.Y, BottomRight.X, BottomRight.Y);
+    } else if (ActionComponent()) {
+        R = GetControlPanel().GetActionControlCoords(this);
     }
     if (R.Width() > 0 && R.Height() > 0)
         ShowInsertDialog(Edit, R);
@@ -165,7 +170,7 @@ bool TklrActionInsertShape::PrepareInsertDialog(TCustomKalamosEdit* Edit) {
     FInsertShapeDialog = CreateForm<TfrmKLShapeInsert>(GetDialogOwner(FEdit));
     FItem = std::make_unique<TKLShapeItemInfo>(&FEdit->GetKLData());
     AssignToItem(*FItem, FEdit->GetKLStyle());
-    FInsertShapeDialog->Init(FItem.get(), &FEdit->GetKLStyle(), KLAGetDialogZoomPercent(&GetControlPanel()));
+    FInsertShapeDialog->Init(FItem.get(), &FEdit->GetKLStyle(), GetControlPanel().DialogZoomPercent());
     FInsertShapeDialog->OnDestroy = [this](TObject& Sender) {
         InsertFormDestroy(static_cast<TfrmKLShapeInsert&>(Sender));
     };
