@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kalamos/KLEdit.h"
 #include "kalamos/KLItem.h"
 
 KL_IMPLEMENT_CLASS(TfrmKLCustomItemProperties, TfrmKLBase) {}
@@ -44,4 +45,18 @@ std::unique_ptr<TfrmKLCustomItemProperties> CreateItemPropertiesForm(const TCust
                                                                      bool UseThemes) {
     const TRegistration* R = Find(Item.ClassType());
     return R && R->Factory ? R->Factory(Owner, Panel, UseThemes) : nullptr;
+}
+
+bool KLAExecuteItemProperties(TCustomKalamosEdit& Editor, TComponent* DefaultsOwner,
+                              TKLAControlPanel* Panel) {
+    const TCustomKLItemInfo* Item = Editor.GetCurrentItem();
+    if (!Item) return false;
+    std::unique_ptr<TfrmKLCustomItemProperties> Form =
+        CreateItemPropertiesForm(*Item, Application(), Panel, Editor.GetUseThemes());
+    if (!Form) return false;
+    Form->SetColorDialog(KLAPanelOrMain(Panel).ColorDialog());
+    if (!Form->SetItem(Editor) || Form->ShowModal() != mrOk) return false;
+    Form->GetItem(Editor);
+    Form->ApplyDefaults(DefaultsOwner);
+    return true;
 }
