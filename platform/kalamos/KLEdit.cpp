@@ -247,6 +247,10 @@ void TCustomKalamosEdit::DeleteRange(TCustomKLData& D, int StartItemNo, int Star
         else if (StartOffs == 0 && EndOffs >= 1)
             D.DeleteItems(StartItemNo, 1);
         KeepOneParagraph(D, ParaNo);
+        // With the last item gone the caret goes to the end of the item before it (not its start), so
+        // that what replaces the item takes its place.
+        if (StartItemNo >= D.ItemCount())
+            return SetCaret(D.ItemCount() - 1, D.GetOffsAfterItem(D.ItemCount() - 1));
         SetCaret(StartItemNo, StartOffs);
         return;
     }

@@ -3,6 +3,7 @@
 // the selected rule and header, the sizes of cell visualizers after formatting and page splitting, one
 // drawing of each visualizer per cell, and the visualizers in HTML, RTF and DOCX.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "KLReportTable.h"
 #include "KLReportTablePainter.h"
@@ -502,15 +504,17 @@ TEST_F(TDocumentFormats, RTFAndDOCXHoldAPicturePerVisualizerCell) {
 TEST_F(TDocumentFormats, AnOfficeProgramShowsTheBars) {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "LibreOffice is not installed";
-    const auto Dir = std::filesystem::temp_directory_path() / "quillon_tablepaint_office";
+    // A folder and office profile of this process's own, so that runs in parallel trees do not meet.
+    const auto Dir =
+        std::filesystem::temp_directory_path() / ("quillon_tablepaint_office_" + std::to_string(::getpid()));
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir);
     const std::string Docx = KLSaveDocX(Control.GetKLData());
     std::ofstream(Dir / "bars.docx", std::ios::binary).write(Docx.data(), std::streamsize(Docx.size()));
-    const std::string Command =
-        "cd '" + Dir.string() + "' && HOME='" + Dir.string() +
-        "' timeout 180 soffice --headless --convert-to pdf bars.docx >/dev/null 2>&1 && "
-        "pdftoppm -png -r 96 -f 1 -l 1 bars.pdf page >/dev/null 2>&1";
+    const std::string Command = "cd '" + Dir.string() + "' && HOME='" + Dir.string() +
+                                "' timeout 180 soffice -env:UserInstallation=file://" + Dir.string() +
+                                "/profile --headless --convert-to pdf bars.docx >/dev/null 2>&1 && "
+                                "pdftoppm -png -r 96 -f 1 -l 1 bars.pdf page >/dev/null 2>&1";
     ASSERT_EQ(std::system(Command.c_str()), 0);
     std::ifstream F(Dir / "page-1.png", std::ios::binary);
     const std::string Png((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
@@ -521,6 +525,7 @@ TEST_F(TDocumentFormats, AnOfficeProgramShowsTheBars) {
     for (int y = 0; y < Page.Height(); y += 2)
         for (int x = 0; x < Page.Width(); x += 2) Bar += Near(Page.GetPixel(x, y), 0xC68E63, 40);
     EXPECT_GT(Bar, 50);
+    std::filesystem::remove_all(Dir);
 }
 
 }  // namespace

@@ -217,7 +217,10 @@ TEST(EditorActions, EnabledByTheEditorAndRunOnIt) {
     struct TCellAction : TklActionTableCell {
         using TklActionTableCell::TklActionTableCell;
         TKLTableItemInfo* Seen = nullptr;
-        void ExecuteCommand(TCustomKalamosEdit&, TKLTableItemInfo& T, int) override { Seen = &T; }
+        bool ExecuteCommand(TCustomKalamosEdit&, TKLTableItemInfo& T, int) override {
+            Seen = &T;
+            return true;
+        }
     };
     auto* Cell = new TCellAction(&Owner);
     Cell->SetControl(Editor);

@@ -118,7 +118,7 @@ void TklActionTableCell::ExecuteTarget(TObject* Target) {
     TKLTableItemInfo* Table = nullptr;
     int ItemNo = -1;
     if (Editor && FindTable(*Editor, Table, ItemNo))
-        ExecuteCommand(*Editor->GetTopLevelEditor(), *Table, ItemNo);
+        (void)ExecuteCommand(*Editor->GetTopLevelEditor(), *Table, ItemNo);
 }
 
 void TklActionTableCell::UpdateTarget(TObject* Target) {

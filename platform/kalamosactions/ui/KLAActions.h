@@ -82,8 +82,10 @@ public:
     virtual bool CanApplyToRTF() const { return true; }
 
 protected:
-    // The command itself; ItemNo below 0: not known.
-    virtual void ExecuteCommand(TCustomKalamosEdit& /*Editor*/, TKLTableItemInfo& /*Table*/, int /*ItemNo*/) {
+    // The command itself; ItemNo below 0: not known. True when it changed the document as asked (a
+    // dialog confirmed and applied); the caller does not need the answer.
+    virtual bool ExecuteCommand(TCustomKalamosEdit& /*Editor*/, TKLTableItemInfo& /*Table*/, int /*ItemNo*/) {
+        return false;
     }
     virtual bool IsApplicable(TCustomKalamosEdit& /*Editor*/, TKLTableItemInfo& /*Table*/, int /*ItemNo*/) {
         return true;

@@ -1,0 +1,135 @@
+// KLReportActions.h — the report actions of the template designer: the bases of the actions on the
+// report table at the caret, the way every report action runs its dialog, the conversion of a plain
+// table into a report table, and the help keywords of the report dialogs.
+//
+// A report table action works on the table at the caret of its editor. When that table is a plain
+// one, an action that needs a report table first offers to convert it (OfferReportTableConversion):
+// the table is copied through the native format and the copy put in its place, as one undoable
+// insertion. Dialogs are run by KLRExecuteDialog: created for the action's control panel, initialised,
+// shown modally, applied on OK only, and freed in every case.
+#pragma once
+#include <memory>
+
+#include "KLReportLocalize.h"
+#include "KLReportTable.h"  // KLRMakeTableCopy, the report-table copy of any table
+#include "kalamos/KLEdit.h"
+#include "kalamosactions/KLAStrings.h"
+#include "kalamosactions/ui/KLAActions.h"
+#include "kalamosactions/ui/KLAMessageBox.h"
+#include "vcl/KLForms.h"
+
+class TKLReportDataProvider;
+
+// Help context numbers of the report dialogs; each form carries its number as its HelpContext.
+enum TKLRHelpContext : int {
+    klrhcReportCell = 95000,
+    klrhcValueVisualizer = 95100,
+    klrhcColorChanger = 95200,
+    klrhcRowGenerationRules = 95300,
+    klrhcCrossTab = 95400,
+    klrhcReportDocProperties = 95500,
+    klrhcValueVisualizerKind = 95600,
+    klrhcShapeProperties = 95700,
+    klrhcNewReportTable = 95800,
+    klrhcReportWizard = 95900,
+    klrhcMDLink = 96000
+};
+
+// Registers the help keywords of the eleven report dialogs with the actions library, once per
+// process (every report action and dialog makes sure of it when it is created). They stay
+// registered.
+void KLRRegisterHelpKeywords();
+
+// ---- actions on the report table at the caret --------------------------------------------------
+
+// The base of the actions on a report table. Captions and hints come from the message table:
+// FQNMessageID is the caption's id and the next id the hint's (0: the action has no texts of its
+// own). A derived constructor sets FQNMessageID and then calls Localize.
+class TklrCustomActionReportTable : public TklActionTableCell {
+    KL_DECLARE_CLASS(TklrCustomActionReportTable, TklActionTableCell)
+public:
+    explicit TklrCustomActionReportTable(TComponent* AOwner);
+
+    // Report tables exist only in native documents.
+    bool CanApplyToHTML() const override { return false; }
+    bool CanApplyToRTF() const override { return false; }
+    void Localize() override;
+
+protected:
+    bool IsApplicable(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) override;
+    TQNMessageID FQNMessageID = qnm_Empty;
+};
+
+// A report table action whose dialog offers the tables and fields of a data provider.
+class TklrCustomActionReportTableWithDataProvider : public TklrCustomActionReportTable {
+    KL_DECLARE_CLASS(TklrCustomActionReportTableWithDataProvider, TklrCustomActionReportTable)
+public:
+    explicit TklrCustomActionReportTableWithDataProvider(TComponent* AOwner);
+    ~TklrCustomActionReportTableWithDataProvider() override;
+
+    // Not owned, may be nullptr; cleared when the provider is freed.
+    TKLReportDataProvider* DataProvider() const { return FDataProvider; }
+    void SetDataProvider(TKLReportDataProvider* Value);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TKLReportDataProvider* FDataProvider = nullptr;
+};
+
+// Replaces the table at the caret by a report table with the same contents and settings, at once and
+// without a dialog (a report table by a fresh copy of itself). The caret ends at the new table.
+class TklrActionConvertToReportTable : public TklActionTableCell {
+    KL_DECLARE_CLASS(TklrActionConvertToReportTable, TklActionTableCell)
+public:
+    explicit TklrActionConvertToReportTable(TComponent* AOwner);
+
+    bool CanApplyToHTML() const override { return false; }
+    bool CanApplyToRTF() const override { return false; }
+    void Localize() override;
+
+protected:
+    // Always false: no dialog was confirmed.
+    bool ExecuteCommand(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) override;
+    bool IsApplicable(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo) override;
+};
+
+// ---- conversion ----------------------------------------------------------------------------------
+
+// Puts a report-table copy of Table (item ItemNo of its document; below 0: looked up) in its place as
+// one undoable insertion, keeping the editor's scroll position. Answers the new table, which the
+// document owns; Table is gone then. Nullptr when the copy cannot be made or the editor refuses the
+// change: Table stays, and with ShowError the user is told.
+TKLReportTableItemInfo* ReplaceByReportTable(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table, int ItemNo,
+                                             const TKLAControlPanel& ControlPanel, bool ShowError);
+// Asks whether the plain table Table is to be converted; on Yes, ReplaceByReportTable. Nullptr when
+// the user said no (nothing else is shown then) or the conversion failed.
+TKLReportTableItemInfo* OfferReportTableConversion(TCustomKalamosEdit& Editor, TKLTableItemInfo& Table,
+                                                   int ItemNo, const TKLAControlPanel& ControlPanel,
+                                                   bool ShowError);
+
+// ---- running a dialog ----------------------------------------------------------------------------
+
+// Tells the user that a dialog could not be initialised.
+void KLRShowInitError(const TKLAControlPanel& ControlPanel);
+
+// Runs a report dialog of class TDialog for Action on Editor: creates it with Owner (nullptr: the
+// action's dialog owner for Editor), the action's control panel and the editor's themes flag; Init
+// (TDialog& -> bool) prepares it, and a false answer shows the initialisation error instead of the
+// dialog; on OK, Apply (TDialog&) writes the result. The dialog is freed in every case, also when
+// Init or Apply raises (the exception then goes on). True when the dialog was confirmed and applied.
+template <class TDialog, class FInit, class FApply>
+bool KLRExecuteDialog(TklCustomAction& Action, TCustomKalamosEdit& Editor, TComponent* Owner, FInit&& Init,
+                      FApply&& Apply) {
+    TKLAControlPanel& Panel = Action.GetControlPanel();
+    std::unique_ptr<TDialog> Dialog(
+        CreateForm<TDialog>(Owner ? Owner : Action.GetDialogOwner(&Editor), &Panel, Editor.GetUseThemes()));
+    if (!Init(*Dialog)) {
+        KLRShowInitError(Panel);
+        return false;
+    }
+    if (Dialog->ShowModal() != mrOk) return false;
+    Apply(*Dialog);
+    return true;
+}
