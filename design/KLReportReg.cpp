@@ -1,6 +1,7 @@
 // KLReportReg.cpp — the registration procedure, the string property editor base and the package's life.
 #include "KLReportReg.h"
 
+#include "KLReportActions.h"
 #include "KLReportActionsDM.h"
 #include "KLReportBindSourceDataProvider.h"
 #include "KLReportDBDataProvider.h"
@@ -23,6 +24,11 @@ void Register() {
     RegisterComponents(_QuillonPropertyDataPageName, {TKLReportBindSourceDataProvider::StaticClass(),
                                                       TKLReportDBDataProvider::StaticClass()});
     RegisterActions(u"KLE Insert", {TklrActionInsertShape::StaticClass()}, TdmReportActions::StaticClass());
+    // The report actions in this order, as they are built: TklrActionInsertTable, TklrActionReportWizard,
+    // TklrActionConvertToReportTable, TklrActionRowGenerationRules, TklrActionCrossTab,
+    // TklrActionCellProperties, TklrActionDocProperties, TklrActionHighlightRules.
+    RegisterActions(u"Quillon", {TklrActionConvertToReportTable::StaticClass()},
+                    TdmReportActions::StaticClass());
     RegisterComponentEditor<TKLGeneralComponentEditor>(TKLReportGenerator::StaticClass());
     RegisterComponentEditor<TKLGeneralComponentEditor>(TKLShape::StaticClass());
     RegisterComponentEditor<TKLGeneralComponentEditor>(TKLReportDataProvider::StaticClass());

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "KLReportActions.h"
 #include "KLReportActionsDM.h"
 #include "KLReportShapeAction.h"
 #include "graphics/KLBitmap.h"
@@ -22,6 +23,8 @@ struct TPreset {
 
 std::vector<TPreset> Presets() {
     return {
+        {u"klrActionConvertToReportTable1", TklrActionConvertToReportTable::StaticClass(), u"Quillon",
+         u"Convert to Report Table", 1},
         {u"klrActionInsertShape1", TklrActionInsertShape::StaticClass(), u"KLE Insert", u"Insert Shape", 7},
     };
 }

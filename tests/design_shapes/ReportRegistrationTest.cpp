@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "KLReportActions.h"
 #include "KLReportActionsDM.h"
 #include "KLReportBindSourceDataProvider.h"
 #include "KLReportDBDataProvider.h"
@@ -41,7 +42,10 @@ TEST_F(TLoadedPackage, ThePalettePagesHoldTheComponentsInOrder) {
 }
 
 TEST_F(TLoadedPackage, TheActionsAreInTheirCategoriesWithTheModuleAsResource) {
+    EXPECT_EQ(R.ActionCategories(), (std::vector<UnicodeString>{u"KLE Insert", u"Quillon"}));
     EXPECT_EQ(R.ActionsIn(u"KLE Insert"), std::vector<TClass>{TklrActionInsertShape::StaticClass()});
+    EXPECT_EQ(R.ActionsIn(u"Quillon"), std::vector<TClass>{TklrActionConvertToReportTable::StaticClass()});
+    EXPECT_EQ(R.ResourceOf(TklrActionConvertToReportTable::StaticClass()), TdmReportActions::StaticClass());
     EXPECT_EQ(R.ResourceOf(TklrActionInsertShape::StaticClass()), TdmReportActions::StaticClass());
     // A new action in an application's list takes the module's preset.
     TComponent Form(nullptr);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "KLReportActions.h"
 #include "KLReportShapeAction.h"
 #include "graphics/KLBitmap.h"
 
@@ -35,6 +36,18 @@ TdmReportActions::TdmReportActions(TComponent* AOwner) : TDataModule(AOwner) {
     ImageList1->SetName(u"ImageList1");
     KLDrawReportActionImages(*ImageList1);
     ActionList1->SetImages(ImageList1);
+    // The presets, in this order. The actions still to come take their places here as they are built:
+    //   klrActionCellProperties1        TklrActionCellProperties       "Quillon"  "Report Table Cell..."    0
+    //   (klrActionConvertToReportTable1 below)                                                              1
+    //   klrActionCrossTab1              TklrActionCrossTab             "Quillon"  "Cross Tabulation..."     2
+    //   klrActionDocProperties1         TklrActionDocProperties        "Quillon"  "Report Properties..."    3
+    //   klrActionHighlightRules1        TklrActionHighlightRules       "Quillon"  "Highlight Data Queries" -1
+    //   (klrActionInsertShape1 below)                                                                       7
+    //   klrActionInsertTable1           TklrActionInsertTable          "Quillon"  "Insert Report Table..."  5
+    //   klrActionRowGenerationRules1    TklrActionRowGenerationRules   "Quillon"  "Row Generation Rules..." 6
+    //   klrActionReportWizard1          TklrActionReportWizard         "Quillon"  "New Report..."           8
+    klrActionConvertToReportTable1 = AddAction<TklrActionConvertToReportTable>(
+        *this, u"klrActionConvertToReportTable1", u"Quillon", u"Convert to Report Table", 1);
     klrActionInsertShape1 =
         AddAction<TklrActionInsertShape>(*this, u"klrActionInsertShape1", u"KLE Insert", u"Insert Shape", 7);
     // As a module read from its resource: outside design time the actions take their texts in their

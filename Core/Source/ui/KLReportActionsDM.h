@@ -10,6 +10,7 @@
 #include "vcl/nonvisual/KLDataModule.h"
 #include "vcl/nonvisual/KLImageList.h"
 
+class TklrActionConvertToReportTable;
 class TklrActionInsertShape;
 
 class TdmReportActions : public TDataModule {
@@ -22,7 +23,9 @@ public:
     TActionList* ActionList1 = nullptr;  // Images = ImageList1
     // Nine 16 x 16 images (index 4 is assigned to no action).
     TImageList* ImageList1 = nullptr;
-    TklrActionInsertShape* klrActionInsertShape1 = nullptr;  // "KLE Insert", image 7
+    // The presets, in the list's order.
+    TklrActionConvertToReportTable* klrActionConvertToReportTable1 = nullptr;  // "Quillon", image 1
+    TklrActionInsertShape* klrActionInsertShape1 = nullptr;                    // "KLE Insert", image 7
 };
 
 // The module made last and not yet freed; nullptr when there is none.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "KLReportActions.h"
 #include "KLReportLocalize.h"
 #include "KLReportShapeAction.h"
 #include "KLReportShapeItem.h"
@@ -14,7 +15,6 @@
 KL_IMPLEMENT_CLASS(TfrmKLShapeProp, TfrmKLCustomItemProperties) {}
 
 namespace {
-constexpr int HelpContextShapeProp = 95700;
 constexpr int AlignEntryCount = 7;
 constexpr int AlignEntriesWithShift = 5;  // the side alignments (5 and 6) take no shift
 constexpr int UndoGroupShapeProp = 13;
@@ -59,7 +59,8 @@ void TfrmKLShapeProp::ShowSpin(TKLSpinEdit& Spin, const std::optional<long doubl
 
 void TfrmKLShapeProp::CreateControls() {
     SetBounds(0, 0, 470, 440);
-    HelpContext = HelpContextShapeProp;
+    HelpContext = klrhcShapeProperties;
+    KLRRegisterHelpKeywords();
     pc = new TPageControl(this);
     pc->SetParent(this);
     pc->SetBounds(8, 8, 454, 370);
