@@ -20,12 +20,15 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include "KLCliFormats.h"
 #include "KLCliLoad.h"
 #include "KLCliSave.h"
 #include "KLDesignerPreview.h"
+#include "KLReportActionsDM.h"
+#include "KLReportReg.h"
 #include "KLReportSQLiteDataProvider.h"
 #include "editor/KLEditorWidget.h"
 #include "editor/KLViewerWidget.h"
@@ -34,6 +37,7 @@
 #include "kalamos/KLTable.h"
 #include "kalamosactions/ui/KLAMessageBox.h"
 #include "rtl/KLExceptions.h"
+#include "vcl/KLActionBinder.h"
 
 namespace {
 const char* const DocumentFilter =
@@ -147,8 +151,22 @@ TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
     statusBar()->addPermanentWidget(FCancel);
 
     FEditorWidget->OnChange = [this] {
+        FOutsideChange = false;
         UpdateTitle();
         UpdateActions();
+    };
+    // Actions and their dialogs change the document without the widget: it is laid out again once the
+    // event loop is back.
+    FEditor->OnChange = [this](TCustomKalamos*) {
+        if (FOutsideChange) return;
+        FOutsideChange = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!FOutsideChange) return;
+            FOutsideChange = false;
+            FEditorWidget->Relayout();
+            UpdateTitle();
+            UpdateActions();
+        });
     };
     FEditorWidget->OnCaretMove = [this] {
         FStatusCaret->setText(
@@ -157,13 +175,21 @@ TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
     };
     QSettings Settings;
     FRecent = Settings.value("recentFiles").toStringList();
+    // The library's actions as the design-time registry offers them.
+    if (!DesignRegistry().PackageLoaded(QuillonDesignPackageName)) QuillonDesign_Load();
+    FReportActions = std::make_unique<TdmReportActions>(nullptr);
+    FBinder = std::make_unique<TKLActionBinder>(this);
+    FBinder->Target = [this]() -> TObject* { return FTabs->currentIndex() == 0 ? FEditor.get() : nullptr; };
     BuildActions();
     NewDocument();
     resize(900, 680);
 }
 
 TKLDesignerWindow::~TKLDesignerWindow() {
-    FPreview.reset();  // a run still going ends before the provider goes
+    FEditor->OnChange = nullptr;
+    FBinder.reset();
+    FReportActions.reset();  // an open palette or dialog of its actions goes with them
+    FPreview.reset();        // a run still going ends before the provider goes
     // The viewers and the editor widget go with the window's children, before the editor object.
     delete FTabs;
 }
@@ -234,6 +260,7 @@ void TKLDesignerWindow::BuildActions() {
     QMenu* Insert = menuBar()->addMenu(tr("&Insert"));
     Bar->addAction(Make(Insert, "actInsertTable", tr("&Table..."), {}, [this] { InsertTable(); }));
     Bar->addAction(Make(Insert, "actInsertPicture", tr("&Picture..."), {}, [this] { InsertPicture(); }));
+    AddRegisteredActions(u"KLE Insert", Insert, Bar);
 
     QMenu* Data = menuBar()->addMenu(tr("&Data"));
     Make(Data, "actChooseDatabase", tr("Choose SQLite &database..."), {}, [this] {
@@ -246,7 +273,22 @@ void TKLDesignerWindow::BuildActions() {
     Bar->addAction(
         Make(Report, "actPreview", tr("&Preview"), QKeySequence(Qt::Key_F9), [this] { Preview(); }));
     Make(Report, "actCancelPreview", tr("&Cancel preview"), {}, [this] { CancelPreview(); });
+    Report->addSeparator();
+    Bar->addSeparator();
+    AddRegisteredActions(u"Quillon", Report, Bar);
     AddRecent(QString());
+}
+
+void TKLDesignerWindow::AddRegisteredActions(const char16_t* Category, QMenu* Menu, QToolBar* Bar) {
+    for (TClass Class : DesignRegistry().ActionsIn(Category)) {
+        auto* Preset = dynamic_cast<TCustomAction*>(FReportActions->ActionList1->FindActionOfClass(Class));
+        if (!Preset) continue;
+        QAction* A = FBinder->Bind(*Preset);
+        A->setObjectName(QString::fromStdU16String(Preset->Name()));
+        Menu->addAction(A);
+        Bar->addAction(A);
+    }
+    FBinder->WatchMenu(Menu);
 }
 
 // ------------------------------------------------------------------------------------------ files

@@ -16,6 +16,9 @@ class TKLEditorWidget;
 class TKLViewerWidget;
 class TKLReportSQLiteDataProvider;
 class TKLDesignerPreview;
+class TKLActionBinder;
+class TdmReportActions;
+class QToolBar;
 class QAction;
 class QFont;
 class QLabel;
@@ -69,8 +72,12 @@ public:
     TKLEditorWidget& Editor() const { return *FEditorWidget; }
     TCustomKalamosEdit& Document() const { return *FEditor; }
     QTabWidget& Tabs() const { return *FTabs; }
-    // The action named by its object name ("actOpen", "actPreview", ...).
+    // The action named by its object name ("actOpen", "actPreview", ...; the library's report actions
+    // by their names in the actions module, "klrActionInsertShape1", ...).
     QAction* Action(const char* Name) const;
+    // The library's report actions that the Insert and Report menus and the tool bar show: those
+    // registered in the design-time registry, the preset instances of the actions module.
+    TdmReportActions& ReportActions() const { return *FReportActions; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -87,10 +94,15 @@ private:
     QMenu* FRecentMenu;
     std::unique_ptr<TKLReportSQLiteDataProvider> FProvider;
     std::unique_ptr<TKLDesignerPreview> FPreview;
+    std::unique_ptr<TdmReportActions> FReportActions;
+    std::unique_ptr<TKLActionBinder> FBinder;
+    bool FOutsideChange = false;  // the document changed other than through the editor widget
     QString FFileName, FDataBase;
     QStringList FRecent;
 
     void BuildActions();
+    // Adds the registered actions of Category to Menu and Bar.
+    void AddRegisteredActions(const char16_t* Category, QMenu* Menu, QToolBar* Bar);
     void AddRecent(const QString& FileName);
     void UpdateTitle();
     void UpdateActions();
