@@ -24,7 +24,10 @@ namespace {
 // The package loaded into the environment's registry for one test.
 struct TLoadedPackage : ::testing::Test {
     TKLDesignRegistry& R = DesignRegistry();
-    void SetUp() override { QuillonDesign_Load(); }
+    void SetUp() override {
+        if (R.PackageLoaded(QuillonDesignPackageName)) QuillonDesign_Unload();  // a designer loaded it
+        QuillonDesign_Load();
+    }
     void TearDown() override { QuillonDesign_Unload(); }
 };
 
