@@ -2,6 +2,7 @@
 #include "KLReportShapePropFrm.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "KLReportActions.h"
 #include "KLReportLocalize.h"
@@ -99,110 +100,73 @@ void TfrmKLShapeProp::CreateControls() {
         return L;
     };
 
+    // A field of Parent's row Row, Width wide, with its label on the left.
+    auto Field = [&](auto*& Control, TLabel*& Caption, TWinControl* Parent, int Row, int Width) {
+        Control = new std::remove_reference_t<decltype(*Control)>(this);
+        Place(Control, Parent, Row, Width);
+        Caption = Label(Parent, Row, Control);
+    };
+    auto List = [&](TComboBox*& Combo, TLabel*& Caption, TWinControl* Parent, int Row, int Width,
+                    TComboBoxStyle Style, int ItemHeight = 18) {
+        Field(Combo, Caption, Parent, Row, Width);
+        Combo->SetStyle(Style);
+        Combo->SetItemHeight(ItemHeight);
+    };
+    const int SecondGroup = 6 + 28 + 2 * RowHeight + 6;
+
     // The shape page.
     gbShape = Group(tsShape, 6, 4);
-    cmbShape = new TComboBox(this);
-    cmbShape->SetStyle(csOwnerDrawFixed);
-    cmbShape->SetItemHeight(22);
+    List(cmbShape, lblShape, gbShape, 0, 200, csOwnerDrawFixed, 22);
     cmbShape->SetDropDownCount(13);
-    Place(cmbShape, gbShape, 0, 200);
-    lblShape = Label(gbShape, 0, cmbShape);
-    seShapePointCount = new TKLSpinEdit(this);
-    Place(seShapePointCount, gbShape, 1, 80);
+    Field(seShapePointCount, lblShapePointCount, gbShape, 1, 80);
     Limits(*seShapePointCount, 3, 50, 1, 0);
-    lblShapePointCount = Label(gbShape, 1, seShapePointCount);
-    seShapeRotation = new TKLSpinEdit(this);
-    Place(seShapeRotation, gbShape, 2, 80);
+    Field(seShapeRotation, lblShapeRotation, gbShape, 2, 80);
     Limits(*seShapeRotation, -360, 360, 1, 2);
-    lblShapeRotation = Label(gbShape, 2, seShapeRotation);
-    seShapeMiddlePercent = new TKLSpinEdit(this);
-    Place(seShapeMiddlePercent, gbShape, 3, 80);
+    Field(seShapeMiddlePercent, lblShapeMidpoint, gbShape, 3, 80);
     Limits(*seShapeMiddlePercent, 1, 99, 1, 0);
-    lblShapeMidpoint = Label(gbShape, 3, seShapeMiddlePercent);
-
     gbShapeColors = Group(tsShape, 6 + 28 + 4 * RowHeight + 6, 5);
-    cmbLineColor = new TKLColorCombo(this);
-    Place(cmbLineColor, gbShapeColors, 0, 110);
-    lblLineColor = Label(gbShapeColors, 0, cmbLineColor);
+    Field(cmbLineColor, lblLineColor, gbShapeColors, 0, 110);
     cbAutoLineColor = new TCheckBox(this);
     Place(cbAutoLineColor, gbShapeColors, 0, 130, FieldLeft + 118);
-    cmbLineWidth = new TComboBox(this);
-    cmbLineWidth->SetStyle(csOwnerDrawFixed);
-    cmbLineWidth->SetItemHeight(18);
-    Place(cmbLineWidth, gbShapeColors, 1, 110);
-    lblLineWidth = Label(gbShapeColors, 1, cmbLineWidth);
-    cmbGradient = new TComboBox(this);
-    cmbGradient->SetStyle(csDropDownList);
-    Place(cmbGradient, gbShapeColors, 2, 180);
-    lblGradient = Label(gbShapeColors, 2, cmbGradient);
-    cmbFillColor1 = new TKLColorCombo(this);
-    Place(cmbFillColor1, gbShapeColors, 3, 110);
-    lblFillColor1 = Label(gbShapeColors, 3, cmbFillColor1);
-    cmbFillColor2 = new TKLColorCombo(this);
-    Place(cmbFillColor2, gbShapeColors, 4, 110);
-    lblFillColor2 = Label(gbShapeColors, 4, cmbFillColor2);
+    List(cmbLineWidth, lblLineWidth, gbShapeColors, 1, 110, csOwnerDrawFixed);
+    List(cmbGradient, lblGradient, gbShapeColors, 2, 180, csDropDownList);
+    Field(cmbFillColor1, lblFillColor1, gbShapeColors, 3, 110);
+    Field(cmbFillColor2, lblFillColor2, gbShapeColors, 4, 110);
 
     // The layout page.
     gbVAlign = Group(tsImgLayout, 6, 2);
-    cmbAlignTo = new TComboBox(this);
-    cmbAlignTo->SetStyle(csDropDownList);
-    Place(cmbAlignTo, gbVAlign, 0, 230);
-    lblAlignTo = Label(gbVAlign, 0, cmbAlignTo);
-    seVShift = new TKLSpinEdit(this);
-    Place(seVShift, gbVAlign, 1, 80);
-    lblVShift = Label(gbVAlign, 1, seVShift);
+    List(cmbAlignTo, lblAlignTo, gbVAlign, 0, 230, csDropDownList);
+    Field(seVShift, lblVShift, gbVAlign, 1, 80);
     cmbVShiftType = new TComboBox(this);
     cmbVShiftType->SetStyle(csDropDownList);
     Place(cmbVShiftType, gbVAlign, 1, 70, FieldLeft + 88);
-    gbSize = Group(tsImgLayout, 6 + 28 + 2 * RowHeight + 6, 3);
-    seWidth = new TKLSpinEdit(this);
-    Place(seWidth, gbSize, 0, 80);
-    lblWidth = Label(gbSize, 0, seWidth);
+    gbSize = Group(tsImgLayout, SecondGroup, 3);
+    Field(seWidth, lblWidth, gbSize, 0, 80);
     lblWidthMU = Unit(gbSize, 0, FieldLeft + 88);
-    seHeight = new TKLSpinEdit(this);
-    Place(seHeight, gbSize, 1, 80);
-    lblHeight = Label(gbSize, 1, seHeight);
+    Field(seHeight, lblHeight, gbSize, 1, 80);
     lblHeightMU = Unit(gbSize, 1, FieldLeft + 88);
     cbEqualSides = new TCheckBox(this);
     Place(cbEqualSides, gbSize, 2, 300, LabelLeft);
 
     // The appearance page.
     gbImgInsideBorder = Group(tsImgAppearance, 6, 2);
-    cmbImgFillColor = new TKLColorCombo(this);
-    Place(cmbImgFillColor, gbImgInsideBorder, 0, 110);
-    lblImgColor = Label(gbImgInsideBorder, 0, cmbImgFillColor);
-    seImgSpacing = new TKLSpinEdit(this);
-    Place(seImgSpacing, gbImgInsideBorder, 1, 80);
-    lblImgSpacing = Label(gbImgInsideBorder, 1, seImgSpacing);
+    Field(cmbImgFillColor, lblImgColor, gbImgInsideBorder, 0, 110);
+    Field(seImgSpacing, lblImgSpacing, gbImgInsideBorder, 1, 80);
     lblImgSpacingMU = Unit(gbImgInsideBorder, 1, FieldLeft + 88);
-    gbImgBorder = Group(tsImgAppearance, 6 + 28 + 2 * RowHeight + 6, 2);
-    cmbImgBorderWidth = new TComboBox(this);
-    cmbImgBorderWidth->SetStyle(csOwnerDrawFixed);
-    cmbImgBorderWidth->SetItemHeight(18);
-    Place(cmbImgBorderWidth, gbImgBorder, 0, 110);
-    lblImgBorderWidth = Label(gbImgBorder, 0, cmbImgBorderWidth);
-    cmbImgBorderColor = new TKLColorCombo(this);
-    Place(cmbImgBorderColor, gbImgBorder, 1, 110);
-    lblImgBorderColor = Label(gbImgBorder, 1, cmbImgBorderColor);
-    gbImgOutsideBorder = Group(tsImgAppearance, 2 * (6 + 28 + 2 * RowHeight) + 6, 2);
-    seImgOuterHSpacing = new TKLSpinEdit(this);
-    Place(seImgOuterHSpacing, gbImgOutsideBorder, 0, 80);
-    lblImgOuterHSpacing = Label(gbImgOutsideBorder, 0, seImgOuterHSpacing);
+    gbImgBorder = Group(tsImgAppearance, SecondGroup, 2);
+    List(cmbImgBorderWidth, lblImgBorderWidth, gbImgBorder, 0, 110, csOwnerDrawFixed);
+    Field(cmbImgBorderColor, lblImgBorderColor, gbImgBorder, 1, 110);
+    gbImgOutsideBorder = Group(tsImgAppearance, 2 * SecondGroup - 6, 2);
+    Field(seImgOuterHSpacing, lblImgOuterHSpacing, gbImgOutsideBorder, 0, 80);
     lblImgOuterHSpacingMU = Unit(gbImgOutsideBorder, 0, FieldLeft + 88);
-    seImgOuterVSpacing = new TKLSpinEdit(this);
-    Place(seImgOuterVSpacing, gbImgOutsideBorder, 1, 80);
-    lblImgOuterVSpacing = Label(gbImgOutsideBorder, 1, seImgOuterVSpacing);
+    Field(seImgOuterVSpacing, lblImgOuterVSpacing, gbImgOutsideBorder, 1, 80);
     lblImgOuterVSpacingMU = Unit(gbImgOutsideBorder, 1, FieldLeft + 88);
 
     // The miscellaneous page.
     gbWeb = Group(tsImgMisc, 6, 1);
-    txtAlt = new TEdit(this);
-    Place(txtAlt, gbWeb, 0, 236);
-    lblAlt = Label(gbWeb, 0, txtAlt);
+    Field(txtAlt, lblAlt, gbWeb, 0, 236);
     gbImgMisc = Group(tsImgMisc, 6 + 28 + RowHeight + 6, 1);
-    txtImgHint = new TEdit(this);
-    Place(txtImgHint, gbImgMisc, 0, 236);
-    lblImgHint = Label(gbImgMisc, 0, txtImgHint);
+    Field(txtImgHint, lblImgHint, gbImgMisc, 0, 236);
 
     cbDefault = new TCheckBox(this);
     cbDefault->SetParent(this);
