@@ -72,9 +72,12 @@ private:
     std::vector<std::pair<UnicodeString, std::vector<UnicodeString>>> FTables;
 };
 
-// Saves what Control shows under the build's screenshot folder as NAME.png.
-inline void RtabShot(TControl& Control, const char* Name) {
+// Saves Image under the build's screenshot folder as NAME.png.
+inline void RtabSaveShot(const QImage& Image, const char* Name) {
     QDir().mkpath(QStringLiteral(KL_TEST_SHOTS));
-    KLGrab(Control).save(QStringLiteral(KL_TEST_SHOTS "/") + QString::fromUtf8(Name) +
-                         QStringLiteral(".png"));
+    Image.save(QStringLiteral(KL_TEST_SHOTS "/") + QString::fromUtf8(Name) + QStringLiteral(".png"));
+}
+// Saves what Control shows.
+inline void RtabShot(TControl& Control, const char* Name) {
+    RtabSaveShot(KLGrab(Control), Name);
 }

@@ -25,7 +25,13 @@ std::vector<TPreset> Presets() {
     return {
         {u"klrActionConvertToReportTable1", TklrActionConvertToReportTable::StaticClass(), u"Quillon",
          u"Convert to Report Table", 1},
+        {u"klrActionDocProperties1", TklrActionDocProperties::StaticClass(), u"Quillon",
+         u"Report Properties...", 3},
+        {u"klrActionHighlightRules1", TklrActionHighlightRules::StaticClass(), u"Quillon",
+         u"Highlight Data Queries", -1},
         {u"klrActionInsertShape1", TklrActionInsertShape::StaticClass(), u"KLE Insert", u"Insert Shape", 7},
+        {u"klrActionInsertTable1", TklrActionInsertTable::StaticClass(), u"Quillon",
+         u"Insert Report Table...", 5},
     };
 }
 

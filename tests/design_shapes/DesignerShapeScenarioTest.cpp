@@ -34,16 +34,21 @@ TEST(DesignerShapes, AShapeChosenFromThePaletteIsPrintedWithTheDocument) {
     TKLDesignerWindow W;
     W.show();
     ProcessEvents();
-    QAction* Insert = W.Action("klrActionInsertShape1");
+    QAction* Insert = W.Action("actInsertShape");
     ASSERT_TRUE(Insert);
     QMenu* InsertMenu = MenuTitled(W, QStringLiteral("&Insert"));
     ASSERT_TRUE(InsertMenu);
     EXPECT_TRUE(InsertMenu->actions().contains(Insert));
     EXPECT_TRUE(W.findChild<QToolBar*>("barStandard")->actions().contains(Insert));
     EXPECT_FALSE(Insert->icon().isNull());
+    // The report actions the registry lists, from the actions module: on the table at the caret in the
+    // Table menu, the others in the Report menu.
     QMenu* ReportMenu = MenuTitled(W, QStringLiteral("&Report"));
-    ASSERT_TRUE(ReportMenu);
-    EXPECT_TRUE(ReportMenu->actions().contains(W.Action("klrActionConvertToReportTable1")));
+    QMenu* TableMenu = MenuTitled(W, QStringLiteral("T&able"));
+    ASSERT_TRUE(ReportMenu && TableMenu);
+    for (const char* Name : {"actReportInsertTable", "actReportProperties", "actReportHighlightRules"})
+        EXPECT_TRUE(ReportMenu->actions().contains(W.Action(Name))) << Name;
+    EXPECT_TRUE(TableMenu->actions().contains(W.Action("actReportConvertTable")));
 
     W.Document().InsertTextW(u"A star: ");
     Insert->trigger();

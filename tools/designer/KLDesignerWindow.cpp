@@ -27,8 +27,10 @@
 #include "KLCliLoad.h"
 #include "KLCliSave.h"
 #include "KLDesignerPreview.h"
+#include "KLReportActions.h"
 #include "KLReportActionsDM.h"
 #include "KLReportReg.h"
+#include "KLReportShapeAction.h"
 #include "KLReportSQLiteDataProvider.h"
 #include "editor/KLEditorWidget.h"
 #include "editor/KLViewerWidget.h"
@@ -102,8 +104,34 @@ std::string Local(const QString& S) {
 }
 }  // namespace
 
+namespace {
+// The object names under which the designer's scripts and tests find the library's actions; any other
+// action is known by its name in the actions module.
+QString ObjectNameOf(const TCustomAction& Action) {
+    static const std::pair<TClass, const char*> Names[] = {
+        {TklrActionInsertTable::StaticClass(), "actReportInsertTable"},
+        {TklrActionDocProperties::StaticClass(), "actReportProperties"},
+        {TklrActionHighlightRules::StaticClass(), "actReportHighlightRules"},
+        {TklrActionConvertToReportTable::StaticClass(), "actReportConvertTable"},
+        {TklrActionInsertShape::StaticClass(), "actInsertShape"},
+    };
+    for (const auto& [Class, Name] : Names)
+        if (Action.ClassType() == Class) return QString::fromUtf8(Name);
+    return QString::fromStdU16String(Action.Name());
+}
+
+// The actions module, with the design package loaded so that the registry lists its actions.
+std::unique_ptr<TdmReportActions> MakeReportActions() {
+    if (!DesignRegistry().PackageLoaded(QuillonDesignPackageName)) QuillonDesign_Load();
+    return std::make_unique<TdmReportActions>(nullptr);
+}
+}  // namespace
+
 TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
-    : QMainWindow(Parent), FEditor(std::make_unique<TCustomKalamosEdit>(nullptr)) {
+    : QMainWindow(Parent),
+      FEditor(std::make_unique<TCustomKalamosEdit>(nullptr)),
+      FReportActions(MakeReportActions()),
+      FBinder(std::make_unique<TKLActionBinder>(this)) {
     FEditor->GetKLData().SetFlags(kldfRootDocument);
     AskFileName = [this](const QString& Caption, const QString& Filter, bool Save) {
         return Save ? QFileDialog::getSaveFileName(this, Caption, QString(), Filter)
@@ -175,11 +203,6 @@ TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
     };
     QSettings Settings;
     FRecent = Settings.value("recentFiles").toStringList();
-    // The library's actions as the design-time registry offers them.
-    if (!DesignRegistry().PackageLoaded(QuillonDesignPackageName)) QuillonDesign_Load();
-    FReportActions = std::make_unique<TdmReportActions>(nullptr);
-    FBinder = std::make_unique<TKLActionBinder>(this);
-    FBinder->Target = [this]() -> TObject* { return FTabs->currentIndex() == 0 ? FEditor.get() : nullptr; };
     BuildActions();
     NewDocument();
     resize(900, 680);
@@ -188,7 +211,7 @@ TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
 TKLDesignerWindow::~TKLDesignerWindow() {
     FEditor->OnChange = nullptr;
     FBinder.reset();
-    FReportActions.reset();  // an open palette or dialog of its actions goes with them
+    FReportActions.reset();  // an open palette of its actions goes with them
     FPreview.reset();        // a run still going ends before the provider goes
     // The viewers and the editor widget go with the window's children, before the editor object.
     delete FTabs;
@@ -260,7 +283,8 @@ void TKLDesignerWindow::BuildActions() {
     QMenu* Insert = menuBar()->addMenu(tr("&Insert"));
     Bar->addAction(Make(Insert, "actInsertTable", tr("&Table..."), {}, [this] { InsertTable(); }));
     Bar->addAction(Make(Insert, "actInsertPicture", tr("&Picture..."), {}, [this] { InsertPicture(); }));
-    AddRegisteredActions(u"KLE Insert", Insert, Bar);
+    FBinder->Target = [this]() -> TObject* { return FTabs->currentIndex() == 0 ? FEditor.get() : nullptr; };
+    AddRegisteredActions(u"KLE Insert", *Insert, *Bar);
 
     QMenu* Data = menuBar()->addMenu(tr("&Data"));
     Make(Data, "actChooseDatabase", tr("Choose SQLite &database..."), {}, [this] {
@@ -268,27 +292,64 @@ void TKLDesignerWindow::BuildActions() {
                                    tr("SQLite databases (*.db *.sqlite *.sqlite3);;All files (*)"), false);
         if (!Name.isEmpty()) OpenDataBase(Name);
     });
-    QMenu* Report = menuBar()->addMenu(tr("&Report"));
+    QMenu* Report = menuBar()->addMenu(QString::fromStdU16String(QNA_GetS(qnm_menu_Report, nullptr)));
+    QMenu* Table = menuBar()->addMenu(tr("T&able"));
+    addToolBarBreak();  // the report actions in a row of their own
+    QToolBar* ReportBar = addToolBar(tr("Report"));
+    ReportBar->setObjectName("barReport");
+    BuildReportMenu(*Report, *ReportBar);
+    ReportBar->addSeparator();
+    BuildTableMenu(*Table, *ReportBar);
+    Report->addSeparator();
     Bar->addSeparator();
     Bar->addAction(
         Make(Report, "actPreview", tr("&Preview"), QKeySequence(Qt::Key_F9), [this] { Preview(); }));
     Make(Report, "actCancelPreview", tr("&Cancel preview"), {}, [this] { CancelPreview(); });
-    Report->addSeparator();
-    Bar->addSeparator();
-    AddRegisteredActions(u"Quillon", Report, Bar);
     AddRecent(QString());
 }
 
-void TKLDesignerWindow::AddRegisteredActions(const char16_t* Category, QMenu* Menu, QToolBar* Bar) {
+QAction* TKLDesignerWindow::AddReportAction(TCustomAction& Action, QMenu& Menu, QToolBar* Bar) {
+    QAction* A = FBinder->Bind(Action);
+    A->setObjectName(ObjectNameOf(Action));
+    // Runs after the binder has executed the action: the editor shows what it changed.
+    QObject::connect(A, &QAction::triggered, this, [this] {
+        FEditorWidget->DocumentReplaced();
+        UpdateTitle();
+        UpdateActions();
+    });
+    Menu.addAction(A);
+    if (Bar) Bar->addAction(A);
+    FBinder->WatchMenu(&Menu);
+    return A;
+}
+
+void TKLDesignerWindow::AddRegisteredActions(const char16_t* Category, QMenu& Menu, QToolBar& Bar,
+                                             const std::function<bool(TClass)>& Take) {
     for (TClass Class : DesignRegistry().ActionsIn(Category)) {
-        auto* Preset = dynamic_cast<TCustomAction*>(FReportActions->ActionList1->FindActionOfClass(Class));
-        if (!Preset) continue;
-        QAction* A = FBinder->Bind(*Preset);
-        A->setObjectName(QString::fromStdU16String(Preset->Name()));
-        Menu->addAction(A);
-        Bar->addAction(A);
+        if (Take && !Take(Class)) continue;
+        if (auto* Preset =
+                dynamic_cast<TCustomAction*>(FReportActions->ActionList1->FindActionOfClass(Class)))
+            AddReportAction(*Preset, Menu, &Bar);
     }
-    FBinder->WatchMenu(Menu);
+}
+
+// The report actions on the table at the caret go to the Table menu, the others to the Report menu.
+void TKLDesignerWindow::BuildReportMenu(QMenu& Menu, QToolBar& Bar) {
+    AddRegisteredActions(u"Quillon", Menu, Bar,
+                         [](TClass C) { return !C->InheritsFrom(TklActionTableCell::StaticClass()); });
+}
+
+void TKLDesignerWindow::BuildTableMenu(QMenu& Menu, QToolBar& Bar) {
+    AddRegisteredActions(u"Quillon", Menu, Bar,
+                         [](TClass C) { return C->InheritsFrom(TklActionTableCell::StaticClass()); });
+}
+
+void TKLDesignerWindow::ConnectReportActions() {
+    for (int i = 0; i < FReportActions->ComponentCount(); ++i) {
+        TComponent& A = *FReportActions->Components(i);
+        if (const TKLPropInfo* P = A.ClassType()->FindProperty(u"DataProvider"); P && P->SetComponent)
+            P->SetComponent(A, FProvider.get());
+    }
 }
 
 // ------------------------------------------------------------------------------------------ files
@@ -396,6 +457,12 @@ void TKLDesignerWindow::UpdateActions() {
     Action("actSaveReport")->setEnabled(!InTemplate);
     Action("actPreview")->setEnabled(!Running);
     Action("actCancelPreview")->setEnabled(Running);
+    // The report actions work on the template: with a report shown they wait.
+    if (InTemplate)
+        FBinder->UpdateActions();
+    else
+        for (int i = 0; i < FReportActions->ComponentCount(); ++i)
+            if (auto* A = dynamic_cast<TCustomAction*>(FReportActions->Components(i))) A->SetEnabled(false);
 }
 
 void TKLDesignerWindow::ShowError(const QString& Text) {
@@ -416,6 +483,7 @@ bool TKLDesignerWindow::OpenDataBase(const QString& Name) {
     if (PreviewRunning()) CancelPreview();
     FPreview.reset();
     FProvider = std::move(Provider);
+    ConnectReportActions();
     FDataBase = Name;
     FStatusData->setText(tr("Database: %1 (read-only)").arg(QFileInfo(Name).fileName()));
     return true;

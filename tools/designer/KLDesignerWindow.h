@@ -10,12 +10,15 @@
 #include <functional>
 #include <memory>
 
+#include "rtl/KLObject.h"  // TClass
+
 class TCustomKalamosEdit;
 class TCustomKalamos;
 class TKLEditorWidget;
 class TKLViewerWidget;
 class TKLReportSQLiteDataProvider;
 class TKLDesignerPreview;
+class TCustomAction;
 class TKLActionBinder;
 class TdmReportActions;
 class QToolBar;
@@ -27,6 +30,9 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QToolBar;
+class TComponent;
+class TKLActionBinder;
 
 class TKLDesignerWindow : public QMainWindow {
 public:
@@ -72,11 +78,11 @@ public:
     TKLEditorWidget& Editor() const { return *FEditorWidget; }
     TCustomKalamosEdit& Document() const { return *FEditor; }
     QTabWidget& Tabs() const { return *FTabs; }
-    // The action named by its object name ("actOpen", "actPreview", ...; the library's report actions
-    // by their names in the actions module, "klrActionInsertShape1", ...).
+    // The action named by its object name ("actOpen", "actPreview", "actReportInsertTable",
+    // "actInsertShape", ...).
     QAction* Action(const char* Name) const;
-    // The library's report actions that the Insert and Report menus and the tool bar show: those
-    // registered in the design-time registry, the preset instances of the actions module.
+    // The library's actions that the Insert, Report and Table menus and the tool bars show: the preset
+    // instances of the actions module, of the classes the design-time registry lists.
     TdmReportActions& ReportActions() const { return *FReportActions; }
 
 protected:
@@ -94,6 +100,7 @@ private:
     QMenu* FRecentMenu;
     std::unique_ptr<TKLReportSQLiteDataProvider> FProvider;
     std::unique_ptr<TKLDesignerPreview> FPreview;
+    // The library's actions, their widget actions and updates; the actions work on FEditor.
     std::unique_ptr<TdmReportActions> FReportActions;
     std::unique_ptr<TKLActionBinder> FBinder;
     bool FOutsideChange = false;  // the document changed other than through the editor widget
@@ -101,8 +108,17 @@ private:
     QStringList FRecent;
 
     void BuildActions();
-    // Adds the registered actions of Category to Menu and Bar.
-    void AddRegisteredActions(const char16_t* Category, QMenu* Menu, QToolBar* Bar);
+    // The registered actions in the Insert ("KLE Insert"), Report and Table ("Quillon") menus and on
+    // the tool bars, in the registry's order: those on the table at the caret in the Table menu.
+    void BuildReportMenu(QMenu& Menu, QToolBar& Bar);
+    void BuildTableMenu(QMenu& Menu, QToolBar& Bar);
+    // Adds the registered actions of Category that Take accepts (all without it) to Menu and Bar.
+    void AddRegisteredActions(const char16_t* Category, QMenu& Menu, QToolBar& Bar,
+                              const std::function<bool(TClass)>& Take = nullptr);
+    // Shows Action in Menu (and on Bar when given); its document changes are shown once it has run.
+    QAction* AddReportAction(TCustomAction& Action, QMenu& Menu, QToolBar* Bar);
+    // Gives every report action that has a DataProvider the database's provider (nullptr: none).
+    void ConnectReportActions();
     void AddRecent(const QString& FileName);
     void UpdateTitle();
     void UpdateActions();

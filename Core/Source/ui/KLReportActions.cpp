@@ -1,6 +1,9 @@
 #include "KLReportActions.h"
 
 #include "KLReportDataProvider.h"
+#include "KLReportDocObject.h"
+#include "KLReportDocPropertiesFrm.h"
+#include "KLReportNewTableFrm.h"
 #include "kalamos/KLTable.h"
 
 namespace {
@@ -15,8 +18,8 @@ public:
         FEditor.BeginUpdate();
     }
     ~TKLScrollKeeper() {
-        FEditor.VScrollPos = FV;
-        FEditor.HScrollPos = FH;
+        FEditor.SetVScrollPos(FV);
+        FEditor.SetHScrollPos(FH);
         FEditor.EndUpdate();
     }
     TKLScrollKeeper(const TKLScrollKeeper&) = delete;
@@ -66,7 +69,10 @@ void TklrCustomActionReportTable::Localize() {
     SetHint(QNA_GetS(static_cast<TQNMessageID>(FQNMessageID + 1), &GetControlPanel()));
 }
 
-KL_IMPLEMENT_CLASS(TklrCustomActionReportTableWithDataProvider, TklrCustomActionReportTable) {}
+KL_IMPLEMENT_CLASS(TklrCustomActionReportTableWithDataProvider, TklrCustomActionReportTable) {
+    P.Prop("DataProvider", &TklrCustomActionReportTableWithDataProvider::DataProvider,
+           &TklrCustomActionReportTableWithDataProvider::SetDataProvider);
+}
 
 TklrCustomActionReportTableWithDataProvider::TklrCustomActionReportTableWithDataProvider(TComponent* AOwner)
     : TklrCustomActionReportTable(AOwner) {}
@@ -76,10 +82,7 @@ TklrCustomActionReportTableWithDataProvider::~TklrCustomActionReportTableWithDat
 }
 
 void TklrCustomActionReportTableWithDataProvider::SetDataProvider(TKLReportDataProvider* Value) {
-    if (Value == FDataProvider) return;
-    if (FDataProvider) FDataProvider->RemoveFreeNotification(this);
-    FDataProvider = Value;
-    if (Value) Value->FreeNotification(this);
+    KLRSetReference(*this, FDataProvider, Value);
 }
 
 void TklrCustomActionReportTableWithDataProvider::Notification(TComponent* AComponent, TOperation Operation) {
@@ -148,4 +151,169 @@ TKLReportTableItemInfo* OfferReportTableConversion(TCustomKalamosEdit& Editor, T
 void KLRShowInitError(const TKLAControlPanel& ControlPanel) {
     KLA_MessageBox(QNA_GetS(qnm_msg_InitError, &ControlPanel), KLA_GetS(KLATextErrorTitle, &ControlPanel),
                    MB_ICONERROR);
+}
+
+// ---- inserting a report table --------------------------------------------------------------------
+
+KL_IMPLEMENT_CLASS(TklrActionInsertTable, TklActionInsertTable) {
+    P.Prop("UseDataTables", &TklrActionInsertTable::UseDataTables).Default(true);
+    P.Prop("DataProvider", &TklrActionInsertTable::DataProvider, &TklrActionInsertTable::SetDataProvider);
+    P.Prop("FullFieldNames", &TklrActionInsertTable::FullFieldNames).Default(true);
+    P.Prop("HeadingTextStyleTemplateName", &TklrActionInsertTable::HeadingTextStyleTemplateName)
+        .Stored([](const TklrActionInsertTable& A) { return A.HeadingTextStyleTemplateName != u"Strong"; });
+    P.Prop("HeadingParaStyleTemplateName", &TklrActionInsertTable::HeadingParaStyleTemplateName)
+        .Stored([](const TklrActionInsertTable& A) { return !A.HeadingParaStyleTemplateName.empty(); });
+}
+
+TklrActionInsertTable::TklrActionInsertTable(TComponent* AOwner) : TklActionInsertTable(AOwner) {
+    KLRRegisterHelpKeywords();
+    Localize();
+}
+
+TklrActionInsertTable::~TklrActionInsertTable() {
+    SetDataProvider(nullptr);
+}
+
+void TklrActionInsertTable::SetDataProvider(TKLReportDataProvider* Value) {
+    KLRSetReference(*this, FDataProvider, Value);
+}
+
+void TklrActionInsertTable::Notification(TComponent* AComponent, TOperation Operation) {
+    TklActionInsertTable::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDataProvider) SetDataProvider(nullptr);
+}
+
+void TklrActionInsertTable::Localize() {
+    SetCaption(QNA_GetS(qnm_act_InsertTable, &GetControlPanel()));
+    SetHint(QNA_GetS(qnm_act_InsertTableH, &GetControlPanel()));
+}
+
+std::unique_ptr<TKLTableItemInfo> TklrActionInsertTable::CreateTable(TCustomKLData& Data, int Rows,
+                                                                     int Cols) {
+    return std::make_unique<TKLReportTableItemInfo>(Rows, Cols, &Data);
+}
+
+void TklrActionInsertTable::DoIsIDFieldName(TObject&, const UnicodeString& FieldName, bool& IsID) {
+    IsID = KLReportIsIDFieldName(FieldName);
+    if (OnIsIDFieldName) OnIsIDFieldName(*this, FieldName, IsID);
+}
+
+void TklrActionInsertTable::GetHeadingStyles(TCustomKalamosEdit&, int& TextStyleNo, int& ParaNo) {
+    // The heading styles are made from style templates; the documents here carry no style templates,
+    // so the headings keep the document's first text and paragraph styles.
+    TextStyleNo = 0;
+    ParaNo = 0;
+}
+
+void TklrActionInsertTable::ExecuteTarget(TObject* Target) {
+    TCustomKalamosEdit* Editor = GetControl(Target);
+    if (!Editor) return;
+    TStringList Tables;
+    if (UseDataTables && FDataProvider) {
+        try {
+            FDataProvider->GetTableList(Tables);
+        } catch (const Exception& E) {
+            KLA_MessageBox(E.Message(), KLA_GetS(KLATextErrorTitle, &GetControlPanel()), MB_ICONERROR);
+            return;
+        }
+    }
+    if (Tables.Count() == 0) return TklActionInsertTable::ExecuteTarget(Target);
+    KLRExecuteDialog<TfrmKLNewReportTable>(
+        *this, *Editor, Application(),
+        [&](TfrmKLNewReportTable& Dialog) {
+            Dialog.FOnIsIDFieldName = [this](TObject& Sender, const UnicodeString& Name, bool& IsID) {
+                DoIsIDFieldName(Sender, Name, IsID);
+            };
+            Dialog.Init(Tables, FDataProvider);
+            return true;
+        },
+        [&](TfrmKLNewReportTable& Dialog) { InsertReportTable(*Editor, Dialog); });
+}
+
+void TklrActionInsertTable::InsertReportTable(TCustomKalamosEdit& Editor, TfrmKLNewReportTable& Dialog) {
+    TKLReportNewTableSettings Settings;
+    Settings.TableName = Dialog.GetTableName();
+    Settings.Header = Dialog.GetTableHeader();
+    Settings.FieldNames = Dialog.UseFielNames();
+    Settings.Fields = Dialog.GetFields();
+    Settings.FullFieldNames = FullFieldNames;
+    Settings.DataQuery =
+        FDataProvider ? FDataProvider->GetDataQueryForTableName(Settings.TableName) : Settings.TableName;
+    if (Settings.ColCount() == 0) return;
+    TCustomKLData& Data = Editor.GetCaretData();
+    std::unique_ptr<TKLTableItemInfo> Table = CreateTable(Data, Settings.RowCount(), Settings.ColCount());
+    if (!Table) return;
+    // Its look; a table without column widths is laid out over the whole width of its document.
+    ApplyToTable(*Table);
+    if (Settings.RowCount() > 1)
+        GetHeadingStyles(Editor, Settings.HeadingTextStyleNo, Settings.HeadingParaNo);
+    KLReportFillNewTable(*Table, Settings);
+    TKLTableItemInfo* Inserted = Table.get();
+    if (Editor.InsertItem(UnicodeString(), std::move(Table)) && Inserted->GetCells(0, 0))
+        Editor.SetSelectionBoundsIn(*Inserted->GetCells(0, 0), 0, 1, 0, 1);
+}
+
+// ---- report properties and highlighting
+// ----------------------------------------------------------
+
+KL_IMPLEMENT_CLASS(TklrActionDocProperties, TklAction) {
+    P.Prop("DataProvider", &TklrActionDocProperties::DataProvider, &TklrActionDocProperties::SetDataProvider);
+}
+
+TklrActionDocProperties::TklrActionDocProperties(TComponent* AOwner) : TklAction(AOwner) {
+    KLRRegisterHelpKeywords();
+    Localize();
+}
+
+TklrActionDocProperties::~TklrActionDocProperties() {
+    SetDataProvider(nullptr);
+}
+
+void TklrActionDocProperties::SetDataProvider(TKLReportDataProvider* Value) {
+    KLRSetReference(*this, FDataProvider, Value);
+}
+
+void TklrActionDocProperties::Notification(TComponent* AComponent, TOperation Operation) {
+    TklAction::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDataProvider) SetDataProvider(nullptr);
+}
+
+void TklrActionDocProperties::Localize() {
+    SetCaption(QNA_GetS(qnm_act_DocProperties, &GetControlPanel()));
+    SetHint(QNA_GetS(qnm_act_DocPropertiesH, &GetControlPanel()));
+}
+
+void TklrActionDocProperties::ExecuteTarget(TObject* Target) {
+    TCustomKalamosEdit* Editor = GetControl(Target);
+    if (!Editor) return;
+    KLRExecuteDialog<TfrmKLReportDocProperties>(
+        *this, *Editor, nullptr,
+        [&](TfrmKLReportDocProperties& Dialog) { return Dialog.Init(*Editor, FDataProvider); },
+        [&](TfrmKLReportDocProperties& Dialog) { Dialog.Apply(*Editor); });
+}
+
+KL_IMPLEMENT_CLASS(TklrActionHighlightRules, TklAction) {}
+
+TklrActionHighlightRules::TklrActionHighlightRules(TComponent* AOwner) : TklAction(AOwner) {
+    Localize();
+}
+
+void TklrActionHighlightRules::Localize() {
+    SetCaption(QNA_GetS(qnm_act_HighlightRules, &GetControlPanel()));
+    SetHint(QNA_GetS(qnm_act_HighlightRulesH, &GetControlPanel()));
+}
+
+void TklrActionHighlightRules::UpdateTarget(TObject* Target) {
+    TklAction::UpdateTarget(Target);
+    TCustomKalamosEdit* Editor = GetControl(Target);
+    SetChecked(Editor && KLReportGetHighlightRules(*Editor));
+}
+
+void TklrActionHighlightRules::ExecuteTarget(TObject* Target) {
+    TCustomKalamosEdit* Editor = GetControl(Target);
+    if (!Editor) return;
+    const bool Value = !KLReportGetHighlightRules(*Editor);
+    KLReportSetHighlightRules(*Editor, Value);
+    SetChecked(Value);
+    Editor->RefreshAll();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "KLReportLocalize.h"
+#include "KLReportNewTable.h"
 #include "KLReportTable.h"  // KLRMakeTableCopy, the report-table copy of any table
 #include "kalamos/KLEdit.h"
 #include "kalamosactions/KLAStrings.h"
@@ -39,6 +40,17 @@ enum TKLRHelpContext : int {
 // process (every report action and dialog makes sure of it when it is created). They stay
 // registered.
 void KLRRegisterHelpKeywords();
+
+// Points Field of Owner at Value, a component Owner does not own: Owner is told when Value is freed
+// (its Notification then clears Field) and stops watching the old component. Nothing happens when
+// Field already holds Value.
+template <class T>
+void KLRSetReference(TComponent& Owner, T*& Field, T* Value) {
+    if (Value == Field) return;
+    if (Field) Field->RemoveFreeNotification(&Owner);
+    Field = Value;
+    if (Value) Value->FreeNotification(&Owner);
+}
 
 // ---- actions on the report table at the caret --------------------------------------------------
 
@@ -116,9 +128,10 @@ void KLRShowInitError(const TKLAControlPanel& ControlPanel);
 
 // Runs a report dialog of class TDialog for Action on Editor: creates it with Owner (nullptr: the
 // action's dialog owner for Editor), the action's control panel and the editor's themes flag; Init
-// (TDialog& -> bool) prepares it, and a false answer shows the initialisation error instead of the
-// dialog; on OK, Apply (TDialog&) writes the result. The dialog is freed in every case, also when
-// Init or Apply raises (the exception then goes on). True when the dialog was confirmed and applied.
+// (TDialog& -> bool) prepares it (a dialog with a preview editor gives it Editor's look there first),
+// and a false answer shows the initialisation error instead of the dialog; on OK, Apply (TDialog&) writes the
+// result. The dialog is freed in every case, also when Init or Apply raises (the exception then goes on).
+// True when the dialog was confirmed and applied.
 template <class TDialog, class FInit, class FApply>
 bool KLRExecuteDialog(TklCustomAction& Action, TCustomKalamosEdit& Editor, TComponent* Owner, FInit&& Init,
                       FApply&& Apply) {
@@ -133,3 +146,93 @@ bool KLRExecuteDialog(TklCustomAction& Action, TCustomKalamosEdit& Editor, TComp
     Apply(*Dialog);
     return true;
 }
+
+// ---- inserting a report table --------------------------------------------------------------------
+
+class TfrmKLNewReportTable;
+
+// Inserts a report table that lists the records of one table of the data provider, chosen with its
+// fields in the "New Report Table" dialog: an optional merged header row, an optional row of field
+// names (both heading rows, in the heading styles), a data row of field codes, and a rule repeating
+// the data row per record. Without a provider, with UseDataTables off or a provider without tables it
+// inserts a plain table as its base does.
+class TklrActionInsertTable : public TklActionInsertTable {
+    KL_DECLARE_CLASS(TklrActionInsertTable, TklActionInsertTable)
+public:
+    explicit TklrActionInsertTable(TComponent* AOwner);
+    ~TklrActionInsertTable() override;
+
+    bool UseDataTables = true;
+    // Codes name the table too ("{Orders:Total}" rather than "{Total}").
+    bool FullFieldNames = true;
+    // May change the verdict of DoIsIDFieldName (Sender: this action).
+    TKLIsIDFieldNameEvent OnIsIDFieldName;
+    // The style templates of the heading texts and paragraphs, when the document uses style templates.
+    UnicodeString HeadingTextStyleTemplateName = u"Strong";
+    UnicodeString HeadingParaStyleTemplateName;
+
+    // Not owned, may be nullptr; cleared when the provider is freed.
+    TKLReportDataProvider* DataProvider() const { return FDataProvider; }
+    void SetDataProvider(TKLReportDataProvider* Value);
+
+    void ExecuteTarget(TObject* Target) override;
+    void Localize() override;
+    // Whether FieldName identifies records: ends with "id" or "code" in any case, unless
+    // OnIsIDFieldName says otherwise. Sender is not used.
+    void DoIsIDFieldName(TObject& Sender, const UnicodeString& FieldName, bool& IsID);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // A report table of Rows x Cols for Data.
+    std::unique_ptr<TKLTableItemInfo> CreateTable(TCustomKLData& Data, int Rows, int Cols) override;
+    // The text and paragraph styles of the heading rows (0 and 0: the document's first ones).
+    void GetHeadingStyles(TCustomKalamosEdit& Editor, int& TextStyleNo, int& ParaNo);
+
+private:
+    TKLReportDataProvider* FDataProvider = nullptr;
+    // Builds the table the confirmed dialog describes and inserts it at the caret.
+    void InsertReportTable(TCustomKalamosEdit& Editor, TfrmKLNewReportTable& Dialog);
+};
+
+// ---- report properties and highlighting
+// ----------------------------------------------------------
+
+// Opens the "Report Properties" dialog for the main document of its editor: the
+// root data query and the page breaks between copies, applied as one undo step.
+class TklrActionDocProperties : public TklAction {
+    KL_DECLARE_CLASS(TklrActionDocProperties, TklAction)
+public:
+    explicit TklrActionDocProperties(TComponent* AOwner);
+    ~TklrActionDocProperties() override;
+
+    // Not owned, may be nullptr; cleared when the provider is freed.
+    TKLReportDataProvider* DataProvider() const { return FDataProvider; }
+    void SetDataProvider(TKLReportDataProvider* Value);
+
+    void ExecuteTarget(TObject* Target) override;
+    bool RequiresMainDoc() const override { return true; }
+    bool CanApplyToPlainText() const override { return false; }
+    void Localize() override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TKLReportDataProvider* FDataProvider = nullptr;
+};
+
+// Switches the highlighting of rules, cell data queries and cross-tab headers
+// of the main document's report tables. Checked mirrors the document's setting;
+// the switch records no undo step.
+class TklrActionHighlightRules : public TklAction {
+    KL_DECLARE_CLASS(TklrActionHighlightRules, TklAction)
+public:
+    explicit TklrActionHighlightRules(TComponent* AOwner);
+
+    void UpdateTarget(TObject* Target) override;
+    // Turns the document's present setting over (whatever Checked showed last)
+    // and repaints.
+    void ExecuteTarget(TObject* Target) override;
+    bool RequiresMainDoc() const override { return true; }
+    void Localize() override;
+};

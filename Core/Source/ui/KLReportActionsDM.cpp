@@ -38,18 +38,19 @@ TdmReportActions::TdmReportActions(TComponent* AOwner) : TDataModule(AOwner) {
     ActionList1->SetImages(ImageList1);
     // The presets, in this order. The actions still to come take their places here as they are built:
     //   klrActionCellProperties1        TklrActionCellProperties       "Quillon"  "Report Table Cell..."    0
-    //   (klrActionConvertToReportTable1 below)                                                              1
     //   klrActionCrossTab1              TklrActionCrossTab             "Quillon"  "Cross Tabulation..."     2
-    //   klrActionDocProperties1         TklrActionDocProperties        "Quillon"  "Report Properties..."    3
-    //   klrActionHighlightRules1        TklrActionHighlightRules       "Quillon"  "Highlight Data Queries" -1
-    //   (klrActionInsertShape1 below)                                                                       7
-    //   klrActionInsertTable1           TklrActionInsertTable          "Quillon"  "Insert Report Table..."  5
     //   klrActionRowGenerationRules1    TklrActionRowGenerationRules   "Quillon"  "Row Generation Rules..." 6
     //   klrActionReportWizard1          TklrActionReportWizard         "Quillon"  "New Report..."           8
     klrActionConvertToReportTable1 = AddAction<TklrActionConvertToReportTable>(
         *this, u"klrActionConvertToReportTable1", u"Quillon", u"Convert to Report Table", 1);
+    klrActionDocProperties1 = AddAction<TklrActionDocProperties>(*this, u"klrActionDocProperties1",
+                                                                 u"Quillon", u"Report Properties...", 3);
+    klrActionHighlightRules1 = AddAction<TklrActionHighlightRules>(*this, u"klrActionHighlightRules1",
+                                                                   u"Quillon", u"Highlight Data Queries", -1);
     klrActionInsertShape1 =
         AddAction<TklrActionInsertShape>(*this, u"klrActionInsertShape1", u"KLE Insert", u"Insert Shape", 7);
+    klrActionInsertTable1 = AddAction<TklrActionInsertTable>(*this, u"klrActionInsertTable1", u"Quillon",
+                                                             u"Insert Report Table...", 5);
     // As a module read from its resource: outside design time the actions take their texts in their
     // panel's language now.
     if (AOwner && AOwner->HasState(csDesigning)) SetDesigning(true);

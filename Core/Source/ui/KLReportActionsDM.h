@@ -11,7 +11,10 @@
 #include "vcl/nonvisual/KLImageList.h"
 
 class TklrActionConvertToReportTable;
+class TklrActionDocProperties;
+class TklrActionHighlightRules;
 class TklrActionInsertShape;
+class TklrActionInsertTable;
 
 class TdmReportActions : public TDataModule {
     KL_DECLARE_CLASS(TdmReportActions, TDataModule)
@@ -25,7 +28,10 @@ public:
     TImageList* ImageList1 = nullptr;
     // The presets, in the list's order.
     TklrActionConvertToReportTable* klrActionConvertToReportTable1 = nullptr;  // "Quillon", image 1
+    TklrActionDocProperties* klrActionDocProperties1 = nullptr;                // "Quillon", image 3
+    TklrActionHighlightRules* klrActionHighlightRules1 = nullptr;              // "Quillon", no image
     TklrActionInsertShape* klrActionInsertShape1 = nullptr;                    // "KLE Insert", image 7
+    TklrActionInsertTable* klrActionInsertTable1 = nullptr;                    // "Quillon", image 5
 };
 
 // The module made last and not yet freed; nullptr when there is none.
