@@ -192,6 +192,7 @@ TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
             if (!FOutsideChange) return;
             FOutsideChange = false;
             FEditorWidget->Relayout();
+            FEditorWidget->setFocus();  // back from the palette or dialog that made the change
             UpdateTitle();
             UpdateActions();
         });
