@@ -26,7 +26,7 @@ set(_exported ${_platform_libraries} QuillonRuntime)
 if(QUILLON_GUI)
   set_target_properties(QuillonUI PROPERTIES EXPORT_NAME Design)
   add_library(Quillon::Design ALIAS QuillonUI)
-  list(APPEND _exported kl_vcl kl_kalamosactions_ui QuillonUI)
+  list(APPEND _exported kl_vcl kl_kalamosactions_ui kl_editor QuillonUI)
 endif()
 install(TARGETS ${_exported} EXPORT QuillonTargets
   ARCHIVE DESTINATION ${QUILLON_INSTALL_LIBDIR}

@@ -112,6 +112,8 @@ TEST_F(TPaletteRun, ChoosingACellInsertsItsShapeWithTheActionsFrame) {
     EXPECT_EQ(S[0]->HSpacing, 4);
     EXPECT_EQ(S[0]->VSpacing, 5);
     EXPECT_EQ(S[0]->BackgroundColor, clYellow);
+    EXPECT_TRUE(E->Undo());  // one step takes it out again
+    EXPECT_TRUE(Shapes(*E).empty());
 }
 
 TEST_F(TPaletteRun, ClosingWithoutAChoiceInsertsNothing) {

@@ -33,6 +33,20 @@ TEST(TableLayout, ColumnsFollowTheWritersRuleAndCellsStack) {
     EXPECT_EQ(L.Layout.Height(), FI.RowStarts[2] + FI.RowHeights[2] + 5 + 2);
 }
 
+// A cell's best height is the least height of its row; a taller text still wins.
+TEST(TableLayout, BestHeightIsTheLeastHeightOfTheCell) {
+    TLayoutDoc Doc;
+    Doc.Style.TextStyles.Add(Font());
+    TTellingTable* T = AddTable(Doc.Data, 2, 1);
+    T->GetCells(0, 0)->BestHeight = 60;
+    T->GetCells(1, 0)->BestHeight = 2;
+    TScreenLayout L(Doc.Data, 400);
+    const TKLTableItemFormattingInfo& FI = *T->GetFormattingInfo();
+    EXPECT_EQ(FI.RowHeights[0], 60);
+    const TKLTableLayout& TL = *L.Layout.Blocks()[0].Table;
+    EXPECT_EQ(FI.RowHeights[1], TL.Cell(1, 0)->Height() + 2 * (TL.CellBorder() + TL.PaddingY()));
+}
+
 TEST(TableLayout, MergedCellsSpanTheirColumnsAndRows) {
     TLayoutDoc Doc;
     Doc.Style.TextStyles.Add(Font());
