@@ -17,7 +17,9 @@
 #include "KLReportShapeAction.h"
 #include "KLReportShapeInsertFrm.h"
 #include "KLReportShapeItem.h"
+#include "KLReportShapePropFrm.h"
 #include "kalamos/KLEdit.h"
+#include "vcl/testing/KLDialogTesting.h"
 
 namespace {
 void ProcessEvents() {
@@ -31,6 +33,10 @@ QMenu* MenuTitled(QMainWindow& W, const QString& Title) {
 }
 
 TEST(DesignerShapes, AShapeChosenFromThePaletteIsPrintedWithTheDocument) {
+    InitializeKLReportShapePropFrm();  // as the program's start-up does
+    struct TUnregister {
+        ~TUnregister() { FinalizeKLReportShapePropFrm(); }
+    } Unregister;
     TKLDesignerWindow W;
     W.show();
     ProcessEvents();
@@ -73,6 +79,23 @@ TEST(DesignerShapes, AShapeChosenFromThePaletteIsPrintedWithTheDocument) {
     EXPECT_EQ(Shape->ShapeProperties().Shape(), klrshStar);
     EXPECT_EQ(Shape->ShapeProperties().PointCount(), 3);
     W.grab().save(QStringLiteral(KL_TEST_SHOTS "/designer_shape_inserted.png"));
+
+    // Format > Object properties opens the shape's dialog; its look becomes the action's default.
+    QAction* Properties = W.Action("actObjectProperties");
+    ASSERT_TRUE(Properties);
+    TKLModalScript Dialogs;
+    Dialogs.Expect<TfrmKLShapeProp>([](TfrmKLShapeProp& F) {
+        UserSelectIndex(*F.cmbShape, klrshRing);
+        UserCheck(*F.cbDefault, true);
+        ClickOk(F);
+    });
+    Properties->trigger();
+    ProcessEvents();
+    Shape = dynamic_cast<TKLShapeItemInfo*>(W.Document().GetCurrentItem());
+    ASSERT_TRUE(Shape);
+    EXPECT_EQ(Shape->ShapeProperties().Shape(), klrshRing);
+    EXPECT_EQ(W.ReportActions().klrActionInsertShape1->ShapeProperties().Shape(), klrshRing);
+    W.Document().Undo();  // the star again, for the page below
 
     if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
     const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "quillon_design_shapes";

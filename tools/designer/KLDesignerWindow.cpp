@@ -37,6 +37,7 @@
 #include "graphics/KLPictureHeader.h"
 #include "kalamos/KLEdit.h"
 #include "kalamos/KLTable.h"
+#include "kalamosactions/ui/KLAItemProperties.h"
 #include "kalamosactions/ui/KLAMessageBox.h"
 #include "rtl/KLExceptions.h"
 #include "vcl/KLActionBinder.h"
@@ -281,6 +282,11 @@ void TKLDesignerWindow::BuildActions() {
     Bar->addSeparator();
     Bar->addAction(Make(Format, "actFont", tr("&Font..."), {}, [this] { ChooseFont(); }));
     Bar->addAction(Make(Format, "actParagraph", tr("&Paragraph..."), {}, [this] { ChooseParagraph(); }));
+    // The dialog registered for the item at the caret; what it stores as defaults goes to the actions
+    // that insert such items.
+    Make(Format, "actObjectProperties", tr("&Object properties..."), {}, [this] {
+        if (KLAExecuteItemProperties(*FEditor, FReportActions.get(), nullptr)) FEditorWidget->Relayout();
+    });
     QMenu* Insert = menuBar()->addMenu(tr("&Insert"));
     Bar->addAction(Make(Insert, "actInsertTable", tr("&Table..."), {}, [this] { InsertTable(); }));
     Bar->addAction(Make(Insert, "actInsertPicture", tr("&Picture..."), {}, [this] { InsertPicture(); }));
@@ -452,6 +458,8 @@ void TKLDesignerWindow::UpdateActions() {
     const bool InTemplate = FTabs->currentIndex() == 0;
     const bool Running = PreviewRunning();
     Action("actUndo")->setEnabled(InTemplate && FEditor->UndoCount() > 0);
+    const TCustomKLItemInfo* Current = FEditor->GetCurrentItem();
+    Action("actObjectProperties")->setEnabled(InTemplate && Current && FindItemPropertiesForm(*Current));
     Action("actRedo")->setEnabled(InTemplate && FEditor->RedoCount() > 0);
     Action("actCut")->setEnabled(InTemplate && FEditor->SelectionExists());
     Action("actCopy")->setEnabled(InTemplate && FEditor->SelectionExists());
