@@ -25,11 +25,12 @@ void Register() {
                                                       TKLReportDBDataProvider::StaticClass()});
     RegisterActions(u"KLE Insert", {TklrActionInsertShape::StaticClass()}, TdmReportActions::StaticClass());
     // The report actions in this order; those still to come take their places as they are built:
-    // TklrActionReportWizard after TklrActionInsertTable, then after TklrActionConvertToReportTable
-    // TklrActionRowGenerationRules, TklrActionCrossTab and TklrActionCellProperties.
+    // after TklrActionConvertToReportTable, TklrActionRowGenerationRules, TklrActionCrossTab and
+    // TklrActionCellProperties.
     RegisterActions(u"Quillon",
-                    {TklrActionInsertTable::StaticClass(), TklrActionConvertToReportTable::StaticClass(),
-                     TklrActionDocProperties::StaticClass(), TklrActionHighlightRules::StaticClass()},
+                    {TklrActionInsertTable::StaticClass(), TklrActionReportWizard::StaticClass(),
+                     TklrActionConvertToReportTable::StaticClass(), TklrActionDocProperties::StaticClass(),
+                     TklrActionHighlightRules::StaticClass()},
                     TdmReportActions::StaticClass());
     RegisterComponentEditor<TKLGeneralComponentEditor>(TKLReportGenerator::StaticClass());
     RegisterComponentEditor<TKLGeneralComponentEditor>(TKLShape::StaticClass());

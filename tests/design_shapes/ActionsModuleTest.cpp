@@ -32,6 +32,7 @@ std::vector<TPreset> Presets() {
         {u"klrActionInsertShape1", TklrActionInsertShape::StaticClass(), u"KLE Insert", u"Insert Shape", 7},
         {u"klrActionInsertTable1", TklrActionInsertTable::StaticClass(), u"Quillon",
          u"Insert Report Table...", 5},
+        {u"klrActionReportWizard1", TklrActionReportWizard::StaticClass(), u"Quillon", u"New Report...", 8},
     };
 }
 

@@ -49,8 +49,9 @@ TEST_F(TLoadedPackage, TheActionsAreInTheirCategoriesWithTheModuleAsResource) {
     EXPECT_EQ(R.ActionsIn(u"KLE Insert"), std::vector<TClass>{TklrActionInsertShape::StaticClass()});
     EXPECT_EQ(R.ActionsIn(u"Quillon"),
               (std::vector<TClass>{
-                  TklrActionInsertTable::StaticClass(), TklrActionConvertToReportTable::StaticClass(),
-                  TklrActionDocProperties::StaticClass(), TklrActionHighlightRules::StaticClass()}));
+                  TklrActionInsertTable::StaticClass(), TklrActionReportWizard::StaticClass(),
+                  TklrActionConvertToReportTable::StaticClass(), TklrActionDocProperties::StaticClass(),
+                  TklrActionHighlightRules::StaticClass()}));
     EXPECT_EQ(R.ResourceOf(TklrActionConvertToReportTable::StaticClass()), TdmReportActions::StaticClass());
     EXPECT_EQ(R.ResourceOf(TklrActionInsertShape::StaticClass()), TdmReportActions::StaticClass());
     // A new action in an application's list takes the module's preset.

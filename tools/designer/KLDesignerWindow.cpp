@@ -115,6 +115,7 @@ QString ObjectNameOf(const TCustomAction& Action) {
         {TklrActionHighlightRules::StaticClass(), "actReportHighlightRules"},
         {TklrActionConvertToReportTable::StaticClass(), "actReportConvertTable"},
         {TklrActionInsertShape::StaticClass(), "actInsertShape"},
+        {TklrActionReportWizard::StaticClass(), "actReportWizard"},
     };
     for (const auto& [Class, Name] : Names)
         if (Action.ClassType() == Class) return QString::fromUtf8(Name);
@@ -340,8 +341,32 @@ void TKLDesignerWindow::AddRegisteredActions(const char16_t* Category, QMenu& Me
     }
 }
 
+namespace {
+
+// The new-document action of the report wizard: a new document also has no file name and nothing to
+// undo into, which the window does once it is made.
+class TKLDesignerNewAction : public TklActionNew {
+public:
+    using TklActionNew::TklActionNew;
+    std::function<void()> OnNewDocument;
+    void ExecuteTarget(TObject* Target) override {
+        TklActionNew::ExecuteTarget(Target);
+        if (OnNewDocument) OnNewDocument();
+    }
+};
+
+}  // namespace
+
 // The report actions on the table at the caret go to the Table menu, the others to the Report menu.
 void TKLDesignerWindow::BuildReportMenu(QMenu& Menu, QToolBar& Bar) {
+    // The wizard finds its new-document action beside it in the actions module.
+    auto* New = new TKLDesignerNewAction(FReportActions.get());
+    New->OnSave = [this](TCustomKalamosEdit&) { return Save(); };
+    New->OnNewDocument = [this] {
+        FEditor->ClearUndo();
+        FFileName.clear();
+    };
+    FActionReportWizard = FReportActions->klrActionReportWizard1;
     AddRegisteredActions(u"Quillon", Menu, Bar,
                          [](TClass C) { return !C->InheritsFrom(TklActionTableCell::StaticClass()); });
 }
@@ -357,6 +382,8 @@ void TKLDesignerWindow::ConnectReportActions() {
         if (const TKLPropInfo* P = A.ClassType()->FindProperty(u"DataProvider"); P && P->SetComponent)
             P->SetComponent(A, FProvider.get());
     }
+    FWizardLinks.reset(FProvider ? new TKLReportUserLinksDataProvider(*FProvider) : nullptr);
+    if (FActionReportWizard) FActionReportWizard->SetDataProvider(FWizardLinks.get());
 }
 
 // ------------------------------------------------------------------------------------------ files
@@ -495,6 +522,7 @@ bool TKLDesignerWindow::OpenDataBase(const QString& Name) {
     ConnectReportActions();
     FDataBase = Name;
     FStatusData->setText(tr("Database: %1 (read-only)").arg(QFileInfo(Name).fileName()));
+    UpdateActions();
     return true;
 }
 

@@ -21,6 +21,8 @@ class TKLDesignerPreview;
 class TCustomAction;
 class TKLActionBinder;
 class TdmReportActions;
+class TklrActionReportWizard;
+class TKLReportUserLinksDataProvider;
 class QToolBar;
 class QAction;
 class QFont;
@@ -104,6 +106,10 @@ private:
     std::unique_ptr<TdmReportActions> FReportActions;
     std::unique_ptr<TKLActionBinder> FBinder;
     bool FOutsideChange = false;  // the document changed other than through the editor widget
+    // The report wizard (owned by FReportActions) reads the database through a view whose
+    // master-detail links the user chooses in the wizard.
+    TklrActionReportWizard* FActionReportWizard = nullptr;
+    std::unique_ptr<TKLReportUserLinksDataProvider> FWizardLinks;
     QString FFileName, FDataBase;
     QStringList FRecent;
 

@@ -130,6 +130,10 @@ bool KLCliParseArguments(const std::vector<std::string>& Args, TKLCliArguments& 
         Result.Command = klccRun;
         return ParseRun(Reader, Result);
     }
+    if (Command == "wizard") {
+        Result.Command = klccWizard;
+        return KLCliParseWizardArguments(Args, 1, Result.Wizard, Result.DataBase, Result.Output, Error);
+    }
     if (Command == "dump") {
         Result.Command = klccDump;
         if (!ParseFiles(Reader, "dump", 1, Files)) return false;
@@ -151,6 +155,10 @@ const char* KLCliUsageText() {
            "  klreport run TEMPLATE [-o OUTPUT] [--db FILE.sqlite] [--query NAME=SQL]...\n"
            "               [--root-query QUERY] [--var NAME=VALUE]... [--language NAME]\n"
            "               [--page-breaks] [--threaded] [--quiet]\n"
+           "  klreport wizard --db FILE.sqlite --table NAME [--type TYPE] [--direction right|below]\n"
+           "                  [--field NAME]... [--link FIELD=TABLE:FIELD]... [--cards N]\n"
+           "                  [--table NAME ...]... [--title TEXT] [--table-header TEXT]\n"
+           "                  [--footer TEXT] [--page-breaks] [-o TEMPLATE.klf]\n"
            "  klreport dump FILE\n"
            "  klreport convert INPUT OUTPUT\n"
            "  klreport --help\n"
@@ -170,6 +178,18 @@ const char* KLCliUsageText() {
            "  --page-breaks      starts each copy of a repeated document on a new page\n"
            "  --threaded         runs the report in a worker thread\n"
            "  --quiet            no progress bar\n"
+           "wizard   writes a report template from the tables of a SQLite database: each --table\n"
+           "         starts a level, the detail of the level before it, with its options after it\n"
+           "  --type TYPE        text, table (the default), column, cards, paragraph, or columns\n"
+           "                     (further columns of the table above)\n"
+           "  --direction D      under a table: the detail at the right side (the default) or below\n"
+           "  --field NAME       a field to show, in order; without it, all fields\n"
+           "  --link F=T:G       the detail's field F equals field G of the upper level's table T\n"
+           "  --cards N          cards per row (1 to 6, default 3)\n"
+           "  --title, --table-header, --footer TEXT  the report's title, the title row of its\n"
+           "                     first table, and its footer (default {=CurDate()})\n"
+           "  --page-breaks      a page break between the records of a first level of type text\n"
+           "  -o TEMPLATE.klf    where the template goes; without it, standard output\n"
            "dump     prints the canonical structure of a document\n"
            "convert  converts a document between the formats above\n"
            "\n"

@@ -2,6 +2,7 @@
 //
 //   klreport run TEMPLATE [-o OUTPUT] [--db FILE] [--query NAME=SQL]... [--root-query QUERY]
 //                [--var NAME=VALUE]... [--language NAME] [--page-breaks] [--threaded] [--quiet]
+//   klreport wizard --db FILE --table NAME [level options]... [-o TEMPLATE.klf] (see KLCliWizard.h)
 //   klreport dump FILE
 //   klreport convert INPUT OUTPUT
 //   klreport --help
@@ -11,7 +12,9 @@
 #include <utility>
 #include <vector>
 
-enum TKLCliCommand { klccNone, klccHelp, klccVersion, klccRun, klccDump, klccConvert };
+#include "KLCliWizard.h"
+
+enum TKLCliCommand { klccNone, klccHelp, klccVersion, klccRun, klccDump, klccConvert, klccWizard };
 
 struct TKLCliArguments {
     TKLCliCommand Command = klccNone;
@@ -26,6 +29,7 @@ struct TKLCliArguments {
     bool PageBreaks = false;  // --page-breaks: a page break before each copy of the document
     bool Threaded = false;
     bool Quiet = false;
+    TKLCliWizardArguments Wizard;  // wizard: the levels and texts (its database and output above)
 };
 
 // Parses the arguments after the program name. False with a one-line Error for anything it does not

@@ -12,6 +12,7 @@
 #include "KLCliRun.h"
 #include "KLCliSave.h"
 #include "KLCliWarnings.h"
+#include "KLCliWizard.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ int Dispatch(const TKLCliArguments& Args, std::ostream& Out, std::ostream& Err, 
             return Convert(Args, Err, Stop);
         case klccRun:
             return KLCliRunReport(Args, Out, Err, ErrIsTerminal, Stop);
+        case klccWizard:
+            return KLCliRunWizard(Args.Wizard, Args.DataBase, Args.Output, Out);
         case klccNone:
             break;
     }

@@ -317,3 +317,123 @@ void TklrActionHighlightRules::ExecuteTarget(TObject* Target) {
     SetChecked(Value);
     Editor->RefreshAll();
 }
+
+// ---- report wizard -------------------------------------------------------------------------------
+
+#include "KLReportWizardFrm.h"
+
+KL_IMPLEMENT_CLASS(TklrActionReportWizard, TklAction) {}
+
+TklrActionReportWizard::TklrActionReportWizard(TComponent* AOwner) : TklAction(AOwner) {
+    KLRRegisterHelpKeywords();
+    Localize();
+}
+
+TklrActionReportWizard::~TklrActionReportWizard() {
+    SetDataProvider(nullptr);
+    SetActionInsertTable(nullptr);
+    SetActionNew(nullptr);
+}
+
+namespace {
+
+// Points Field at Value, moving the free notification of Owner from the old component to the new.
+template <class T>
+void SetReference(TComponent& Owner, T*& Field, T* Value) {
+    if (Value == Field) return;
+    if (Field) Field->RemoveFreeNotification(&Owner);
+    Field = Value;
+    if (Value) Value->FreeNotification(&Owner);
+}
+
+}  // namespace
+
+void TklrActionReportWizard::SetActionInsertTable(TklrActionInsertTable* Value) {
+    SetReference(*this, FActionInsertTable, Value);
+}
+
+void TklrActionReportWizard::SetActionNew(TklActionNew* Value) {
+    SetReference(*this, FActionNew, Value);
+}
+
+void TklrActionReportWizard::SetDataProvider(TKLReportDataProvider* Value) {
+    SetReference(*this, FDataProvider, Value);
+}
+
+void TklrActionReportWizard::Notification(TComponent* AComponent, TOperation Operation) {
+    TklAction::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FDataProvider)
+        SetDataProvider(nullptr);
+    else if (AComponent == FActionInsertTable)
+        SetActionInsertTable(nullptr);
+    else if (AComponent == FActionNew)
+        SetActionNew(nullptr);
+}
+
+TklActionNew* TklrActionReportWizard::GetActionNew() const {
+    if (FActionNew) return FActionNew;
+    return Owner() ? static_cast<TklActionNew*>(KLAFindComponentByClass(Owner(), TklActionNew::StaticClass()))
+                   : nullptr;
+}
+
+TklrActionInsertTable* TklrActionReportWizard::GetActionInsertTable() const {
+    if (FActionInsertTable) return FActionInsertTable;
+    return Owner() ? static_cast<TklrActionInsertTable*>(
+                         KLAFindComponentByClass(Owner(), TklrActionInsertTable::StaticClass()))
+                   : nullptr;
+}
+
+TKLReportTemplateOptions TklrActionReportWizard::TemplateOptions() const {
+    TKLReportTemplateOptions Options;
+    Options.FullWidthTables = FullWidthTables;
+    Options.AccentedTextStyleTemplateName = AccentedTextStyleTemplateName;
+    Options.ReportFooterStyleTemplateName = ReportFooterStyleTemplateName;
+    Options.ControlPanel = &GetControlPanel();
+    return Options;
+}
+
+void TklrActionReportWizard::Localize() {
+    SetCaption(QNA_GetS(qnm_act_ReportWizard, &GetControlPanel()));
+    SetHint(QNA_GetS(qnm_act_ReportWizardH, &GetControlPanel()));
+}
+
+void TklrActionReportWizard::UpdateTarget(TObject* Target) {
+    SetEnabled(GetEnabledDefault(GetControl(Target)) && FDataProvider);
+}
+
+void TklrActionReportWizard::ExecuteTarget(TObject* Target) {
+    if (!FDataProvider) throw EKalamosError(u"The Report Wizard needs a data provider");
+    TklActionNew* New = GetActionNew();
+    if (!New) throw EKalamosError(u"TklActionNew is needed");
+    TCustomKalamosEdit* Editor = GetControl(Target);
+    if (!Editor || !New->SaveBeforeExecution(*Editor)) return;
+    TKLAControlPanel& Panel = GetControlPanel();
+    std::unique_ptr<TfrmKLReportWizard> Dialog(
+        CreateForm<TfrmKLReportWizard>(Application(), &Panel, Editor->GetUseThemes()));
+    if (TklrActionInsertTable* InsertTable = GetActionInsertTable())
+        Dialog->FOnIsIDFieldName = [InsertTable](TObject& Sender, const UnicodeString& FieldName,
+                                                 bool& IsID) {
+            InsertTable->DoIsIDFieldName(Sender, FieldName, IsID);
+        };
+    Dialog->DataProvider = FDataProvider;
+    if (!Dialog->Init(StartFromAllDataSets, AllowSelfReferences)) {
+        KLA_MessageBox(QNA_GetS(qnm_qn_NeedsTables, &Panel), KLA_GetS(KLATextErrorTitle, &Panel),
+                       MB_ICONERROR);
+        return;
+    }
+    if (Dialog->ShowModal() != mrOk) return;
+    // The user was asked to save already.
+    Editor->Modified = false;
+    New->ExecuteTarget(Editor);
+    try {
+        CreateReportTemplate(*Editor, Dialog->Data(), TemplateOptions(), *FDataProvider,
+                             KLReportTemplateWidth(*Editor));
+    } catch (...) {
+        // What was written stays, and the document counts as changed, so that closing it asks first.
+        Editor->Change();
+        throw;
+    }
+    Editor->Format();
+    Editor->Change();
+}

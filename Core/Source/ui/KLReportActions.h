@@ -236,3 +236,58 @@ public:
     bool RequiresMainDoc() const override { return true; }
     void Localize() override;
 };
+
+// ---- report wizard -------------------------------------------------------------------------------
+
+#include "KLReportWizard.h"  // the template writer and its options
+
+// "New Report": replaces the editor's document by a new report template. The user may first save
+// the document; then the wizard dialog (KLReportWizardFrm.h) collects the levels, tables and fields
+// of the data provider, the new-document action clears the editor, and the template writer
+// (KLReportWizard.h) writes the template. Cancelling anywhere leaves the document as it was.
+class TklrActionReportWizard : public TklAction {
+    KL_DECLARE_CLASS(TklrActionReportWizard, TklAction)
+public:
+    explicit TklrActionReportWizard(TComponent* AOwner);
+    ~TklrActionReportWizard() override;
+
+    // The three references are not owned and are cleared when their component is freed.
+    // The insert-table action whose test of ID fields the wizard uses (they start unticked).
+    TklrActionInsertTable* ActionInsertTable() const { return FActionInsertTable; }
+    void SetActionInsertTable(TklrActionInsertTable* Value);
+    // Clears the editor for the new template.
+    TklActionNew* ActionNew() const { return FActionNew; }
+    void SetActionNew(TklActionNew* Value);
+    // The source of tables and fields; the action is disabled without one.
+    TKLReportDataProvider* DataProvider() const { return FDataProvider; }
+    void SetDataProvider(TKLReportDataProvider* Value);
+
+    bool StartFromAllDataSets = false;  // the first level also offers detail tables
+    bool FullWidthTables = true;        // the template's tables take the full width
+    bool AllowSelfReferences = false;   // a table may be chosen again on a deeper level
+    UnicodeString ReportFooterStyleTemplateName = u"Normal";
+    UnicodeString AccentedTextStyleTemplateName = u"Strong";
+    // The new document keeps the editor's style templates (the new-document action installs none
+    // here, so the setting changes nothing yet).
+    bool UseCurrentStyleTemplates = false;
+
+    // ActionNew, else the first new-document action of the action's owner, else nullptr.
+    TklActionNew* GetActionNew() const;
+    // ActionInsertTable, else the first insert-table action of the action's owner, else nullptr.
+    TklrActionInsertTable* GetActionInsertTable() const;
+    // What the template writer takes from this action.
+    TKLReportTemplateOptions TemplateOptions() const;
+
+    void UpdateTarget(TObject* Target) override;
+    // Raises EKalamosError without a data provider or a new-document action.
+    void ExecuteTarget(TObject* Target) override;
+    void Localize() override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TklrActionInsertTable* FActionInsertTable = nullptr;
+    TklActionNew* FActionNew = nullptr;
+    TKLReportDataProvider* FDataProvider = nullptr;
+};

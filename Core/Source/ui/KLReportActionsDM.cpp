@@ -40,7 +40,6 @@ TdmReportActions::TdmReportActions(TComponent* AOwner) : TDataModule(AOwner) {
     //   klrActionCellProperties1        TklrActionCellProperties       "Quillon"  "Report Table Cell..."    0
     //   klrActionCrossTab1              TklrActionCrossTab             "Quillon"  "Cross Tabulation..."     2
     //   klrActionRowGenerationRules1    TklrActionRowGenerationRules   "Quillon"  "Row Generation Rules..." 6
-    //   klrActionReportWizard1          TklrActionReportWizard         "Quillon"  "New Report..."           8
     klrActionConvertToReportTable1 = AddAction<TklrActionConvertToReportTable>(
         *this, u"klrActionConvertToReportTable1", u"Quillon", u"Convert to Report Table", 1);
     klrActionDocProperties1 = AddAction<TklrActionDocProperties>(*this, u"klrActionDocProperties1",
@@ -51,6 +50,8 @@ TdmReportActions::TdmReportActions(TComponent* AOwner) : TDataModule(AOwner) {
         AddAction<TklrActionInsertShape>(*this, u"klrActionInsertShape1", u"KLE Insert", u"Insert Shape", 7);
     klrActionInsertTable1 = AddAction<TklrActionInsertTable>(*this, u"klrActionInsertTable1", u"Quillon",
                                                              u"Insert Report Table...", 5);
+    klrActionReportWizard1 =
+        AddAction<TklrActionReportWizard>(*this, u"klrActionReportWizard1", u"Quillon", u"New Report...", 8);
     // As a module read from its resource: outside design time the actions take their texts in their
     // panel's language now.
     if (AOwner && AOwner->HasState(csDesigning)) SetDesigning(true);

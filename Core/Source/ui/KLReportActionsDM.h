@@ -15,6 +15,7 @@ class TklrActionDocProperties;
 class TklrActionHighlightRules;
 class TklrActionInsertShape;
 class TklrActionInsertTable;
+class TklrActionReportWizard;
 
 class TdmReportActions : public TDataModule {
     KL_DECLARE_CLASS(TdmReportActions, TDataModule)
@@ -32,6 +33,7 @@ public:
     TklrActionHighlightRules* klrActionHighlightRules1 = nullptr;              // "Quillon", no image
     TklrActionInsertShape* klrActionInsertShape1 = nullptr;                    // "KLE Insert", image 7
     TklrActionInsertTable* klrActionInsertTable1 = nullptr;                    // "Quillon", image 5
+    TklrActionReportWizard* klrActionReportWizard1 = nullptr;                  // "Quillon", image 8
 };
 
 // The module made last and not yet freed; nullptr when there is none.
