@@ -64,10 +64,13 @@ TKLEditorWidget::TKLEditorWidget(TCustomKalamosEdit* Editor, QWidget* Parent)
         FCaretShown = !FCaretShown;
         viewport()->update();
     });
+    FEditor->FocusWindow = [this] { setFocus(Qt::OtherFocusReason); };
     DocumentReplaced();
 }
 
-TKLEditorWidget::~TKLEditorWidget() = default;
+TKLEditorWidget::~TKLEditorWidget() {
+    FEditor->FocusWindow = nullptr;
+}
 
 void TKLEditorWidget::DocumentReplaced() {
     SetDocument(&FEditor->GetKLData());

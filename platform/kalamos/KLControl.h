@@ -72,6 +72,12 @@ public:
     uint32_t GetKLFOptions() const { return FData->GetKLFOptions(); }
     void SetKLFOptions(uint32_t Value) { FData->SetKLFOptions(Value); }
     bool GetUseStyleTemplates() const { return FData->GetUseStyleTemplates(); }
+    // Gives the window that shows the control the keyboard focus, as a program does after a pop-up
+    // closed; nothing when no window shows it. The showing window sets FocusWindow.
+    void SetFocusSilent() {
+        if (FocusWindow) FocusWindow();
+    }
+    std::function<void()> FocusWindow;
     // Whether the dialogs opened for this control follow the desktop theme.
     bool UseThemes = true;
     bool GetUseThemes() const { return UseThemes; }

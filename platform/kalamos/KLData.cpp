@@ -6,6 +6,7 @@
 #include "KLFReader.h"
 #include "KLFWriter.h"
 #include "KLTraversal.h"
+#include "graphics/KLBitmap.h"
 #include "rtl/KLExceptions.h"
 #include "rtl/KLStreams.h"
 
@@ -140,8 +141,7 @@ void TCustomKLData::DeleteItems(int First, int Count) {
     }
 }
 
-void TCustomKLData::AddNL(const UnicodeString& Text, int StyleNo, int ParaNo) {
-    auto Item = std::make_unique<TKLTextItemInfo>(StyleNo < 0 ? 0 : StyleNo, Text);
+void TCustomKLData::AppendInParagraph(TKLItemPtr Item, int ParaNo) {
     if (ParaNo < 0 && ItemCount() > 0 && !FItems.back()->GetBoolValue(klbpFullLine)) {
         Item->SameAsPrev = true;
         Item->ParaNo = FItems.back()->ParaNo;
@@ -149,6 +149,29 @@ void TCustomKLData::AddNL(const UnicodeString& Text, int StyleNo, int ParaNo) {
         Item->ParaNo = ParaNo < 0 ? 0 : ParaNo;
     }
     InsertItemAt(ItemCount(), std::move(Item));
+}
+
+void TCustomKLData::AddNL(const UnicodeString& Text, int StyleNo, int ParaNo) {
+    auto Item = std::make_unique<TKLTextItemInfo>(StyleNo < 0 ? 0 : StyleNo, Text);
+    AppendInParagraph(std::move(Item), ParaNo);
+}
+
+void TCustomKLData::AddPicture(const UnicodeString& Name, std::unique_ptr<TGraphic> Graphic, int ParaNo,
+                               int VAlign, const UnicodeString& Tag, int Width, int Height) {
+    if (!Graphic || Graphic->Empty()) return;
+    auto Item = std::make_unique<TKLGraphicItemInfo>();
+    const auto* Bitmap = dynamic_cast<const TBitmap*>(Graphic.get());
+    const std::vector<uint8_t> Bytes = Bitmap ? Bitmap->SaveToPNG() : Graphic->SaveToBytes();
+    Item->Data.assign(Bytes.begin(), Bytes.end());
+    Item->Extension = Bitmap ? "png" : Graphic->DefaultExtension();
+    Item->GraphicWidth = Graphic->Width();
+    Item->GraphicHeight = Graphic->Height();
+    Item->ImageWidth = std::max(0, Width);
+    Item->ImageHeight = std::max(0, Height);
+    Item->VAlign = VAlign;
+    Item->Tag = Tag;
+    Item->Name = Name;
+    AppendInParagraph(std::move(Item), ParaNo);
 }
 
 void TCustomKLData::AddTextNLW(const UnicodeString& Text, int StyleNo, int FirstParaNo, int ParaNo, bool) {

@@ -115,6 +115,12 @@ public:
     // Appends text as a new paragraph (ParaNo -1: continues the last paragraph).
     void AddNL(const UnicodeString& Text, int StyleNo, int ParaNo);
     void AddNLW(const UnicodeString& Text, int StyleNo, int ParaNo) { AddNL(Text, StyleNo, ParaNo); }
+    // Appends a picture item made of Graphic (the data owns the picture from then on: it is kept as
+    // its encoded bytes, bitmaps as PNG) in ParaNo (-1: continues the last paragraph), with the item
+    // vertical alignment VAlign and Tag; Width and Height in style units, 0 showing the picture at
+    // its own size. A nil or empty graphic adds nothing.
+    void AddPicture(const UnicodeString& Name, std::unique_ptr<TGraphic> Graphic, int ParaNo, int VAlign,
+                    const UnicodeString& Tag, int Width, int Height);
     // Appends text split at line breaks (CR LF, CR, LF), each line a paragraph; the first line in
     // FirstParaNo (-1: continues the last paragraph).
     void AddTextNLW(const UnicodeString& Text, int StyleNo, int FirstParaNo, int ParaNo,
@@ -199,6 +205,10 @@ protected:
     std::vector<TKLItemPtr> FItems;
 
 private:
+    // Appends Item as a new paragraph in ParaNo, or (ParaNo -1) continuing the last paragraph when
+    // there is one that a full-line item does not end.
+    void AppendInParagraph(TKLItemPtr Item, int ParaNo);
+
     TKLStyle* FStyle;
     TCustomKalamos* FParentControl = nullptr;
     int FFlags = 0;

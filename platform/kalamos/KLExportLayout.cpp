@@ -7,12 +7,28 @@
 #include "KLExportPicture.h"
 #include "KLTable.h"
 
+namespace {
+// The width column Col needs for the widest best width of its one-column cells (a cell's best width is
+// that of its content; the column adds the cell padding and border on both sides); 0 when no cell has
+// one.
+int WidestBestWidth(const TKLTableItemInfo& T, int Col) {
+    int Widest = 0;
+    for (int r = 0; r < T.GetRowCount(); ++r)
+        if (const TKLTableCellData* Cell = T.GetCells(r, Col); Cell && Cell->ColSpan() == 1)
+            Widest = std::max(Widest, Cell->BestWidth);
+    if (Widest <= 0) return 0;
+    const int64_t Frame = 2 * (int64_t(std::max(0, T.CellPadding)) + std::max(0, T.CellBorderWidth));
+    return int(std::min<int64_t>(INT32_MAX, Widest + Frame));
+}
+}  // namespace
+
 std::vector<int> KLTableColumnTwips(const TKLTableItemInfo& T, int AvailableTwips) {
     const TCustomKLData* Owner = T.GetOwnerData();
     int Cols = T.GetColCount(), Known = 0, Unknown = 0;
     std::vector<int> W(Cols, 0);
     for (int c = 0; c < Cols; ++c) {
         int V = c < int(T.ColWidths.size()) ? T.ColWidths[c] : 0;
+        if (V <= 0) V = WidestBestWidth(T, c);
         W[c] = V > 0 && Owner ? KLLengthToTwips(*Owner, V) : 0;
         Known += W[c];
         Unknown += W[c] == 0;

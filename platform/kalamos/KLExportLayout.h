@@ -8,8 +8,9 @@
 
 class TKLTableItemInfo;
 
-// Column widths in twips: the table's stated widths, the rest sharing what is left of the table's
-// width (of the room it is in, AvailableTwips, when it has none), at least 300 twips each.
+// Column widths in twips: the table's stated widths (for a column without one, the widest best width
+// of its one-column cells with their padding and border), the rest sharing what is left of the table's width
+// (of the room it is in, AvailableTwips, when it has none), at least 300 twips each.
 std::vector<int> KLTableColumnTwips(const TKLTableItemInfo& Table, int AvailableTwips);
 
 // A list level pattern ("%0:s." style) as literal text and level-number places.

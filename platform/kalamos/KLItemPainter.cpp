@@ -126,6 +126,23 @@ void TKLDocPainter::PaintFullLine(const TKLDocLayout& Layout, const TKLBlock& B,
     PaintItem(Layout, B.FirstItem, TRect(X, Y, X + Layout.Width(), Y + B.Height), X + Layout.Width(), Part);
 }
 
+void TKLDocPainter::PaintCellBorder(const TRect& R, int Width, TColor Color, unsigned Sides) {
+    if ((Sides & klcbAll) == klcbAll) {
+        FGI->SetCanvasPen(FCanvas, Color, Width, psInsideFrame);
+        FGI->SetCanvasBrush(FCanvas, clNone, 255);
+        FGI->CanvasRectangle(FCanvas, R);
+        return;
+    }
+    // Each visible side as a bar inside the cell's box, as the inside frame draws it.
+    const TRect Bars[] = {{R.Left, R.Top, R.Left + Width, R.Bottom},
+                          {R.Left, R.Top, R.Right, R.Top + Width},
+                          {R.Right - Width, R.Top, R.Right, R.Bottom},
+                          {R.Left, R.Bottom - Width, R.Right, R.Bottom}};
+    const unsigned Bits[] = {klcbLeft, klcbTop, klcbRight, klcbBottom};
+    for (int i = 0; i < 4; ++i)
+        if (Sides & Bits[i]) FGI->FillRectOnCanvas(FCanvas, Bars[i], Color, 255);
+}
+
 void TKLDocPainter::PaintTable(const TKLTableLayout& T, int FirstRow, int LastRow, int X, int Y) {
     TKLTableItemInfo& Table = T.Table();
     const TKLTableItemFormattingInfo& FI = T.FormattingInfo();
@@ -146,8 +163,12 @@ void TKLDocPainter::PaintTable(const TKLTableLayout& T, int FirstRow, int LastRo
             if (!Cell || !Doc) continue;
             const TRect Own = T.CellRect(r, c);
             const TRect R(Own.Left + X, Own.Top + DY, Own.Right + X, Own.Bottom + DY);
-            if (Cell->Color != clNone)
-                FGI->FillRectOnCanvas(FCanvas, R, Cell->Color, GetPhysicalOpacity(Cell->Opacity));
+            if (Cell->Color != clNone) {
+                const TColor Back = Table.CellColorOverride != clNone ? Table.CellColorOverride : Cell->Color;
+                FGI->FillRectOnCanvas(FCanvas, R, Back, GetPhysicalOpacity(Cell->Opacity));
+            } else if (r < Table.HeadingRowCount && Table.HeadingColor != clNone) {
+                FGI->FillRectOnCanvas(FCanvas, R, Table.HeadingColor, 255);
+            }
             Table.AfterDrawCellBackground(FCanvas, R, r, c, false, FPrinting, PSaD, FI);
             Table.DrawExtraInCell(r, c, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, FCanvas);
             const int Inner = T.CellBorder();
@@ -159,11 +180,8 @@ void TKLDocPainter::PaintTable(const TKLTableLayout& T, int FirstRow, int LastRo
             PaintLayout(*Doc, R.Left + Inner + T.PaddingX(),
                         R.Top + Inner + T.PaddingY() + std::max(0, Shift));
             cairo_restore(Cr);
-            if (Inner > 0 && Table.BorderColor != clNone) {
-                FGI->SetCanvasPen(FCanvas, Table.BorderColor, Inner, psInsideFrame);
-                FGI->SetCanvasBrush(FCanvas, clNone, 255);
-                FGI->CanvasRectangle(FCanvas, R);
-            }
+            if (Inner > 0 && Table.BorderColor != clNone)
+                PaintCellBorder(R, Inner, Table.BorderColor, Cell->VisibleBorders);
         }
     if (T.Border() > 0 && Table.BorderColor != clNone) {
         FGI->SetCanvasPen(FCanvas, Table.BorderColor, T.Border(), psInsideFrame);

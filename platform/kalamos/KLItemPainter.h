@@ -37,6 +37,8 @@ private:
                         int X, int Y);
     // Rows FirstRow..LastRow as one piece whose top is at Y.
     void PaintTable(const TKLTableLayout& Table, int FirstRow, int LastRow, int X, int Y);
+    // A cell's border of Width inside R, only on the visible sides (TKLCellBorderSide bits).
+    void PaintCellBorder(const TRect& R, int Width, TColor Color, unsigned Sides);
     // A full-line item; Part is its piece (0 when it is not cut by a page).
     void PaintFullLine(const TKLDocLayout& Layout, const TKLBlock& Block, int Part, int X, int Y);
     void PaintItem(const TKLDocLayout& Layout, int ItemNo, const TRect& Box, int LineRight, int Part);

@@ -1,6 +1,7 @@
 // KLStyle.cpp — style sheet, coloured copies and units.
 #include "KLStyle.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "rtl/KLMath.h"
@@ -92,6 +93,7 @@ void TKLStyle::AssignStyles(const TKLStyle& Source) {
     TextStyles.Assign(Source.TextStyles);
     ParaStyles = Source.ParaStyles;
     ListStyles = Source.ListStyles;
+    Templates = Source.Templates;
     FUnits = Source.FUnits;
     SpacesInTab = Source.SpacesInTab;
 }
@@ -230,4 +232,85 @@ void TKLStyle::SetUnits(TKLStyleUnits Value) {
     for (TKLListInfo& L : ListStyles)
         for (TKLListLevel& Lev : L.Levels) Conv(Lev.LeftIndent);
     FUnits = Value;
+}
+
+// ---- style templates ---------------------------------------------------------------------------------
+
+namespace {
+// The heading level of a "heading N" name (1..6), else 0.
+int HeadingLevel(const UnicodeString& Name) {
+    constexpr std::u16string_view Prefix = u"heading ";
+    if (Name.size() != Prefix.size() + 1 || !Name.starts_with(Prefix)) return 0;
+    const char16_t D = Name.back();
+    return D >= u'1' && D <= u'6' ? D - u'0' : 0;
+}
+
+void ApplyParaLook(TParaInfo& P, const UnicodeString& Template, const TKLStyle& Style) {
+    if (HeadingLevel(Template)) {
+        P.SpaceBefore = Style.KLUnitsToUnits(12, klunPoints);
+        P.SpaceAfter = Style.KLUnitsToUnits(4, klunPoints);
+    } else if (Template == u"List Paragraph") {
+        P.LeftIndent = Style.KLUnitsToUnits(36, klunPoints);
+    }
+}
+
+void ApplyTextLook(TFontInfo& F, const UnicodeString& Template) {
+    static constexpr int HeadingSizes[] = {16, 13, 12, 11, 10, 10};
+    if (const int Level = HeadingLevel(Template)) {
+        F.Style |= fsBold;
+        F.Size = HeadingSizes[Level - 1];
+    } else if (Template == u"Strong") {
+        F.Style |= fsBold;
+    } else if (Template == u"Emphasis") {
+        F.Style |= fsItalic;
+    }
+}
+}  // namespace
+
+const TKLStyleTemplate* TKLStyleTemplates::FindByName(const TKLStyleTemplateName& Name) const {
+    for (const TKLStyleTemplate& T : FStyle.Templates)
+        if (T.Name == Name) return &T;
+    return nullptr;
+}
+
+int TKLStyleTemplates::FindOrAdd(const TKLStyleTemplateName& Name, TKLStyleTemplateKind Kind, int ParentId) {
+    if (const TKLStyleTemplate* T = FindByName(Name)) return T->Id;
+    int Id = 0;
+    for (const TKLStyleTemplate& T : FStyle.Templates) Id = std::max(Id, T.Id + 1);
+    FStyle.Templates.push_back({Id, Name, Kind, ParentId});
+    return Id;
+}
+
+int TKLStyleTemplates::GetNormalStyleTemplateId() {
+    return FindOrAdd(u"Normal", klstkParagraph, -1);
+}
+
+int TKLStyleTemplates::GetParaStyleTemplateId(int ParaNo) const {
+    if (ParaNo < 0 || ParaNo >= int(FStyle.ParaStyles.size())) return -1;
+    const TKLStyleTemplate* T = FindByName(FStyle.ParaStyles[ParaNo].StyleName);
+    return T ? T->Id : -1;
+}
+
+int TKLStyleTemplates::MakeParaStyle(int ParaNo, const TKLStyleTemplateName& Name, int ParentId) {
+    const bool Known = ParaNo >= 0 && ParaNo < int(FStyle.ParaStyles.size());
+    TParaInfo P = Known ? FStyle.ParaStyles[ParaNo] : FStyle.ParaStyles.at(0);
+    P.StyleName = Name;
+    if (!Name.empty()) {
+        FindOrAdd(Name, klstkParagraph, ParentId);
+        ApplyParaLook(P, Name, FStyle);
+    }
+    return FStyle.MakeParaStyle(P);
+}
+
+int TKLStyleTemplates::MakeTextStyle(int TextNo, int ParaNo, const TKLStyleTemplateName& Name) {
+    TFontInfo F =
+        TextNo >= 0 && TextNo < FStyle.TextStyles.Count() ? FStyle.TextStyles[TextNo] : FStyle.TextStyles[0];
+    F.StyleName = Name;
+    if (!Name.empty()) {
+        FindOrAdd(Name, klstkText, -1);
+        ApplyTextLook(F, Name);
+    } else if (ParaNo >= 0 && ParaNo < int(FStyle.ParaStyles.size())) {
+        ApplyTextLook(F, FStyle.ParaStyles[ParaNo].StyleName);
+    }
+    return FStyle.MakeTextStyle(F);
 }

@@ -2,11 +2,13 @@
 // the units of lengths. A control and all its sub-documents (table cells at any depth) share one.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "graphics/KLColors.h"
+#include "graphics/KLGraphicInterface.h"
 #include "rtl/KLUnicode.h"
 
 enum TKLStyleUnits { klstuPixels, klstuTwips, klstuEMU };
@@ -107,9 +109,52 @@ private:
     void BuildIndex() const;
 };
 
+class TKLStyle;
+
+// A style template: a named look that paragraph or text styles take. A paragraph style uses the
+// paragraph template its StyleName names, a text style the text template its StyleName names; a
+// text style without a name of its own follows the template of its paragraph. The known names have
+// their looks ("heading 1".."heading 6", "List Paragraph"; "Strong", "Emphasis"); any other name
+// changes nothing in the look.
+using TKLStyleTemplateName = UnicodeString;
+enum TKLStyleTemplateKind { klstkParagraph, klstkText };
+struct TKLStyleTemplate {
+    int Id = -1;
+    TKLStyleTemplateName Name;
+    TKLStyleTemplateKind Kind = klstkParagraph;
+    int ParentId = -1;  // the template this one is based on; -1 none
+};
+
+// The style templates of a style sheet, reached through TKLStyle::StyleTemplates().
+class TKLStyleTemplates {
+public:
+    explicit TKLStyleTemplates(TKLStyle& Style) : FStyle(Style) {}
+    // The template of that name (compared exactly); nil when there is none.
+    const TKLStyleTemplate* FindByName(const TKLStyleTemplateName& Name) const;
+    // The id of the "Normal" paragraph template, made when missing.
+    int GetNormalStyleTemplateId();
+    // The id of the template paragraph style ParaNo uses; -1 for none (or no such style).
+    int GetParaStyleTemplateId(int ParaNo) const;
+    // A paragraph style like ParaNo (0 when out of range) in the paragraph template Name, made based
+    // on ParentId when missing; an equal style is reused, else one is appended. Empty Name: ParaNo's
+    // look without a template.
+    int MakeParaStyle(int ParaNo, const TKLStyleTemplateName& Name, int ParentId);
+    // A text style like TextNo (0 when out of range) for paragraphs of style ParaNo: in the text
+    // template Name, or (Name empty) in the look of ParaNo's template; reused or appended alike.
+    int MakeTextStyle(int TextNo, int ParaNo, const TKLStyleTemplateName& Name);
+
+private:
+    int FindOrAdd(const TKLStyleTemplateName& Name, TKLStyleTemplateKind Kind, int ParentId);
+    TKLStyle& FStyle;
+};
+
 class TKLStyle {
 public:
     TKLStyle();
+
+    // The style templates of this sheet (a view: valid while the sheet lives).
+    TKLStyleTemplates StyleTemplates() { return TKLStyleTemplates(*this); }
+    std::vector<TKLStyleTemplate> Templates;
 
     TFontInfos TextStyles;
     std::vector<TParaInfo> ParaStyles;
@@ -125,6 +170,10 @@ public:
     // The index of a style equal to Font (Para), appended when there is none.
     int MakeTextStyle(const TFontInfo& Font);
     int MakeParaStyle(const TParaInfo& Para);
+    // A new drawing interface for the documents of this style sheet (the caller frees it).
+    std::unique_ptr<TKLGraphicInterface> GetGraphicInterface() const {
+        return KLGraphicInterfaceFactory().CreateDrawingGraphicInterface();
+    }
     // Copies the text, paragraph and list styles and the units.
     void AssignStyles(const TKLStyle& Source);
 

@@ -43,6 +43,7 @@ void TKLTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool
     Opacity = Source.Opacity;
     Hint = Source.Hint;
     VAlign = Source.VAlign;
+    VisibleBorders = Source.VisibleBorders;
     BackgroundImage = Source.BackgroundImage;
     BackgroundImageExt = Source.BackgroundImageExt;
     if (IncludeSize) {
@@ -57,6 +58,7 @@ void TKLTableCellData::ResetProperties() {
     Hint.clear();
     BestWidth = BestHeight = 0;
     VAlign = 0;
+    VisibleBorders = klcbAll;
     BackgroundImage.clear();
     BackgroundImageExt.clear();
 }
@@ -74,6 +76,7 @@ KL_IMPLEMENT_CLASS(TKLTableCellData, TCustomKLData) {
     P.Prop("BestWidth", &TKLTableCellData::BestWidth).Default(0);
     P.Prop("BestHeight", &TKLTableCellData::BestHeight).Default(0);
     P.Prop("VAlign", &TKLTableCellData::VAlign).Default(0);
+    P.Prop("VisibleBorders", &TKLTableCellData::VisibleBorders).Default(klcbAll);
 }
 
 bool TKLTableCellData::GetStrProperty(const std::string& Name, UnicodeString& Value) const {
@@ -793,6 +796,10 @@ KL_IMPLEMENT_CLASS(TKLTableItemInfo, TCustomKLItemInfo) {
     P.Prop("CellVSpacing", &TKLTableItemInfo::CellVSpacing).Default(0);
     P.Prop("Color", &TKLTableItemInfo::Color).Default(clNone);
     P.Prop("BorderColor", &TKLTableItemInfo::BorderColor).Default(clBlack);
+    P.Prop("HeadingColor", &TKLTableItemInfo::HeadingColor).Default(clNone);
+    P.Prop("CellColorOverride", &TKLTableItemInfo::CellColorOverride).Default(clNone);
+    P.Prop("BorderStyle", &TKLTableItemInfo::BorderStyle).Default(kltbsFlat);
+    P.Prop("CellBorderStyle", &TKLTableItemInfo::CellBorderStyle).Default(kltbsFlat);
     P.Prop("BestWidth", &TKLTableItemInfo::BestWidth).Default(0);
     P.Prop("HeadingRowCount", &TKLTableItemInfo::HeadingRowCount).Default(0);
 }
@@ -832,7 +839,14 @@ bool TKLTableItemInfo::SetColorProperty(int Id, TColor Value) {
             Color = Value;
             break;
         case kltcpBorderColor:
+        case kltcpCellBorderColor:
             BorderColor = Value;
+            break;
+        case kltcpHeadingColor:
+            HeadingColor = Value;
+            break;
+        case kltcpCellColorOverride:
+            CellColorOverride = Value;
             break;
         default:
             return false;
@@ -851,6 +865,10 @@ void TKLTableItemInfo::AssignProperties(const TKLTableItemInfo& Source) {
     CellVSpacing = Source.CellVSpacing;
     Color = Source.Color;
     BorderColor = Source.BorderColor;
+    HeadingColor = Source.HeadingColor;
+    CellColorOverride = Source.CellColorOverride;
+    BorderStyle = Source.BorderStyle;
+    CellBorderStyle = Source.CellBorderStyle;
     BestWidth = Source.BestWidth;
     HeadingRowCount = Source.HeadingRowCount;
     State = Source.State;

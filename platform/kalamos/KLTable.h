@@ -21,7 +21,19 @@ constexpr int kltsJustInserted = 0;
 constexpr int kltsSuppressReportSettings = 9;  // the applications' (report) settings are not saved
 // Ids of SetIntegerProperty and SetColorProperty.
 enum TKLTableIntegerPropertyId { kltipBorderWidth = 1, kltipHeadingRowCount = 2, kltipCellPadding = 3 };
-enum TKLTableColorPropertyId { kltcpColor = 1, kltcpBorderColor = 2 };
+// The outer border and the cell borders share one colour here: ids 1 and 3 both set BorderColor.
+enum TKLTableColorPropertyId {
+    kltcpColor = 0,
+    kltcpBorderColor = 1,
+    kltcpCellBorderColor = 3,
+    kltcpHeadingColor = 5,
+    kltcpCellColorOverride = 15,
+};
+// How borders are drawn. The painter draws every style as a flat line in the border colour; the
+// style is kept for the formats that tell them apart.
+enum TKLTableBorderStyle { kltbsRaised, kltbsLowered, kltbsFlat };
+// The sides of a cell whose border is drawn (TKLTableCellData::VisibleBorders).
+enum TKLCellBorderSide : unsigned { klcbLeft = 1, klcbTop = 2, klcbRight = 4, klcbBottom = 8, klcbAll = 15 };
 
 class TKLTableItemInfo;
 class TStream;
@@ -82,6 +94,7 @@ public:
     UnicodeString Hint;  // the cell's text attribute for applications
     int BestWidth = 0, BestHeight = 0;
     int VAlign = 0;
+    unsigned VisibleBorders = klcbAll;  // TKLCellBorderSide bits
     // The cell's own background picture (the file bytes and their extension), empty for none.
     std::string BackgroundImage;
     std::string BackgroundImageExt;
@@ -233,6 +246,11 @@ public:
     int BorderWidth = 1, CellBorderWidth = 1;
     int CellPadding = 2, CellHSpacing = 0, CellVSpacing = 0;
     TColor Color = clNone, BorderColor = clBlack;
+    // The background of heading-row cells that have no colour of their own; clNone: none.
+    TColor HeadingColor = clNone;
+    // Not clNone: drawn in place of every cell's own background colour (a preview without them).
+    TColor CellColorOverride = clNone;
+    TKLTableBorderStyle BorderStyle = kltbsFlat, CellBorderStyle = kltbsFlat;
     int BestWidth = 0;
     int HeadingRowCount = 0;
     std::vector<int> ColWidths;   // best widths, 0 = automatic

@@ -68,7 +68,7 @@ bool TSplitter::WidgetEvent(QEvent& Event) {
             }
             break;
         case QEvent::MouseMove:
-            if (FDragging) Drag(Pos(Event) - FStartPos);
+            if (FDragging && ResizeStyle == rsUpdate) Drag(Pos(Event) - FStartPos);
             break;
         case QEvent::MouseButtonRelease:
             if (FDragging) Drag(Pos(Event) - FStartPos);

@@ -16,6 +16,9 @@
 class QButtonGroup;
 class TBitmap;
 
+// Whether the panes follow a splitter while it is dragged (rsUpdate) or once it is let go (rsPattern).
+enum TResizeStyle { rsPattern, rsUpdate };
+
 // A bar between two docked panes: dragging it resizes the pane docked just before it on its side.
 class TSplitter : public TControl {
     KL_DECLARE_CLASS(TSplitter, TControl)
@@ -23,6 +26,7 @@ public:
     explicit TSplitter(TComponent* AOwner);
     // The smallest size of either pane (the resized one and the rest of the parent's area).
     int MinSize = 30;
+    TResizeStyle ResizeStyle = rsUpdate;
     // Asked before each new size while dragging; Accept false (or a changed NewSize) decides.
     std::function<void(TObject& Sender, int& NewSize, bool& Accept)> OnCanResize;
     TNotifyEvent OnMoved;

@@ -187,7 +187,7 @@ TEST_F(TShapePropDialog, EveryPageIsAppliedAsOneUndoStepAndStoredAsDefaults) {
         UserCheck(*F.cbDefault, true);
         ClickOk(F);
     });
-    ASSERT_TRUE(KLAExecuteItemProperties(*E, &Form, &Panel));
+    ASSERT_TRUE(KLAShowItemProperties(*E, Application(), &Panel, true, &Form));
 
     TKLShapeItemInfo* S = dynamic_cast<TKLShapeItemInfo*>(E->GetCurrentItem());
     ASSERT_TRUE(S);
@@ -247,8 +247,8 @@ TEST_F(TShapePropDialog, CancelOrAnUncheckedDefaultsBoxChangesNoAction) {
         TypeSpin(*F.seShapeMiddlePercent, 30);
         ClickCancel(F);
     });
-    EXPECT_TRUE(KLAExecuteItemProperties(*E, &Form, &Panel));
-    EXPECT_FALSE(KLAExecuteItemProperties(*E, &Form, &Panel));
+    EXPECT_TRUE(KLAShowItemProperties(*E, Application(), &Panel, true, &Form));
+    EXPECT_FALSE(KLAShowItemProperties(*E, Application(), &Panel, true, &Form));
     EXPECT_EQ(A->ShapeProperties().MiddlePercent(), 50);
     EXPECT_EQ(Current().ShapeProperties().MiddlePercent(), 20);
 }
@@ -268,13 +268,13 @@ TEST_F(TShapePropDialog, SwitchingTheShiftTypeConvertsTheShift) {
         UserSelectIndex(*F.cmbVShiftType, 1);
         ClickOk(F);
     });
-    ASSERT_TRUE(KLAExecuteItemProperties(*E, &Form, &Panel));
+    ASSERT_TRUE(KLAShowItemProperties(*E, Application(), &Panel, true, &Form));
     EXPECT_TRUE(Current().VShiftAbs);
     EXPECT_EQ(Current().VShift, 300);  // 20 pixels in twips
 }
 
 TEST_F(TShapePropDialog, AnItemThatIsNoShapeHasNoDialog) {
     E->SetSelectionBounds(0, 3, 0, 3);
-    EXPECT_FALSE(KLAExecuteItemProperties(*E, &Form, &Panel));
+    EXPECT_FALSE(KLAShowItemProperties(*E, Application(), &Panel, true, &Form));
 }
 }  // namespace

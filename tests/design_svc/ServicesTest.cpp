@@ -4,7 +4,12 @@
 
 #include <cmath>
 
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
 #include "KLReportLocalize.h"
+#include "editor/KLEditorWidget.h"
 #include "kalamos/KLEdit.h"
 #include "kalamos/KLTable.h"
 #include "kalamosactions/KLAControlPanel.h"
@@ -14,6 +19,7 @@
 #include "rtl/KLStrings.h"
 #include "vcl/KLColorCombo.h"
 #include "vcl/KLForms.h"
+#include "vcl/KLSpinEdit.h"
 #include "vcl/nonvisual/KLDialogs.h"
 #include "vcl/testing/KLDialogTesting.h"
 
@@ -170,6 +176,65 @@ TEST(EditorActions, DisableThemselvesForDocumentModesTheyCannotServe) {
         EXPECT_EQ(Plain->Enabled(), C.PlainEnabled);
         EXPECT_EQ(Table->Enabled(), C.TableEnabled);
     }
+}
+
+// Length spin edits take the decimals and step of the units they show, and the panel's units.
+TEST(LengthSpinEdits, FollowTheUnitsTheyShow) {
+    std::unique_ptr<TForm> Form(CreateForm<TForm>(nullptr));
+    auto* Spin = new TKLSpinEdit(Form.get());
+    struct TCase {
+        TKLUnits Units;
+        bool IntegerOnly;
+        int Digits;
+        long double Increment, Max;
+    };
+    for (const TCase& C :
+         {TCase{klunPixels, true, 0, 1, 10000}, TCase{klunCm, false, 2, 0.1L, 10000 * 2.54L / 96},
+          TCase{klunPoints, false, 1, 0.5L, 7500}}) {
+        SCOPED_TRACE(C.Units);
+        UpdateLengthSpinEditForUnits(Spin, C.Units, true);
+        EXPECT_EQ(Spin->IntegerOnly(), C.IntegerOnly);
+        EXPECT_EQ(Spin->Digits(), C.Digits);
+        EXPECT_DOUBLE_EQ(double(Spin->Increment()), double(C.Increment));
+        EXPECT_DOUBLE_EQ(double(Spin->MaxValue()), double(C.Max));
+        EXPECT_EQ(Spin->MinValue(), 0);
+    }
+    UpdateLengthSpinEditForUnits(Spin, klunMm, false);
+    EXPECT_LT(Spin->MinValue(), 0);
+
+    // A dialog prepares them in its panel's display units, or their fine units.
+    TKLAControlPanel Panel(nullptr);
+    Panel.UnitsDisplay = klunInches;
+    std::unique_ptr<TfrmKLBase> Dialog(CreateForm<TfrmKLBase>(nullptr, &Panel, false));
+    Dialog->UpdateLengthSpinEdit(Spin, false, true);
+    EXPECT_EQ(Spin->Digits(), 2);
+    EXPECT_DOUBLE_EQ(double(Spin->Increment()), 0.05);
+    Dialog->UpdateLengthSpinEdit(Spin, true, true);  // points
+    EXPECT_DOUBLE_EQ(double(Spin->MaxValue()), 7500);
+    Spin->SetValue(2.25L);
+    EXPECT_EQ(Spin->Text(), u"2.3");  // one decimal of a point
+}
+
+// An action that closed a pop-up hands the focus back to the editor's window.
+TEST(EditorServices, SetFocusSilentFocusesTheWindowShowingTheEditor) {
+    TCustomKalamosEdit Editor(nullptr);
+    Editor.SetFocusSilent();  // no window shows it yet: nothing happens
+    {
+        QWidget Window;
+        auto* Layout = new QVBoxLayout(&Window);
+        auto* Other = new QLineEdit(&Window);
+        auto* View = new TKLEditorWidget(&Editor, &Window);
+        Layout->addWidget(Other);
+        Layout->addWidget(View);
+        Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+        Other->setFocus();
+        ASSERT_TRUE(Other->hasFocus());
+        Editor.SetFocusSilent();
+        EXPECT_TRUE(View->hasFocus());
+    }
+    Editor.SetFocusSilent();  // the window is gone: nothing happens
+    EXPECT_FALSE(Editor.FocusWindow);
 }
 
 }  // namespace

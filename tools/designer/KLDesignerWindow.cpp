@@ -194,7 +194,6 @@ TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
             if (!FOutsideChange) return;
             FOutsideChange = false;
             FEditorWidget->Relayout();
-            FEditorWidget->setFocus();  // back from the palette or dialog that made the change
             UpdateTitle();
             UpdateActions();
         });
@@ -286,7 +285,8 @@ void TKLDesignerWindow::BuildActions() {
     // The dialog registered for the item at the caret; what it stores as defaults goes to the actions
     // that insert such items.
     Make(Format, "actObjectProperties", tr("&Object properties..."), {}, [this] {
-        if (KLAExecuteItemProperties(*FEditor, FReportActions.get(), nullptr)) FEditorWidget->Relayout();
+        if (KLAShowItemProperties(*FEditor, ::Application(), nullptr, FEditor->GetUseThemes(), FReportActions.get()))
+            FEditorWidget->Relayout();
     });
     QMenu* Insert = menuBar()->addMenu(tr("&Insert"));
     Bar->addAction(Make(Insert, "actInsertTable", tr("&Table..."), {}, [this] { InsertTable(); }));

@@ -190,7 +190,8 @@ void TklrActionInsertShape::ShowInsertDialog(TCustomKalamosEdit* Edit, const TRe
 }
 
 void TklrActionInsertShape::InsertFormDestroy(TfrmKLShapeInsert& Palette) {
-    if (!Palette.Cancelled() && FEdit && FItem && Palette.PrepareItem()) {
+    const bool Decided = !Palette.Cancelled() && FEdit;
+    if (Decided && FItem && Palette.PrepareItem()) {
         // The palette drew without the frame; the inserted shape has the action's.
         const TKLStyle& Style = FEdit->GetKLStyle();
         auto Length = [this, &Style](int Value) {
@@ -203,6 +204,7 @@ void TklrActionInsertShape::InsertFormDestroy(TfrmKLShapeInsert& Palette) {
         FItem->BackgroundColor = BackgroundColor;
         (void)FEdit->InsertItem(UnicodeString(), std::move(FItem));  // a refused item is freed there
     }
+    if (Decided) FEdit->SetFocusSilent();  // back to the editor's window, which the palette had
     FItem.reset();
     FInsertShapeDialog = nullptr;
     ReleaseEdit();

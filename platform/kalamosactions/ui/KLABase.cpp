@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kalamosactions/KLAStrings.h"
 #include "kalamosactions/ui/KLAActions.h"
 
 namespace {
@@ -83,4 +84,9 @@ void KLALanguageChanged(const TKLAControlPanel* Panel) {
     for (TfrmKLBase* F : std::vector<TfrmKLBase*>(OpenForms()))
         if (&F->GetControlPanel() == Target) F->Localize();
     KLALocalizeActions(Target);
+}
+
+void TfrmKLBase::UpdateLengthSpinEdit(TControl* SpinEdit, bool FineUnits, bool NonNegative) const {
+    const TKLUnits Units = FineUnits ? KLA_GetFineUnits(FControlPanel) : GetControlPanel().UnitsDisplay;
+    UpdateLengthSpinEditForUnits(SpinEdit, Units, NonNegative);
 }

@@ -12,6 +12,8 @@
 #include "kalamosactions/ui/KLAControlUtils.h"
 #include "vcl/KLForms.h"
 
+class TColorDialog;
+
 // The zoom of the dialogs of a panel (nil: the main panel), in percent (100 by default).
 int KLAGetDialogZoomPercent(const TKLAControlPanel* Panel);
 // Sets the main panel's dialog zoom (clamped to 25..400).
@@ -39,13 +41,22 @@ public:
     // The client size the dialog wants; false keeps the present one.
     virtual bool GetMyClientSize(int& /*Width*/, int& /*Height*/) { return false; }
     // Sizes the form to GetMyClientSize (when it answers true).
-    void AdjustFormSize();
+    virtual void AdjustFormSize();
+    // Hands the program's shared colour dialog to the dialog's colour pickers (nil: none); the base
+    // has no pickers.
+    virtual void SetColorDialog(TColorDialog* /*Dialog*/) {}
+    // After OK: lets a dialog that offers "use as defaults" pass its values on to the components of
+    // Owner that insert new objects. The base passes nothing.
+    virtual void ApplyDefaults(TComponent* /*Owner*/) {}
     // Runs after every change of the form's size; the base does nothing.
     virtual void DoFormResize() {}
 
     // Places the OK, Cancel and (when shown) Help buttons in a row at Top, left to right, separated by
     // Gap, the last one's right edge at Right.
     void SetOKCancelHelpButtonsPositions(int Top, int Right, int Gap);
+    // Prepares a spin edit for a length in the panel's display units (FineUnits: its fine units,
+    // KLA_GetFineUnits), from 0 when NonNegative (UpdateLengthSpinEditForUnits).
+    void UpdateLengthSpinEdit(TControl* SpinEdit, bool FineUnits, bool NonNegative) const;
     // Makes the dialog's OK button (the default, closing with mrOk) and Cancel button (Escape, closing
     // with mrCancel), anchored to the bottom right; place them with SetOKCancelHelpButtonsPositions.
     void MakeOkCancelButtons(TButton*& Ok, TButton*& Cancel);

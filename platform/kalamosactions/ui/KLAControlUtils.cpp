@@ -133,6 +133,24 @@ void UpdateLengthSpinEdit(TControl* SpinEdit, bool AllowNegative, bool Fine) {
     S->SetIncrement(Fine ? 0.5L : 1);
 }
 
+void UpdateLengthSpinEditForUnits(TControl* SpinEdit, TKLUnits Units, bool NonNegative) {
+    auto* S = dynamic_cast<TKLSpinEdit*>(SpinEdit);
+    if (!S) return;
+    struct TSteps {
+        int Digits;
+        long double Increment;
+    };
+    // By TKLUnits: inches, cm, mm, picas, pixels, points.
+    static constexpr TSteps Steps[] = {{2, 0.05L}, {2, 0.1L}, {1, 0.5L}, {2, 0.1L}, {0, 1}, {1, 0.5L}};
+    const TSteps Step = Units >= klunInches && Units <= klunPoints ? Steps[Units] : Steps[klunPixels];
+    const long double Largest = TKLStyle::StandardPixelsToKLUnits(10000, Units);
+    S->SetMaxValue(Largest);
+    S->SetMinValue(NonNegative ? 0 : -Largest);
+    S->SetIntegerOnly(Step.Digits == 0);
+    S->SetDigits(Step.Digits);
+    S->SetIncrement(Step.Increment);
+}
+
 TComponent* KLAFindComponentByClass(TComponent* Owner, TClass Class) {
     for (int I = 0; Owner && I < Owner->ComponentCount(); ++I)
         if (Owner->Components(I)->InheritsFrom(Class)) return Owner->Components(I);

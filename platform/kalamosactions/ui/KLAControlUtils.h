@@ -4,6 +4,7 @@
 //
 // "X box" means a combo box or a list box (a check list box included).
 #pragma once
+#include "kalamos/KLStyle.h"
 #include "rtl/KLStringList.h"
 #include "vcl/KLControls.h"
 
@@ -50,6 +51,10 @@ void SetPageControlActivePage(TControl* PageControl, TControl* TabSheet);
 // Prepares a spin edit for a length in screen pixels: whole pixels, step 1, from 0 (or -10000 when
 // AllowNegative) to 10000; Fine allows a tenth of a pixel with step 0.5.
 void UpdateLengthSpinEdit(TControl* SpinEdit, bool AllowNegative, bool Fine);
+// Prepares a spin edit for a length shown in Units, with the decimals and step that suit them (whole
+// pixels; a tenth of a millimetre or point; a hundredth of a centimetre, inch or pica), up to 10000
+// pixels' worth, and from 0 when NonNegative (else from minus that).
+void UpdateLengthSpinEditForUnits(TControl* SpinEdit, TKLUnits Units, bool NonNegative);
 
 // The first component of Owner of class Class (or a descendant), in order; nullptr when none.
 TComponent* KLAFindComponentByClass(TComponent* Owner, TClass Class);

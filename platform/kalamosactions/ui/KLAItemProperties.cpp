@@ -47,12 +47,12 @@ std::unique_ptr<TfrmKLCustomItemProperties> CreateItemPropertiesForm(const TCust
     return R && R->Factory ? R->Factory(Owner, Panel, UseThemes) : nullptr;
 }
 
-bool KLAExecuteItemProperties(TCustomKalamosEdit& Editor, TComponent* DefaultsOwner,
-                              TKLAControlPanel* Panel) {
+bool KLAShowItemProperties(TCustomKalamosEdit& Editor, TComponent* Owner, TKLAControlPanel* Panel,
+                           bool UseThemes, TComponent* DefaultsOwner) {
     const TCustomKLItemInfo* Item = Editor.GetCurrentItem();
     if (!Item) return false;
     std::unique_ptr<TfrmKLCustomItemProperties> Form =
-        CreateItemPropertiesForm(*Item, Application(), Panel, Editor.GetUseThemes());
+        CreateItemPropertiesForm(*Item, Owner, Panel, UseThemes);
     if (!Form) return false;
     Form->SetColorDialog(KLAPanelOrMain(Panel).ColorDialog());
     if (!Form->SetItem(Editor) || Form->ShowModal() != mrOk) return false;

@@ -6,7 +6,6 @@
 
 #include "kalamosactions/ui/KLABase.h"
 
-class TColorDialog;
 class TCustomKalamosEdit;
 class TCustomKLItemInfo;
 
@@ -18,11 +17,6 @@ public:
     virtual bool SetItem(TCustomKalamosEdit& /*Editor*/) { return false; }
     // Writes the dialog's values to the editor's current item (as undoable changes).
     virtual void GetItem(TCustomKalamosEdit& /*Editor*/) {}
-    // After GetItem: stores the dialog's values as defaults of new items in the actions owned by Owner
-    // (when the dialog offers it and the user asked for it). The base stores nothing.
-    virtual void ApplyDefaults(TComponent* /*Owner*/) {}
-    // The colour dialog the dialog's colour pickers ask through (nullptr: none).
-    virtual void SetColorDialog(TColorDialog* /*Dialog*/) {}
 };
 
 using TKLItemPropertiesFormFactory = std::function<std::unique_ptr<TfrmKLCustomItemProperties>(
@@ -45,8 +39,11 @@ TClass FindItemPropertiesForm(const TCustomKLItemInfo& Item);
 std::unique_ptr<TfrmKLCustomItemProperties> CreateItemPropertiesForm(const TCustomKLItemInfo& Item,
                                                                      TComponent* Owner,
                                                                      TKLAControlPanel* Panel, bool UseThemes);
-// Edits the editor's current item in its registered dialog: made for Panel, given the panel's colour
-// dialog, loaded (SetItem), shown, and on OK written back (GetItem) and stored as defaults of the
-// actions owned by DefaultsOwner (ApplyDefaults); freed in every case. False when no dialog is
-// registered for the item, the dialog cannot edit it, or the user cancelled.
-bool KLAExecuteItemProperties(TCustomKalamosEdit& Editor, TComponent* DefaultsOwner, TKLAControlPanel* Panel);
+
+// Opens the registered dialog for the current item of Editor: made with Owner, the editor's panel and
+// themes flag; given the panel's colour dialog; loaded (SetItem); on OK written back to the item
+// (GetItem) and its defaults passed to DefaultsOwner's components (ApplyDefaults). False, showing
+// nothing, when there is no current item, no dialog is registered for it, or the dialog cannot edit
+// it; false also when the user cancels.
+bool KLAShowItemProperties(TCustomKalamosEdit& Editor, TComponent* Owner, TKLAControlPanel* Panel,
+                           bool UseThemes, TComponent* DefaultsOwner);
