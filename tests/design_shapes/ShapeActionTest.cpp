@@ -96,12 +96,15 @@ TEST_F(TPaletteRun, ChoosingACellInsertsItsShapeWithTheActionsFrame) {
     A->OuterHSpacing = 4;
     A->OuterVSpacing = 5;
     A->BackgroundColor = clYellow;
+    int Focused = 0;
+    E->FocusWindow = [&Focused] { ++Focused; };
     TfrmKLShapeInsert* P = Open();
     ASSERT_TRUE(P);
     EXPECT_EQ(P->Item->Spacing, 0);  // the palette draws without the frame
     Choose(*P, 0, 1);                // cell 10: a three-point star
     ProcessEvents();
     EXPECT_FALSE(A->InsertShapeDialog());
+    EXPECT_EQ(Focused, 1);  // the editor's window has the focus back
     auto S = Shapes(*E);
     ASSERT_EQ(S.size(), 1u);
     EXPECT_EQ(S[0]->ShapeProperties().Shape(), klrshStar);

@@ -285,7 +285,8 @@ void TKLDesignerWindow::BuildActions() {
     // The dialog registered for the item at the caret; what it stores as defaults goes to the actions
     // that insert such items.
     Make(Format, "actObjectProperties", tr("&Object properties..."), {}, [this] {
-        if (KLAShowItemProperties(*FEditor, ::Application(), nullptr, FEditor->GetUseThemes(), FReportActions.get()))
+        if (KLAShowItemProperties(*FEditor, ::Application(), nullptr, FEditor->GetUseThemes(),
+                                  FReportActions.get()))
             FEditorWidget->Relayout();
     });
     QMenu* Insert = menuBar()->addMenu(tr("&Insert"));

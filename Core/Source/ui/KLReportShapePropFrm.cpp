@@ -28,10 +28,11 @@ void Limits(TKLSpinEdit& S, long double Min, long double Max, long double Step, 
     S.SetIntegerOnly(Digits == 0);
     S.SetDigits(Digits);
 }
-// Lengths shown in Units: whole numbers for pixels and points, decimals for the larger units.
+// A length shown in Units (the decimals and step that suit them), within Min..Max.
 void LengthLimits(TKLSpinEdit& S, TKLUnits Units, long double Min, long double Max) {
-    const bool Small = Units == klunPixels || Units == klunPoints;
-    Limits(S, Min, Max, Small ? 1 : 0.1L, Small ? 0 : 2);
+    UpdateLengthSpinEditForUnits(&S, Units, Min >= 0);
+    S.SetMinValue(Min);
+    S.SetMaxValue(Max);
 }
 UnicodeString Padded(const UnicodeString& S) {
     return u" " + S + u" ";
