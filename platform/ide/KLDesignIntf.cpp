@@ -23,9 +23,23 @@ void TStringProperty::SetValue(const UnicodeString& Value) {
 // ---- packages -------------------------------------------------------------------------------------
 
 namespace {
-template <class V>
-void AddOnce(std::vector<V>& List, const V& Value) {
-    if (std::find(List.begin(), List.end(), Value) == List.end()) List.push_back(Value);
+// The distinct values of Key among the entries, in the order of first use.
+template <class E>
+std::vector<UnicodeString> KeysOf(const std::vector<E>& Entries, UnicodeString E::*Key) {
+    std::vector<UnicodeString> Result;
+    for (const E& Entry : Entries)
+        if (std::find(Result.begin(), Result.end(), Entry.*Key) == Result.end()) Result.push_back(Entry.*Key);
+    return Result;
+}
+
+// The classes of the entries whose Key is Value, in the order registered.
+template <class E>
+std::vector<TClass> ClassesWith(const std::vector<E>& Entries, UnicodeString E::*Key,
+                                const UnicodeString& Value) {
+    std::vector<TClass> Result;
+    for (const E& Entry : Entries)
+        if (Entry.*Key == Value) Result.push_back(Entry.Class);
+    return Result;
 }
 
 UnicodeString UpperName(TClass Class) {
@@ -87,16 +101,11 @@ void TKLDesignRegistry::RegisterComponentEditor(TClass ComponentClass, TClass Ed
 // ---- palette --------------------------------------------------------------------------------------
 
 std::vector<UnicodeString> TKLDesignRegistry::Pages() const {
-    std::vector<UnicodeString> Result;
-    for (const auto& E : FPalette) AddOnce(Result, E.Page);
-    return Result;
+    return KeysOf(FPalette, &TPaletteEntry::Page);
 }
 
 std::vector<TClass> TKLDesignRegistry::ComponentsOn(const UnicodeString& Page) const {
-    std::vector<TClass> Result;
-    for (const auto& E : FPalette)
-        if (E.Page == Page) Result.push_back(E.Class);
-    return Result;
+    return ClassesWith(FPalette, &TPaletteEntry::Page, Page);
 }
 
 UnicodeString TKLDesignRegistry::PageOf(TClass Class) const {
@@ -128,16 +137,11 @@ const TKLDesignRegistry::TActionEntry* TKLDesignRegistry::FindAction(TClass Acti
 }
 
 std::vector<UnicodeString> TKLDesignRegistry::ActionCategories() const {
-    std::vector<UnicodeString> Result;
-    for (const auto& E : FActions) AddOnce(Result, E.Category);
-    return Result;
+    return KeysOf(FActions, &TActionEntry::Category);
 }
 
 std::vector<TClass> TKLDesignRegistry::ActionsIn(const UnicodeString& Category) const {
-    std::vector<TClass> Result;
-    for (const auto& E : FActions)
-        if (E.Category == Category) Result.push_back(E.Class);
-    return Result;
+    return ClassesWith(FActions, &TActionEntry::Category, Category);
 }
 
 UnicodeString TKLDesignRegistry::CategoryOf(TClass ActionClass) const {
