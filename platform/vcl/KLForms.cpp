@@ -115,10 +115,12 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TForm::ScaleBy(int M, int D) {
     if (M == D || D == 0 || !Dialog()) return;
     DisableAlign();
+    // The size is read before the scaled limits apply, so that a form at its minimum is scaled once.
+    const int W = MulDiv(Width(), M, D), H = MulDiv(Height(), M, D);
     TSizeConstraints C = Constraints();
     for (int* V : {&C.MinWidth, &C.MinHeight, &C.MaxWidth, &C.MaxHeight}) *V = MulDiv(*V, M, D);
     SetConstraints(C);
-    SetBounds(Left(), Top(), MulDiv(Width(), M, D), MulDiv(Height(), M, D));
+    SetBounds(Left(), Top(), W, H);
     TControlFont F = Font();
     if (F.Height == 0) F.Height = -QFontInfo(Dialog()->font()).pixelSize();
     F.Height = MulDiv(F.Height, M, D);
