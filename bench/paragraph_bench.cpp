@@ -1,6 +1,6 @@
 // One long paragraph: many fields (failing ones, and values holding a line break), many "{{" escapes,
-// and deeply nested conditional blocks. The time per element must not grow with their number, so the
-// passes over a paragraph stay linear (the fitted complexity is printed).
+// deeply nested conditional blocks and blocks without endif. The time per element must not grow
+// with their number, so the passes over a paragraph stay linear (the fitted complexity is printed).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -47,6 +47,9 @@ void Escapes(benchmark::State& State) {
 void NestedConditions(benchmark::State& State) {
     RunParagraph(State, u"{$if 1=1}a", u"{$endif}");
 }
+void UnmatchedConditions(benchmark::State& State) {
+    RunParagraph(State, u"{$if 1=1}a");
+}
 
 }  // namespace
 
@@ -58,6 +61,11 @@ BENCHMARK(LineBreakValues)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Escapes)->RangeMultiplier(4)->Range(1000, 64000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(NestedConditions)
+    ->RangeMultiplier(2)
+    ->Range(500, 4000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(UnmatchedConditions)
     ->RangeMultiplier(2)
     ->Range(500, 4000)
     ->Complexity()

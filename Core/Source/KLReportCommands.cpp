@@ -44,7 +44,7 @@ bool EvaluateCondition(TKLReportRun Run, TKLReportGenerationSession& Session, co
 // The next field code of Text at or after From (0-based), by the brace rules of the scan: "{{" is an
 // escaped brace, "}}" inside a code an escaped closing brace, a "{" at the end opens nothing, an
 // unclosed code is text. Start is the "{", End just after the "}".
-bool FindNextCode(const UnicodeString& Text, size_t From, size_t& Start, size_t& End, UnicodeString& Code) {
+bool FindNextCode(const UnicodeString& Text, size_t From, size_t& Start, size_t& End) {
     size_t I = From;
     while (I < Text.size()) {
         if (Text[I] != u'{') {
@@ -56,12 +56,9 @@ bool FindNextCode(const UnicodeString& Text, size_t From, size_t& Start, size_t&
             I += 2;
             continue;
         }
-        Code.clear();
         for (size_t J = I + 1; J < Text.size(); ++J) {
-            if (Text[J] != u'}') {
-                Code += Text[J];
-            } else if (J + 1 < Text.size() && Text[J + 1] == u'}') {
-                Code += u'}';
+            if (Text[J] != u'}') continue;
+            if (J + 1 < Text.size() && Text[J + 1] == u'}') {
                 ++J;
             } else {
                 Start = I;
@@ -72,6 +69,16 @@ bool FindNextCode(const UnicodeString& Text, size_t From, size_t& Start, size_t&
         return false;
     }
     return false;
+}
+
+// The text of the code found at [Start, End), its "}}" escapes resolved.
+UnicodeString CodeText(const UnicodeString& Text, size_t Start, size_t End) {
+    UnicodeString Code;
+    for (size_t J = Start + 1; J + 1 < End; ++J) {
+        Code += Text[J];
+        if (Text[J] == u'}') ++J;
+    }
+    return Code;
 }
 
 // The command of a "$" code and the text after its word.
@@ -88,6 +95,8 @@ TKLReportCommand CommandOfCode(const UnicodeString& Code, UnicodeString& Rest) {
 class TKLBlockMatcher {
 public:
     enum TKind { klbkOther, klbkElse, klbkEndIf };
+    // Depth: the inner blocks already open.
+    explicit TKLBlockMatcher(int Depth = 0) : FDepth(Depth) {}
     TKind Feed(TKLReportCommand Cmd) {
         switch (Cmd) {
             case klrcIfDef:
@@ -115,21 +124,22 @@ struct TCodePlace {
     int Start = 0, End = 0;  // 1-based; End just after the code
 };
 
-// Finds the else and the endif that match a conditional opened at (ItemNo, Pos). Found: the endif
-// was found. The proceed flag.
+// Finds the else and the endif that match a conditional opened before (ItemNo, Pos), searching from
+// there with Depth inner blocks open and Else as found so far. Found: the endif was found. The
+// proceed flag.
 bool FindElseEndIf(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos,
                    const UnicodeString& OpenCode, TKLReportGenerationSession& Session, TCodePlace& Else,
-                   TCodePlace& EndIf, bool& Found) {
+                   TCodePlace& EndIf, bool& Found, int Depth = 0) {
     Found = false;
-    TKLBlockMatcher Block;
+    TKLBlockMatcher Block(Depth);
     for (int i = ItemNo; i < KLData.ItemCount(); ++i) {
         if (KLData.GetItemStyle(i) < 0) continue;
         const UnicodeString& Text = KLData.GetItemTextW(i);
         size_t From = i == ItemNo ? size_t(std::max(Pos - 1, 0)) : 0, Start, End;
-        UnicodeString Code;
-        while (FindNextCode(Text, From, Start, End, Code)) {
+        while (FindNextCode(Text, From, Start, End)) {
             From = End;
-            if (Code.empty() || Code[0] != u'$') continue;
+            if (Text[Start + 1] != u'$') continue;
+            const UnicodeString Code = CodeText(Text, Start, End);
             UnicodeString Rest;
             const TKLBlockMatcher::TKind Kind = Block.Feed(CommandOfCode(Code, Rest));
             if (Kind == TKLBlockMatcher::klbkOther) continue;
@@ -150,19 +160,114 @@ bool FindElseEndIf(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos,
     return Run.ShowError(klrgeCommandUnmatched, &Session, OpenCode);
 }
 
+bool IsOpening(TKLReportCommand Command) {
+    return Command == klrcIf || Command == klrcIfDef || Command == klrcIfNDef;
+}
+
+}  // namespace
+
+void TKLConditionalTable::CodeCut() {
+    if (FCurrent < 0) return;
+    do ++FCurrent;
+    while (FCurrent < int(FCodes.size()) && FCodes[size_t(FCurrent)].Deleted);
+    if (FCurrent >= int(FCodes.size())) Drop();  // a code the table never saw: it is out of step
+}
+
+void TKLConditionalTable::Fill(const UnicodeString& Text, size_t From, const UnicodeString& Code) {
+    FCodes.assign(1, TCode());
+    FCodes[0].Text = Code;
+    // The same depth rule as the search: an else or endif belongs to the innermost open block.
+    std::vector<int> Open{0};
+    size_t Next = From, Start, End;
+    while (FindNextCode(Text, Next, Start, End)) {
+        Next = End;
+        TCode C;
+        C.Start = Start - From;
+        C.End = End - From;
+        if (Text[Start + 1] == u'$') {
+            C.Text = CodeText(Text, Start, End);
+            UnicodeString Rest;
+            const TKLReportCommand Command = CommandOfCode(C.Text, Rest);
+            const int Index = int(FCodes.size());
+            const bool HasParam = !Trim(Rest).empty();
+            if (IsOpening(Command)) {
+                Open.push_back(Index);
+            } else if (Command == klrcElse && !Open.empty()) {
+                TCode& Block = FCodes[size_t(Open.back())];
+                if (Block.Else >= 0 || HasParam)
+                    Block.Clean = false;
+                else
+                    Block.Else = Index;
+            } else if (Command == klrcEndIf && !Open.empty()) {
+                TCode& Block = FCodes[size_t(Open.back())];
+                if (HasParam) Block.Clean = false;
+                Block.EndIf = Index;
+                Open.pop_back();
+            }
+        }
+        FCodes.push_back(std::move(C));
+    }
+    for (size_t I = 0; I < Open.size(); ++I) FCodes[size_t(Open[I])].OpenAtEnd = int(Open.size() - 1 - I);
+    FCurrent = 0;
+}
+
+bool TKLConditionalTable::Place(const UnicodeString& Text, size_t At, int Index, size_t& Start,
+                                size_t& End) const {
+    const TCode& Current = FCodes[size_t(FCurrent)];
+    const TCode& C = FCodes[size_t(Index)];
+    Start = At + (C.Start - Current.End);
+    End = At + (C.End - Current.End);
+    return End <= Text.size() && Text[Start] == u'{' && Text[End - 1] == u'}' &&
+           CodeText(Text, Start, End) == C.Text;
+}
+
+TKLConditionalTable::TAnswer TKLConditionalTable::Find(const UnicodeString& Text, size_t At,
+                                                       const UnicodeString& Code, size_t& ElseStart,
+                                                       size_t& ElseEnd, size_t& EndIfStart, size_t& EndIfEnd,
+                                                       int& Depth) {
+    if (FCurrent < 0) return klctUnknown;
+    const TCode& C = FCodes[size_t(FCurrent)];
+    if (C.Text != Code) {
+        Drop();
+        return klctUnknown;
+    }
+    if (!C.Clean) return klctUnknown;  // the search reports the error
+    ElseStart = ElseEnd = UnicodeString::npos;
+    Depth = C.OpenAtEnd;
+    if (C.Else >= 0 && !Place(Text, At, C.Else, ElseStart, ElseEnd)) {
+        Drop();
+        return klctUnknown;
+    }
+    if (C.EndIf < 0) return klctPastItem;
+    if (Place(Text, At, C.EndIf, EndIfStart, EndIfEnd)) return klctInItem;
+    Drop();
+    return klctUnknown;
+}
+
+void TKLConditionalTable::BlockDone(bool Condition) {
+    const TCode& C = FCodes[size_t(FCurrent)];
+    auto Delete = [this](int From, int To) {
+        for (int I = From; I <= To; ++I) FCodes[size_t(I)].Deleted = true;
+    };
+    if (!Condition) Delete(FCurrent + 1, C.Else >= 0 ? C.Else : C.EndIf);
+    if (Condition && C.Else >= 0) Delete(C.Else, C.EndIf);
+    Delete(C.EndIf, C.EndIf);
+}
+
+namespace {
+
 // Deletes characters From..To - 1 of a text item; an item left empty is deleted unless it is the
 // text of a list marker's paragraph. Forced: also when the range is empty.
 void DeleteChars(TCustomKLData& KLData, int Item, int From, int To, bool Forced, int Current,
                  bool& ItemDeleted) {
-    UnicodeString Text = KLData.GetItemTextW(Item);
-    size_t A = size_t(std::clamp(From - 1, 0, int(Text.size())));
-    size_t B = size_t(std::clamp(To - 1, 0, int(Text.size())));
+    UnicodeString NoText;  // an item without text of its own: nothing to delete, it counts as empty
+    UnicodeString* Text = KLItemTextForEdit(KLData, Item);
+    if (!Text) Text = &NoText;
+    size_t A = size_t(std::clamp(From - 1, 0, int(Text->size())));
+    size_t B = size_t(std::clamp(To - 1, 0, int(Text->size())));
     if (B <= A && !Forced) return;
-    if (B > A) {
-        Text.erase(A, B - A);
-        KLData.SetItemTextW(Item, Text);
-    }
-    if (!Text.empty()) return;
+    if (B > A) Text->erase(A, B - A);
+    if (!Text->empty()) return;
     const bool AfterMarker = Item > 0 && KLData.GetItemStyle(Item - 1) == klsnListMarker;
     if (AfterMarker && (Item + 1 >= KLData.ItemCount() || KLData.IsParaStart(Item + 1))) return;
     KLData.DeleteItems(Item, 1);
@@ -173,8 +278,30 @@ void DeleteChars(TCustomKLData& KLData, int Item, int From, int To, bool Forced,
 bool ConditionalBlock(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos, const UnicodeString& Code,
                       bool Condition, TKLReportGenerationSession& Session, bool& Ok, bool& ItemDeleted) {
     TCodePlace Else, EndIf;
-    bool Result = FindElseEndIf(Run, KLData, ItemNo, Pos, Code, Session, Else, EndIf, Ok);
-    if (!Ok) return Result;
+    bool Result = true;
+    TKLConditionalTable* Table = Session.Conditionals;
+    const UnicodeString* Text = KLItemTextForEdit(KLData, ItemNo);
+    const size_t At = size_t(std::max(Pos - 1, 0));
+    size_t ElseStart, ElseEnd, EndIfStart, EndIfEnd;
+    int Depth = 0;
+    if (Table && Text && !Table->Filled()) Table->Fill(*Text, At, Code);
+    const TKLConditionalTable::TAnswer Answer =
+        Table && Text ? Table->Find(*Text, At, Code, ElseStart, ElseEnd, EndIfStart, EndIfEnd, Depth)
+                      : TKLConditionalTable::klctUnknown;
+    if (Answer != TKLConditionalTable::klctUnknown && ElseStart != UnicodeString::npos)
+        Else = {ItemNo, int(ElseStart) + 1, int(ElseEnd) + 1};
+    if (Answer == TKLConditionalTable::klctInItem) {
+        Ok = true;
+        EndIf = {ItemNo, int(EndIfStart) + 1, int(EndIfEnd) + 1};
+        Table->BlockDone(Condition);
+    } else {
+        // Past the item the search goes on where the table's knowledge ends.
+        Result = Answer == TKLConditionalTable::klctPastItem
+                     ? FindElseEndIf(Run, KLData, ItemNo + 1, 1, Code, Session, Else, EndIf, Ok, Depth)
+                     : FindElseEndIf(Run, KLData, ItemNo, Pos, Code, Session, Else, EndIf, Ok);
+        if (!Ok) return Result;
+        if (Table) Table->Drop();  // the block reaches past the item: the table no longer follows it
+    }
     if (Condition) {
         if (Else.Item >= 0)
             DeleteTextRange(KLData, Else.Item, Else.Start, EndIf.Item, EndIf.End, ItemNo, ItemDeleted);

@@ -6,6 +6,8 @@
 // script only. Variables are name=value lines of the generator's and the report tables' lists.
 // Every operation returns the run's proceed flag.
 #pragma once
+#include <vector>
+
 #include "rtl/KLStringList.h"
 #include "rtl/KLUnicode.h"
 #include "KLReportFieldKinds.h"  // TKLReportFieldKindHandler
@@ -41,6 +43,57 @@ TKLReportCommand CommandFromName(const UnicodeString& Word);
 // Runs a script (nil: nothing); the stored lines are never changed. Ok: the script ran to its end.
 [[nodiscard]] bool ExecuteScript(TKLReportRun Run, const TStrings* Script,
                                  TKLReportGenerationSession& Session, bool& Ok);
+
+// The conditional blocks ahead in the text item being scanned, matched in one pass, so that each
+// block's opening command finds its else and endif without reading the codes between; the scan of a
+// text item keeps one (TKLReportGenerationSession::Conditionals) and tells it of every code it cuts
+// out. It is filled by the item's first conditional command from the item's rest, with places
+// relative to the end of that command. Filling the codes before a block never moves the text between
+// the block's opening command and its endif, and the blocks delete only whole codes, so these
+// distances stay right. A block that leaves the item is searched for from the next item on, with
+// what the table knows of the item's rest; anything else it cannot answer for certain (an error,
+// text that no longer matches) goes to the search through the document.
+class TKLConditionalTable {
+public:
+    enum TAnswer {
+        klctUnknown,   // search from the command
+        klctInItem,    // the else (if any) and the endif are in the item
+        klctPastItem,  // the endif is past the item; the else, if any, is in the item
+    };
+    // The scan cut out its next code.
+    void CodeCut();
+    // True when the table holds the blocks of the item, with the command cut last as one of them.
+    bool Filled() const { return FCurrent >= 0; }
+    // Matches the blocks of Text from From (0-based, just after the command Code that was cut there).
+    void Fill(const UnicodeString& Text, size_t From, const UnicodeString& Code);
+    // The else (npos when none) and the endif of the command cut last, as places in Text where that
+    // command stood at At (0-based); past the item, Depth is the number of its inner blocks still
+    // open at the item's end. Text that no longer matches the table drops it.
+    TAnswer Find(const UnicodeString& Text, size_t At, const UnicodeString& Code, size_t& ElseStart,
+                 size_t& ElseEnd, size_t& EndIfStart, size_t& EndIfEnd, int& Depth);
+    // The block of the command cut last was carried out (Condition its truth): the codes it deleted
+    // are never met.
+    void BlockDone(bool Condition);
+    // Stops answering (the item changed in a way the table does not follow).
+    void Drop() {
+        FCurrent = -1;
+        FCodes.clear();
+    }
+
+private:
+    struct TCode {
+        size_t Start = 0, End = 0;  // relative to the end of the first command
+        UnicodeString Text;         // of "$" codes only
+        int Else = -1, EndIf = -1;  // of the opening commands of a block
+        int OpenAtEnd = 0;          // without endif: its inner blocks still open at the item's end
+        bool Clean = true;          // the block has no misplaced or malformed else or endif
+        bool Deleted = false;
+    };
+    std::vector<TCode> FCodes;
+    int FCurrent = -1;
+    // Where code Index is in Text when the command cut last stood at At; false when it is not there.
+    bool Place(const UnicodeString& Text, size_t At, int Index, size_t& Start, size_t& End) const;
+};
 
 // Deletes the characters FirstPos..LastPos - 1 (1-based) from item FirstItem to item LastItem of
 // KLData, and the items between; an item left empty goes too (unless it is the text of a list

@@ -1,10 +1,14 @@
 // KLReportFieldCodes.cpp — scanning for field codes and dispatching them.
 #include "KLReportFieldCodes.h"
 
+#include <utility>
+
 #include "kalamos/KLData.h"
 #include "kalamos/KLItem.h"
 #include "kalamos/KLTable.h"
 #include "rtl/KLStrings.h"
+#include "KLReportCommands.h"
+#include "KLReportFieldInsert.h"
 #include "KLReportFunctions.h"
 #include "KLReportGenerationSession.h"
 #include "KLReportGenerator.h"
@@ -86,49 +90,45 @@ UnicodeString KLReportEscapeDataQueryForQueryFunction(const UnicodeString& S) {
 
 namespace {
 
-// The scanner shared by text items and strings. Escapes are resolved in S as they are met (Changed
-// tells the owner to store S); Insert fills one code that was cut out of S at Start (0-based) and
-// answers the proceed flag and where to go on: false in Resume ends the scan.
+// The scanner shared by text items and strings. It works on the text in place (an item's own text
+// in a document), resolving escapes as they are met; Insert fills one code that was cut out of the
+// text at Start (0-based) and answers the proceed flag, where to go on and the text to go on in (the
+// insertion may have moved on to another item): false in Resume ends the scan.
 //
-// S is compacted in one pass: S[0, W) is scanned text with its escapes resolved, S[W, R) the gap the
-// resolved escapes left, S[R, end) is still to read. The gap is closed, and S stored, only before a
-// code is filled and at the end, so that any number of escapes costs one pass over the text.
+// The text is compacted in one pass: [0, W) is scanned text with its escapes resolved, [W, R) the gap
+// the resolved escapes left, [R, end) is still to read. The gap is closed in the same move that cuts
+// out a code, and at the end, so that nothing outside ever sees it, the rest of the text moves once
+// per code and is never copied.
 struct TKLCodeScanner {
-    template <class FChanged, class FInsert>
-    static bool Scan(UnicodeString& S, FChanged&& Changed, FInsert&& Insert) {
+    template <class FInsert>
+    static bool Scan(UnicodeString* S, FInsert&& Insert) {
         size_t R = 0, W = 0;
         size_t Start = UnicodeString::npos;
-        bool Escaped = false;
-        while (R < S.size()) {
-            const char16_t C = S[R];
-            const bool Doubled = R + 1 < S.size() && S[R + 1] == C;
-            if (C == u'{' && Start == UnicodeString::npos && R + 1 < S.size()) {
+        while (R < S->size()) {
+            UnicodeString& T = *S;
+            const char16_t C = T[R];
+            const bool Doubled = R + 1 < T.size() && T[R + 1] == C;
+            if (C == u'{' && Start == UnicodeString::npos && R + 1 < T.size()) {
                 if (!Doubled) Start = W;
-                Escaped = Escaped || Doubled;
-                S[W++] = C;
+                T[W++] = C;
                 R += Doubled ? 2 : 1;
             } else if (C == u'}' && Start != UnicodeString::npos && Doubled) {
-                Escaped = true;
-                S[W++] = C;
+                T[W++] = C;
                 R += 2;
             } else if (C == u'}' && Start != UnicodeString::npos) {
-                S.erase(W, R - W);  // the gap: S[W] is now this closing brace
-                const UnicodeString Code = S.substr(Start + 1, W - Start - 1);
-                S.erase(Start, W - Start + 1);
-                Changed();
-                Escaped = false;
+                const UnicodeString Code = T.substr(Start + 1, W - Start - 1);
+                T.erase(Start, R + 1 - Start);  // the code, the gap and the closing brace
                 bool Resume = true;
                 size_t Next = Start;
-                if (!Insert(Code, Start, Next, Resume)) return false;
+                if (!Insert(Code, Start, Next, Resume, S)) return false;
                 if (!Resume) return true;
                 R = W = Next;
                 Start = UnicodeString::npos;
             } else {
-                S[W++] = S[R++];
+                T[W++] = T[R++];
             }
         }
-        if (W < S.size()) S.erase(W);
-        if (Escaped) Changed();
+        if (W < S->size()) S->erase(W);
         return true;
     }
 };
@@ -157,8 +157,7 @@ bool ScanString(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSession& 
     size_t Counted = 0;  // S[0, Counted) is judged: the string's quotes up to there, values skipped
     bool InQuotes = false;
     return TKLCodeScanner::Scan(
-        S, [] {},
-        [&](const UnicodeString& Code, size_t Start, size_t& Next, bool&) {
+        &S, [&](const UnicodeString& Code, size_t Start, size_t& Next, bool&, UnicodeString*&) {
             int Pos = static_cast<int>(Start) + 1;
             if (!InsertFieldInString(Run, S, Pos, Code, Session)) return false;
             Next = Pos < 1 ? 0 : std::min(S.size(), size_t(Pos - 1));
@@ -189,18 +188,29 @@ bool ProcessDataQuery(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSes
 
 bool ProcessTextItem(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo,
                      TKLReportGenerationSession& Session, bool& ItemDeleted) {
-    UnicodeString S = KLData.GetItemTextW(ItemNo);
-    if (S.find(u'{') == UnicodeString::npos) return true;
+    UnicodeString* S = KLItemTextForEdit(KLData, ItemNo);
+    if (!S || S->find(u'{') == UnicodeString::npos) return true;
+    UnicodeString NoText;  // where the scan ends when the insertion left it on an item without text
+    TKLConditionalTable Conditionals;
+    struct TKLInstalled {
+        TKLReportGenerationSession& Session;
+        TKLConditionalTable* Outer;
+        ~TKLInstalled() { Session.Conditionals = Outer; }
+    } Installed{Session, std::exchange(Session.Conditionals, &Conditionals)};
     return TKLCodeScanner::Scan(
-        S, [&] { KLData.SetItemTextW(ItemNo, S); },
-        [&](const UnicodeString& Code, size_t Start, size_t& Next, bool& Resume) {
+        S, [&](const UnicodeString& Code, size_t Start, size_t& Next, bool& Resume, UnicodeString*& Text) {
+            Conditionals.CodeCut();
             int Pos = static_cast<int>(Start) + 1;
             if (!InsertField(Run, KLData, ItemNo, Pos, Code, Session, ItemDeleted)) return false;
             if (ItemDeleted || ItemNo < 0 || ItemNo >= KLData.ItemCount()) {
                 Resume = false;
                 return true;
             }
-            S = KLData.GetItemStyle(ItemNo) >= 0 ? KLData.GetItemTextW(ItemNo) : UnicodeString();
+            Text = KLData.GetItemStyle(ItemNo) >= 0 ? KLItemTextForEdit(KLData, ItemNo) : nullptr;
+            if (!Text) {
+                NoText.clear();
+                Text = &NoText;
+            }
             Next = Pos < 1 ? 0 : size_t(Pos - 1);
             return true;
         });

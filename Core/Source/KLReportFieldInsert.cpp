@@ -1,6 +1,7 @@
 // KLReportFieldInsert.cpp — inserting text, pictures and documents at a field's place.
 #include "KLReportFieldInsert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,16 @@ int TextStyleAt(const TCustomKLData& KLData, int ItemNo) {
     return 0;
 }
 
+}  // namespace
+
+UnicodeString* KLItemTextForEdit(TCustomKLData& KLData, int ItemNo) {
+    if (ItemNo < 0 || ItemNo >= KLData.ItemCount()) return nullptr;
+    auto* Text = dynamic_cast<TKLTextItemInfo*>(KLData.GetItem(ItemNo));
+    return Text ? &Text->Text : nullptr;
+}
+
+namespace {
+
 bool IsTextItem(const TCustomKLData& KLData, int ItemNo) {
     return ItemNo >= 0 && ItemNo < KLData.ItemCount() && KLData.GetItem(ItemNo)->IsText();
 }
@@ -40,12 +51,13 @@ void InsertTextAsNewItem(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
     Pos = int(Text.size()) + 1;
 }
 
-// Inserts Text into the item's own text at Pos.
+// Inserts Text into the item's own text at Pos, in place: the rest of the item is moved, not copied.
 void InsertIntoItemText(TCustomKLData& KLData, int ItemNo, int& Pos, const UnicodeString& Text) {
-    UnicodeString S = KLData.GetItemTextW(ItemNo);
-    size_t At = Pos < 1 ? 0 : std::min(size_t(Pos - 1), S.size());
-    S.insert(At, Text);
-    KLData.SetItemTextW(ItemNo, S);
+    UnicodeString Discarded;  // an item without text of its own keeps none
+    UnicodeString* S = KLItemTextForEdit(KLData, ItemNo);
+    if (!S) S = &Discarded;
+    size_t At = Pos < 1 ? 0 : std::min(size_t(Pos - 1), S->size());
+    S->insert(At, Text);
     Pos = int(At + Text.size()) + 1;
 }
 
@@ -287,9 +299,11 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
         InsertTextAsNewItem(KLData, ItemNo, Pos, UnicodeString(), TextStyleAt(KLData, ItemNo));
         Pos = 1;
     }
-    const UnicodeString Old = KLData.GetItemTextW(ItemNo);
-    size_t Cut = Pos < 1 ? 0 : std::min(size_t(Pos - 1), Old.size());
-    const UnicodeString Head = Old.substr(0, Cut), Tail = Old.substr(Cut);
+    // The item's text is edited in place: only the rest after the insertion point is copied, once.
+    UnicodeString Discarded;
+    UnicodeString* Item = KLItemTextForEdit(KLData, ItemNo);
+    if (!Item) Item = &Discarded;
+    size_t Cut = Pos < 1 ? 0 : std::min(size_t(Pos - 1), Item->size());
 
     std::vector<UnicodeString> Lines = SplitLines(Text);
     TKLStyle* Style = KLData.GetKLStyle();
@@ -298,16 +312,20 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
         for (UnicodeString& L : Lines) L = StringReplace(L, u"\t", Blanks, rfReplaceAll);
     }
     if (Lines.size() == 1 && Lines[0].find(u'\t') == UnicodeString::npos) {
-        KLData.SetItemTextW(ItemNo, Head + Lines[0] + Tail);
+        Item->insert(Cut, Lines[0]);
         Pos = int(Cut + Lines[0].size()) + 1;
         return;
     }
     // The first line up to its first tab stays in the item; the rest becomes new items after it.
     size_t FirstTab = std::min(Lines[0].find(u'\t'), Lines[0].size());
-    KLData.SetItemTextW(ItemNo, Head + Lines[0].substr(0, FirstTab));
+    // The rest of the item goes to the end of the last line.
+    UnicodeString Tail = KLCutTextAt(*Item, Cut);
+    const int TailSize = int(Tail.size());
+    Item->append(Lines[0], 0, FirstTab);
     Pos = int(Cut + FirstTab) + 1;
     Lines[0].erase(0, FirstTab);
-    Lines.back() += Tail;
+    Tail.insert(0, Lines.back());
+    Lines.back() = std::move(Tail);
 
     const int StyleNo = KLData.GetItemStyle(ItemNo);
     const int ParaNo = KLData.GetItemPara(ItemNo);
@@ -318,21 +336,36 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
         KLData.InsertItemAt(Index++, std::move(Item));
     };
     for (size_t L = 0; L < Lines.size(); ++L) {
-        const UnicodeString& Line = Lines[L];
+        UnicodeString& Line = Lines[L];
         bool StartsPara = L > 0;
         if (Line.empty()) {
             if (StartsPara) Add(std::make_unique<TKLTextItemInfo>(StyleNo, UnicodeString()), true);
             continue;
         }
+        // Only the value is split at its tabs: the rest of the item that ends the last line stays
+        // text as it was.
+        const size_t Size = Line.size();
+        const size_t Limit = L + 1 == Lines.size() ? Size - size_t(TailSize) : Size;
         size_t Start = 0;
-        while (Start < Line.size()) {
-            size_t Tab = Line.find(u'\t', Start);
+        while (Start < Size) {
+            size_t Tab = UnicodeString::npos;
+            if (Start < Limit) {
+                const auto It = std::find(Line.begin() + Start, Line.begin() + Limit, u'\t');
+                if (It != Line.begin() + Limit) Tab = size_t(It - Line.begin());
+            }
             if (Tab == Start) {
                 Add(std::make_unique<TKLTabItemInfo>(StyleNo), StartsPara);
                 Start = Tab + 1;
             } else {
-                size_t End = Tab == UnicodeString::npos ? Line.size() : Tab;
-                Add(std::make_unique<TKLTextItemInfo>(StyleNo, Line.substr(Start, End - Start)), StartsPara);
+                const size_t End = Tab == UnicodeString::npos ? Size : Tab;
+                UnicodeString Part;
+                if (End == Size) {  // the last part keeps the line's buffer (it may hold a long rest)
+                    Line.erase(0, Start);
+                    Part = std::move(Line);
+                } else {
+                    Part = Line.substr(Start, End - Start);
+                }
+                Add(std::make_unique<TKLTextItemInfo>(StyleNo, std::move(Part)), StartsPara);
                 Start = End;
             }
             StartsPara = false;
@@ -340,7 +373,7 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
     }
     if (Index - 1 > ItemNo) {
         ItemNo = Index - 1;
-        Pos = KLData.GetOffsAfterItem(ItemNo) - int(Tail.size());
+        Pos = KLData.GetOffsAfterItem(ItemNo) - TailSize;
     }
 }
 

@@ -20,6 +20,10 @@ class TStream;
 class TGraphic;
 class TObject;
 
+// The text of the text item ItemNo, to edit in place (no copy of a long text per insertion); nullptr
+// when ItemNo is not a text item.
+UnicodeString* KLItemTextForEdit(TCustomKLData& KLData, int ItemNo);
+
 // Inserts Text in the text style StyleNo; it joins the item's own text when the item already has it.
 void InsertSingleLineTextEx(TCustomKLData& KLData, int& ItemNo, int& Pos, const UnicodeString& Text,
                             int StyleNo);

@@ -20,6 +20,7 @@
 class IKLReportValueMatrix;
 class TCustomKLData;
 class TCustomKLReportGenerator;
+class TKLConditionalTable;
 class TKLHiddenEditor;
 class TKLReportQueryProcessor;
 class TKLReportTableCellData;
@@ -84,6 +85,9 @@ public:
     // The document whose item 0 the traversal callback deleted last (so that coming back to item 0
     // is not taken for entering that document again); kept by the field-code traversal.
     TCustomKLData* FirstItemDeletedIn = nullptr;
+    // The conditional blocks of the text item being scanned, or nil (kept by the field-code scan of a
+    // text item, used by the conditional commands; not owned).
+    TKLConditionalTable* Conditionals = nullptr;
 
     int Count() const { return static_cast<int>(FItems.size()); }
     TKLReportGenerationSessionItem& Items(int Index) const { return *FItems.at(Index); }

@@ -55,8 +55,7 @@ void KLBeforeInsertInTextItem(TCustomKLData& Data, int ItemNo, int Pos, TKLInser
         State.ItemNo = ItemNo + 1;
         State.SameAsPrev = true;
     } else {
-        auto Tail = std::make_unique<TKLTextItemInfo>(T->StyleNo, T->Text.substr(Pos - 1));
-        T->Text.resize(Pos - 1);
+        auto Tail = std::make_unique<TKLTextItemInfo>(T->StyleNo, KLCutTextAt(T->Text, size_t(Pos - 1)));
         Tail->ParaNo = T->ParaNo;
         Tail->SameAsPrev = true;
         Tail->Tag = T->Tag;
@@ -67,6 +66,18 @@ void KLBeforeInsertInTextItem(TCustomKLData& Data, int ItemNo, int Pos, TKLInser
         State.ItemNo = ItemNo + 1;
         State.SameAsPrev = true;
     }
+}
+
+UnicodeString KLCutTextAt(UnicodeString& Text, size_t At) {
+    if (At > Text.size() / 2) {
+        UnicodeString Rest = Text.substr(At);
+        Text.resize(At);
+        return Rest;
+    }
+    UnicodeString Rest = std::move(Text);
+    Text.assign(Rest, 0, At);
+    Rest.erase(0, At);
+    return Rest;
 }
 
 void KLAfterInsertInTextItem(TCustomKLData& Data, TKLInsertState& State) {

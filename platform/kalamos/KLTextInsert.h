@@ -40,6 +40,11 @@ void KLBeforeInsertInTextItem(TCustomKLData& Data, int ItemNo, int Pos, TKLInser
                               bool SingleItem);
 void KLAfterInsertInTextItem(TCustomKLData& Data, TKLInsertState& State);
 
+// Cuts Text at At (0-based, at most its length): Text keeps what is before, the answer is the rest.
+// The longer part keeps the buffer, so that cutting a long text near its start moves the rest instead
+// of copying it.
+UnicodeString KLCutTextAt(UnicodeString& Text, size_t At);
+
 // A new text item at Index with the given paragraph settings.
 TKLTextItemInfo* KLInsertStringW(TCustomKLData& Data, int Index, const UnicodeString& Text, int StyleNo,
                                  int ParaNo, bool SameAsPrev, bool BR = false, bool PageBreakBefore = false);

@@ -6,6 +6,9 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -220,6 +223,26 @@ void TTabSheet::ApplyCaption(const UnicodeString& Value) {
 
 KL_IMPLEMENT_CLASS(TPageControl, TWinControl) {}
 
+namespace {
+// A tab widget that is not shown lays its pages out only once it is; until then its pages keep
+// whatever size they had. Give them the size the tab widget will give them, so that controls put on a
+// page are anchored to the page's real size.
+void SizeHiddenPages(QTabWidget& Tabs) {
+    if (Tabs.isVisible()) return;
+    auto* Stack = Tabs.findChild<QStackedWidget*>();
+    if (!Stack) return;
+    QStyleOptionTabWidgetFrame Option;
+    Option.initFrom(&Tabs);
+    Option.rect = Tabs.rect();
+    Option.lineWidth = Tabs.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &Tabs);
+    Option.shape = QTabBar::RoundedNorth;
+    Option.tabBarSize = Tabs.tabBar()->sizeHint();
+    const QRect Contents = Tabs.style()->subElementRect(QStyle::SE_TabWidgetTabContents, &Option, &Tabs);
+    Stack->setGeometry(Contents);
+    for (int I = 0; I < Stack->count(); ++I) Stack->widget(I)->setGeometry(QRect(QPoint(), Contents.size()));
+}
+}  // namespace
+
 TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner, new QTabWidget) {
     // Signals are blocked while code changes the page, so currentChanged is the user's choice.
     QObject::connect(Tabs(), &QTabWidget::currentChanged, Tabs(), [this] {
@@ -251,6 +274,13 @@ void TPageControl::Insert(TTabSheet* Page) {
     // Lay the pages out now, so that controls on them are anchored to the page's real size.
     QResizeEvent Resize(Tabs()->size(), Tabs()->size());
     QApplication::sendEvent(Tabs(), &Resize);
+    SizeHiddenPages(*Tabs());
+}
+
+bool TPageControl::WidgetEvent(QEvent& Event) {
+    const bool Result = TWinControl::WidgetEvent(Event);
+    if (Event.type() == QEvent::Resize && Tabs()) SizeHiddenPages(*Tabs());
+    return Result;
 }
 
 void TPageControl::Remove(TTabSheet* Page) {
@@ -353,9 +383,13 @@ void TDateTimePicker::SetDateTime(double Value) {
 }
 
 void TDateTimePicker::SetKind(TDateTimeKind Value) {
-    if (Edit())
-        Edit()->setDisplayFormat(Value == dtkDate ? QStringLiteral("M/d/yyyy")
-                                                  : QStringLiteral("h:mm:ss AP"));
+    if (!Edit()) return;
+    QSignalBlocker B(Edit());
+    Edit()->setDisplayFormat(Value == dtkDate ? QStringLiteral("M/d/yyyy") : QStringLiteral("h:mm:ss AP"));
+    // A format without date sections pins the date range to the date shown then; every value stays
+    // possible in either kind.
+    Edit()->clearMinimumDateTime();
+    Edit()->clearMaximumDateTime();
 }
 
 KL_IMPLEMENT_CLASS(TImage, TControl) {}

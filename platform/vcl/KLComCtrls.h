@@ -120,6 +120,9 @@ public:
     TNotifyEvent OnChange;
     QTabWidget* Tabs() const;
 
+protected:
+    bool WidgetEvent(QEvent& Event) override;
+
 private:
     friend class TTabSheet;
     void Insert(TTabSheet* Page);
