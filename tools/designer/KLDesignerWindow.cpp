@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include "KLCliFormats.h"
@@ -27,15 +28,19 @@
 #include "KLCliSave.h"
 #include "KLDesignerPreview.h"
 #include "KLReportActions.h"
+#include "KLReportActionsDM.h"
+#include "KLReportReg.h"
+#include "KLReportShapeAction.h"
 #include "KLReportSQLiteDataProvider.h"
 #include "editor/KLEditorWidget.h"
 #include "editor/KLViewerWidget.h"
 #include "graphics/KLPictureHeader.h"
 #include "kalamos/KLEdit.h"
 #include "kalamos/KLTable.h"
+#include "kalamosactions/ui/KLAItemProperties.h"
 #include "kalamosactions/ui/KLAMessageBox.h"
-#include "vcl/KLActionBinder.h"
 #include "rtl/KLExceptions.h"
+#include "vcl/KLActionBinder.h"
 
 namespace {
 const char* const DocumentFilter =
@@ -100,10 +105,37 @@ std::string Local(const QString& S) {
 }
 }  // namespace
 
+namespace {
+// The object names under which the designer's scripts and tests find the library's actions; any other
+// action is known by its name in the actions module.
+QString ObjectNameOf(const TCustomAction& Action) {
+    static const std::pair<TClass, const char*> Names[] = {
+        {TklrActionInsertTable::StaticClass(), "actReportInsertTable"},
+        {TklrActionDocProperties::StaticClass(), "actReportProperties"},
+        {TklrActionHighlightRules::StaticClass(), "actReportHighlightRules"},
+        {TklrActionConvertToReportTable::StaticClass(), "actReportConvertTable"},
+        {TklrActionRowGenerationRules::StaticClass(), "actReportRowGenerationRules"},
+        {TklrActionCrossTab::StaticClass(), "actReportCrossTab"},
+        {TklrActionCellProperties::StaticClass(), "actReportCellProperties"},
+        {TklrActionInsertShape::StaticClass(), "actInsertShape"},
+        {TklrActionReportWizard::StaticClass(), "actReportWizard"},
+    };
+    for (const auto& [Class, Name] : Names)
+        if (Action.ClassType() == Class) return QString::fromUtf8(Name);
+    return QString::fromStdU16String(Action.Name());
+}
+
+// The actions module, with the design package loaded so that the registry lists its actions.
+std::unique_ptr<TdmReportActions> MakeReportActions() {
+    if (!DesignRegistry().PackageLoaded(QuillonDesignPackageName)) QuillonDesign_Load();
+    return std::make_unique<TdmReportActions>(nullptr);
+}
+}  // namespace
+
 TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
     : QMainWindow(Parent),
       FEditor(std::make_unique<TCustomKalamosEdit>(nullptr)),
-      FReportActions(std::make_unique<TComponent>(nullptr)),
+      FReportActions(MakeReportActions()),
       FBinder(std::make_unique<TKLActionBinder>(this)) {
     FEditor->GetKLData().SetFlags(kldfRootDocument);
     AskFileName = [this](const QString& Caption, const QString& Filter, bool Save) {
@@ -152,8 +184,22 @@ TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
     statusBar()->addPermanentWidget(FCancel);
 
     FEditorWidget->OnChange = [this] {
+        FOutsideChange = false;
         UpdateTitle();
         UpdateActions();
+    };
+    // Actions and their dialogs change the document without the widget: it is laid out again once the
+    // event loop is back.
+    FEditor->OnChange = [this](TCustomKalamos*) {
+        if (FOutsideChange) return;
+        FOutsideChange = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!FOutsideChange) return;
+            FOutsideChange = false;
+            FEditorWidget->Relayout();
+            UpdateTitle();
+            UpdateActions();
+        });
     };
     FEditorWidget->OnCaretMove = [this] {
         FStatusCaret->setText(
@@ -168,7 +214,10 @@ TKLDesignerWindow::TKLDesignerWindow(QWidget* Parent)
 }
 
 TKLDesignerWindow::~TKLDesignerWindow() {
-    FPreview.reset();  // a run still going ends before the provider goes
+    FEditor->OnChange = nullptr;
+    FBinder.reset();
+    FReportActions.reset();  // an open palette of its actions goes with them
+    FPreview.reset();        // a run still going ends before the provider goes
     // The viewers and the editor widget go with the window's children, before the editor object.
     delete FTabs;
 }
@@ -236,9 +285,18 @@ void TKLDesignerWindow::BuildActions() {
     Bar->addSeparator();
     Bar->addAction(Make(Format, "actFont", tr("&Font..."), {}, [this] { ChooseFont(); }));
     Bar->addAction(Make(Format, "actParagraph", tr("&Paragraph..."), {}, [this] { ChooseParagraph(); }));
+    // The dialog registered for the item at the caret; what it stores as defaults goes to the actions
+    // that insert such items.
+    Make(Format, "actObjectProperties", tr("&Object properties..."), {}, [this] {
+        if (KLAShowItemProperties(*FEditor, ::Application(), nullptr, FEditor->GetUseThemes(),
+                                  FReportActions.get()))
+            FEditorWidget->Relayout();
+    });
     QMenu* Insert = menuBar()->addMenu(tr("&Insert"));
     Bar->addAction(Make(Insert, "actInsertTable", tr("&Table..."), {}, [this] { InsertTable(); }));
     Bar->addAction(Make(Insert, "actInsertPicture", tr("&Picture..."), {}, [this] { InsertPicture(); }));
+    FBinder->Target = [this]() -> TObject* { return FTabs->currentIndex() == 0 ? FEditor.get() : nullptr; };
+    AddRegisteredActions(u"KLE Insert", *Insert, *Bar);
 
     QMenu* Data = menuBar()->addMenu(tr("&Data"));
     Make(Data, "actChooseDatabase", tr("Choose SQLite &database..."), {}, [this] {
@@ -251,7 +309,6 @@ void TKLDesignerWindow::BuildActions() {
     addToolBarBreak();  // the report actions in a row of their own
     QToolBar* ReportBar = addToolBar(tr("Report"));
     ReportBar->setObjectName("barReport");
-    FBinder->Target = [this]() -> TObject* { return FTabs->currentIndex() == 0 ? FEditor.get() : nullptr; };
     BuildReportMenu(*Report, *ReportBar);
     ReportBar->addSeparator();
     BuildTableMenu(*Table, *ReportBar);
@@ -263,10 +320,9 @@ void TKLDesignerWindow::BuildActions() {
     AddRecent(QString());
 }
 
-QAction* TKLDesignerWindow::AddReportAction(TCustomAction& Action, const char* Name, QMenu& Menu,
-                                            QToolBar* Bar) {
+QAction* TKLDesignerWindow::AddReportAction(TCustomAction& Action, QMenu& Menu, QToolBar* Bar) {
     QAction* A = FBinder->Bind(Action);
-    A->setObjectName(QString::fromUtf8(Name));
+    A->setObjectName(ObjectNameOf(Action));
     // Runs after the binder has executed the action: the editor shows what it changed.
     QObject::connect(A, &QAction::triggered, this, [this] {
         FEditorWidget->DocumentReplaced();
@@ -277,6 +333,16 @@ QAction* TKLDesignerWindow::AddReportAction(TCustomAction& Action, const char* N
     if (Bar) Bar->addAction(A);
     FBinder->WatchMenu(&Menu);
     return A;
+}
+
+void TKLDesignerWindow::AddRegisteredActions(const char16_t* Category, QMenu& Menu, QToolBar& Bar,
+                                             const std::function<bool(TClass)>& Take) {
+    for (TClass Class : DesignRegistry().ActionsIn(Category)) {
+        if (Take && !Take(Class)) continue;
+        if (auto* Preset =
+                dynamic_cast<TCustomAction*>(FReportActions->ActionList1->FindActionOfClass(Class)))
+            AddReportAction(*Preset, Menu, &Bar);
+    }
 }
 
 namespace {
@@ -295,30 +361,23 @@ public:
 
 }  // namespace
 
+// The report actions on the table at the caret go to the Table menu, the others to the Report menu.
 void TKLDesignerWindow::BuildReportMenu(QMenu& Menu, QToolBar& Bar) {
-    AddReportAction(*new TklrActionInsertTable(FReportActions.get()), "actReportInsertTable", Menu, &Bar);
-    AddReportAction(*new TklrActionDocProperties(FReportActions.get()), "actReportProperties", Menu, &Bar);
-    AddReportAction(*new TklrActionHighlightRules(FReportActions.get()), "actReportHighlightRules", Menu,
-                    &Bar);
-    // The wizard finds its new-document action beside it.
+    // The wizard finds its new-document action beside it in the actions module.
     auto* New = new TKLDesignerNewAction(FReportActions.get());
     New->OnSave = [this](TCustomKalamosEdit&) { return Save(); };
     New->OnNewDocument = [this] {
         FEditor->ClearUndo();
         FFileName.clear();
     };
-    FActionReportWizard = new TklrActionReportWizard(FReportActions.get());
-    AddReportAction(*FActionReportWizard, "actReportWizard", Menu, &Bar);
+    FActionReportWizard = FReportActions->klrActionReportWizard1;
+    AddRegisteredActions(u"Quillon", Menu, Bar,
+                         [](TClass C) { return !C->InheritsFrom(TklActionTableCell::StaticClass()); });
 }
 
 void TKLDesignerWindow::BuildTableMenu(QMenu& Menu, QToolBar& Bar) {
-    AddReportAction(*new TklrActionRowGenerationRules(FReportActions.get()), "actReportRowGenerationRules",
-                    Menu, &Bar);
-    AddReportAction(*new TklrActionCrossTab(FReportActions.get()), "actReportCrossTab", Menu, &Bar);
-    AddReportAction(*new TklrActionCellProperties(FReportActions.get()), "actReportCellProperties", Menu,
-                    &Bar);
-    AddReportAction(*new TklrActionConvertToReportTable(FReportActions.get()), "actReportConvertTable", Menu,
-                    &Bar);
+    AddRegisteredActions(u"Quillon", Menu, Bar,
+                         [](TClass C) { return C->InheritsFrom(TklActionTableCell::StaticClass()); });
 }
 
 void TKLDesignerWindow::ConnectReportActions() {
@@ -430,6 +489,8 @@ void TKLDesignerWindow::UpdateActions() {
     const bool InTemplate = FTabs->currentIndex() == 0;
     const bool Running = PreviewRunning();
     Action("actUndo")->setEnabled(InTemplate && FEditor->UndoCount() > 0);
+    const TCustomKLItemInfo* Current = FEditor->GetCurrentItem();
+    Action("actObjectProperties")->setEnabled(InTemplate && Current && FindItemPropertiesForm(*Current));
     Action("actRedo")->setEnabled(InTemplate && FEditor->RedoCount() > 0);
     Action("actCut")->setEnabled(InTemplate && FEditor->SelectionExists());
     Action("actCopy")->setEnabled(InTemplate && FEditor->SelectionExists());

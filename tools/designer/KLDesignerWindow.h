@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "rtl/KLObject.h"  // TClass
+
 class TCustomKalamosEdit;
 class TCustomKalamos;
 class TKLEditorWidget;
@@ -17,8 +19,11 @@ class TKLViewerWidget;
 class TKLReportSQLiteDataProvider;
 class TKLDesignerPreview;
 class TCustomAction;
+class TKLActionBinder;
+class TdmReportActions;
 class TklrActionReportWizard;
 class TKLReportUserLinksDataProvider;
+class QToolBar;
 class QAction;
 class QFont;
 class QLabel;
@@ -75,10 +80,12 @@ public:
     TKLEditorWidget& Editor() const { return *FEditorWidget; }
     TCustomKalamosEdit& Document() const { return *FEditor; }
     QTabWidget& Tabs() const { return *FTabs; }
-    // The action named by its object name ("actOpen", "actPreview", "actReportInsertTable", ...).
+    // The action named by its object name ("actOpen", "actPreview", "actReportInsertTable",
+    // "actInsertShape", ...).
     QAction* Action(const char* Name) const;
-    // The owner of the report actions (those of the Report and Table menus).
-    TComponent& ReportActions() const { return *FReportActions; }
+    // The library's actions that the Insert, Report and Table menus and the tool bars show: the preset
+    // instances of the actions module, of the classes the design-time registry lists.
+    TdmReportActions& ReportActions() const { return *FReportActions; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -95,9 +102,10 @@ private:
     QMenu* FRecentMenu;
     std::unique_ptr<TKLReportSQLiteDataProvider> FProvider;
     std::unique_ptr<TKLDesignerPreview> FPreview;
-    // The report actions, their widget actions and updates; the actions work on FEditor.
-    std::unique_ptr<TComponent> FReportActions;
+    // The library's actions, their widget actions and updates; the actions work on FEditor.
+    std::unique_ptr<TdmReportActions> FReportActions;
     std::unique_ptr<TKLActionBinder> FBinder;
+    bool FOutsideChange = false;  // the document changed other than through the editor widget
     // The report wizard (owned by FReportActions) reads the database through a view whose
     // master-detail links the user chooses in the wizard.
     TklrActionReportWizard* FActionReportWizard = nullptr;
@@ -106,13 +114,15 @@ private:
     QStringList FRecent;
 
     void BuildActions();
-    // The report actions in the Report and Table menus and on the tool bar. Each menu's actions are
-    // made in its own function; a new report action is added there.
+    // The registered actions in the Insert ("KLE Insert"), Report and Table ("Quillon") menus and on
+    // the tool bars, in the registry's order: those on the table at the caret in the Table menu.
     void BuildReportMenu(QMenu& Menu, QToolBar& Bar);
     void BuildTableMenu(QMenu& Menu, QToolBar& Bar);
-    // Shows Action in Menu (and on Bar when given) under the object name Name; its document changes
-    // are shown once it has run.
-    QAction* AddReportAction(TCustomAction& Action, const char* Name, QMenu& Menu, QToolBar* Bar);
+    // Adds the registered actions of Category that Take accepts (all without it) to Menu and Bar.
+    void AddRegisteredActions(const char16_t* Category, QMenu& Menu, QToolBar& Bar,
+                              const std::function<bool(TClass)>& Take = nullptr);
+    // Shows Action in Menu (and on Bar when given); its document changes are shown once it has run.
+    QAction* AddReportAction(TCustomAction& Action, QMenu& Menu, QToolBar* Bar);
     // Gives every report action that has a DataProvider the database's provider (nullptr: none).
     void ConnectReportActions();
     void AddRecent(const QString& FileName);

@@ -6,14 +6,14 @@
 #include <iostream>
 
 #include "KLDesignerWindow.h"
-#include "QuillonStartup.h"
+#include "QuillonUIStartup.h"
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
     QApplication::setOrganizationName("Quillon");
     QApplication::setApplicationName("Quillon Designer");
     try {
-        QuillonStartup();
+        QuillonUIStartup();
     } catch (const std::exception& E) {
         std::cerr << "quillon-designer: the library could not start: " << E.what() << '\n';
         return 2;
