@@ -17,27 +17,12 @@
 #include "KLReportNewTableFrm.h"
 #include "PseudoLanguage.h"
 #include "RtabTestSupport.h"
+#include "ShopDataBase.h"
 #include "editor/KLEditorWidget.h"
 #include "editor/KLViewerWidget.h"
 #include "vcl/KLActionBinder.h"
 
 namespace {
-
-// The sample shop database, built from its SQL text in a folder of this test.
-std::string ShopDataBase() {
-    const auto Dir = std::filesystem::temp_directory_path() / "quillon_rtab_tests" /
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(Dir);
-    const std::string Path = (Dir / "shop.sqlite").string();
-    std::filesystem::remove(Path);
-    std::stringstream SQL;
-    SQL << std::ifstream(std::string(KL_EXAMPLES_DIR) + "/shop.sql").rdbuf();
-    sqlite3* Db = nullptr;
-    EXPECT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(Db, SQL.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(Db);
-    return Path;
-}
 
 // Runs the updates the event loop runs when idle.
 void Idle() {
@@ -81,7 +66,7 @@ TEST(DesignerReportMenus, InsertAReportTableFromTheSampleDatabaseAndPreviewIt) {
     TKLDesignerWindow W;
     W.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&W));
-    ASSERT_TRUE(W.OpenDataBase(QString::fromStdString(ShopDataBase())));
+    ASSERT_TRUE(W.OpenDataBase(QString::fromStdString(KLTestShopDataBase("quillon_rtab_tests"))));
     Idle();
     EXPECT_TRUE(W.Action("actReportInsertTable")->isEnabled());
     EXPECT_FALSE(W.Action("actReportConvertTable")->isEnabled()) << "no table at the caret";

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "KLDesignerWindow.h"
+#include "ShopDataBase.h"
 #include "KLReportActions.h"
 #include "KLReportKeyFieldsFrm.h"
 #include "KLReportWizardFrm.h"
@@ -119,16 +120,7 @@ void Shot(QWidget& W, const char* Name) {
 }
 
 TEST(WizardInTheDesigner, ANewReportFromTheSampleDatabaseIsPreviewed) {
-    const std::string DataBase =
-        (std::filesystem::temp_directory_path() / "kl_wizard_designer_shop.sqlite").string();
-    std::filesystem::remove(DataBase);
-    std::ifstream In(std::string(KL_EXAMPLES_DIR) + "/shop.sql");
-    std::stringstream SQL;
-    SQL << In.rdbuf();
-    sqlite3* Db = nullptr;
-    ASSERT_EQ(sqlite3_open(DataBase.c_str(), &Db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(Db, SQL.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(Db);
+    const std::string DataBase = KLTestShopDataBase("quillon_wizard_tests");
 
     TKLDesignerWindow W;
     W.show();
