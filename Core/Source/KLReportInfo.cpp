@@ -348,3 +348,38 @@ std::unique_ptr<TKLTableItemInfo> MakeInfoTable(TCustomKalamos& Source, TCustomK
                                                 const TKLAControlPanel* ControlPanel) {
     return MakeInfoTable(Source.GetKLData(), Target, Styles, WithValidity, ControlPanel);
 }
+
+void KLPrepareInfoTableStyle(TKLStyle& Style, const UnicodeString& FontName, int Size) {
+    const struct {
+        const char16_t* Name;
+        TColor Color;
+        TFontStyles Style;
+    } Fonts[] = {{u"Normal text", clInfoText, 0},
+                 {u"Strong", clInfoText, fsBold},
+                 {u"Table title", clBtnText, 0},
+                 {u"Field", clHighlight, fsItalic}};
+    Style.TextStyles.Clear();
+    const TKLInfoTableStyles Numbers;
+    for (const auto& D : Fonts) {
+        TFontInfo F;
+        F.StyleName = D.Name;
+        F.FontName = FontName;
+        F.Size = Style.TextStyles.Count() == Numbers.TitleStyleNo ? int(std::lround(Size * 1.2)) : Size;
+        F.Color = D.Color;
+        F.Style = D.Style;
+        Style.TextStyles.Add(F);
+    }
+    TParaInfo Centred;
+    Centred.Alignment = klaCenter;
+    Centred.StyleName = u"Centered";
+    Style.ParaStyles = {TParaInfo(), Centred};
+}
+
+void KLPresentInfoTable(TKLTableItemInfo& Info) {
+    Info.CellBorderWidth = 1;
+    Info.CellBorderStyle = kltbsFlat;
+    Info.CellHSpacing = Info.CellVSpacing = -1;
+    Info.CellPadding = 4;
+    Info.SetColorProperty(kltcpHeadingColor, clBtnFace);
+    Info.SetIntegerProperty(kltipHeadingRowCount, 1);
+}

@@ -15,6 +15,7 @@
 class TCustomKalamos;
 class TCustomKLData;
 class TKLAControlPanel;
+class TKLStyle;
 class TKLTableItemInfo;
 
 // The style numbers of the overview, indexes into the style sheet of the control that shows it.
@@ -37,6 +38,13 @@ std::unique_ptr<TKLTableItemInfo> MakeInfoTable(TCustomKLData& KLData, TCustomKa
 std::unique_ptr<TKLTableItemInfo> MakeInfoTable(TCustomKalamos& Source, TCustomKalamos& Target,
                                                 const TKLInfoTableStyles& Styles, bool WithValidity,
                                                 const TKLAControlPanel* ControlPanel);
+
+// Gives the style sheet of a control that shows overviews the text and paragraph styles the default
+// TKLInfoTableStyles name, in the dialog font FontName at Size points (the title a fifth larger).
+void KLPrepareInfoTableStyle(TKLStyle& Style, const UnicodeString& FontName, int Size);
+// The overview table's look in a dialog: thin flat cell lines without gaps, roomy cells, a shaded
+// header row.
+void KLPresentInfoTable(TKLTableItemInfo& Info);
 
 // A piece of a query as the overview shows it: plain text, or a field code from "{" to "}".
 struct TKLQueryPiece {

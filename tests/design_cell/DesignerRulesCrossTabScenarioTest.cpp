@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
-#include <QFocusEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -26,14 +24,6 @@ namespace {
 void Shot(QWidget& W, const char* Name) {
     QDir().mkpath(QStringLiteral(KL_TEST_SHOTS));
     W.grab().save(QStringLiteral(KL_TEST_SHOTS "/") + QString::fromUtf8(Name));
-}
-
-// Types a number into a spin edit and leaves it, as a user who moves on to the next control.
-void TypeNumber(TKLSpinEdit& Spin, double Value) {
-    UserKey(Spin, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(Spin.Widget(), QString::number(Value, 'g', 15));
-    QFocusEvent Leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(Spin.Widget(), &Leave);
 }
 
 // The user opens the menu that holds Action, which shows the actions' present state.
@@ -85,8 +75,8 @@ TEST(DesignerRulesCrossTabScenario, ARuleAndACrossTabSetInTheDialogsArePreviewed
         Dialogs.Expect<TfrmKLRowGenerationRules>([](TfrmKLRowGenerationRules& F) {
             UserClick(*F.btnAddRule);
             UserSelectTab(*F.pc, F.tsMain->PageIndex());
-            TypeNumber(*F.seFirstRow, 2);
-            TypeNumber(*F.seRowCount, 1);
+            UserTypeSpin(*F.seFirstRow, 2);
+            UserTypeSpin(*F.seRowCount, 1);
             UserSelectTab(*F.pc, F.tsDataquery->PageIndex());
             UserSetText(*F.memoDataQuery, u"products");
             UserSelectTab(*F.pc, F.tsCrossTab->PageIndex());
@@ -109,8 +99,8 @@ TEST(DesignerRulesCrossTabScenario, ARuleAndACrossTabSetInTheDialogsArePreviewed
         TKLModalScript Dialogs;
         Dialogs.Expect<TfrmKLCrossTab>([](TfrmKLCrossTab& D) {
             UserSelectTab(*D.pc, D.tsMain->PageIndex());
-            TypeNumber(*D.seFirstRow, 1);
-            TypeNumber(*D.seColumn, 2);
+            UserTypeSpin(*D.seFirstRow, 1);
+            UserTypeSpin(*D.seColumn, 2);
             UserClick(*D.btnAddLevel);
             UserType(*D.txtFieldName, u"Category");
             Shot(*D.Widget(), "designer-crosstab-dialog.png");

@@ -112,16 +112,6 @@ TEST(ShapePropValues, TheShiftFollowsTheHeightWhenItsTypeChanges) {
 
 // ---- the dialog -----------------------------------------------------------------------------------
 
-// Types Value into Spin and leaves the field (Enter would also press the dialog's OK button).
-void TypeSpin(TKLSpinEdit& Spin, long double Value) {
-    if (!KLUserCanReach(Spin, "type a number")) return;
-    auto* W = static_cast<QAbstractSpinBox*>(Spin.Widget());
-    W->setFocus();
-    QTest::keyClick(W, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(W, QString::number(static_cast<double>(Value), 'g', 15));
-    emit W->editingFinished();  // as the field losing the focus does
-}
-
 void Shot(TForm& F, const char* Name) {
     QDir().mkpath(QStringLiteral(KL_TEST_SHOTS));
     KLGrab(F).save(QStringLiteral(KL_TEST_SHOTS "/") + QString::fromUtf8(Name) + QStringLiteral(".png"));
@@ -159,8 +149,8 @@ TEST_F(TShapePropDialog, EveryPageIsAppliedAsOneUndoStepAndStoredAsDefaults) {
         EXPECT_EQ(F.seShapePointCount->Value(), 50);  // shown clamped
         Shot(F, "shape_properties_shape");
         UserSelectIndex(*F.cmbShape, klrshStar);
-        TypeSpin(*F.seShapeRotation, 12.34L);
-        TypeSpin(*F.seShapeMiddlePercent, 40);
+        UserTypeSpin(*F.seShapeRotation, 12.34L);
+        UserTypeSpin(*F.seShapeMiddlePercent, 40);
         UserSelectIndex(*F.cmbGradient, 1);
         EXPECT_TRUE(F.cmbFillColor1->Enabled());
         UserSelectIndex(*F.cmbLineWidth, 2);  // 3 pixels
@@ -171,12 +161,12 @@ TEST_F(TShapePropDialog, EveryPageIsAppliedAsOneUndoStepAndStoredAsDefaults) {
         UserSelectIndex(*F.cmbAlignTo, 5);  // the left side: no shift
         EXPECT_FALSE(F.seVShift->Enabled());
         UserSelectIndex(*F.cmbAlignTo, 2);
-        TypeSpin(*F.seWidth, 96);
+        UserTypeSpin(*F.seWidth, 96);
         UserCheck(*F.cbEqualSides, false);
 
         UserSelectTab(*F.pc, 2);
         Shot(F, "shape_properties_appearance");
-        TypeSpin(*F.seImgSpacing, 4);
+        UserTypeSpin(*F.seImgSpacing, 4);
         UserSelectIndex(*F.cmbImgBorderWidth, 1);  // 2 pixels
 
         UserSelectTab(*F.pc, 3);
@@ -239,12 +229,12 @@ TEST_F(TShapePropDialog, CancelOrAnUncheckedDefaultsBoxChangesNoAction) {
     auto* A = new TklrActionInsertShape(&Form);
     TKLModalScript Dialogs;
     Dialogs.Expect<TfrmKLShapeProp>([](TfrmKLShapeProp& F) {
-        TypeSpin(*F.seShapeMiddlePercent, 20);
+        UserTypeSpin(*F.seShapeMiddlePercent, 20);
         ClickOk(F);
     });
     Dialogs.Expect<TfrmKLShapeProp>([](TfrmKLShapeProp& F) {
         UserCheck(*F.cbDefault, true);
-        TypeSpin(*F.seShapeMiddlePercent, 30);
+        UserTypeSpin(*F.seShapeMiddlePercent, 30);
         ClickCancel(F);
     });
     EXPECT_TRUE(KLAShowItemProperties(*E, Application(), &Panel, true, &Form));
@@ -258,11 +248,11 @@ TEST_F(TShapePropDialog, SwitchingTheShiftTypeConvertsTheShift) {
     TKLModalScript Dialogs;
     Dialogs.Expect<TfrmKLShapeProp>([](TfrmKLShapeProp& F) {
         UserSelectTab(*F.pc, 1);
-        TypeSpin(*F.seHeight, 100);
-        TypeSpin(*F.seVShift, 50);
+        UserTypeSpin(*F.seHeight, 100);
+        UserTypeSpin(*F.seVShift, 50);
         UserSelectIndex(*F.cmbVShiftType, 1);
         EXPECT_EQ(F.seVShift->Value(), 50);  // 50 % of 100 pixels
-        TypeSpin(*F.seVShift, 20);
+        UserTypeSpin(*F.seVShift, 20);
         UserSelectIndex(*F.cmbVShiftType, 0);
         EXPECT_EQ(F.seVShift->Value(), 20);
         UserSelectIndex(*F.cmbVShiftType, 1);

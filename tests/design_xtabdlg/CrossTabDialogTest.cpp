@@ -94,14 +94,6 @@ TModalResult Play(TfrmKLCrossTab& F, std::function<void(TfrmKLCrossTab&)> Steps)
     return F.ShowModal();
 }
 
-// Types a number into a spin edit and leaves it, as a user does in a dialog (Enter would press OK).
-void TypeNumber(TKLSpinEdit& Spin, double Value) {
-    UserKey(Spin, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(Spin.Widget(), QString::number(Value, 'g', 15));
-    QFocusEvent Leave(QEvent::FocusOut, Qt::TabFocusReason);  // the focus moves on
-    QApplication::sendEvent(Spin.Widget(), &Leave);
-}
-
 // Gives the document's cross-tab Count levels named F1, F2, ...
 void AddLevels(TCrossTabDocument& Doc, int Count) {
     for (int I = 0; I < Count; ++I)
@@ -245,7 +237,7 @@ TEST(CrossTabDialog, ThePerLevelMaximumIsOneValue) {
     EXPECT_EQ(F->seMaxColCount->AsInteger(), 50);
     EXPECT_EQ(L.GetItem(1)->MaxColCount, 50);
     Play(*F, [&L](TfrmKLCrossTab& D) {
-        TypeNumber(*D.seMaxColCount, 20);
+        UserTypeSpin(*D.seMaxColCount, 20);
         EXPECT_EQ(L.GetItem(0)->MaxColCount, 20);
         EXPECT_EQ(L.GetItem(1)->MaxColCount, 20);
         UserClick(*D.btnAddLevel);
@@ -270,7 +262,7 @@ TEST(CrossTabDialog, AClampedPositionIsNotedAndKeptUntilEdited) {
         UserSetText(*D.txtTextForEmptyCells, u"0");
         EXPECT_EQ(D.lblError->Caption(), u"");
         EXPECT_EQ(D.GetCrossTab().FirstRow, 7);
-        TypeNumber(*D.seFirstRow, 2);
+        UserTypeSpin(*D.seFirstRow, 2);
         EXPECT_EQ(D.GetCrossTab().FirstRow, 1);
         EXPECT_EQ(D.GetCrossTab().Column, 9);
         ClickOk(D);
@@ -363,9 +355,9 @@ TEST(CrossTabDialog, RangesAreStoredByTheirValueType) {
         UserSelectTab(*D.pc, D.tsRange->PageIndex());
         EXPECT_EQ(D.cmbValueType->ItemIndex(), klctvtInteger);  // empty values show as integers 0
         EXPECT_TRUE(VarIsEmpty(L.MinValue));
-        TypeNumber(*D.seNumFrom, 10);
-        TypeNumber(*D.seNumTo, 1);
-        TypeNumber(*D.seNumStep, 2);
+        UserTypeSpin(*D.seNumFrom, 10);
+        UserTypeSpin(*D.seNumTo, 1);
+        UserTypeSpin(*D.seNumStep, 2);
         EXPECT_EQ(L.MinValue, Variant(10));
         EXPECT_EQ(L.Step, Variant(-2));
         EXPECT_EQ(VarType(L.Step), varInteger);
@@ -377,7 +369,7 @@ TEST(CrossTabDialog, RangesAreStoredByTheirValueType) {
         EXPECT_DOUBLE_EQ(L.MinValue.AsDateRaw(), 10.0 / 24);
         EXPECT_DOUBLE_EQ(L.Step.ToDouble(), 1.0 / 24);
         UserSelectIndex(*D.cmbDateTimeStep, klcttuMinutes);
-        TypeNumber(*D.seDateTimeStep, 90);
+        UserTypeSpin(*D.seDateTimeStep, 90);
         EXPECT_DOUBLE_EQ(L.Step.ToDouble(), 90.0 / 1440);
         SaveShot(KLGrab(D), "crosstab-range");
 

@@ -534,32 +534,8 @@ void TfrmKLCrossTab::Splitter1CanResize(int& NewSize, bool& Accept) {
 }
 
 void TfrmKLCrossTab::PrepareOverviewKLStyle() {
-    TKLStyle& S = klOverview->Document().GetKLStyle();
-    const UnicodeString Name = GetControlPanel().DialogFontName;
-    const int Size = GetControlPanel().DialogFontSize;
-    TFontInfo Normal;
-    Normal.FontName = Name;
-    Normal.Size = Size;
-    Normal.Color = clInfoText;
-    TFontInfo Strong = Normal;
-    Strong.Style = fsBold;
-    Strong.StyleName = u"Strong";
-    TFontInfo Title = Normal;
-    Title.Color = clBtnText;
-    Title.Size = int(std::lround(Size * 1.2));
-    Title.StyleName = u"Table title";
-    TFontInfo Field = Normal;
-    Field.Color = clHighlight;
-    Field.Style = fsItalic;
-    Field.StyleName = u"Field";
-    Normal.StyleName = u"Normal text";
-    S.TextStyles.Clear();
-    for (const TFontInfo* F : {&Normal, &Strong, &Title, &Field}) S.TextStyles.Add(*F);
-    TParaInfo Para;
-    TParaInfo Centred;
-    Centred.Alignment = klaCenter;
-    Centred.StyleName = u"Centered";
-    S.ParaStyles = {Para, Centred};
+    KLPrepareInfoTableStyle(klOverview->Document().GetKLStyle(), GetControlPanel().DialogFontName,
+                            GetControlPanel().DialogFontSize);
     klOverview->SetBackgroundColor(clInfoBk);
 }
 
@@ -570,12 +546,7 @@ void TfrmKLCrossTab::FillOverview() {
         try {
             std::unique_ptr<TKLTableItemInfo> Table =
                 MakeInfoTable(klPreview->Document(), Doc, TKLInfoTableStyles{}, true, ControlPanel());
-            Table->CellBorderWidth = 1;
-            Table->CellBorderStyle = kltbsFlat;
-            Table->CellHSpacing = Table->CellVSpacing = -1;
-            Table->SetIntegerProperty(kltipCellPadding, 4);
-            Table->SetColorProperty(kltcpHeadingColor, clBtnFace);
-            Table->SetIntegerProperty(kltipHeadingRowCount, 1);
+            KLPresentInfoTable(*Table);
             Doc.AddItem(UnicodeString(), std::move(Table));
         } catch (const std::exception&) {
             Doc.Clear();  // an overview that cannot be made leaves the page empty, the dialog goes on

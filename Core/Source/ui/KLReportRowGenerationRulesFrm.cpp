@@ -68,16 +68,6 @@ TTabSheet* MakePage(TfrmKLRowGenerationRules* Form, TPageControl* Pages) {
     return Page;
 }
 
-// The overview table's look: thin flat cell lines without gaps, roomy cells, a shaded header row.
-void PresentInfoTable(TKLTableItemInfo& Info) {
-    Info.CellBorderWidth = 1;
-    Info.CellBorderStyle = kltbsFlat;
-    Info.CellHSpacing = Info.CellVSpacing = -1;
-    Info.CellPadding = 4;
-    Info.SetColorProperty(kltcpHeadingColor, clBtnFace);
-    Info.SetIntegerProperty(kltipHeadingRowCount, 1);
-}
-
 }  // namespace
 
 KL_IMPLEMENT_CLASS(TfrmKLRowGenerationRules, TfrmKLBase) {}
@@ -253,31 +243,8 @@ void TfrmKLRowGenerationRules::FormCreate() {
 }
 
 void TfrmKLRowGenerationRules::PrepareOverviewKLStyle() {
-    TKLStyle& S = klOverview->GetKLStyle();
-    S.TextStyles.Clear();
-    const struct {
-        const char16_t* Name;
-        TColor Color;
-        TFontStyles Style;
-    } Styles[] = {{u"Normal text", clInfoText, 0},
-                  {u"Strong", clInfoText, fsBold},
-                  {u"Table title", clBtnText, 0},
-                  {u"Field", clHighlight, fsItalic}};
-    for (const auto& D : Styles) {
-        TFontInfo F;
-        F.StyleName = D.Name;
-        F.FontName = GetControlPanel().DialogFontName;
-        F.Size = GetControlPanel().DialogFontSize;
-        F.Color = D.Color;
-        F.Style = D.Style;
-        S.TextStyles.Add(F);
-    }
-    S.TextStyles[2].Size = static_cast<int>(std::lround(GetControlPanel().DialogFontSize * 1.2));
-    TParaInfo Centered;
-    Centered.Alignment = klaCenter;
-    Centered.StyleName = u"Centered";
-    S.ParaStyles.resize(1);
-    S.ParaStyles.push_back(Centered);
+    KLPrepareInfoTableStyle(klOverview->GetKLStyle(), GetControlPanel().DialogFontName,
+                            GetControlPanel().DialogFontSize);
 }
 
 void TfrmKLRowGenerationRules::AdjustControlCoords() {
@@ -535,7 +502,7 @@ void TfrmKLRowGenerationRules::ShowOverviewUI() {
     } else {
         std::unique_ptr<TKLTableItemInfo> Info = MakeInfoTable(klPreview->Document(), klOverview->Document(),
                                                                TKLInfoTableStyles{}, true, ControlPanel());
-        PresentInfoTable(*Info);
+        KLPresentInfoTable(*Info);
         klOverview->Document().AddItem(UnicodeString(), std::move(Info));
     }
     klOverview->Format();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QImage>
 #include <QListWidget>
 #include <QPointer>
@@ -354,6 +355,16 @@ void UserSetSpin(TKLSpinEdit& Spin, long double Value) {
     QTest::keyClick(W, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(W, QString::number(static_cast<double>(Value), 'g', 15));
     QTest::keyClick(W, Qt::Key_Return);
+}
+
+void UserTypeSpin(TKLSpinEdit& Spin, long double Value) {
+    if (!KLUserCanReach(Spin, "type a number")) return;
+    QWidget* W = Spin.Widget();
+    Focus(*W);
+    QTest::keyClick(W, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(W, QString::number(static_cast<double>(Value), 'g', 15));
+    QFocusEvent Leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(W, &Leave);
 }
 
 void UserPickColor(TKLColorCombo& Combo, TColor Color, TKLOpacity Opacity) {

@@ -141,6 +141,9 @@ void UserSelectCell(TKLGrid& Grid, int Col, int Row);
 void UserDrag(TControl& Control, int DX, int DY);
 // Types the number into the field and presses Enter.
 void UserSetSpin(TKLSpinEdit& Spin, long double Value);
+// Types the number into the field and leaves it, as a user who moves on to the next control does
+// (Enter would also press the dialog's default button).
+void UserTypeSpin(TKLSpinEdit& Spin, long double Value);
 // Chooses Color: its swatch, or the dialog entry answered with Color and Opacity.
 void UserPickColor(TKLColorCombo& Combo, TColor Color, TKLOpacity Opacity = 100000);
 // Presses the form's Default button, or its Cancel button.
