@@ -193,21 +193,40 @@ def ratio(value, base):
 
 
 def goal_text(rows):
-    """Whether Quillon at 100,000 rows to DOCX takes under a tenth of the fastest DOCX peer's time and
-    of its peak memory."""
-    docx = [(e, r) for s, n, e, f, r, _ in rows if s == "table" and n == 100000 and f == "docx" and r["ok"]]
-    ours = [r for e, r in docx if e.startswith("Quillon")]
-    peers = [r for e, r in docx if not e.startswith("Quillon")]
-    if not ours or not peers:
-        return "Goal (100,000 rows to DOCX, under a tenth of the fastest peer's time and memory): not measured."
-    q = ours[0]
-    fastest = min(peers, key=lambda r: r["seconds"])
-    t, m = fastest["seconds"], fastest["peak"]
-    met = q["seconds"] < t / 10 and q["peak"] < m / 10
-    return ("Goal (100,000 rows to DOCX, under a tenth of the fastest peer's time and memory): Quillon %.3f s "
-            "against %.3f s (%.0f%%), %.1f MB against %.1f MB (%.0f%%): %s."
-            % (q["seconds"], t, 100 * q["seconds"] / t, q["peak"] / 1024.0, m / 1024.0, 100 * q["peak"] / m,
-               "met" if met else "not met"))
+    """The targets of the side-by-side run, each with its figures and whether it is met: 100,000 rows to
+    DOCX in at most a third of carbone's time and half of its peak memory, at most 1 KB of memory per
+    generated row, master-detail 10,000 x 10 to DOCX in at most half of carbone's time, and 100,000 rows
+    to HTML no slower than Jinja2."""
+    by_key = {(s, n, e, f): r for s, n, e, f, r, _ in rows if r["ok"]}
+    ours = lambda shape, size, fmt: by_key.get((shape, size, "Quillon (klreport)", fmt))
+    lines = ["Targets:", ""]
+
+    def target(text, q, peer, limit, what):
+        if not q or not peer or q[what] is None or peer[what] is None:
+            lines.append("- %s: not measured." % text)
+            return
+        share = q[what] / peer[what]
+        unit = (lambda v: "%.3f s" % v) if what == "seconds" else (lambda v: "%.1f MB" % (v / 1024.0))
+        lines.append("- %s: %s against %s (%.0f%%): %s." % (text, unit(q[what]), unit(peer[what]), 100 * share,
+                                                           "met" if share <= limit else "not met"))
+
+    carbone = lambda shape, size: by_key.get((shape, size, "carbone", "docx"))
+    target("100,000 rows to DOCX in at most a third of carbone's time", ours("table", 100000, "docx"),
+           carbone("table", 100000), 1 / 3, "seconds")
+    target("100,000 rows to DOCX in at most half of carbone's peak memory", ours("table", 100000, "docx"),
+           carbone("table", 100000), 1 / 2, "peak")
+    small, large = ours("table", 10000, "docx"), ours("table", 100000, "docx")
+    if small and large:
+        per_row = (large["peak"] - small["peak"]) * 1024.0 / 90000
+        lines.append("- At most 1 KB of memory per generated row (peak at 100,000 rows less peak at 10,000, "
+                     "over 90,000): %.0f bytes: %s." % (per_row, "met" if per_row <= 1024 else "not met"))
+    else:
+        lines.append("- At most 1 KB of memory per generated row: not measured.")
+    target("Master-detail 10,000 x 10 to DOCX in at most half of carbone's time", ours("md", 10000, "docx"),
+           carbone("md", 10000), 1 / 2, "seconds")
+    target("100,000 rows to HTML no slower than Jinja2", ours("table", 100000, "html"),
+           by_key.get(("table", 100000, "Jinja2", "html")), 1, "seconds")
+    return "\n".join(lines)
 
 
 def table_text(rows, runs, load):

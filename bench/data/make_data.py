@@ -3,6 +3,7 @@
 file for the other engines, from one fixed sequence.
 
   make_data.py OUTDIR
+  make_data.py OUTDIR --table N    only table_N.sqlite (for klreport's growth runs, bench/growth.sh)
 
 Shapes:
   table_N    one table "rows" of N records, 5 columns (Id, Name, City, Amount, Day)
@@ -88,17 +89,26 @@ def write_json(path, data):
         json.dump(data, f, ensure_ascii=False)
 
 
+def write_table_sqlite(out, rows):
+    write_sqlite(os.path.join(out, "table_%d.sqlite" % len(rows)), [
+        ("CREATE TABLE rows (Id INTEGER PRIMARY KEY, Name TEXT, City TEXT, Amount REAL, Day TEXT)", None),
+        ("INSERT INTO rows VALUES (:Id, :Name, :City, :Amount, :Day)", rows),
+    ])
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_data.py OUTDIR")
-    out = sys.argv[1]
+    args = sys.argv[1:]
+    if len(args) == 3 and args[1] == "--table" and args[2].isdigit():
+        os.makedirs(args[0], exist_ok=True)
+        write_table_sqlite(args[0], table_rows(int(args[2])))
+        return
+    if len(args) != 1:
+        sys.exit("usage: make_data.py OUTDIR [--table N]")
+    out = args[0]
     os.makedirs(out, exist_ok=True)
     for n in TABLE_SIZES:
         rows = table_rows(n)
-        write_sqlite(os.path.join(out, "table_%d.sqlite" % n), [
-            ("CREATE TABLE rows (Id INTEGER PRIMARY KEY, Name TEXT, City TEXT, Amount REAL, Day TEXT)", None),
-            ("INSERT INTO rows VALUES (:Id, :Name, :City, :Amount, :Day)", rows),
-        ])
+        write_table_sqlite(out, rows)
         write_json(os.path.join(out, "table_%d.json" % n), {"rows": rows})
     for n in MASTER_SIZES:
         masters = master_rows(n)
