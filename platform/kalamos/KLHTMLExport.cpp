@@ -43,8 +43,10 @@ std::string SafeExtension(const std::string& Ext) {
 
 UnicodeString KLSaveHTMLPicture(TKLHTMLSavingData& D, const std::string& Bytes,
                                 const std::string& Extension) {
-    for (const TKLHTMLSavingData::TPicture& Saved : D.SavedPictures)
-        if (Saved.Bytes.size() == Bytes.size() && Saved.Bytes == Bytes) return Saved.FileName;
+    const size_t Hash = std::hash<std::string>()(Bytes);
+    for (auto [It, End] = D.PictureIndex.equal_range(Hash); It != End; ++It)
+        if (It->second < D.SavedPictures.size() && D.SavedPictures[It->second].Bytes == Bytes)
+            return D.SavedPictures[It->second].FileName;
     UnicodeString Name =
         D.ImagePrefix + UTF8ToUnicode(std::to_string(++D.ImageCounter) + "." + SafeExtension(Extension));
     for (char16_t& C : Name)
@@ -56,6 +58,7 @@ UnicodeString KLSaveHTMLPicture(TKLHTMLSavingData& D, const std::string& Bytes,
         F.write(Bytes.data(), std::streamsize(Bytes.size()));
         if (!F) throw EKalamosError(u"Cannot write the picture file " + Dir + Name);
     }
+    D.PictureIndex.emplace(Hash, D.SavedPictures.size());
     D.SavedPictures.push_back({Dir + Name, Bytes});
     return Dir + Name;
 }
@@ -88,9 +91,7 @@ const char* AlignCSS(TKLAlignment A) {
 }
 
 // The style of a block that starts a new page.
-std::string PageBreakStyle(const TCustomKLItemInfo& I) {
-    return I.PageBreakBefore ? "break-before:page;page-break-before:always;" : "";
-}
+const char* const PageBreakCSS = "break-before:page;page-break-before:always;";
 
 // The look a table or a cell has on the style sheet: what its class (or, past the cap, its own style
 // attribute) says. Widths are in pixels, -1 where none is written.
@@ -158,7 +159,7 @@ void AppendBorder(std::string& Out, int Px, TColor Color) {
 }
 
 void AppendCSS(std::string& Out, const TTableLook& L) {
-    if (L.PageBreak) Out += "break-before:page;page-break-before:always;";
+    if (L.PageBreak) Out += PageBreakCSS;
     Out += "border-collapse:collapse;";
     if (L.BorderPx >= 0) AppendBorder(Out, L.BorderPx, L.BorderColor);
     if (L.WidthPx >= 0) {
@@ -528,10 +529,16 @@ private:
                     FOut += " class=\"ps";
                     AppendInt(FOut, I->ParaNo);
                     FOut += '"';
-                    if (I->PageBreakBefore) FOut += " style=\"" + PageBreakStyle(*I) + "\"";
+                    if (I->PageBreakBefore) {
+                        FOut += " style=\"";
+                        FOut += PageBreakCSS;
+                        FOut += '"';
+                    }
                     FOut += '>';
                 } else if (I->PageBreakBefore && !dynamic_cast<const TKLTableItemInfo*>(I)) {
-                    FOut += "<div style=\"" + PageBreakStyle(*I) + "\">";
+                    FOut += "<div style=\"";
+                    FOut += PageBreakCSS;
+                    FOut += "\">";
                     Item(Data, i);
                     FOut += "</div>\n";
                     if (D.Depth == 0) Drain();

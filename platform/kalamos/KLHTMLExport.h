@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "KLData.h"
@@ -21,7 +22,8 @@ struct TKLHTMLSavingData {
         std::string Bytes;
     };
     std::vector<TPicture> SavedPictures;  // each picture once, however often the document shows it
-    int Depth = 0;                        // nesting of tables being written
+    std::unordered_multimap<size_t, size_t> PictureIndex;  // hash of a picture's bytes -> SavedPictures index
+    int Depth = 0;                                         // nesting of tables being written
 };
 
 // Where a page goes as it is written, a slice at a time.
