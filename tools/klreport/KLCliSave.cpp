@@ -13,8 +13,8 @@ namespace {
 
 const char* const WritableList = "use .klf, .txt, .html, .rtf, .docx, .pdf or .png";
 
-// The page, streamed into its file as it is made; its pictures are written beside it afterwards, and
-// the page links them by name, relative to itself.
+// The page, streamed into its file as it is made; its pictures are written beside it before the page
+// takes its place, and the page links them by name, relative to itself.
 void SaveHTMLFile(const TCustomKLData& Data, const std::string& FileName) {
     const std::filesystem::path Path(FileName);
     TKLHTMLSavingData Saving;
@@ -23,9 +23,9 @@ void SaveHTMLFile(const TCustomKLData& Data, const std::string& FileName) {
     Saving.ImagePrefix = UTF8ToUnicode(Path.stem().string() + "_img");
     KLCliWriteFile(FileName, [&](const std::function<void(std::string_view)>& Sink) {
         KLSaveHTML(Data, Saving, UTF8ToUnicode(Path.stem().string()), Sink);
+        for (const auto& Picture : Saving.SavedPictures)
+            KLCliWriteFile((Path.parent_path() / UnicodeToUTF8(Picture.FileName)).string(), Picture.Bytes);
     });
-    for (const auto& Picture : Saving.SavedPictures)
-        KLCliWriteFile((Path.parent_path() / UnicodeToUTF8(Picture.FileName)).string(), Picture.Bytes);
 }
 
 }  // namespace
