@@ -1,10 +1,11 @@
 // Saving and reading a long table in the document formats: a table of N rows by 4 columns is saved as
-// DOCX and as RTF, and the DOCX package read back. Every step is one pass over the content, so the
-// time per row must stay flat as the table grows.
+// DOCX, RTF and HTML (whole, and streamed to a sink that keeps nothing), and the DOCX package read back.
+// Every step is one pass over the content, so the time per row must stay flat as the table grows.
 #include <benchmark/benchmark.h>
 
 #include "kalamos/KLDOCXExport.h"
 #include "kalamos/KLDOCXReader.h"
+#include "kalamos/KLHTMLExport.h"
 #include "kalamos/KLRTFExport.h"
 #include "kalamos/KLTable.h"
 
@@ -47,6 +48,42 @@ void SaveRTF(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(SaveRTF)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void SaveHTML(benchmark::State& State) {
+    TLongTable T(int(State.range(0)));
+    size_t Size = 0;
+    for (auto _ : State) {
+        TKLHTMLSavingData D;
+        Size = KLSaveHTML(T.Doc, D, u"t").size();
+    }
+    State.counters["bytes"] = double(Size);
+    State.SetComplexityN(State.range(0));
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(SaveHTML)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// The page handed on in slices, as klreport writes it to its file: only a slice is held at a time.
+void SaveHTMLStreamed(benchmark::State& State) {
+    TLongTable T(int(State.range(0)));
+    size_t Size = 0;
+    for (auto _ : State) {
+        TKLHTMLSavingData D;
+        Size = 0;
+        KLSaveHTML(T.Doc, D, u"t", [&Size](std::string_view Slice) { Size += Slice.size(); });
+    }
+    State.counters["bytes"] = double(Size);
+    State.SetComplexityN(State.range(0));
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(SaveHTMLStreamed)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Complexity(benchmark::oN)

@@ -2,8 +2,10 @@
 #include "KLHTMLExport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 #include "KLExportLayout.h"
 #include "KLTable.h"
@@ -11,8 +13,15 @@
 #include "KLXMLReader.h"
 #include "rtl/KLExceptions.h"
 
+void AppendHTMLText(std::string& Out, std::u16string_view Text) {
+    // Short texts (most cells) convert without a heap allocation.
+    KLAppendEscapedMarkup(Out, UnicodeToUTF8(Text), TKLMarkupDialect::HTML);
+}
+
 std::string StringToHTMLStringW(const UnicodeString& Text) {
-    return KLEscapeMarkup(UnicodeToUTF8(Text), TKLMarkupDialect::HTML);
+    std::string Out;
+    AppendHTMLText(Out, Text);
+    return Out;
 }
 
 UnicodeString KLGetHTMLPath(const UnicodeString& Path) {
@@ -20,12 +29,6 @@ UnicodeString KLGetHTMLPath(const UnicodeString& Path) {
     for (char16_t& C : P)
         if (C == u'\\') C = u'/';
     return P;
-}
-
-std::string KLColorToHTML(TColor Color) {
-    char Buf[8];
-    std::snprintf(Buf, sizeof Buf, "#%02X%02X%02X", Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
-    return Buf;
 }
 
 namespace {
@@ -40,8 +43,10 @@ std::string SafeExtension(const std::string& Ext) {
 
 UnicodeString KLSaveHTMLPicture(TKLHTMLSavingData& D, const std::string& Bytes,
                                 const std::string& Extension) {
-    for (const TKLHTMLSavingData::TPicture& Saved : D.SavedPictures)
-        if (Saved.Bytes.size() == Bytes.size() && Saved.Bytes == Bytes) return Saved.FileName;
+    const size_t Hash = std::hash<std::string>()(Bytes);
+    for (auto [It, End] = D.PictureIndex.equal_range(Hash); It != End; ++It)
+        if (It->second < D.SavedPictures.size() && D.SavedPictures[It->second].Bytes == Bytes)
+            return D.SavedPictures[It->second].FileName;
     UnicodeString Name =
         D.ImagePrefix + UTF8ToUnicode(std::to_string(++D.ImageCounter) + "." + SafeExtension(Extension));
     for (char16_t& C : Name)
@@ -53,6 +58,7 @@ UnicodeString KLSaveHTMLPicture(TKLHTMLSavingData& D, const std::string& Bytes,
         F.write(Bytes.data(), std::streamsize(Bytes.size()));
         if (!F) throw EKalamosError(u"Cannot write the picture file " + Dir + Name);
     }
+    D.PictureIndex.emplace(Hash, D.SavedPictures.size());
     D.SavedPictures.push_back({Dir + Name, Bytes});
     return Dir + Name;
 }
@@ -84,193 +90,491 @@ const char* AlignCSS(TKLAlignment A) {
     }
 }
 
-std::string Px(const TCustomKLData* Owner, int Length) {
-    const TKLStyle* S = Owner ? Owner->GetKLStyle() : nullptr;
-    return std::to_string(S ? S->GetAsPixels(Length, 96) : Length) + "px";
-}
-
 // The style of a block that starts a new page.
-std::string PageBreakStyle(const TCustomKLItemInfo& I) {
-    return I.PageBreakBefore ? "break-before:page;page-break-before:always;" : "";
-}
+const char* const PageBreakCSS = "break-before:page;page-break-before:always;";
 
-void SaveTable(const TKLTableItemInfo& T, TKLHTMLSavingData& D, std::string& Out) {
-    const TCustomKLData* Owner = T.GetOwnerData();
-    std::string Style = PageBreakStyle(T) + "border-collapse:collapse;";
-    if (T.BorderWidth > 0)
-        Style += "border:" + Px(Owner, T.BorderWidth) + " solid " + KLColorToHTML(T.BorderColor) + ";";
-    if (T.BestWidth > 0) Style += "width:" + Px(Owner, T.BestWidth) + ";";
-    if (T.Color != clNone) Style += "background-color:" + KLColorToHTML(T.Color) + ";";
-    Out += "<table style=\"" + Style + "\">\n";
-    bool Widths = false;
-    for (int W : T.ColWidths) Widths = Widths || W > 0;
-    if (Widths) {
-        Out += "<colgroup>";
-        for (int c = 0; c < T.GetColCount(); ++c) {
-            int W = c < int(T.ColWidths.size()) ? T.ColWidths[c] : 0;
-            Out += W > 0 ? "<col style=\"width:" + Px(Owner, W) + "\">" : std::string("<col>");
-        }
-        Out += "</colgroup>\n";
-    }
-    // Each cell's own style: its border and padding, which a table attribute cannot give alone.
-    std::string CellStyle = "padding:" + Px(Owner, T.CellPadding) + ";";
-    if (T.CellBorderWidth > 0)
-        CellStyle +=
-            "border:" + Px(Owner, T.CellBorderWidth) + " solid " + KLColorToHTML(T.BorderColor) + ";";
-    ++D.Depth;
-    int Head = std::min(T.HeadingRowCount, T.GetRowCount());
-    for (int r = 0; r < T.GetRowCount(); ++r) {
-        if (r == 0 && Head > 0) Out += "<thead>\n";
-        if (r == Head) Out += r > 0 ? "</thead>\n<tbody>\n" : "<tbody>\n";
-        Out += "<tr>";
-        const char* Tag = r < Head ? "th" : "td";
-        for (int c = 0; c < T.GetColCount(); ++c) {
-            const TKLTableCellData* Cell = T.GetCells(r, c);
-            if (!Cell) continue;
-            Out += std::string("<") + Tag;
-            if (Cell->ColSpan() > 1) Out += " colspan=\"" + std::to_string(Cell->ColSpan()) + "\"";
-            if (Cell->RowSpan() > 1) Out += " rowspan=\"" + std::to_string(Cell->RowSpan()) + "\"";
-            std::string Style = CellStyle;
-            if (r < Head) Style += "font-weight:normal;text-align:left;";
-            static const char* VAlign[] = {"top", "middle", "bottom"};
-            Style += std::string("vertical-align:") + VAlign[std::clamp(Cell->VAlign, 0, 2)] + ";";
-            if (Cell->Color != clNone) Style += "background-color:" + KLColorToHTML(Cell->Color) + ";";
-            // The cell's own picture first; an application's image (a diagram) second.
-            // The application's image is shown once, where its position puts it.
-            std::string Images, Positions, Repeats, Image, Position;
-            if (!Cell->BackgroundImage.empty()) {
-                UnicodeString Name = KLSaveHTMLPicture(D, Cell->BackgroundImage, Cell->BackgroundImageExt);
-                Images = "url('" + UnicodeToUTF8(Name) + "')";
-                Positions = "center";
-                Repeats = "repeat";
-            }
-            if (T.GetSecondCellBackgroundImage(r, c, D, Image, Position)) {
-                Images += (Images.empty() ? "" : ",") + Image;
-                Positions += (Positions.empty() ? "" : ",") + Position;
-                Repeats += (Repeats.empty() ? "" : ",") + std::string("no-repeat");
-            }
-            if (!Images.empty())
-                Style += "background-image:" + Images + ";background-position:" + Positions +
-                         ";background-repeat:" + Repeats + ";";
-            if (!Style.empty()) Out += " style=\"" + StringToHTMLStringW(UTF8ToUnicode(Style)) + "\"";
-            if (!Cell->Hint.empty()) Out += " title=\"" + StringToHTMLStringW(Cell->Hint) + "\"";
-            Out += ">";
-            KLSaveHTMLBody(*Cell, D, Out);
-            Out += std::string("</") + Tag + ">";
-        }
-        Out += "</tr>\n";
-    }
-    if (Head < T.GetRowCount()) Out += "</tbody>\n";
-    if (Head == T.GetRowCount() && Head > 0) Out += "</thead>\n";
-    --D.Depth;
-    Out += "</table>\n";
-}
+// The look a table or a cell has on the style sheet: what its class (or, past the cap, its own style
+// attribute) says. Widths are in pixels, -1 where none is written.
+struct TTableLook {
+    bool PageBreak;
+    int BorderPx;
+    TColor BorderColor;
+    int WidthPx;
+    TColor Color;
+    auto operator<=>(const TTableLook&) const = default;
+};
+struct TCellLook {
+    int PaddingPx;
+    int BorderPx;
+    TColor BorderColor;
+    bool Head;
+    int VAlign;
+    TColor Color;
+    auto operator<=>(const TCellLook&) const = default;
+};
 
-void SaveItem(const TCustomKLData& Data, int i, TKLHTMLSavingData& D, std::string& Out) {
-    const TCustomKLItemInfo* I = Data.GetItem(i);
-    if (I->SaveToHTML(Out, D)) return;
-    if (I->IsText()) {
-        const TKLStyle* S = Data.GetKLStyle();
-        bool Link = !I->Tag.empty() && S && I->StyleNo < S->TextStyles.Count() &&
-                    S->TextStyles[I->StyleNo].IsHypertext;
-        if (Link) Out += "<a href=\"" + StringToHTMLStringW(I->Tag) + "\">";
-        Out += "<span class=\"ts" + std::to_string(I->StyleNo) + "\">" +
-               StringToHTMLStringW(Data.GetItemTextW(i)) + "</span>";
-        if (Link) Out += "</a>";
-    } else if (auto* T = dynamic_cast<const TKLTableItemInfo*>(I)) {
-        SaveTable(*T, D, Out);
-    } else if (auto* G = dynamic_cast<const TKLGraphicItemInfo*>(I)) {
-        UnicodeString Name = KLSaveHTMLPicture(D, G->Data, G->Extension);
-        Out += "<img src=\"" + StringToHTMLStringW(Name) + "\" alt=\"" + StringToHTMLStringW(G->Alt) + "\"";
-        if (G->ImageWidth > 0) Out += " width=\"" + std::to_string(G->ImageWidth) + "\"";
-        if (G->ImageHeight > 0) Out += " height=\"" + std::to_string(G->ImageHeight) + "\"";
-        Out += ">";
-    } else if (I->StyleNo == klsnTab) {
-        Out += "&emsp;";
-    } else if (dynamic_cast<const TKLListMarkerItemInfo*>(I)) {
-        Out += "<span class=\"marker\">" + StringToHTMLStringW(KLListMarkerText(Data, i)) + "&nbsp;</span>";
-    } else if (I->StyleNo == klsnBreak) {
-        Out += "<hr>";
-    }
-}
-}  // namespace
-
-namespace {
 // The element of a paragraph: h1..h6 for the headings, p for the rest.
-std::string ParagraphTag(const TCustomKLData& Data, int ParaNo) {
+const char* ParagraphTag(const TCustomKLData& Data, int ParaNo) {
+    static const char* const Tags[] = {"p", "h1", "h2", "h3", "h4", "h5", "h6"};
     const TKLStyle* S = Data.GetKLStyle();
-    int Level = S && ParaNo >= 0 && ParaNo < int(S->ParaStyles.size())
-                    ? KLHeadingLevel(S->ParaStyles[ParaNo].StyleName)
-                    : 0;
-    return Level >= 1 && Level <= 6 ? "h" + std::to_string(Level) : std::string("p");
+    const int Level = S && ParaNo >= 0 && ParaNo < int(S->ParaStyles.size())
+                          ? KLHeadingLevel(S->ParaStyles[ParaNo].StyleName)
+                          : 0;
+    return Tags[Level >= 1 && Level <= 6 ? Level : 0];
+}
+
+void AppendInt(std::string& Out, long long V) {
+    char Buf[24];
+    Out.append(Buf, std::to_chars(Buf, Buf + sizeof Buf, V).ptr);
+}
+void AppendPx(std::string& Out, int Px) {
+    AppendInt(Out, Px);
+    Out += "px";
+}
+void AppendColor(std::string& Out, TColor Color) {
+    static const char Digits[] = "0123456789ABCDEF";
+    char Buf[7] = {'#'};
+    for (int Byte = 0; Byte < 3; ++Byte) {
+        const unsigned V = (unsigned(Color) >> (8 * Byte)) & 0xFF;
+        Buf[1 + 2 * Byte] = Digits[V >> 4];
+        Buf[2 + 2 * Byte] = Digits[V & 0xF];
+    }
+    Out.append(Buf, 7);
 }
 }  // namespace
 
-void KLSaveHTMLBody(const TCustomKLData& Data, TKLHTMLSavingData& D, std::string& Out) {
-    if (D.Depth > 64) return;  // deeper nesting is not written
-    std::string Open;          // the paragraph element open
-    for (int i = 0; i < Data.ItemCount(); ++i) {
-        const TCustomKLItemInfo* I = Data.GetItem(i);
-        bool Block = I->GetBoolValue(klbpFullLine);
-        if (I->IsParaStart() || Block) {
-            if (!Open.empty()) Out += "</" + Open + ">\n";
-            Open.clear();
-            if (!Block) {
-                Open = ParagraphTag(Data, I->ParaNo);
-                Out += "<" + Open + " class=\"ps" + std::to_string(I->ParaNo) + "\"";
-                if (I->PageBreakBefore) Out += " style=\"" + PageBreakStyle(*I) + "\"";
-                Out += ">";
-            } else if (I->PageBreakBefore && !dynamic_cast<const TKLTableItemInfo*>(I)) {
-                Out += "<div style=\"" + PageBreakStyle(*I) + "\">";
-                SaveItem(Data, i, D, Out);
-                Out += "</div>\n";
-                continue;
-            }
-        } else if (I->BR) {
-            Out += "<br>";
-        }
-        SaveItem(Data, i, D, Out);
-    }
-    if (!Open.empty()) Out += "</" + Open + ">\n";
+std::string KLColorToHTML(TColor Color) {
+    std::string S;
+    AppendColor(S, Color);
+    return S;
 }
 
 namespace {
-std::string Mm(int Length) {
-    char Buf[24];
-    std::snprintf(Buf, sizeof Buf, "%gmm", Length / 100.0);
-    return Buf;
+void AppendBorder(std::string& Out, int Px, TColor Color) {
+    Out += "border:";
+    AppendPx(Out, Px);
+    Out += " solid ";
+    AppendColor(Out, Color);
+    Out += ';';
 }
 
-// The page the document is printed on, for printing from a browser.
-std::string PageRule(const TKLPageSetup& P) {
-    return "@page {size:" + Mm(P.PageWidth()) + " " + Mm(P.PageHeight()) + ";margin:" + Mm(P.TopMargin) +
-           " " + Mm(P.RightMargin) + " " + Mm(P.BottomMargin) + " " + Mm(P.LeftMargin) + ";}\n";
+void AppendCSS(std::string& Out, const TTableLook& L) {
+    if (L.PageBreak) Out += PageBreakCSS;
+    Out += "border-collapse:collapse;";
+    if (L.BorderPx >= 0) AppendBorder(Out, L.BorderPx, L.BorderColor);
+    if (L.WidthPx >= 0) {
+        Out += "width:";
+        AppendPx(Out, L.WidthPx);
+        Out += ';';
+    }
+    if (L.Color != clNone) {
+        Out += "background-color:";
+        AppendColor(Out, L.Color);
+        Out += ';';
+    }
 }
-}  // namespace
+void AppendCSS(std::string& Out, const TCellLook& L) {
+    Out += "padding:";
+    AppendPx(Out, L.PaddingPx);
+    Out += ';';
+    if (L.BorderPx >= 0) AppendBorder(Out, L.BorderPx, L.BorderColor);
+    if (L.Head) Out += "font-weight:normal;text-align:left;";
+    static const char* const VAlign[] = {"top", "middle", "bottom"};
+    Out += "vertical-align:";
+    Out += VAlign[L.VAlign];
+    Out += ';';
+    if (L.Color != clNone) {
+        Out += "background-color:";
+        AppendColor(Out, L.Color);
+        Out += ';';
+    }
+}
 
-std::string KLSaveHTML(const TCustomKLData& Data, TKLHTMLSavingData& D, const UnicodeString& Title) {
-    std::string Out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                      StringToHTMLStringW(Title) + "</title>\n<style>\n" + PageRule(Data.GetPageSetup());
-    if (const TKLStyle* S = Data.GetKLStyle()) {
-        for (int i = 0; i < S->TextStyles.Count(); ++i)
-            Out += ".ts" + std::to_string(i) + " {" + FontCSS(S->TextStyles[i]) + "}\n";
-        for (size_t i = 0; i < S->ParaStyles.size(); ++i) {
-            // The paragraph's own spacing and indents, so the browser's default paragraph margins
-            // do not apply.
-            const auto& P = S->ParaStyles[i];
-            auto Px = [S](TKLStyleLength V) { return std::to_string(S->GetAsPixels(V, 96)) + "px"; };
-            Out += ".ps" + std::to_string(i) + " {text-align:" + AlignCSS(P.Alignment) +
-                   ";margin:" + Px(P.SpaceBefore) + " " + Px(P.RightIndent) + " " + Px(P.SpaceAfter) + " " +
-                   Px(P.LeftIndent) + ";text-indent:" + Px(P.FirstIndent) + ";}\n";
+int PxOf(const TCustomKLData* Owner, int Length) {
+    const TKLStyle* S = Owner ? Owner->GetKLStyle() : nullptr;
+    return S ? S->GetAsPixels(Length, 96) : Length;
+}
+
+TTableLook TableLook(const TKLTableItemInfo& T) {
+    const TCustomKLData* Owner = T.GetOwnerData();
+    return {T.PageBreakBefore, T.BorderWidth > 0 ? PxOf(Owner, T.BorderWidth) : -1, T.BorderColor,
+            T.BestWidth > 0 ? PxOf(Owner, T.BestWidth) : -1, T.Color};
+}
+// The part of a cell's look that its table gives every cell.
+TCellLook CellLookOfTable(const TKLTableItemInfo& T) {
+    const TCustomKLData* Owner = T.GetOwnerData();
+    return {PxOf(Owner, T.CellPadding),
+            T.CellBorderWidth > 0 ? PxOf(Owner, T.CellBorderWidth) : -1,
+            T.BorderColor,
+            false,
+            0,
+            clNone};
+}
+TCellLook CellLook(TCellLook Look, const TKLTableCellData& Cell, bool Head) {
+    Look.Head = Head;
+    Look.VAlign = std::clamp(Cell.VAlign, 0, 2);
+    Look.Color = Cell.Color;
+    return Look;
+}
+
+// Looks numbered in the order they first appear, so that the same document always gets the same class
+// names. Past MaxClasses a look gets no class: such cells and tables carry their own style attribute,
+// so that a page of many colours keeps its style sheet (and a reader's) bounded.
+template <class TLook>
+class TLookClasses {
+public:
+    static constexpr int MaxClasses = 4096;
+    void Add(const TLook& Look) {
+        if (FIndex.size() < size_t(MaxClasses) && FIndex.emplace(Look, int(FOrder.size())).second)
+            FOrder.push_back(Look);
+    }
+    // The class number of a look, -1 for none.
+    int Find(const TLook& Look) const {
+        auto It = FIndex.find(Look);
+        return It == FIndex.end() ? -1 : It->second;
+    }
+    const std::vector<TLook>& Looks() const { return FOrder; }
+
+private:
+    std::map<TLook, int> FIndex;
+    std::vector<TLook> FOrder;
+};
+
+// Deeper nesting is not written.
+constexpr int MaxDepth = 64;
+
+// Writes a page: the style sheet first, with a class for each look of a table or a cell found in the
+// document, then the body, handed to the sink a slice at a time.
+class THTMLWriter {
+public:
+    THTMLWriter(TKLHTMLSavingData& D, const TKLHTMLSink& Sink) : D(D), FSink(Sink) {
+        FOut.reserve(Slice + (1 << 16));
+    }
+
+    void Page(const TCustomKLData& Data, const UnicodeString& Title) {
+        Collect(Data, 0);
+        FOut += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+        AppendHTMLText(FOut, Title);
+        FOut += "</title>\n<style>\n";
+        PageRule(Data.GetPageSetup());
+        if (const TKLStyle* S = Data.GetKLStyle()) {
+            for (int i = 0; i < S->TextStyles.Count(); ++i) {
+                FOut += ".ts";
+                AppendInt(FOut, i);
+                FOut += " {" + FontCSS(S->TextStyles[i]) + "}\n";
+            }
+            for (size_t i = 0; i < S->ParaStyles.size(); ++i) {
+                // The paragraph's own spacing and indents, so the browser's default paragraph margins
+                // do not apply.
+                const auto& P = S->ParaStyles[i];
+                FOut += ".ps";
+                AppendInt(FOut, int(i));
+                FOut += " {text-align:";
+                FOut += AlignCSS(P.Alignment);
+                FOut += ";margin:";
+                for (TKLStyleLength V : {P.SpaceBefore, P.RightIndent, P.SpaceAfter, P.LeftIndent}) {
+                    AppendPx(FOut, S->GetAsPixels(V, 96));
+                    FOut += ' ';
+                }
+                FOut.back() = ';';
+                FOut += "text-indent:";
+                AppendPx(FOut, S->GetAsPixels(P.FirstIndent, 96));
+                FOut += ";}\n";
+            }
+        }
+        StyleRules(".tb", FTables);
+        StyleRules(".cl", FCells);
+        FOut += "</style>\n</head>\n<body";
+        if (D.BackgroundColor != clNone) {
+            FOut += " style=\"background-color:";
+            AppendColor(FOut, D.BackgroundColor);
+            FOut += '"';
+        }
+        FOut += ">\n";
+        Body(Data);
+        FOut += "</body>\n</html>\n";
+        FSink(FOut);
+        FOut.clear();
+    }
+
+private:
+    // How much of the page is gathered before it goes to the sink.
+    static constexpr size_t Slice = size_t(1) << 20;
+
+    void Drain() {
+        if (FOut.size() < Slice) return;
+        FSink(FOut);
+        FOut.clear();
+    }
+
+    template <class TLook>
+    void StyleRules(const char* Prefix, const TLookClasses<TLook>& Classes) {
+        for (size_t i = 0; i < Classes.Looks().size(); ++i) {
+            FOut += Prefix;
+            AppendInt(FOut, int(i));
+            FOut += " {";
+            AppendCSS(FOut, Classes.Looks()[i]);
+            FOut += "}\n";
         }
     }
-    Out += "</style>\n</head>\n<body";
-    if (D.BackgroundColor != clNone)
-        Out += " style=\"background-color:" + KLColorToHTML(D.BackgroundColor) + "\"";
-    Out += ">\n";
-    KLSaveHTMLBody(Data, D, Out);
-    Out += "</body>\n</html>\n";
-    return Out;
+
+    // The page the document is printed on, for printing from a browser.
+    void PageRule(const TKLPageSetup& P) {
+        auto Mm = [this](int Length) {
+            char Buf[24];
+            FOut.append(Buf, size_t(std::snprintf(Buf, sizeof Buf, "%gmm", Length / 100.0)));
+        };
+        FOut += "@page {size:";
+        Mm(P.PageWidth());
+        FOut += ' ';
+        Mm(P.PageHeight());
+        FOut += ";margin:";
+        for (int M : {P.TopMargin, P.RightMargin, P.BottomMargin, P.LeftMargin}) {
+            Mm(M);
+            FOut += ' ';
+        }
+        FOut.back() = ';';
+        FOut += "}\n";
+    }
+
+    // The looks of the tables and cells the body will write, in the order it writes them.
+    void Collect(const TCustomKLData& Data, int Depth) {
+        if (Depth > MaxDepth) return;
+        for (int i = 0; i < Data.ItemCount(); ++i) {
+            auto* T = dynamic_cast<const TKLTableItemInfo*>(Data.GetItem(i));
+            if (!T) continue;
+            FTables.Add(TableLook(*T));
+            const TCellLook Base = CellLookOfTable(*T);
+            const int Head = std::min(T->HeadingRowCount, T->GetRowCount());
+            for (int r = 0; r < T->GetRowCount(); ++r)
+                for (int c = 0; c < T->GetColCount(); ++c)
+                    if (const TKLTableCellData* Cell = T->GetCells(r, c)) {
+                        FCells.Add(CellLook(Base, *Cell, r < Head));
+                        Collect(*Cell, Depth + 1);
+                    }
+        }
+    }
+
+    // A class attribute for a look that has one, else the look as the element's own style.
+    template <class TLook>
+    void LookAttribute(const char* Prefix, const TLookClasses<TLook>& Classes, const TLook& Look) {
+        if (const int N = Classes.Find(Look); N >= 0) {
+            FOut += " class=\"";
+            FOut += Prefix;
+            AppendInt(FOut, N);
+            FOut += '"';
+        } else {
+            FOut += " style=\"";
+            AppendCSS(FOut, Look);
+            FOut += '"';
+        }
+    }
+
+    void Table(const TKLTableItemInfo& T) {
+        FOut += "<table";
+        LookAttribute("tb", FTables, TableLook(T));
+        FOut += ">\n";
+        bool Widths = false;
+        for (int W : T.ColWidths) Widths = Widths || W > 0;
+        if (Widths) {
+            FOut += "<colgroup>";
+            for (int c = 0; c < T.GetColCount(); ++c) {
+                const int W = c < int(T.ColWidths.size()) ? T.ColWidths[c] : 0;
+                if (W > 0) {
+                    FOut += "<col style=\"width:";
+                    AppendPx(FOut, PxOf(T.GetOwnerData(), W));
+                    FOut += "\">";
+                } else {
+                    FOut += "<col>";
+                }
+            }
+            FOut += "</colgroup>\n";
+        }
+        const TCellLook Base = CellLookOfTable(T);
+        ++D.Depth;
+        const int Head = std::min(T.HeadingRowCount, T.GetRowCount());
+        for (int r = 0; r < T.GetRowCount(); ++r) {
+            if (r == 0 && Head > 0) FOut += "<thead>\n";
+            if (r == Head) FOut += r > 0 ? "</thead>\n<tbody>\n" : "<tbody>\n";
+            FOut += "<tr>";
+            const char* Tag = r < Head ? "th" : "td";
+            for (int c = 0; c < T.GetColCount(); ++c) {
+                const TKLTableCellData* Cell = T.GetCells(r, c);
+                if (!Cell) continue;
+                FOut += '<';
+                FOut += Tag;
+                if (Cell->ColSpan() > 1) {
+                    FOut += " colspan=\"";
+                    AppendInt(FOut, Cell->ColSpan());
+                    FOut += '"';
+                }
+                if (Cell->RowSpan() > 1) {
+                    FOut += " rowspan=\"";
+                    AppendInt(FOut, Cell->RowSpan());
+                    FOut += '"';
+                }
+                LookAttribute("cl", FCells, CellLook(Base, *Cell, r < Head));
+                Backgrounds(T, r, c, *Cell);
+                if (!Cell->Hint.empty()) {
+                    FOut += " title=\"";
+                    AppendHTMLText(FOut, Cell->Hint);
+                    FOut += '"';
+                }
+                FOut += '>';
+                Body(*Cell);
+                FOut += "</";
+                FOut += Tag;
+                FOut += '>';
+            }
+            FOut += "</tr>\n";
+            Drain();
+        }
+        if (Head < T.GetRowCount()) FOut += "</tbody>\n";
+        if (Head == T.GetRowCount() && Head > 0) FOut += "</thead>\n";
+        --D.Depth;
+        FOut += "</table>\n";
+    }
+
+    // The cell's own picture first; an application's image (a diagram) second, shown once, where its
+    // position puts it. These differ from cell to cell, so they stay in the cell's style attribute.
+    void Backgrounds(const TKLTableItemInfo& T, int r, int c, const TKLTableCellData& Cell) {
+        FImages.clear();
+        FPositions.clear();
+        FRepeats.clear();
+        if (!Cell.BackgroundImage.empty()) {
+            const UnicodeString Name = KLSaveHTMLPicture(D, Cell.BackgroundImage, Cell.BackgroundImageExt);
+            FImages = "url('" + UnicodeToUTF8(Name) + "')";
+            FPositions = "center";
+            FRepeats = "repeat";
+        }
+        if (T.GetSecondCellBackgroundImage(r, c, D, FImage, FPosition)) {
+            FImages += (FImages.empty() ? "" : ",") + FImage;
+            FPositions += (FPositions.empty() ? "" : ",") + FPosition;
+            FRepeats += (FRepeats.empty() ? "" : ",") + std::string("no-repeat");
+        }
+        if (FImages.empty()) return;
+        const std::string Style = "background-image:" + FImages + ";background-position:" + FPositions +
+                                  ";background-repeat:" + FRepeats + ";";
+        FOut += " style=\"";
+        KLAppendEscapedMarkup(FOut, Style, TKLMarkupDialect::HTML);
+        FOut += '"';
+    }
+
+    void Item(const TCustomKLData& Data, int i) {
+        const TCustomKLItemInfo* I = Data.GetItem(i);
+        if (I->SaveToHTML(FOut, D)) return;
+        if (I->IsText()) {
+            const TKLStyle* S = Data.GetKLStyle();
+            const bool Link = !I->Tag.empty() && S && I->StyleNo < S->TextStyles.Count() &&
+                              S->TextStyles[I->StyleNo].IsHypertext;
+            if (Link) {
+                FOut += "<a href=\"";
+                AppendHTMLText(FOut, I->Tag);
+                FOut += "\">";
+            }
+            FOut += "<span class=\"ts";
+            AppendInt(FOut, I->StyleNo);
+            FOut += "\">";
+            AppendHTMLText(FOut, Data.GetItemTextW(i));
+            FOut += "</span>";
+            if (Link) FOut += "</a>";
+        } else if (auto* T = dynamic_cast<const TKLTableItemInfo*>(I)) {
+            Table(*T);
+        } else if (auto* G = dynamic_cast<const TKLGraphicItemInfo*>(I)) {
+            const UnicodeString Name = KLSaveHTMLPicture(D, G->Data, G->Extension);
+            FOut += "<img src=\"";
+            AppendHTMLText(FOut, Name);
+            FOut += "\" alt=\"";
+            AppendHTMLText(FOut, G->Alt);
+            FOut += '"';
+            if (G->ImageWidth > 0) {
+                FOut += " width=\"";
+                AppendInt(FOut, G->ImageWidth);
+                FOut += '"';
+            }
+            if (G->ImageHeight > 0) {
+                FOut += " height=\"";
+                AppendInt(FOut, G->ImageHeight);
+                FOut += '"';
+            }
+            FOut += '>';
+        } else if (I->StyleNo == klsnTab) {
+            FOut += "&emsp;";
+        } else if (dynamic_cast<const TKLListMarkerItemInfo*>(I)) {
+            FOut += "<span class=\"marker\">";
+            AppendHTMLText(FOut, KLListMarkerText(Data, i));
+            FOut += "&nbsp;</span>";
+        } else if (I->StyleNo == klsnBreak) {
+            FOut += "<hr>";
+        }
+    }
+
+    void Body(const TCustomKLData& Data) {
+        if (D.Depth > MaxDepth) return;
+        const char* Open = nullptr;  // the paragraph element open
+        for (int i = 0; i < Data.ItemCount(); ++i) {
+            const TCustomKLItemInfo* I = Data.GetItem(i);
+            const bool Block = I->GetBoolValue(klbpFullLine);
+            if (I->IsParaStart() || Block) {
+                if (Open) {
+                    FOut += "</";
+                    FOut += Open;
+                    FOut += ">\n";
+                }
+                Open = nullptr;
+                if (!Block) {
+                    Open = ParagraphTag(Data, I->ParaNo);
+                    FOut += '<';
+                    FOut += Open;
+                    FOut += " class=\"ps";
+                    AppendInt(FOut, I->ParaNo);
+                    FOut += '"';
+                    if (I->PageBreakBefore) {
+                        FOut += " style=\"";
+                        FOut += PageBreakCSS;
+                        FOut += '"';
+                    }
+                    FOut += '>';
+                } else if (I->PageBreakBefore && !dynamic_cast<const TKLTableItemInfo*>(I)) {
+                    FOut += "<div style=\"";
+                    FOut += PageBreakCSS;
+                    FOut += "\">";
+                    Item(Data, i);
+                    FOut += "</div>\n";
+                    if (D.Depth == 0) Drain();
+                    continue;
+                }
+            } else if (I->BR) {
+                FOut += "<br>";
+            }
+            Item(Data, i);
+            if (D.Depth == 0) Drain();
+        }
+        if (Open) {
+            FOut += "</";
+            FOut += Open;
+            FOut += ">\n";
+        }
+    }
+
+    TKLHTMLSavingData& D;
+    const TKLHTMLSink& FSink;
+    std::string FOut;  // the page not yet handed on
+    TLookClasses<TTableLook> FTables;
+    TLookClasses<TCellLook> FCells;
+    std::string FImages, FPositions, FRepeats, FImage, FPosition;  // a cell's backgrounds, reused
+};
+}  // namespace
+
+void KLSaveHTML(const TCustomKLData& Data, TKLHTMLSavingData& SavingData, const UnicodeString& Title,
+                const TKLHTMLSink& Sink) {
+    THTMLWriter(SavingData, Sink).Page(Data, Title);
+}
+
+std::string KLSaveHTML(const TCustomKLData& Data, TKLHTMLSavingData& SavingData, const UnicodeString& Title) {
+    std::string Page;
+    KLSaveHTML(Data, SavingData, Title, [&Page](std::string_view Slice) { Page += Slice; });
+    return Page;
 }
 
 std::string KLSaveText(const TCustomKLData& Data) {

@@ -432,9 +432,15 @@ private:
     void ApplyRules(const std::string& Tag, const std::map<std::string, UnicodeString>& Attrs) {
         bool Inline = !IsBlock(Tag) && Tag != "td" && Tag != "th" && Tag != "tr" && Tag != "table" &&
                       Tag != "body" && Tag != "html" && Tag != "ul" && Tag != "ol";
+        ApplyRules(Tag, Attrs, Cur, Inline);
+    }
+
+    // The style sheet's rules for the element, then its own style attribute, applied to F.
+    void ApplyRules(const std::string& Tag, const std::map<std::string, UnicodeString>& Attrs, TFormat& F,
+                    bool Inline) {
         auto Rule = [&](const std::string& Sel) {
             auto It = Rules.find(Sel);
-            if (It != Rules.end()) ApplyCss(It->second, Cur, Inline);
+            if (It != Rules.end()) ApplyCss(It->second, F, Inline);
         };
         Rule(Tag);
         if (auto C = Attrs.find("class"); C != Attrs.end()) {
@@ -450,8 +456,7 @@ private:
                 Pos = Sp + 1;
             }
         }
-        if (auto St = Attrs.find("style"); St != Attrs.end())
-            ApplyCss(UnicodeToUTF8(St->second), Cur, Inline);
+        if (auto St = Attrs.find("style"); St != Attrs.end()) ApplyCss(UnicodeToUTF8(St->second), F, Inline);
     }
 
     static bool IsBlock(const std::string& N) {
@@ -751,7 +756,7 @@ private:
         }
     }
 
-    void Cell(const std::map<std::string, UnicodeString>& Attrs, bool) {
+    void Cell(const std::map<std::string, UnicodeString>& Attrs, bool Head) {
         EndBlock();
         TTableState& T = Tables.back();
         Placeholders(T);
@@ -766,8 +771,9 @@ private:
         int RowSpan = std::min(Int("rowspan"), 65535);
         A.VMerge = RowSpan > 1 ? 1 : 0;
         if (auto It = Attrs.find("bgcolor"); It != Attrs.end()) A.Color = ParseColor(Lower(It->second));
+        // The cell's own background: its class's or its style attribute's, not one it inherits.
         TFormat F;
-        if (auto It = Attrs.find("style"); It != Attrs.end()) ApplyCss(UnicodeToUTF8(It->second), F);
+        ApplyRules(Head ? "th" : "td", Attrs, F, true);
         if (F.Back != clNone) A.Color = F.Back;
         if (auto It = Attrs.find("valign"); It != Attrs.end()) {
             std::string V = Lower(It->second);

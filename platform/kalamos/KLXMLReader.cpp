@@ -33,10 +33,8 @@ std::string TKLXMLNode::InnerText() const {
     return S;
 }
 
-std::string KLEscapeMarkup(std::string_view S, TKLMarkupDialect Dialect) {
+void KLAppendEscapedMarkup(std::string& Out, std::string_view S, TKLMarkupDialect Dialect) {
     const bool HTML = Dialect == TKLMarkupDialect::HTML;
-    std::string Out;
-    Out.reserve(S.size());
     for (char C : S) {
         switch (C) {
             case '&':
@@ -59,6 +57,12 @@ std::string KLEscapeMarkup(std::string_view S, TKLMarkupDialect Dialect) {
                 if (static_cast<unsigned char>(C) >= 0x20 || C == '\t' || C == '\n' || C == '\r') Out += C;
         }
     }
+}
+
+std::string KLEscapeMarkup(std::string_view S, TKLMarkupDialect Dialect) {
+    std::string Out;
+    Out.reserve(S.size());
+    KLAppendEscapedMarkup(Out, S, Dialect);
     return Out;
 }
 

@@ -35,6 +35,8 @@ std::unique_ptr<TKLXMLNode> KLParseXML(std::string_view Text);
 // XML 1.0 does not allow at all, so XML drops them.
 enum class TKLMarkupDialect { XML, HTML };
 std::string KLEscapeMarkup(std::string_view Utf8, TKLMarkupDialect Dialect);
+// The same, appended to Out, for writers that build their output in one buffer.
+void KLAppendEscapedMarkup(std::string& Out, std::string_view Utf8, TKLMarkupDialect Dialect);
 // Text escaped for XML content and attribute values.
 inline std::string KLXMLEscape(std::string_view Utf8) {
     return KLEscapeMarkup(Utf8, TKLMarkupDialect::XML);

@@ -1,7 +1,8 @@
 // KLZipReader.h — reading entries of a zip archive held in memory, for packages that come from
 // outside. Everything is bounded: the number of entries, the length of names, and the bytes an
 // archive may inflate to (a budget enforced while inflating, so a zip bomb is refused early, whatever
-// sizes the archive states). Broken archives raise EKalamosError.
+// sizes the archive states). ZIP64 archives are read: their end record, and the extra field of an
+// entry whose size or offset is marked as held there. Broken archives raise EKalamosError.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -31,7 +32,8 @@ private:
     struct TEntry {
         std::string Name;
         uint16_t Method;
-        uint32_t Crc, CompressedSize, Size, LocalOffset;
+        uint32_t Crc;
+        uint64_t CompressedSize, Size, LocalOffset;
     };
     int Find(const std::string& Name) const;
     std::string_view FArchive;

@@ -116,9 +116,20 @@ TEST_F(KLCliExample, ProductStockIsColouredByItsScale) {
         for (size_t P = Page.find(Part); P != std::string::npos; P = Page.find(Part, P + 1)) ++N;
         return N;
     };
-    EXPECT_EQ(Count("background-color:#F8696B"), 1u);  // the smallest stock, 21 (one product)
-    EXPECT_EQ(Count("background-color:#63BE7B"), 2u);  // the largest, 234 (two products)
-    EXPECT_EQ(Count("background-color:"), 30u);        // one cell per product
+    // The cells of a background colour: those whose class in the style sheet has it.
+    const size_t HeadEnd = Page.find("</style>");
+    auto Cells = [&](const std::string& Colour) {
+        size_t N = 0;
+        for (size_t P = Page.find("\n.cl"); P < HeadEnd; P = Page.find("\n.cl", P + 1)) {
+            const std::string Rule = Page.substr(P + 1, Page.find('}', P) - P - 1);
+            if (Rule.find("background-color:" + Colour) != std::string::npos)
+                N += Count("class=\"" + Rule.substr(1, Rule.find(' ') - 1) + "\"");
+        }
+        return N;
+    };
+    EXPECT_EQ(Cells("#F8696B"), 1u);  // the smallest stock, 21 (one product)
+    EXPECT_EQ(Cells("#63BE7B"), 2u);  // the largest, 234 (two products)
+    EXPECT_EQ(Cells(""), 30u);        // one cell per product
 }
 
 // The product list draws each price as a bar and each stock as signal strength: the report keeps the

@@ -32,16 +32,22 @@ TEST(KLCliOutput, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
     std::string Big = "Start\n";
     for (int I = 0; I < 4000; ++I) Big += "A line of the template that makes the output big enough.\n";
     const std::string Txt = Dir.Write("big.txt", Big);
-    const std::string Out = Dir.Write("out.txt", "the old report\n");
-    // A file size limit of 4 KB stands for a full disk: the write fails part way.
     const std::string Klreport = std::string(KL_KLREPORT_BINARY);
-    EXPECT_EQ(Shell("ulimit -f 4; trap '' XFSZ; " + Klreport + " run " + Quoted(Txt) + " -o " + Quoted(Out) +
-                    " 2>/dev/null"),
-              2);
-    EXPECT_EQ(KLCliTestReadFile(Out), "the old report\n");
-    int Files = 0;
-    for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path(""))) Files += Entry.exists();
-    EXPECT_EQ(Files, 2);  // the template and the old report, nothing half written
+    // A file size limit of 4 KB stands for a full disk: the write fails part way, also for a page that
+    // is written as it is made.
+    for (const char* Name : {"out.txt", "out.html"}) {
+        SCOPED_TRACE(Name);
+        const std::string Out = Dir.Write(Name, "the old report\n");
+        EXPECT_EQ(Shell("ulimit -f 4; trap '' XFSZ; " + Klreport + " run " + Quoted(Txt) + " -o " +
+                        Quoted(Out) + " 2>/dev/null"),
+                  2);
+        EXPECT_EQ(KLCliTestReadFile(Out), "the old report\n");
+        int Files = 0;
+        for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path(""))) Files += Entry.exists();
+        EXPECT_EQ(Files, 2);  // the template and the old report, nothing half written
+        std::filesystem::remove(Out);
+    }
+    const std::string Out = Dir.Write("out.txt", "the old report\n");
     // Standard output on a full device is a failure too, for a report and for a dump.
     EXPECT_EQ(Shell(Klreport + " run " + Quoted(Txt) + " >/dev/full 2>/dev/null"), 2);
     EXPECT_EQ(Shell(Klreport + " dump " + Quoted(Txt) + " >/dev/full 2>/dev/null"), 2);
@@ -82,6 +88,15 @@ TEST(KLCliOutput, HTMLPicturesAreLinkedFromThePage) {
     EXPECT_TRUE(Contains(Page, "src=\"page_img1.png\"")) << Page;
     EXPECT_TRUE(std::filesystem::exists(Dir.Path("sub/page_img1.png")));
     EXPECT_EQ(KLCliTestReadFile(Dir.Path("sub/page_img1.png")).rfind("\x89PNG", 0), 0u);
+
+    // A picture that cannot be written (a folder has its name) fails the run, and the page written
+    // before stays as it was.
+    std::filesystem::create_directories(Dir.Path("sub/other_img1.png"));
+    const std::string Other = Dir.Write("sub/other.html", "the old page");
+    TKLCliResult R = KLCliTestRun({"run", Html, "-o", Other});
+    EXPECT_EQ(R.Status, 2);
+    EXPECT_TRUE(Contains(R.Err, "cannot write")) << R.Err;
+    EXPECT_EQ(KLCliTestReadFile(Other), "the old page");
 }
 
 TEST(KLCliOutput, AnInterruptStopsARunWithoutARootQuery) {

@@ -279,6 +279,82 @@ TEST(OfficeTemplates, HTMLWriterMarkup) {
     EXPECT_EQ(KLSaveText(Doc.Data).find('\r'), std::string::npos);
 }
 
+// A table whose cells show a few looks: each look is one class in the head, the cells name it, and the
+// reader takes a cell's background from its class as it did from the cell's own style.
+TEST(OfficeTemplates, HTMLCellLooksAreClassesOfTheHead) {
+    TTarget T;
+    auto Table = std::make_unique<TKLTableItemInfo>(4, 2, &T.Data);
+    Table->HeadingRowCount = 1;
+    Table->CellBorderWidth = 1;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 2; ++c) Table->GetCells(r, c)->AddNL(u"v", 0, 0);
+    Table->GetCells(1, 0)->Color = 0x336699;
+    Table->GetCells(3, 0)->Color = 0x336699;
+    Table->GetCells(2, 1)->VAlign = 2;
+    T.Data.InsertItemAt(0, std::move(Table));
+    TKLHTMLSavingData S;
+    const std::string Html = KLSaveHTML(T.Data, S, u"t");
+    const size_t HeadEnd = Html.find("</style>");
+    ASSERT_NE(HeadEnd, std::string::npos);
+    // Four looks: the heading cells, plain cells, coloured cells, a cell at the bottom.
+    EXPECT_EQ(Count(Html, "padding:"), 4) << Html;
+    EXPECT_LT(Html.rfind("padding:"), HeadEnd);
+    for (const char* E :
+         {".cl0 {padding:", "font-weight:normal;text-align:left;", "background-color:#996633;",
+          "vertical-align:bottom;", "<table class=\"tb0\">", "<th class=\"cl0\">"})
+        EXPECT_NE(Html.find(E), std::string::npos) << E << "\n" << Html;
+    EXPECT_EQ(Count(Html, "<td class=\"cl"), 6);
+    EXPECT_EQ(Html.find(" style=", HeadEnd), std::string::npos) << Html;
+    // The same two coloured cells name the same class.
+    const size_t First = Html.find("<td class=\"cl", Html.find("</thead>"));
+    EXPECT_EQ(Html.substr(First, 20), Html.substr(Html.rfind("<tr><td class=\"cl") + 4, 20));
+
+    TTarget Again;
+    KLLoadHTML(Again.Data, Html);
+    auto* Read = dynamic_cast<TKLTableItemInfo*>(Again.Data.GetItem(0));
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Read->GetCells(1, 0)->Color, TColor(0x336699));
+    EXPECT_EQ(Read->GetCells(3, 0)->Color, TColor(0x336699));
+    EXPECT_EQ(Read->GetCells(1, 1)->Color, clNone);
+    EXPECT_EQ(Read->HeadingRowCount, 1);
+}
+
+// A long table goes to the sink in slices, which together are the page; past the cap of classes the
+// further looks (a colour per row here) stay on their cells and read back the same.
+TEST(OfficeTemplates, HTMLPageStreamsInSlicesAndCapsItsClasses) {
+    TTarget T;
+    const int Rows = 6000;
+    auto Table = std::make_unique<TKLTableItemInfo>(Rows, 2, &T.Data);
+    for (int r = 0; r < Rows; ++r) {
+        Table->GetCells(r, 0)->AddNL(UTF8ToUnicode("row " + std::to_string(r) + " <&>"), 0, 0);
+        Table->GetCells(r, 1)->AddNL(u"value", 0, 0);
+        Table->GetCells(r, 1)->Color = TColor(r);
+    }
+    T.Data.InsertItemAt(0, std::move(Table));
+    TKLHTMLSavingData S1, S2;
+    const std::string Whole = KLSaveHTML(T.Data, S1, u"t");
+    std::vector<std::string> Slices;
+    KLSaveHTML(T.Data, S2, u"t", [&](std::string_view Slice) { Slices.emplace_back(Slice); });
+    ASSERT_GT(Slices.size(), 1u);
+    std::string Joined;
+    for (const std::string& Slice : Slices) {
+        EXPECT_LT(Slice.size(), size_t(2) << 20);
+        Joined += Slice;
+    }
+    EXPECT_EQ(Joined, Whole);
+    EXPECT_NE(Whole.find("row 5999 &lt;&amp;&gt;"), std::string::npos);
+    const size_t HeadEnd = Whole.find("</style>");
+    EXPECT_EQ(Count(Whole.substr(0, HeadEnd), "padding:"), 4096);
+    EXPECT_GT(Count(Whole.substr(HeadEnd), "style=\"padding:"), 0);
+
+    TTarget Again;
+    KLLoadHTML(Again.Data, Whole);
+    auto* Read = dynamic_cast<TKLTableItemInfo*>(Again.Data.GetItem(0));
+    ASSERT_NE(Read, nullptr);
+    ASSERT_EQ(Read->GetRowCount(), Rows);
+    for (int r : {1, 4094, 4095, 5999}) EXPECT_EQ(Read->GetCells(r, 1)->Color, TColor(r)) << r;
+}
+
 TEST(OfficeTemplates, MarkdownHardLineBreaksAndHeadings) {
     TTarget T;
     KLLoadMarkdown(T.Data, u"# Letter\n\nAnna Horn  \nMain Street 1\\\nVienna\nAustria\n\nDear {Name}");

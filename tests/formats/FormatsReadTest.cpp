@@ -303,7 +303,7 @@ TEST(Readers, DetectedFormatsLoadThroughOneCall) {
         TTarget Bad;
         // HTML cut in its text is still HTML: it is refused when cut inside markup.
         std::string Broken = C.Format == kllfHTML
-                                 ? C.Bytes.substr(0, C.Bytes.rfind('<', C.Bytes.size() / 2) + 2)
+                                 ? C.Bytes.substr(0, C.Bytes.rfind("<span", C.Bytes.size() / 2) + 2)
                                  : Cut(C.Bytes);
         EXPECT_FALSE(KLLoadForeignFormat(Bad.Data, Broken, C.Format));
         EXPECT_EQ(Shape(Bad.Data), "old content");

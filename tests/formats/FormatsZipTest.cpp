@@ -3,7 +3,12 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kalamos/KLZipReader.h"
@@ -15,6 +20,80 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& Entries,
     TKLZipWriter W;
     for (const auto& [Name, Data] : Entries) W.Add(Name, Data, Deflate);
     return W.Finish();
+}
+
+// Bytes that deflate hardly shrinks.
+std::string Noise(size_t Size, uint32_t Seed) {
+    std::string S(Size, '\0');
+    for (char& C : S) {
+        Seed = Seed * 1103515245u + 12345u;
+        C = char(Seed >> 24);
+    }
+    return S;
+}
+
+bool Has(const std::string& S, const char* Signature) {
+    return S.find(std::string(Signature, 4)) != std::string::npos;
+}
+
+// A file of its own in the temporary folder, removed with the object.
+struct TTempFile {
+    std::filesystem::path Path;
+    explicit TTempFile(const std::string& Name)
+        : Path(std::filesystem::temp_directory_path() /
+               ("klzip_" + std::to_string(::getpid()) + "_" + Name)) {}
+    ~TTempFile() { std::filesystem::remove(Path); }
+    void Write(const std::string& Bytes) const { std::ofstream(Path, std::ios::binary) << Bytes; }
+    std::string Read() const {
+        std::ifstream In(Path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), {});
+    }
+};
+
+// The entries of the ZIP64 tests: a stored entry, one streamed and deflated, small ones around them.
+struct TZip64Case {
+    std::string Big = Noise(6000, 3), Streamed;
+    TZip64Case() {
+        for (int i = 0; i < 4000; ++i) Streamed += "<row n=\"" + std::to_string(i) + "\"/>";
+    }
+    std::string Write(const TKLZip64Limits& Limits) const {
+        TKLZipWriter W(6, Limits);
+        W.Add("small", "hello");
+        W.Add("big.bin", Big, false);
+        W.BeginEntry("streamed.xml");
+        for (size_t At = 0; At < Streamed.size(); At += 7000)
+            W.Write(std::string_view(Streamed).substr(At, 7000));
+        W.EndEntry();
+        W.Add("e3", "three");
+        W.Add("e4", "");
+        return W.Finish();
+    }
+    void ExpectRead(const std::string& Archive) const {
+        TKLZipReader R(Archive);
+        EXPECT_EQ(R.Names(), (std::vector<std::string>{"small", "big.bin", "streamed.xml", "e3", "e4"}));
+        EXPECT_EQ(R.Read("small"), "hello");
+        EXPECT_EQ(R.Read("big.bin"), Big);
+        EXPECT_EQ(R.Read("streamed.xml"), Streamed);
+        EXPECT_EQ(R.Read("e3"), "three");
+        EXPECT_EQ(R.Read("e4"), "");
+    }
+};
+
+// Checks an archive with Python's zipfile: every entry's CRC, and the entries' names and sizes.
+void ExpectPythonReads(const std::string& Archive, const std::string& Listing) {
+    TTempFile Zip("py.zip"), Out("py.txt");
+    Zip.Write(Archive);
+    const std::string Cmd =
+        "python3 -c \"import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "assert z.testzip() is None\n"
+        "print(' '.join('%s=%d' % (i.filename, len(z.read(i))) for i in z.infolist()))\" " +
+        Zip.Path.string() + " > " + Out.Path.string();
+    ASSERT_EQ(std::system(Cmd.c_str()), 0);
+    EXPECT_EQ(Out.Read(), Listing + "\n");
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("unzip -tqq " + Zip.Path.string()).c_str()), 0);
+    }
 }
 }  // namespace
 
@@ -121,4 +200,113 @@ TEST(ZipArchive, InflatingIsBoundedByTheBudget) {
     TKLZipLimits Few;
     Few.MaxEntries = 1;
     EXPECT_THROW(TKLZipReader(Two, Few), EKalamosError);
+}
+
+// Past the limits (lowered here to a few kilobytes and four entries) sizes, offsets and the count go into
+// the ZIP64 records, which this reader, Python's zipfile and unzip read; below them the archive is the
+// plain one, whatever limits it was written under.
+TEST(ZipArchive, Zip64RecordsWhereTheLimitsArePassed) {
+    const TZip64Case Case;
+    const std::string Plain = Case.Write(TKLZip64Limits());
+    EXPECT_FALSE(Has(Plain, "PK\x06\x06") || Has(Plain, "PK\x06\x07"));
+    EXPECT_EQ(Plain, Case.Write(TKLZip64Limits{1u << 30, 1000}));
+    Case.ExpectRead(Plain);
+
+    const std::string Zip64 = Case.Write(TKLZip64Limits{4000, 4});
+    EXPECT_TRUE(Has(Zip64, "PK\x06\x06") && Has(Zip64, "PK\x06\x07"));
+    // The stored entry's local header is ZIP64 (version 4.5, sizes marked); the first is plain.
+    EXPECT_EQ(Zip64.substr(4, 2), std::string("\x14\0", 2));
+    const size_t BigHeader = Zip64.find("big.bin") - 30;
+    EXPECT_EQ(Zip64.substr(BigHeader + 4, 2), std::string("\x2D\0", 2));
+    EXPECT_EQ(Zip64.substr(BigHeader + 18, 8), std::string(8, '\xFF'));
+    Case.ExpectRead(Zip64);
+    const std::string Listing =
+        "small=5 big.bin=6000 streamed.xml=" + std::to_string(Case.Streamed.size()) + " e3=5 e4=0";
+    ExpectPythonReads(Zip64, Listing);
+    ExpectPythonReads(Plain, Listing);
+}
+
+// A ZIP64 archive of another writer (Python's, its limits lowered) reads back whole.
+TEST(ZipArchive, Zip64ArchivesOfAnotherWriterAreRead) {
+    TTempFile Zip("other.zip");
+    const std::string Cmd =
+        "python3 -c \"import sys, zipfile\n"
+        "zipfile.ZIP64_LIMIT = 1000\n"
+        "zipfile.ZIP_FILECOUNT_LIMIT = 2\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.writestr('a.txt', 'alpha' * 400)\n"
+        "    z.writestr('b.bin', bytes(range(256)) * 10, zipfile.ZIP_STORED)\n"
+        "    with z.open('c.txt', 'w', force_zip64=True) as f: f.write(b'gamma')\n"
+        "\" " +
+        Zip.Path.string();
+    ASSERT_EQ(std::system(Cmd.c_str()), 0);
+    const std::string Archive = Zip.Read();
+    ASSERT_TRUE(Has(Archive, "PK\x06\x06"));
+    TKLZipReader R(Archive);
+    EXPECT_EQ(R.Names(), (std::vector<std::string>{"a.txt", "b.bin", "c.txt"}));
+    std::string Alpha, Bytes;
+    for (int i = 0; i < 400; ++i) Alpha += "alpha";
+    for (int i = 0; i < 2560; ++i) Bytes += char(i % 256);
+    EXPECT_EQ(R.Read("a.txt"), Alpha);
+    EXPECT_EQ(R.Read("b.bin"), Bytes);
+    EXPECT_EQ(R.Read("c.txt"), "gamma");
+}
+
+// Broken ZIP64 records are refused, and so is a bomb that states its size there.
+TEST(ZipArchive, BrokenZip64RecordsAndZip64BombsAreRefused) {
+    const TZip64Case Case;
+    const std::string Good = Case.Write(TKLZip64Limits{4000, 4});
+    const size_t Record = Good.rfind(std::string("PK\x06\x06", 4)),
+                 Locator = Good.rfind(std::string("PK\x06\x07", 4));
+    auto Patched = [&](size_t At, uint64_t Value) {
+        std::string S = Good;
+        for (int i = 0; i < 8; ++i) S[At + i] = char(Value >> (8 * i));
+        return S;
+    };
+    struct TCase {
+        const char* What;
+        std::string Archive;
+    };
+    for (const TCase& C : {TCase{"locator beyond", Patched(Locator + 8, Good.size())},
+                           TCase{"locator at the start", Patched(Locator + 8, 0)},
+                           TCase{"directory beyond", Patched(Record + 48, uint64_t(1) << 40)},
+                           TCase{"directory size beyond", Patched(Record + 40, uint64_t(-1))},
+                           TCase{"too many entries", Patched(Record + 24, uint64_t(1) << 33)},
+                           TCase{"counts differ", Patched(Record + 32, 6)}}) {
+        SCOPED_TRACE(C.What);
+        EXPECT_THROW(TKLZipReader R(C.Archive), EKalamosError);
+    }
+    // The streamed entry's size, compressed size and offset are all in its ZIP64 extra field.
+    const std::string Name = "streamed.xml";
+    const size_t Extra = Good.rfind(Name) + Name.size();
+    ASSERT_EQ(Good.substr(Extra, 4), std::string("\x01\0\x18\0", 4));
+    std::string Missing = Good;
+    Missing[Extra] = '\x09';  // the field is another kind now: the marked values have none
+    EXPECT_THROW(TKLZipReader R(Missing), EKalamosError);
+    for (const TCase& C : {TCase{"offset beyond", Patched(Extra + 4 + 16, uint64_t(-1))},
+                           TCase{"size beyond the budget", Patched(Extra + 4, uint64_t(1) << 40)},
+                           TCase{"compressed size beyond", Patched(Extra + 4 + 8, uint64_t(-100))}}) {
+        SCOPED_TRACE(C.What);
+        EXPECT_THROW(
+            {
+                TKLZipReader R(C.Archive);
+                R.Read(Name);
+            },
+            EKalamosError);
+    }
+
+    // A deflated bomb written as ZIP64: its stated size is refused under the budget before inflating,
+    // and a lying small size is stopped where it is passed.
+    TKLZipWriter W(6, TKLZip64Limits{1000, 0xFFFF});
+    W.Add("bomb", std::string(8u << 20, '\0'));
+    const std::string Bomb = W.Finish();
+    TKLZipLimits Small;
+    Small.MaxTotalBytes = 1u << 20;
+    TKLZipReader R(Bomb, Small);
+    EXPECT_THROW(R.Read("bomb"), EKalamosError);
+    std::string Lying = Bomb;
+    const size_t Central = Lying.rfind(std::string("PK\x01\x02", 4));
+    for (int i = 0; i < 8; ++i) Lying[Central + 46 + 4 + 4 + i] = char(uint64_t(5000) >> (8 * i));
+    TKLZipReader R2(Lying);
+    EXPECT_THROW(R2.Read("bomb"), EKalamosError);
 }

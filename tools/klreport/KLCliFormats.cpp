@@ -105,19 +105,24 @@ int CreateTempBeside(const std::string& FileName, std::string& TempName) {
     return -1;
 }
 
-bool WriteAll(int Fd, const std::string& Bytes) {
+bool WriteAll(int Fd, std::string_view Bytes) {
     for (size_t Done = 0; Done < Bytes.size();) {
         const ssize_t N = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
         if (N < 0 && errno == EINTR) continue;
         if (N <= 0) return false;
         Done += size_t(N);
     }
-    return fsync(Fd) == 0;
+    return true;
 }
 
 }  // namespace
 
 void KLCliWriteFile(const std::string& FileName, const std::string& Bytes) {
+    KLCliWriteFile(FileName, [&Bytes](const std::function<void(std::string_view)>& Sink) { Sink(Bytes); });
+}
+
+void KLCliWriteFile(const std::string& FileName,
+                    const std::function<void(const std::function<void(std::string_view)>&)>& Produce) {
     // Through a link, the file it names is replaced, and the link stays.
     std::error_code Ec;
     const std::filesystem::path Linked = std::filesystem::canonical(FileName, Ec);
@@ -129,8 +134,25 @@ void KLCliWriteFile(const std::string& FileName, const std::string& Bytes) {
     if (Fd < 0) throw EKLCliError("cannot write " + FileName + SystemReason());
     struct stat Old = {};
     if (stat(Target.c_str(), &Old) == 0) fchmod(Fd, Old.st_mode & 07777);  // a replaced file keeps its mode
-    bool Ok = WriteAll(Fd, Bytes);
-    int Reason = errno;
+    bool Ok = true;
+    int Reason = 0;
+    try {
+        // After a failed write the rest is still made, but not written.
+        Produce([&](std::string_view Piece) {
+            if (Ok && !WriteAll(Fd, Piece)) {
+                Ok = false;
+                Reason = errno;
+            }
+        });
+    } catch (...) {
+        close(Fd);
+        unlink(TempName.c_str());
+        throw;
+    }
+    if (Ok && fsync(Fd) != 0) {
+        Ok = false;
+        Reason = errno;
+    }
     if (close(Fd) != 0 && Ok) {
         Ok = false;
         Reason = errno;

@@ -1,7 +1,9 @@
 // KLCliFormats.h — the document formats klreport knows, told by file name, and the tool's own error.
 #pragma once
 #include <stdexcept>
+#include <functional>
 #include <string>
+#include <string_view>
 
 enum TKLCliFormat {
     klcfUnknown,  // the name says nothing: decided by the content when reading
@@ -37,3 +39,7 @@ std::string KLCliReadFile(const std::string& FileName);
 // Writes the bytes to a new file beside FileName and renames it into place, so that the file is either
 // the old one or the whole new one; raises EKLCliError when it cannot be written.
 void KLCliWriteFile(const std::string& FileName, const std::string& Bytes);
+// The same for bytes made as they are written: Produce hands them to its sink piece by piece. What
+// Produce raises leaves the old file as it was and goes on to the caller.
+void KLCliWriteFile(const std::string& FileName,
+                    const std::function<void(const std::function<void(std::string_view)>&)>& Produce);

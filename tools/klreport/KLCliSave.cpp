@@ -13,17 +13,19 @@ namespace {
 
 const char* const WritableList = "use .klf, .txt, .html, .rtf, .docx, .pdf or .png";
 
-// The page, its pictures written as files beside it first; the page links them by name, relative to itself.
-std::string HTMLOf(const TCustomKLData& Data, const std::string& FileName) {
+// The page, streamed into its file as it is made; its pictures are written beside it before the page
+// takes its place, and the page links them by name, relative to itself.
+void SaveHTMLFile(const TCustomKLData& Data, const std::string& FileName) {
     const std::filesystem::path Path(FileName);
     TKLHTMLSavingData Saving;
     Saving.WritePictureFiles = false;
     // Pictures of two reports in one folder must not overwrite each other.
     Saving.ImagePrefix = UTF8ToUnicode(Path.stem().string() + "_img");
-    std::string Page = KLSaveHTML(Data, Saving, UTF8ToUnicode(Path.stem().string()));
-    for (const auto& Picture : Saving.SavedPictures)
-        KLCliWriteFile((Path.parent_path() / UnicodeToUTF8(Picture.FileName)).string(), Picture.Bytes);
-    return Page;
+    KLCliWriteFile(FileName, [&](const std::function<void(std::string_view)>& Sink) {
+        KLSaveHTML(Data, Saving, UTF8ToUnicode(Path.stem().string()), Sink);
+        for (const auto& Picture : Saving.SavedPictures)
+            KLCliWriteFile((Path.parent_path() / UnicodeToUTF8(Picture.FileName)).string(), Picture.Bytes);
+    });
 }
 
 }  // namespace
@@ -58,8 +60,8 @@ void KLCliSaveDocument(const TCustomKalamos& Control, const std::string& FileNam
                 Bytes = Data.SaveKLFToString();
                 break;
             case klcfHTML:
-                Bytes = HTMLOf(Data, FileName);
-                break;
+                SaveHTMLFile(Data, FileName);
+                return;
             case klcfRTF:
                 Bytes = KLSaveRTF(Data, Data.GetRootProperties().RTFOptions);
                 break;
