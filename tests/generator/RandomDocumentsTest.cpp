@@ -68,10 +68,8 @@ UnicodeString RandomPieces(std::mt19937& Rng, unsigned Count, int Depth) {
     return Text;
 }
 
-// One random document of up to 32 pieces, as paragraphs. The generator is a fixed-seed Mersenne
-// twister used through plain modulo, so the cases are the same with every standard library.
-std::vector<UnicodeString> RandomDocument(std::mt19937& Rng) {
-    const UnicodeString Text = RandomPieces(Rng, Rng() % 33, 3);
+// Text as paragraphs, one for each "\n".
+std::vector<UnicodeString> Paragraphs(const UnicodeString& Text) {
     std::vector<UnicodeString> Paras(1);
     for (char16_t C : Text) {
         if (C == u'\n')
@@ -80,6 +78,39 @@ std::vector<UnicodeString> RandomDocument(std::mt19937& Rng) {
             Paras.back() += C;
     }
     return Paras;
+}
+
+// The generators are fixed-seed Mersenne twisters used through plain modulo, so the cases are the
+// same with every standard library.
+
+// One random document of up to 32 pieces.
+std::vector<UnicodeString> RandomDocument(std::mt19937& Rng) {
+    return Paragraphs(RandomPieces(Rng, Rng() % 33, 3));
+}
+
+const char16_t* const BlockPieces[] = {
+    u"{$if 1=1}",
+    u"{$if 1=0}",
+    u"{$ifdef %One}",
+    u"{$else}",
+    u"{$endif}",
+    u"{$else y}",
+    u"{$endif x}",
+    u"a",
+    u"\n",
+    u"\n",
+    u"\n",
+    u"{%Two}",
+    u"{=1/0}",
+    u"{%Pic object}",
+};
+
+// Up to 60 block commands, values and paragraph ends in any order: long runs of paragraphs whose
+// blocks have no endif, between blocks whose endif is paragraphs further on.
+std::vector<UnicodeString> RandomBlocks(std::mt19937& Rng) {
+    UnicodeString Text;
+    for (unsigned I = Rng() % 61; I > 0; --I) Text += BlockPieces[Rng() % std::size(BlockPieces)];
+    return Paragraphs(Text);
 }
 
 // The length and an FNV-1a hash of a text, to record a long text in one short line.
@@ -120,11 +151,6 @@ TRun RunCase(const std::vector<UnicodeString>& Paras, bool WithHandler) {
     return Run;
 }
 
-std::filesystem::path ExpectedFile() {
-    return std::filesystem::path(KL_TEST_FIXTURES) / "RandomDocuments.expected";
-}
-
-// The recorded cases, split at the lines "== case N".
 std::vector<std::string> ReadCases(const std::string& Text) {
     std::vector<std::string> Cases;
     std::istringstream In(Text);
@@ -138,12 +164,15 @@ std::vector<std::string> ReadCases(const std::string& Text) {
     return Cases;
 }
 
-TEST(RandomDocuments, EveryDocumentEqualsTheRecordedOne) {
-    constexpr int CaseCount = 150;
-    std::mt19937 Rng(20261228);
+// Runs Count documents of Generate from Seed, with and without an error handler, and compares them
+// with the recorded ones in the fixture Name.
+void ExpectRecordedRuns(const char* Name, int CaseCount, unsigned Seed,
+                        std::vector<UnicodeString> (*Generate)(std::mt19937&)) {
+    const std::filesystem::path File = std::filesystem::path(KL_TEST_FIXTURES) / Name;
+    std::mt19937 Rng(Seed);
     std::vector<std::string> Actual;
     for (int I = 0; I < CaseCount; ++I) {
-        const std::vector<UnicodeString> Paras = RandomDocument(Rng);
+        const std::vector<UnicodeString> Paras = Generate(Rng);
         std::string Case;
         for (const UnicodeString& P : Paras) Case += "template " + UnicodeToUTF8(P) + "\n";
         const TRun Reported = RunCase(Paras, true);
@@ -151,17 +180,25 @@ TEST(RandomDocuments, EveryDocumentEqualsTheRecordedOne) {
         Actual.push_back(Case + Reported.Document + Reported.Errors);
     }
     if (const char* Write = std::getenv("QUILLON_WRITE_EXPECTED"); Write && std::string(Write) == "1") {
-        std::ofstream Out(ExpectedFile(), std::ios::binary);
+        std::ofstream Out(File, std::ios::binary);
         for (int I = 0; I < CaseCount; ++I) Out << "== case " << I << "\n" << Actual[size_t(I)];
-        GTEST_SKIP() << "recorded " << ExpectedFile();
+        GTEST_SKIP() << "recorded " << File;
     }
-    std::ifstream In(ExpectedFile(), std::ios::binary);
-    ASSERT_TRUE(In) << ExpectedFile();
+    std::ifstream In(File, std::ios::binary);
+    ASSERT_TRUE(In) << File;
     std::stringstream Buffer;
     Buffer << In.rdbuf();
     const std::vector<std::string> Expected = ReadCases(Buffer.str());
     ASSERT_EQ(Expected.size(), size_t(CaseCount));
     for (int I = 0; I < CaseCount; ++I) EXPECT_EQ(Actual[size_t(I)], Expected[size_t(I)]) << "case " << I;
+}
+
+TEST(RandomDocuments, EveryDocumentEqualsTheRecordedOne) {
+    ExpectRecordedRuns("RandomDocuments.expected", 150, 20261228, RandomDocument);
+}
+
+TEST(RandomDocuments, BlocksAcrossManyParagraphsEqualTheRecordedOnes) {
+    ExpectRecordedRuns("RandomBlocks.expected", 150, 20261229, RandomBlocks);
 }
 
 }  // namespace
