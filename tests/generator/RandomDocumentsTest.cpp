@@ -1,22 +1,19 @@
 // Random documents of several paragraphs run through the library's own steps: fields whose values
 // join the text, start paragraphs, end in a tab, come in their own colour or as a picture, failing
 // fields, escapes, commands, and conditional blocks that cross paragraphs, many of them without an
-// endif. Each resulting document, each error and the document text the error handler saw at that
-// error (as a fingerprint) must equal the recorded ones in fixtures/RandomDocuments.expected; a run without
-// an error handler must give the same document. Set QUILLON_WRITE_EXPECTED=1 to record the file anew (only
+// endif; and documents of many short paragraphs of block commands. Each resulting document, each
+// error and the document text the error handler saw at that error (as a fingerprint) must equal the
+// recorded ones (fixtures/RandomDocuments.expected, RandomBlocks.expected); a run without an error
+// handler must give the same document. Set QUILLON_WRITE_EXPECTED=1 to record the files anew (only
 // from a build whose output is known to be right).
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "graphics/KLBitmap.h"
 #include "kalamos/KLDump.h"
 #include "GeneratorTestSupport.h"
+#include "RecordedCases.h"
 
 namespace {
 
@@ -49,24 +46,7 @@ const char16_t* const Pieces[] = {
     u"{$if 1=1}",
     u"{$ifdef %Nope}",
 };
-const char16_t* const Conditions[] = {u"{$if 1=1}", u"{$if 1=0}", u"{$ifdef %One}", u"{$ifndef %One}"};
-
-// Up to Count pieces ("\n" ends a paragraph), some of them whole blocks (nested up to Depth) of a
-// random condition, with or without an else, that may hold paragraph ends.
-UnicodeString RandomPieces(std::mt19937& Rng, unsigned Count, int Depth) {
-    UnicodeString Text;
-    for (unsigned I = 0; I < Count; ++I) {
-        if (Depth > 0 && Rng() % 4 == 0) {
-            Text += Conditions[Rng() % std::size(Conditions)];
-            Text += RandomPieces(Rng, Rng() % 6, Depth - 1);
-            if (Rng() % 2) Text += u"{$else}" + RandomPieces(Rng, Rng() % 6, Depth - 1);
-            if (Rng() % 3) Text += u"{$endif}";
-        } else {
-            Text += Pieces[Rng() % std::size(Pieces)];
-        }
-    }
-    return Text;
-}
+const TRandomPieceSet PieceSet{Pieces, 4, true};
 
 // Text as paragraphs, one for each "\n".
 std::vector<UnicodeString> Paragraphs(const UnicodeString& Text) {
@@ -80,12 +60,9 @@ std::vector<UnicodeString> Paragraphs(const UnicodeString& Text) {
     return Paras;
 }
 
-// The generators are fixed-seed Mersenne twisters used through plain modulo, so the cases are the
-// same with every standard library.
-
 // One random document of up to 32 pieces.
 std::vector<UnicodeString> RandomDocument(std::mt19937& Rng) {
-    return Paragraphs(RandomPieces(Rng, Rng() % 33, 3));
+    return Paragraphs(RandomPieces(Rng, Rng() % 33, 3, PieceSet));
 }
 
 const char16_t* const BlockPieces[] = {
@@ -127,16 +104,10 @@ struct TRun {
 
 TRun RunCase(const std::vector<UnicodeString>& Paras, bool WithHandler) {
     TCustomKalamos Control(nullptr);
-    TCustomKLData& Data = Control.GetKLData();
-    Data.SetFlags(kldfRootDocument);
-    for (const UnicodeString& P : Paras) Data.AddNL(P, 0, 0);
+    FillRootDocument(Control, Paras);
     TKLReportGenerator Generator(nullptr);
-    Generator.Variables().Add(u"One=x");
-    Generator.Variables().Add(u"Two=a\r\nb");
-    Generator.Variables().Add(u"Tab=p\tq");
-    Generator.Variables().Add(u"Tail=c\r\n");
+    AddRandomPieceVariables(Generator.Variables());
     Generator.Variables().Add(u"TabEnd=r\t");
-    Generator.Variables().Add(u"V=1");
     Generator.Variables().AddObject(u"Pic=", new TBitmap(2, 2));
     TRun Run;
     if (WithHandler)
@@ -147,28 +118,14 @@ TRun RunCase(const std::vector<UnicodeString>& Paras, bool WithHandler) {
             Proceed = true;
         };
     const bool Result = Generator.Execute(Control, false);
-    Run.Document = std::string(Result ? "ok\n" : "failed\n") + KLDumpDocument(Data, true);
+    Run.Document = std::string(Result ? "ok\n" : "failed\n") + KLDumpDocument(Control.GetKLData(), true);
     return Run;
-}
-
-std::vector<std::string> ReadCases(const std::string& Text) {
-    std::vector<std::string> Cases;
-    std::istringstream In(Text);
-    std::string Line;
-    while (std::getline(In, Line)) {
-        if (Line.rfind("== case ", 0) == 0)
-            Cases.emplace_back();
-        else if (!Cases.empty())
-            Cases.back() += Line + "\n";
-    }
-    return Cases;
 }
 
 // Runs Count documents of Generate from Seed, with and without an error handler, and compares them
 // with the recorded ones in the fixture Name.
 void ExpectRecordedRuns(const char* Name, int CaseCount, unsigned Seed,
                         std::vector<UnicodeString> (*Generate)(std::mt19937&)) {
-    const std::filesystem::path File = std::filesystem::path(KL_TEST_FIXTURES) / Name;
     std::mt19937 Rng(Seed);
     std::vector<std::string> Actual;
     for (int I = 0; I < CaseCount; ++I) {
@@ -179,18 +136,7 @@ void ExpectRecordedRuns(const char* Name, int CaseCount, unsigned Seed,
         EXPECT_EQ(RunCase(Paras, false).Document, Reported.Document) << "case " << I << " without handler";
         Actual.push_back(Case + Reported.Document + Reported.Errors);
     }
-    if (const char* Write = std::getenv("QUILLON_WRITE_EXPECTED"); Write && std::string(Write) == "1") {
-        std::ofstream Out(File, std::ios::binary);
-        for (int I = 0; I < CaseCount; ++I) Out << "== case " << I << "\n" << Actual[size_t(I)];
-        GTEST_SKIP() << "recorded " << File;
-    }
-    std::ifstream In(File, std::ios::binary);
-    ASSERT_TRUE(In) << File;
-    std::stringstream Buffer;
-    Buffer << In.rdbuf();
-    const std::vector<std::string> Expected = ReadCases(Buffer.str());
-    ASSERT_EQ(Expected.size(), size_t(CaseCount));
-    for (int I = 0; I < CaseCount; ++I) EXPECT_EQ(Actual[size_t(I)], Expected[size_t(I)]) << "case " << I;
+    ExpectRecordedCases(Name, Actual);
 }
 
 TEST(RandomDocuments, EveryDocumentEqualsTheRecordedOne) {
