@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "kalamos/KLData.h"
@@ -97,6 +98,8 @@ public:
     enum TKind { klbkOther, klbkElse, klbkEndIf };
     // Depth: the inner blocks already open.
     explicit TKLBlockMatcher(int Depth = 0) : FDepth(Depth) {}
+    // The inner blocks open now.
+    int Depth() const { return FDepth; }
     TKind Feed(TKLReportCommand Cmd) {
         switch (Cmd) {
             case klrcIfDef:
@@ -125,14 +128,27 @@ struct TCodePlace {
 };
 
 // Finds the else and the endif that match a conditional opened before (ItemNo, Pos), searching from
-// there with Depth inner blocks open and Else as found so far. Found: the endif was found. The
-// proceed flag.
+// there with Depth inner blocks open and Else as found so far. Found: the endif was found. Items from
+// FirstMemoItem on are read whole and lie after the item being scanned: the search takes what Memo
+// knows of them, and records there what it read when it finds nothing. The proceed flag.
 bool FindElseEndIf(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos,
                    const UnicodeString& OpenCode, TKLReportGenerationSession& Session, TCodePlace& Else,
-                   TCodePlace& EndIf, bool& Found, int Depth = 0) {
+                   TCodePlace& EndIf, bool& Found, int Depth, TKLEndIfMemo* Memo, int FirstMemoItem) {
     Found = false;
     TKLBlockMatcher Block(Depth);
+    // The items read whole, with the summary of each, for the memo.
+    std::vector<std::pair<const TCustomKLItemInfo*, TKLEndIfMemo::TSummary>> Read;
+    TKLEndIfMemo::TSummary After;  // what the memo knows from where the search stopped reading
     for (int i = ItemNo; i < KLData.ItemCount(); ++i) {
+        const bool Whole = Memo && i >= FirstMemoItem;
+        if (Whole) {
+            const TKLEndIfMemo::TSummary* Known = Memo->Find(KLData.GetItem(i));
+            if (Known && Block.Depth() + Known->Low > 0) {
+                After = *Known;
+                break;
+            }
+            Read.emplace_back(KLData.GetItem(i), TKLEndIfMemo::TSummary());
+        }
         if (KLData.GetItemStyle(i) < 0) continue;
         const UnicodeString& Text = KLData.GetItemTextW(i);
         size_t From = i == ItemNo ? size_t(std::max(Pos - 1, 0)) : 0, Start, End;
@@ -141,7 +157,9 @@ bool FindElseEndIf(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos,
             if (Text[Start + 1] != u'$') continue;
             const UnicodeString Code = CodeText(Text, Start, End);
             UnicodeString Rest;
-            const TKLBlockMatcher::TKind Kind = Block.Feed(CommandOfCode(Code, Rest));
+            const TKLReportCommand Command = CommandOfCode(Code, Rest);
+            if (Whole) Read.back().second.Feed(Command);
+            const TKLBlockMatcher::TKind Kind = Block.Feed(Command);
             if (Kind == TKLBlockMatcher::klbkOther) continue;
             const bool IsElse = Kind == TKLBlockMatcher::klbkElse;
             const UnicodeString Related = u"{" + Code.substr(1);
@@ -157,6 +175,10 @@ bool FindElseEndIf(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos,
             }
         }
     }
+    for (auto It = Read.rbegin(); It != Read.rend(); ++It) {
+        After = It->second.Then(After);
+        Memo->Record(It->first, After);
+    }
     return Run.ShowError(klrgeCommandUnmatched, &Session, OpenCode);
 }
 
@@ -165,6 +187,30 @@ bool IsOpening(TKLReportCommand Command) {
 }
 
 }  // namespace
+
+void TKLEndIfMemo::TSummary::Feed(TKLReportCommand Command) {
+    switch (Command) {
+        case klrcIfDef:
+        case klrcIfNDef:
+        case klrcIf:
+            ++Net;
+            break;
+        case klrcElse:
+            Low = std::min(Low, Net);
+            break;
+        case klrcEndIf:
+            Low = std::min(Low, Net);
+            --Net;
+            break;
+        default:
+            break;
+    }
+}
+
+const TKLEndIfMemo::TSummary* TKLEndIfMemo::Find(const TCustomKLItemInfo* Item) const {
+    const auto It = FSuffix.find(Item);
+    return It == FSuffix.end() ? nullptr : &It->second;
+}
 
 void TKLConditionalTable::CodeCut() {
     if (FCurrent < 0) return;
@@ -277,6 +323,7 @@ void DeleteChars(TCustomKLData& KLData, int Item, int From, int To, bool Forced,
 // Executes a conditional block whose opening code stood at (ItemNo, Pos).
 bool ConditionalBlock(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int Pos, const UnicodeString& Code,
                       bool Condition, TKLReportGenerationSession& Session, bool& Ok, bool& ItemDeleted) {
+    KLAttachPendingText();  // the block looks past its code
     TCodePlace Else, EndIf;
     bool Result = true;
     TKLConditionalTable* Table = Session.Conditionals;
@@ -296,11 +343,16 @@ bool ConditionalBlock(TKLReportRun Run, TCustomKLData& KLData, int ItemNo, int P
         Table->BlockDone(Condition);
     } else {
         // Past the item the search goes on where the table's knowledge ends.
+        TKLEndIfMemo* Memo = Table ? Table->EndIfMemo() : nullptr;
         Result = Answer == TKLConditionalTable::klctPastItem
-                     ? FindElseEndIf(Run, KLData, ItemNo + 1, 1, Code, Session, Else, EndIf, Ok, Depth)
-                     : FindElseEndIf(Run, KLData, ItemNo, Pos, Code, Session, Else, EndIf, Ok);
+                     ? FindElseEndIf(Run, KLData, ItemNo + 1, 1, Code, Session, Else, EndIf, Ok, Depth, Memo,
+                                     ItemNo + 1)
+                     : FindElseEndIf(Run, KLData, ItemNo, Pos, Code, Session, Else, EndIf, Ok, 0, Memo,
+                                     ItemNo + 1);
         if (!Ok) return Result;
         if (Table) Table->Drop();  // the block reaches past the item: the table no longer follows it
+        // The block deletes into the items up to its endif: what the memo knew of them is gone.
+        for (int i = ItemNo + 1; Memo && i <= EndIf.Item; ++i) Memo->Forget(KLData.GetItem(i));
     }
     if (Condition) {
         if (Else.Item >= 0)
@@ -367,6 +419,7 @@ TKLReportCommand CommandFromName(const UnicodeString& Word) {
 
 void DeleteTextRange(TCustomKLData& KLData, int FirstItem, int FirstPos, int LastItem, int LastPos,
                      int CurrentItem, bool& ItemDeleted) {
+    KLAttachPendingText();
     if (FirstItem == LastItem) {
         DeleteChars(KLData, FirstItem, FirstPos, LastPos, false, CurrentItem, ItemDeleted);
         return;

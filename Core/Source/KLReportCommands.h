@@ -6,6 +6,8 @@
 // script only. Variables are name=value lines of the generator's and the report tables' lists.
 // Every operation returns the run's proceed flag.
 #pragma once
+#include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/KLStringList.h"
@@ -13,6 +15,7 @@
 #include "KLReportFieldKinds.h"  // TKLReportFieldKindHandler
 
 class TCustomKLData;
+class TCustomKLItemInfo;
 class TKLReportRun;
 class TKLReportGenerationSession;
 
@@ -44,6 +47,34 @@ TKLReportCommand CommandFromName(const UnicodeString& Word);
 [[nodiscard]] bool ExecuteScript(TKLReportRun Run, const TStrings* Script,
                                  TKLReportGenerationSession& Session, bool& Ok);
 
+// What the searches for the endif of a block learned of the later items of a document (one per
+// traversal of a document): for an item, a summary of the block commands from it to the end of the
+// document, recorded when a search read them all and found neither its else nor its endif. A search
+// that comes to such an item with Depth inner blocks open finds nothing there either when
+// Depth + Low > 0 (no else or endif of its own can follow), and need not read on. Only items after the
+// one being scanned have summaries: the traversal forgets an item when it comes to it, and a block
+// that deletes up to its endif forgets the items it reaches into.
+class TKLEndIfMemo {
+public:
+    static constexpr long long NoCommand = 1LL << 60;
+    struct TSummary {
+        long long Net = 0;          // blocks opened less endifs
+        long long Low = NoCommand;  // the least such balance before an else or an endif
+        // The summary of this one followed by Next.
+        TSummary Then(const TSummary& Next) const {
+            return {Net + Next.Net, std::min(Low, Next.Low == NoCommand ? NoCommand : Net + Next.Low)};
+        }
+        // Takes in the next command.
+        void Feed(TKLReportCommand Command);
+    };
+    const TSummary* Find(const TCustomKLItemInfo* Item) const;
+    void Record(const TCustomKLItemInfo* Item, const TSummary& Summary) { FSuffix[Item] = Summary; }
+    void Forget(const TCustomKLItemInfo* Item) { FSuffix.erase(Item); }
+
+private:
+    std::unordered_map<const TCustomKLItemInfo*, TSummary> FSuffix;
+};
+
 // The conditional blocks ahead in the text item being scanned, matched in one pass, so that each
 // block's opening command finds its else and endif without reading the codes between; the scan of a
 // text item keeps one (TKLReportGenerationSession::Conditionals) and tells it of every code it cuts
@@ -74,6 +105,9 @@ public:
     // The block of the command cut last was carried out (Condition its truth): the codes it deleted
     // are never met.
     void BlockDone(bool Condition);
+    // The memo of the traversal (nullptr: none), for the searches past the item.
+    void SetEndIfMemo(TKLEndIfMemo* Memo) { FMemo = Memo; }
+    TKLEndIfMemo* EndIfMemo() const { return FMemo; }
     // Stops answering (the item changed in a way the table does not follow).
     void Drop() {
         FCurrent = -1;
@@ -91,6 +125,7 @@ private:
     };
     std::vector<TCode> FCodes;
     int FCurrent = -1;
+    TKLEndIfMemo* FMemo = nullptr;
     // Where code Index is in Text when the command cut last stood at At; false when it is not there.
     bool Place(const UnicodeString& Text, size_t At, int Index, size_t& Start, size_t& End) const;
 };

@@ -1,6 +1,8 @@
 // KLReportFieldCodes.cpp — scanning for field codes and dispatching them.
 #include "KLReportFieldCodes.h"
 
+#include <functional>
+#include <typeinfo>
 #include <utility>
 
 #include "kalamos/KLData.h"
@@ -92,43 +94,84 @@ namespace {
 
 // The scanner shared by text items and strings. It works on the text in place (an item's own text
 // in a document), resolving escapes as they are met; Insert fills one code that was cut out of the
-// text at Start (0-based) and answers the proceed flag, where to go on and the text to go on in (the
-// insertion may have moved on to another item): false in Resume ends the scan.
+// text at Start (0-based) and answers the proceed flag, where to go on and the text (and its item) to
+// go on in (the insertion may have moved on to another item): false in Resume ends the scan.
 //
 // The text is compacted in one pass: [0, W) is scanned text with its escapes resolved, [W, R) the gap
 // the resolved escapes left, [R, end) is still to read. The gap is closed in the same move that cuts
-// out a code, and at the end, so that nothing outside ever sees it, the rest of the text moves once
-// per code and is never copied.
+// out a code, and at the end, so that nothing outside ever sees it.
+//
+// With a pending text (document mode), the rest [R, end) of a text item goes out of the item at its
+// first code and is read from there: the item's text only grows at its end, and no code moves the
+// rest. The insertion functions keep the pending text behind what they add, even into the item
+// that ends the line after a value's line breaks; when it follows a new item (a cut for a value in
+// its own item), the scan of the item ends and the traversal goes on in that item. Whatever must
+// see the whole text puts it back (KLReportFieldInsert.h), and the scan then reads in place again.
 struct TKLCodeScanner {
     template <class FInsert>
-    static bool Scan(UnicodeString* S, FInsert&& Insert) {
-        size_t R = 0, W = 0;
+    static bool Scan(UnicodeString* S, TKLTextItemInfo* Item, TKLPendingText* Keeper, FInsert&& Insert) {
+        TKLPendingText None;  // without a keeper: one that never holds anything
+        TKLPendingText& Pending = Keeper ? *Keeper : None;
+        // A scan that goes on in the item that a pending text follows reads the pending text.
+        bool Detached = Pending.Active();
+        size_t R = Detached ? Pending.From() : 0, W = Detached ? S->size() : 0;
         size_t Start = UnicodeString::npos;
-        while (R < S->size()) {
-            UnicodeString& T = *S;
+        auto Put = [&](char16_t C) {
+            if (Detached)
+                S->push_back(C);
+            else
+                (*S)[W] = C;
+            ++W;
+        };
+        for (;;) {
+            const UnicodeString& T = Detached ? Pending.Buffer() : *S;
+            if (R >= T.size()) break;
             const char16_t C = T[R];
             const bool Doubled = R + 1 < T.size() && T[R + 1] == C;
             if (C == u'{' && Start == UnicodeString::npos && R + 1 < T.size()) {
                 if (!Doubled) Start = W;
-                T[W++] = C;
+                Put(C);
                 R += Doubled ? 2 : 1;
             } else if (C == u'}' && Start != UnicodeString::npos && Doubled) {
-                T[W++] = C;
+                Put(C);
                 R += 2;
             } else if (C == u'}' && Start != UnicodeString::npos) {
-                const UnicodeString Code = T.substr(Start + 1, W - Start - 1);
-                T.erase(Start, R + 1 - Start);  // the code, the gap and the closing brace
+                const UnicodeString Code = S->substr(Start + 1, W - Start - 1);
+                if (Detached) {
+                    S->resize(Start);
+                    Pending.Consumed(R + 1);
+                } else if (Keeper && Item && R + 1 < S->size() &&
+                           KLReportGetFieldCodeKind(Code) != klrfckCommand) {
+                    // The rest goes out of the item: the scanned text before the code stays. (A
+                    // command is cut in place: a block would put the rest back at once.)
+                    UnicodeString Whole = std::move(*S);
+                    S->assign(Whole, 0, Start);
+                    Pending.Keep(*Item, std::move(Whole), R + 1);
+                } else {
+                    S->erase(Start, R + 1 - Start);  // the code, the gap and the closing brace
+                }
                 bool Resume = true;
                 size_t Next = Start;
-                if (!Insert(Code, Start, Next, Resume, S)) return false;
+                if (!Insert(Code, Start, Next, Resume, S, Item)) return false;
                 if (!Resume) return true;
-                R = W = Next;
                 Start = UnicodeString::npos;
+                Detached = Pending.Active();
+                if (!Detached) {
+                    R = W = Next;
+                } else if (Item && Pending.Owner() == Item) {
+                    R = Pending.From();
+                    W = S->size();
+                } else {
+                    return true;  // the rest follows a new item: the traversal goes on there
+                }
             } else {
-                T[W++] = T[R++];
+                Put(T[R++]);
             }
         }
-        if (W < S->size()) S->erase(W);
+        if (Detached)
+            Pending.Consumed(R);
+        else if (W < S->size())
+            S->erase(W);
         return true;
     }
 };
@@ -156,24 +199,25 @@ bool ScanString(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSession& 
     if (S.find(u'{') == UnicodeString::npos) return true;
     size_t Counted = 0;  // S[0, Counted) is judged: the string's quotes up to there, values skipped
     bool InQuotes = false;
-    return TKLCodeScanner::Scan(
-        &S, [&](const UnicodeString& Code, size_t Start, size_t& Next, bool&, UnicodeString*&) {
-            int Pos = static_cast<int>(Start) + 1;
-            if (!InsertFieldInString(Run, S, Pos, Code, Session)) return false;
-            Next = Pos < 1 ? 0 : std::min(S.size(), size_t(Pos - 1));
-            if (!QuoteValues || Next < Start) return true;
-            for (size_t I = Counted; I < Start; ++I)
-                if (S[I] == u'\'') InQuotes = !InQuotes;
-            if (InQuotes)
-                for (size_t I = Start; I < Next; ++I)
-                    if (S[I] == u'\'') {
-                        S.insert(I, 1, u'\'');
-                        ++I;
-                        ++Next;
-                    }
-            Counted = Next;
-            return true;
-        });
+    return TKLCodeScanner::Scan(&S, nullptr, nullptr,
+                                [&](const UnicodeString& Code, size_t Start, size_t& Next, bool&,
+                                    UnicodeString*&, TKLTextItemInfo*&) {
+                                    int Pos = static_cast<int>(Start) + 1;
+                                    if (!InsertFieldInString(Run, S, Pos, Code, Session)) return false;
+                                    Next = Pos < 1 ? 0 : std::min(S.size(), size_t(Pos - 1));
+                                    if (!QuoteValues || Next < Start) return true;
+                                    for (size_t I = Counted; I < Start; ++I)
+                                        if (S[I] == u'\'') InQuotes = !InQuotes;
+                                    if (InQuotes)
+                                        for (size_t I = Start; I < Next; ++I)
+                                            if (S[I] == u'\'') {
+                                                S.insert(I, 1, u'\'');
+                                                ++I;
+                                                ++Next;
+                                            }
+                                    Counted = Next;
+                                    return true;
+                                });
 }
 
 }  // namespace
@@ -187,33 +231,48 @@ bool ProcessDataQuery(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSes
 }
 
 bool ProcessTextItem(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo,
-                     TKLReportGenerationSession& Session, bool& ItemDeleted) {
-    UnicodeString* S = KLItemTextForEdit(KLData, ItemNo);
-    if (!S || S->find(u'{') == UnicodeString::npos) return true;
+                     TKLReportGenerationSession& Session, bool& ItemDeleted, TKLEndIfMemo* Memo) {
+    if (ItemNo < 0 || ItemNo >= KLData.ItemCount()) return true;
+    auto* Item = dynamic_cast<TKLTextItemInfo*>(KLData.GetItem(ItemNo));
+    if (!Item) return true;
+    // A pending text is read on in the item it follows; it follows no other.
+    TKLPendingText* Pending = KLPendingText();
+    if (Pending && Pending->Owner() != Item) Pending->Attach();
+    if (Pending && Pending->Active()) {
+        if (Pending->Buffer().find(u'{', Pending->From()) == UnicodeString::npos) {
+            Pending->Attach();
+            return true;
+        }
+    } else if (Item->Text.find(u'{') == UnicodeString::npos) {
+        return true;
+    }
     UnicodeString NoText;  // where the scan ends when the insertion left it on an item without text
     TKLConditionalTable Conditionals;
+    Conditionals.SetEndIfMemo(Memo);
     struct TKLInstalled {
         TKLReportGenerationSession& Session;
         TKLConditionalTable* Outer;
         ~TKLInstalled() { Session.Conditionals = Outer; }
     } Installed{Session, std::exchange(Session.Conditionals, &Conditionals)};
-    return TKLCodeScanner::Scan(
-        S, [&](const UnicodeString& Code, size_t Start, size_t& Next, bool& Resume, UnicodeString*& Text) {
-            Conditionals.CodeCut();
-            int Pos = static_cast<int>(Start) + 1;
-            if (!InsertField(Run, KLData, ItemNo, Pos, Code, Session, ItemDeleted)) return false;
-            if (ItemDeleted || ItemNo < 0 || ItemNo >= KLData.ItemCount()) {
-                Resume = false;
-                return true;
-            }
-            Text = KLData.GetItemStyle(ItemNo) >= 0 ? KLItemTextForEdit(KLData, ItemNo) : nullptr;
-            if (!Text) {
-                NoText.clear();
-                Text = &NoText;
-            }
-            Next = Pos < 1 ? 0 : size_t(Pos - 1);
-            return true;
-        });
+    return TKLCodeScanner::Scan(&Item->Text, Item, Pending,
+                                [&](const UnicodeString& Code, size_t Start, size_t& Next, bool& Resume,
+                                    UnicodeString*& Text, TKLTextItemInfo*& Current) {
+                                    Conditionals.CodeCut();
+                                    int Pos = static_cast<int>(Start) + 1;
+                                    if (!InsertField(Run, KLData, ItemNo, Pos, Code, Session, ItemDeleted))
+                                        return false;
+                                    if (ItemDeleted || ItemNo < 0 || ItemNo >= KLData.ItemCount()) {
+                                        Resume = false;
+                                        return true;
+                                    }
+                                    Current = KLData.GetItemStyle(ItemNo) >= 0
+                                                  ? dynamic_cast<TKLTextItemInfo*>(KLData.GetItem(ItemNo))
+                                                  : nullptr;
+                                    NoText.clear();
+                                    Text = Current ? &Current->Text : &NoText;
+                                    Next = Pos < 1 ? 0 : size_t(Pos - 1);
+                                    return true;
+                                });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -232,12 +291,17 @@ bool ProcessItemString(TKLReportRun Run, UnicodeString& Value, TKLReportGenerati
 }  // namespace
 
 void EnumItems(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, void*& UserData, bool& EnterSubItems,
-               bool& Continue, bool& ItemDeleted) {
+               bool& Continue, bool& ItemDeleted, TKLEndIfMemo* Memo) {
     ItemDeleted = false;
     if (Run.Generator().StopRequested()) {
         Continue = false;
         return;
     }
+    // A pending text follows only the item the traversal comes to next.
+    if (TKLPendingText* Pending = KLPendingText();
+        Pending && Pending->Active() &&
+        (ItemNo < 0 || ItemNo >= KLData->ItemCount() || KLData->GetItem(ItemNo) != Pending->Owner()))
+        Pending->Attach();
     auto& Session = *static_cast<TKLReportGenerationSession*>(UserData);
     // A cell is handled once, on entering its document; coming back to item 0 because the first item
     // was deleted is no new entry.
@@ -266,17 +330,84 @@ void EnumItems(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, void*& User
         return;
     }
     if (KLData->GetItemStyle(ItemNo) >= 0) {
-        Continue = ProcessTextItem(Run, *KLData, ItemNo, Session, ItemDeleted);
+        Continue = ProcessTextItem(Run, *KLData, ItemNo, Session, ItemDeleted, Memo);
         Leave();
     }
 }
 
+namespace {
+
+// A handler that puts the pending text back into its item before it runs, so that it sees the whole
+// document.
+template <class... A>
+struct TKLSeesWholeText {
+    std::function<void(A...)> Handler;
+    TKLPendingText* Pending;
+    void operator()(A... Args) const {
+        Pending->Attach();
+        Handler(std::forward<A>(Args)...);
+    }
+};
+
+// While a traversal keeps a pending text, every event a field can raise is given through
+// TKLSeesWholeText; the handlers the application set are back in place afterwards (one that a handler
+// set meanwhile stays).
+class TKLWholeTextEvents {
+public:
+    TKLWholeTextEvents(TCustomKLReportGenerator& Generator, TKLPendingText* Pending)
+        : FGenerator(Pending ? &Generator : nullptr) {
+        if (Pending) Each([Pending](auto& Event) { Wrap(Event, Pending); });
+    }
+    ~TKLWholeTextEvents() {
+        if (FGenerator) Each([](auto& Event) { Unwrap(Event); });
+    }
+    TKLWholeTextEvents(const TKLWholeTextEvents&) = delete;
+    TKLWholeTextEvents& operator=(const TKLWholeTextEvents&) = delete;
+
+private:
+    TCustomKLReportGenerator* FGenerator;
+
+    template <class F>
+    void Each(F&& Do) {
+        Do(FGenerator->OnError);
+        Do(FGenerator->OnDataQueryProgress);
+        Do(FGenerator->OnGetField);
+        Do(FGenerator->OnProcessRecord);
+        Do(FGenerator->OnRuleFinished);
+        Do(FGenerator->OnCreateQueryProcessor);
+    }
+    template <class... A>
+    static void Wrap(std::function<void(A...)>& Event, TKLPendingText* Pending) {
+        if (Event) Event = TKLSeesWholeText<A...>{std::move(Event), Pending};
+    }
+    template <class... A>
+    static void Unwrap(std::function<void(A...)>& Event) {
+        if (auto* Wrapped = Event.template target<TKLSeesWholeText<A...>>()) {
+            std::function<void(A...)> Handler = std::move(Wrapped->Handler);
+            Event = std::move(Handler);
+        }
+    }
+};
+
+// Only the library's own generators keep the rest of an item out of the document: a class of the
+// application's may look at the document in the steps it overrides.
+bool KeepsPendingText(const TCustomKLReportGenerator& Generator) {
+    return typeid(Generator) == typeid(TKLReportGenerator);
+}
+
+}  // namespace
+
 bool KLReportEnumItems(TKLReportRun Run, TCustomKLData& KLData, TKLReportGenerationSession& Session,
                        int StartItemNo) {
+    TKLPendingTextScope Scope(&Run.Generator(), KeepsPendingText(Run.Generator()));
+    TKLWholeTextEvents Events(Run.Generator(), Scope.Installed() ? Scope.Pending() : nullptr);
+    TKLEndIfMemo Memo;  // of KLData's own items (the cells of its tables are other documents)
     return KLData.EnumItemsEx(
-        [&Run](TCustomKLData* Data, int& ItemNo, void*& UserData, bool& EnterSubItems, bool& Continue,
-               bool& ItemDeleted) {
-            EnumItems(Run, Data, ItemNo, UserData, EnterSubItems, Continue, ItemDeleted);
+        [&Run, &KLData, &Memo](TCustomKLData* Data, int& ItemNo, void*& UserData, bool& EnterSubItems,
+                               bool& Continue, bool& ItemDeleted) {
+            TKLEndIfMemo* Own = Data == &KLData ? &Memo : nullptr;
+            if (Own && ItemNo >= 0 && ItemNo < Data->ItemCount()) Own->Forget(Data->GetItem(ItemNo));
+            EnumItems(Run, Data, ItemNo, UserData, EnterSubItems, Continue, ItemDeleted, Own);
         },
         &Session, StartItemNo);
 }

@@ -21,6 +21,7 @@ class TKLReportRun;
 class TKLReportGenerationSession;
 class TKLReportTableItemInfo;
 class TKLTableCellData;
+class TKLEndIfMemo;
 
 enum TKLReportFieldCodeKind {
     klrfckData,       // a data field (an aggregate when its first word ends with ")")
@@ -43,8 +44,9 @@ void ExtractFirstWord(UnicodeString& S, UnicodeString& Word);
 // The traversal callback of the run (for TCustomKLData::EnumItemsEx with the session as user data):
 // a cell's attributes when the traversal enters a cell, the item's string attributes (tag and hint,
 // then its checkpoint's), the table pass for a report table, the field codes of a text item.
+// Memo: what the searches for endifs learned of KLData's later items (TKLEndIfMemo; nullptr: none).
 void EnumItems(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, void*& UserData, bool& EnterSubItems,
-               bool& Continue, bool& ItemDeleted);
+               bool& Continue, bool& ItemDeleted, TKLEndIfMemo* Memo = nullptr);
 // Walks KLData from StartItemNo with EnumItems; the proceed flag.
 [[nodiscard]] bool KLReportEnumItems(TKLReportRun Run, TCustomKLData& KLData,
                                      TKLReportGenerationSession& Session, int StartItemNo = 0);
@@ -55,7 +57,8 @@ void EnumItems(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, void*& User
 [[nodiscard]] bool ProcessDataQuery(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSession& Session);
 // The codes of the text item ItemNo (document mode). ItemNo ends where the processed content ends.
 [[nodiscard]] bool ProcessTextItem(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo,
-                                   TKLReportGenerationSession& Session, bool& ItemDeleted);
+                                   TKLReportGenerationSession& Session, bool& ItemDeleted,
+                                   TKLEndIfMemo* Memo = nullptr);
 // One code in document mode / in string mode; the dispatch behind both is the generator's step
 // DoInsertField (TKLReportRun::DoInsertField).
 [[nodiscard]] bool InsertField(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo, int& Pos,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "graphics/KLGraphicHandler.h"
@@ -33,6 +34,85 @@ UnicodeString* KLItemTextForEdit(TCustomKLData& KLData, int ItemNo) {
     return Text ? &Text->Text : nullptr;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The pending text
+
+void TKLPendingText::Keep(TKLTextItemInfo& Owner, UnicodeString&& Text, size_t From) {
+    FOwner = &Owner;
+    FText = std::move(Text);
+    FFrom = From;
+}
+
+void TKLPendingText::Consumed(size_t From) {
+    FFrom = From;
+    if (FFrom >= FText.size()) {
+        FOwner = nullptr;
+        FText.clear();
+        FFrom = 0;
+    }
+}
+
+void TKLPendingText::Attach() {
+    if (!FOwner) return;
+    FOwner->Text.append(FText, FFrom);
+    Consumed(FText.size());
+}
+
+namespace {
+thread_local TKLPendingTextScope* CurrentScope = nullptr;
+}  // namespace
+
+TKLPendingText* KLPendingText() {
+    return CurrentScope ? CurrentScope->FPending : nullptr;
+}
+
+void KLAttachPendingText() {
+    if (TKLPendingText* Pending = KLPendingText()) Pending->Attach();
+}
+
+TKLPendingTextScope::TKLPendingTextScope(const void* RunKey, bool Keeping) : FRunKey(RunKey) {
+    KLAttachPendingText();
+    if (CurrentScope && CurrentScope->FRunKey == RunKey) {
+        FPending = CurrentScope->FPending;
+        return;
+    }
+    FPending = Keeping ? &FText : nullptr;
+    FPrevious = std::exchange(CurrentScope, this);
+    FInstalled = true;
+}
+
+TKLPendingTextScope::~TKLPendingTextScope() {
+    if (FPending) FPending->Attach();
+    if (FInstalled) CurrentScope = FPrevious;
+}
+
+namespace {
+
+// How many characters of the pending text follow the text item ItemNo: those of the pending text when
+// the item is its owner; otherwise none, and any pending text is put back into its item first.
+size_t PendingAfter(TCustomKLData& KLData, int ItemNo) {
+    TKLPendingText* Pending = KLPendingText();
+    if (!Pending || !Pending->Active()) return 0;
+    if (ItemNo >= 0 && ItemNo < KLData.ItemCount() && KLData.GetItem(ItemNo) == Pending->Owner())
+        return Pending->Size();
+    Pending->Attach();
+    return 0;
+}
+
+// The split bracket for new items at (ItemNo, Pos), with the pending text of the item kept out.
+void BeginInsert(TCustomKLData& KLData, int ItemNo, int Pos, TKLInsertState& State, bool SingleItem) {
+    KLBeforeInsertInTextItem(KLData, ItemNo, Pos, State, SingleItem, PendingAfter(KLData, ItemNo));
+}
+
+// Closes the bracket; a pending text follows the item that now holds what followed the insertion point.
+void EndInsert(TCustomKLData& KLData, TKLInsertState& State) {
+    KLAfterInsertInTextItem(KLData, State);
+    TKLPendingText* Pending = KLPendingText();
+    if (Pending && Pending->Active() && State.TailItem) Pending->MoveTo(*State.TailItem);
+}
+
+}  // namespace
+
 namespace {
 
 bool IsTextItem(const TCustomKLData& KLData, int ItemNo) {
@@ -43,10 +123,10 @@ bool IsTextItem(const TCustomKLData& KLData, int ItemNo) {
 void InsertTextAsNewItem(TCustomKLData& KLData, int& ItemNo, int& Pos, const UnicodeString& Text,
                          int StyleNo) {
     TKLInsertState State;
-    KLBeforeInsertInTextItem(KLData, ItemNo, Pos, State, true);
+    BeginInsert(KLData, ItemNo, Pos, State, true);
     KLInsertStringW(KLData, State.ItemNo, Text, StyleNo, State.ParaNo, State.SameAsPrev, State.BR,
                     State.PageBreakBefore);
-    KLAfterInsertInTextItem(KLData, State);
+    EndInsert(KLData, State);
     ItemNo = State.ResultItemNo;
     Pos = int(Text.size()) + 1;
 }
@@ -151,8 +231,10 @@ void InsertPictureItem(TCustomKLData& KLData, int& ItemNo, int& Pos, const TGrap
     TColor Back = clNone;
     if (Style && BaseStyle < Style->TextStyles.Count()) Back = Style->TextStyles[BaseStyle].BackColor;
 
+    // A field object works on the document: it sees the whole text.
+    if (FieldObject) KLAttachPendingText();
     TKLInsertState State;
-    KLBeforeInsertInTextItem(KLData, ItemNo, Pos, State, true);
+    BeginInsert(KLData, ItemNo, Pos, State, true);
     auto Item = std::make_unique<TKLGraphicItemInfo>();
     std::vector<uint8_t> Bytes = Graphic.SaveToBytes();
     Item->Data.assign(Bytes.begin(), Bytes.end());
@@ -182,7 +264,7 @@ void InsertPictureItem(TCustomKLData& KLData, int& ItemNo, int& Pos, const TGrap
             }
         }
     }
-    KLAfterInsertInTextItem(KLData, State);
+    EndInsert(KLData, State);
     ItemNo = State.ResultItemNo;
     Pos = 1;
 }
@@ -299,6 +381,8 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
         InsertTextAsNewItem(KLData, ItemNo, Pos, UnicodeString(), TextStyleAt(KLData, ItemNo));
         Pos = 1;
     }
+    // A pending text follows the item: it goes to the end of the last line, like the rest of the item.
+    const bool Carries = PendingAfter(KLData, ItemNo) > 0;
     // The item's text is edited in place: only the rest after the insertion point is copied, once.
     UnicodeString Discarded;
     UnicodeString* Item = KLItemTextForEdit(KLData, ItemNo);
@@ -371,10 +455,19 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
             StartsPara = false;
         }
     }
+    // The pending text needs a text item to follow, as the rest of the item would have had one after
+    // a value that ends in a tab.
+    if (Carries && Index - 1 > ItemNo && !KLData.GetItem(Index - 1)->IsText())
+        Add(std::make_unique<TKLTextItemInfo>(StyleNo, UnicodeString()), false);
     if (Index - 1 > ItemNo) {
         ItemNo = Index - 1;
         Pos = KLData.GetOffsAfterItem(ItemNo) - TailSize;
     }
+    if (!Carries) return;
+    if (auto* Last = dynamic_cast<TKLTextItemInfo*>(KLData.GetItem(ItemNo)))
+        KLPendingText()->MoveTo(*Last);
+    else
+        KLAttachPendingText();
 }
 
 void GetPictureDisplaySize(int W0, int H0, const TKLReportRectItemProperties& Props, int& Width,
@@ -443,7 +536,7 @@ bool InsertObject(TCustomKLData& KLData, int& ItemNo, int& Pos, TObject* Object,
 bool InsertKLFData(TCustomKLData& KLData, int& ItemNo, int& Pos, TStream& Stream) {
     if (Stream.Size() == 0) return true;
     TKLInsertState State;
-    KLBeforeInsertInTextItem(KLData, ItemNo, Pos, State, false);
+    BeginInsert(KLData, ItemNo, Pos, State, false);
     Stream.SetPosition(0);
     TColor Color = clNone;
     const int Before = KLData.ItemCount();
@@ -461,7 +554,7 @@ bool InsertKLFData(TCustomKLData& KLData, int& ItemNo, int& Pos, TStream& Stream
             }
         }
     }
-    KLAfterInsertInTextItem(KLData, State);
+    EndInsert(KLData, State);
     if (Added > 0) {
         ItemNo = State.ResultItemNo;
         Pos = KLData.GetOffsAfterItem(ItemNo);

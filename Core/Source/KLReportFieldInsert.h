@@ -16,6 +16,7 @@
 
 class TCustomKLData;
 class TCustomKalamos;
+class TKLTextItemInfo;
 class TStream;
 class TGraphic;
 class TObject;
@@ -23,6 +24,66 @@ class TObject;
 // The text of the text item ItemNo, to edit in place (no copy of a long text per insertion); nullptr
 // when ItemNo is not a text item.
 UnicodeString* KLItemTextForEdit(TCustomKLData& KLData, int ItemNo);
+
+// The unscanned rest of the text item whose codes a run is filling, kept outside the document while
+// the codes before it are filled, so that filling a code never moves it: the item's text is what has
+// been filled so far, and the rest follows it. The insertion functions below keep the rest behind
+// what they add (a value's line breaks and a cut of the item take it along to the item that then ends
+// the line); everything else puts it back into the item first (Attach), and so does anything that
+// must see the whole document: a run's events, a command that looks past its code, a new traversal.
+class TKLPendingText {
+public:
+    // Text[From, end) follows the text of Owner; From < Text.size().
+    void Keep(TKLTextItemInfo& Owner, UnicodeString&& Text, size_t From);
+    bool Active() const { return FOwner != nullptr; }
+    // The item the rest follows (nullptr when none).
+    TKLTextItemInfo* Owner() const { return FOwner; }
+    // The rest now follows Owner (the item that ends the line after an insertion).
+    void MoveTo(TKLTextItemInfo& Owner) { FOwner = &Owner; }
+    size_t Size() const { return FText.size() - FFrom; }
+    // The rest as a buffer and the place where it starts, for the scan that reads it.
+    const UnicodeString& Buffer() const { return FText; }
+    size_t From() const { return FFrom; }
+    // The scan read up to From: that much less is pending; nothing left ends it.
+    void Consumed(size_t From);
+    // Puts the rest back at the end of its item.
+    void Attach();
+
+private:
+    TKLTextItemInfo* FOwner = nullptr;
+    UnicodeString FText;
+    size_t FFrom = 0;
+};
+
+// The pending text of the run on this thread, nullptr when the run keeps every text in its item (see
+// TKLPendingTextScope).
+TKLPendingText* KLPendingText();
+// Puts the pending text of this thread's run, if any, back into its item.
+void KLAttachPendingText();
+
+// For the time of one traversal of a document: installs the pending text of the run RunKey on this
+// thread (Keeping false: none, every text stays in its item), over an outer run's, whose text is put
+// back first. A traversal nested in one of the same run (the cells of a table) takes over the run's
+// pending text. On leaving, the text goes back into its item and the outer run's is in force again.
+class TKLPendingTextScope {
+public:
+    TKLPendingTextScope(const void* RunKey, bool Keeping);
+    ~TKLPendingTextScope();
+    TKLPendingTextScope(const TKLPendingTextScope&) = delete;
+    TKLPendingTextScope& operator=(const TKLPendingTextScope&) = delete;
+    // The pending text in force; nullptr when the run keeps texts in their items.
+    TKLPendingText* Pending() const { return FPending; }
+    // True for the scope that installed its run's pending text, false for a nested traversal's.
+    bool Installed() const { return FInstalled; }
+
+private:
+    TKLPendingText FText;
+    TKLPendingText* FPending = nullptr;
+    const void* FRunKey = nullptr;
+    TKLPendingTextScope* FPrevious = nullptr;
+    bool FInstalled = false;
+    friend TKLPendingText* KLPendingText();
+};
 
 // Inserts Text in the text style StyleNo; it joins the item's own text when the item already has it.
 void InsertSingleLineTextEx(TCustomKLData& KLData, int& ItemNo, int& Pos, const UnicodeString& Text,

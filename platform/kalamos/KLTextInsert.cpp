@@ -20,7 +20,7 @@ bool IsEmptyText(TCustomKLItemInfo* I) {
 }  // namespace
 
 void KLBeforeInsertInTextItem(TCustomKLData& Data, int ItemNo, int Pos, TKLInsertState& State,
-                              bool SingleItem) {
+                              bool SingleItem, size_t Continued) {
     State = TKLInsertState();
     State.SingleItem = SingleItem;
     State.CountBefore = Data.ItemCount();
@@ -45,13 +45,14 @@ void KLBeforeInsertInTextItem(TCustomKLData& Data, int ItemNo, int Pos, TKLInser
         }
         return;
     }
-    int Len = int(T->Text.size());
+    const size_t Len = T->Text.size() + Continued;
     if (Len == 0) {
         TakeRole(State, I);
         State.DropNext = true;
     } else if (Pos <= 1) {
         TakeRole(State, I);
-    } else if (Pos > Len) {
+        State.TailItem = T;
+    } else if (size_t(Pos) > Len) {
         State.ItemNo = ItemNo + 1;
         State.SameAsPrev = true;
     } else {
@@ -60,7 +61,7 @@ void KLBeforeInsertInTextItem(TCustomKLData& Data, int ItemNo, int Pos, TKLInser
         Tail->SameAsPrev = true;
         Tail->Tag = T->Tag;
         Tail->Hint = T->Hint;
-        Data.InsertItemAt(ItemNo + 1, std::move(Tail));
+        State.TailItem = static_cast<TKLTextItemInfo*>(Data.InsertItemAt(ItemNo + 1, std::move(Tail)));
         State.CountBefore = Data.ItemCount();
         State.WasSplit = true;
         State.ItemNo = ItemNo + 1;
@@ -98,6 +99,7 @@ void KLAfterInsertInTextItem(TCustomKLData& Data, TKLInsertState& State) {
                 auto* Tail = dynamic_cast<TKLTextItemInfo*>(N);
                 if (Head && Tail && Head->StyleNo == Tail->StyleNo && Tail->SameAsPrev) {
                     Head->Text += Tail->Text;
+                    if (State.TailItem == Tail) State.TailItem = Head;
                     Data.ExtractItem(First);
                     First -= 1;
                 }

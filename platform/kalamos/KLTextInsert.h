@@ -18,6 +18,9 @@
 // the last new item. When nothing was inserted, or the
 // bracketed item itself was deleted, the item now at State.ItemNo gets back the paragraph role and a
 // cut item is joined again.
+// Continued: the item's text goes on with that many more characters that the caller keeps outside the
+// item for now. The item counts as that much longer (a position at the end of its present text cuts
+// it), and State.TailItem tells the caller which item those characters then belong at the end of.
 #pragma once
 #include "KLData.h"
 
@@ -30,6 +33,10 @@ struct TKLInsertState {
     bool DropNext = false;  // the item after the insertion is an empty text item to drop
     bool SingleItem = true;
     int ResultItemNo = -1;  // set by KLAfterInsertInTextItem
+    // The text item that holds what followed the insertion point: the tail of a cut, or the item itself
+    // when the new items go before it; nullptr when they go after it. KLAfterInsertInTextItem keeps it
+    // right when it joins a cut item again.
+    TKLTextItemInfo* TailItem = nullptr;
     // bookkeeping
     int OrigItemNo = 0;
     int CountBefore = 0;
@@ -37,7 +44,7 @@ struct TKLInsertState {
 };
 
 void KLBeforeInsertInTextItem(TCustomKLData& Data, int ItemNo, int Pos, TKLInsertState& State,
-                              bool SingleItem);
+                              bool SingleItem, size_t Continued = 0);
 void KLAfterInsertInTextItem(TCustomKLData& Data, TKLInsertState& State);
 
 // Cuts Text at At (0-based, at most its length): Text keeps what is before, the answer is the rest.
