@@ -2,7 +2,8 @@
 // deeply nested conditional blocks and blocks without endif; and many paragraphs that each open a
 // block without endif. The time per element must not grow with their number, so the passes over a
 // paragraph stay linear (the fitted complexity is printed). An error handler sees the whole document
-// at each error, so failing fields cost the length of the paragraph each when one is set.
+// at each error, so failing fields cost the length of the paragraph each when one is set that reads
+// the document; a handler that only counts (as klreport's) keeps them linear.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,7 +15,8 @@
 
 namespace {
 
-enum TKLBenchHandler { klbhNone, klbhOnError };
+// No error handler; one that reads the document; one that only counts (HandlersReadDocument false).
+enum TKLBenchHandler { klbhNone, klbhOnError, klbhCounting };
 
 // Runs a document of Paragraphs paragraphs; each holds Count units followed by Count tails.
 void RunDocument(benchmark::State& State, int Paragraphs, int Count, const UnicodeString& Unit,
@@ -31,7 +33,8 @@ void RunDocument(benchmark::State& State, int Paragraphs, int Count, const Unico
         for (int P = 0; P < Paragraphs; ++P) Data.AddNL(Text, 0, 0);
         TKLReportGenerator Generator(nullptr);
         Generator.Variables().Add(u"Two=a\r\nb");
-        if (Handler == klbhOnError)
+        Generator.HandlersReadDocument = Handler != klbhCounting;
+        if (Handler != klbhNone)
             Generator.OnError = [](TCustomKLReportGenerator*, TKLReportGeneratorError, const UnicodeString&,
                                    TObject*, bool& Proceed) { Proceed = true; };
         State.ResumeTiming();
@@ -53,6 +56,9 @@ void FailingFields(benchmark::State& State) {
 }
 void FailingFieldsSeenByHandler(benchmark::State& State) {
     RunParagraph(State, u"{=1/0} ");
+}
+void FailingFieldsCountedByHandler(benchmark::State& State) {
+    RunParagraph(State, u"{=1/0} ", u"", klbhCounting);
 }
 void LineBreakValues(benchmark::State& State) {
     RunParagraph(State, u"{%Two} ");
@@ -76,6 +82,11 @@ BENCHMARK(FailingFields)->RangeMultiplier(2)->Range(1250, 20000)->Complexity()->
 BENCHMARK(FailingFieldsSeenByHandler)
     ->RangeMultiplier(2)
     ->Range(1000, 16000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FailingFieldsCountedByHandler)
+    ->RangeMultiplier(2)
+    ->Range(1250, 20000)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LineBreakValues)

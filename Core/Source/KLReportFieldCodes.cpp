@@ -400,7 +400,9 @@ bool KeepsPendingText(const TCustomKLReportGenerator& Generator) {
 bool KLReportEnumItems(TKLReportRun Run, TCustomKLData& KLData, TKLReportGenerationSession& Session,
                        int StartItemNo) {
     TKLPendingTextScope Scope(&Run.Generator(), KeepsPendingText(Run.Generator()));
-    TKLWholeTextEvents Events(Run.Generator(), Scope.Installed() ? Scope.Pending() : nullptr);
+    TKLWholeTextEvents Events(Run.Generator(), Scope.Installed() && Run.Generator().HandlersReadDocument
+                                                   ? Scope.Pending()
+                                                   : nullptr);
     TKLEndIfMemo Memo;  // of KLData's own items (the cells of its tables are other documents)
     return KLData.EnumItemsEx(
         [&Run, &KLData, &Memo](TCustomKLData* Data, int& ItemNo, void*& UserData, bool& EnterSubItems,

@@ -190,6 +190,13 @@ public:
     static constexpr TKLReportGeneratorEventIds DefaultSynchronizedEvents =
         KLReportEventIds(klrgeOnDataQueryProgress) | KLReportEventIds(klrgeOnError);
     TKLReportGeneratorEventIds SynchronizedEvents = DefaultSynchronizedEvents;
+    // Whether the run's event handlers read the document being filled (the default). While a run fills
+    // the codes of a text item it keeps the item's unread rest outside the document and puts it back
+    // before each event, so that a handler sees the whole document; with false the handlers are called
+    // as they are, which a caller whose handlers only count, print or answer whether to go on can set:
+    // many errors in one paragraph then cost no more than many values. Such a handler must not read or
+    // change the document.
+    bool HandlersReadDocument = true;
 
     // A flag read at every item, record and query a run comes to: once it is true the run stops there, as
     // if an event had answered not to proceed. Any thread, or a signal handler, may set it. Not owned;

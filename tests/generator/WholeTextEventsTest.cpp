@@ -25,9 +25,11 @@ const std::vector<const char16_t*> Paragraphs = {
 struct TResult {
     std::string Document;
     std::vector<std::string> Views;  // the document text at each error
+    int Errors = 0;
 };
 
 // Runs the paragraphs; Nested: each error handler runs another generator over a document of its own.
+// Views stays empty for a generator whose handlers do not read the document.
 TResult RunParagraphs(TKLReportGenerator& Generator, bool Threaded, bool Nested) {
     TCustomKalamos Control(nullptr);
     for (const char16_t* P : Paragraphs) Control.GetKLData().AddNL(P, 0, 0);
@@ -36,7 +38,8 @@ TResult RunParagraphs(TKLReportGenerator& Generator, bool Threaded, bool Nested)
     TResult Result;
     auto Handler = [&](TCustomKLReportGenerator*, TKLReportGeneratorError, const UnicodeString&, TObject*,
                        bool& Proceed) {
-        Result.Views.push_back(UnicodeToUTF8(Control.GetAllText()));
+        if (Generator.HandlersReadDocument) Result.Views.push_back(UnicodeToUTF8(Control.GetAllText()));
+        ++Result.Errors;
         if (Nested) {
             TCustomKalamos Inner(nullptr);
             Inner.GetKLData().AddNL(u"{=1/0}{%Two}{=1/0}i", 0, 0);
@@ -78,6 +81,19 @@ TEST(WholeTextEvents, HandlersSeeTheWholeDocumentAtEachError) {
         const TResult Actual = RunParagraphs(Generator, C.Threaded, C.Nested);
         EXPECT_EQ(Actual.Document, Expected.Document);
         EXPECT_EQ(Actual.Views, Expected.Views);
+    }
+}
+
+TEST(WholeTextEvents, HandlersThatDoNotReadTheDocumentGetTheSameErrorsAndDocument) {
+    TInPlaceGenerator Reference(nullptr);
+    const TResult Expected = RunParagraphs(Reference, false, false);
+    for (bool Threaded : {false, true}) {
+        SCOPED_TRACE(Threaded ? "threaded" : "in the caller's thread");
+        TKLReportGenerator Generator(nullptr);
+        Generator.HandlersReadDocument = false;
+        const TResult Actual = RunParagraphs(Generator, Threaded, false);
+        EXPECT_EQ(Actual.Errors, Expected.Errors);
+        EXPECT_EQ(Actual.Document, Expected.Document);
     }
 }
 

@@ -160,6 +160,7 @@ TKLCliExitStatus KLCliRunReport(const TKLCliArguments& Args, std::ostream& Out, 
         Proceed = Proceeding();
     };
     Generator.OnGenerated = [&](TObject*, bool Res) { Result = Res; };
+    Generator.HandlersReadDocument = false;  // the handlers above print and count only
 
     if (Generator.Execute(Control, Args.Threaded) && Args.Threaded) Generator.Wait();
     Progress.Finish();
