@@ -1,5 +1,6 @@
-// Benchmark of a report run scanning many field codes in one long paragraph. (Table generation is
-// measured by tablegen_bench, saving long tables as DOCX by formats_bench.)
+// Benchmarks of whole report runs in the process: the comparison's two table templates generated from
+// a SQLite database (without saving), and a run scanning many field codes in one long paragraph.
+// (Table generation alone is measured by tablegen_bench, saving long tables as DOCX by formats_bench.)
 //
 // The same program writes the report-table templates of the side-by-side comparison (bench/compare.sh):
 //   reportrun_bench --write-templates DIR   writes DIR/table.klf and DIR/md.klf
@@ -14,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "db/KLSQLiteConnection.h"
 #include "kalamos/KLControl.h"
 #include "kalamos/KLData.h"
 #include "KLReportGenerator.h"
+#include "KLReportSQLiteDataProvider.h"
 #include "KLReportTable.h"
 #include "KLBenchSupport.h"
 
@@ -73,6 +76,63 @@ void MakeMasterDetailTemplate(TCustomKalamos& Control) {
     Detail->RowCount = 1;
     Detail->DataQuery = u"details, MasterId={Id}";
 }
+
+// ------------------------------------------------------------------ runs of the templates
+
+// The comparison's data in the shapes of its two templates: "rows" of Count records, or Count masters
+// with 10 details each; values of the same kinds and lengths.
+std::unique_ptr<TKLSQLiteConnection> MakeReportData(int Count) {
+    return TKLSQLiteConnection::CreateFromScript(
+        u"CREATE TABLE rows(Id INTEGER PRIMARY KEY, Name TEXT, City TEXT, Amount REAL, Day TEXT);"
+        u"CREATE TABLE masters(Id INTEGER PRIMARY KEY, Name TEXT, City TEXT);"
+        u"CREATE TABLE details(MasterId INTEGER REFERENCES masters(Id), Line INTEGER, Product TEXT, Qty "
+        u"INTEGER, Price REAL);"
+        u"CREATE INDEX details_master ON details(MasterId, Line);"
+        u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
+        KLIntToStrW(Count) +
+        u") INSERT INTO rows SELECT x, 'Name ' || (x % 97) || ' ' || (x % 89), 'City ' || (x % 10), "
+        u"(x * 7919 % 10000000) / 100.0, '2026-' || printf('%02d-%02d', 1 + x % 12, 1 + x % 28) FROM n;"
+        u"INSERT INTO masters SELECT Id, Name, City FROM rows;"
+        u"WITH RECURSIVE l(y) AS (SELECT 1 UNION ALL SELECT y + 1 FROM l WHERE y < 10) "
+        u"INSERT INTO details SELECT Id, y, 'Product ' || ((Id + y) % 10), 1 + (Id * y) % 20, "
+        u"(Id * y * 31 % 10000) / 100.0 FROM masters, l ORDER BY Id, y;");
+}
+
+// One run of the template Make over Count records (masters), per iteration.
+void RunTemplate(benchmark::State& State, void (*Make)(TCustomKalamos&)) {
+    const int Count = int(State.range(0));
+    auto Db = MakeReportData(Count);
+    TKLReportSQLiteDataProvider Provider(nullptr);
+    Provider.SetConnection(Db.get());
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Control = std::make_unique<TCustomKalamos>(nullptr);
+        Make(*Control);
+        TKLReportGenerator Generator(nullptr);
+        Generator.SetDataProvider(&Provider);
+        State.ResumeTiming();
+        if (!Generator.Execute(*Control, false)) State.SkipWithError("the report run failed");
+        State.PauseTiming();
+        Control.reset();  // freeing the report is not part of the run
+        State.ResumeTiming();
+    }
+    State.SetItemsProcessed(State.iterations() * Count);
+    State.counters["peak_rss_MB"] = KLBenchPeakRSSMegabytes();
+}
+
+// table.klf: a row per record of "rows".
+void BM_TableTemplateRun(benchmark::State& State) {
+    RunTemplate(State, MakeTableTemplate);
+}
+BENCHMARK(BM_TableTemplateRun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// md.klf: per master a master row and its 10 detail rows, one detail query per master.
+void BM_MasterDetailTemplateRun(benchmark::State& State) {
+    RunTemplate(State, MakeMasterDetailTemplate);
+}
+BENCHMARK(BM_MasterDetailTemplateRun)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------------ field codes
 
 // Variable codes in one paragraph of Codes codes between plain words.
 void BM_FieldCodesInLongParagraph(benchmark::State& State) {

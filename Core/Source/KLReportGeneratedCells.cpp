@@ -20,11 +20,11 @@ bool ProcessCells(TKLTablePass& Pass, int Row, int Col, int ColCount, int RowCou
 }
 
 bool ProcessCell(TKLTablePass& Pass, int Row, int Col) {
-    TKLTableCellData* Cell = Pass.Table().GetCells(Row, Col);
+    // A report table makes report cells only.
+    TKLReportTableCellData* Cell = Pass.Table().GetReportCells(Row, Col);
     if (!Cell) return true;
     bool HasQuery = false;
-    if (auto* ReportCell = dynamic_cast<TKLReportTableCellData*>(Cell))
-        if (!ProcessCellDataQuery(Pass, *ReportCell, HasQuery)) return false;
+    if (!ProcessCellDataQuery(Pass, *Cell, HasQuery)) return false;
     if (HasQuery) return true;
     return KLReportEnumItems(Pass.ReportRun(), *Cell, Pass.Session(), 0);
 }
@@ -108,8 +108,9 @@ bool ProcessCellAttributes(TKLReportRun Run, TKLTableCellData& Cell, TKLReportGe
     auto* ReportCell = dynamic_cast<TKLReportTableCellData*>(&Cell);
     TKLReportTableItemInfo* Table = ReportCell ? ReportCell->GetReportTable() : nullptr;
     if (!Table) return Result;
-    const int VisIndex = ReportCell->GetVisualizerIndex();
-    TKLReportCustomValueVisualizer* Vis = VisIndex >= 0 ? ReportCell->GetVisualizer(VisIndex) : nullptr;
+    TKLReportValueVisualizers& Visualizers = Table->BackgroundVisualizers();
+    const int VisIndex = Visualizers.FindById(ReportCell->VisualizerId);
+    TKLReportCustomValueVisualizer* Vis = VisIndex >= 0 ? Visualizers.Items(VisIndex) : nullptr;
     Variant V = Null();
     bool Ok = false;
     if (Vis) {

@@ -881,6 +881,9 @@ void TKLReportTableItemInfo::DoAssignCellAttributes(int ItemNo, int Row, int Col
                                                     const TKLTableCellData& Source, bool IncludeSize,
                                                     int DivColSpan, int DivRowSpan) {
     TKLTableItemInfo::DoAssignCellAttributes(ItemNo, Row, Col, Source, IncludeSize, DivColSpan, DivRowSpan);
+    // The report cell's AssignAttributesFrom has copied the report settings already; an editor's table
+    // sets them once more through the editor, so that the change is one of its undoable steps.
+    if (!GetEditor() || !IsInserted()) return;
     const auto* S = dynamic_cast<const TKLReportTableCellData*>(&Source);
     if (!S) return;
     SetCellDataQuery(S->DataQuery, Row, Col);

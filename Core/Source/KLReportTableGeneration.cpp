@@ -328,9 +328,7 @@ bool TKLTablePass::GenerateRuleRows(TKLRowGenerationCustomRule& Rule, TKLReportQ
     if (SideBySide) PrepareSideBySideCopies(*Top, Row, Count, Records);
     // The template rows are read once; every further record pastes a copy of them.
     std::unique_ptr<TKLTableBlock> Template;
-    if (Records > 1)
-        Template = FTable->ReadBlock(
-            FTable->SaveRectangleToString(Row, FirstCol, Rule.RowCount, LastCol - FirstCol + 1));
+    if (Records > 1) Template = FTable->CopyBlock(Row, FirstCol, Rule.RowCount, LastCol - FirstCol + 1);
     const bool Go = SideBySide ? GenerateSideBySideRows(*Top, Processor, Row, Level, Count, Records,
                                                         Template.get(), Item, RowsNow)
                                : GenerateRecordRows(Rule, Processor, Row, FirstCol, LastCol, Level,

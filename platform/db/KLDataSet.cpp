@@ -181,9 +181,36 @@ TField& TFields::operator[](int Index) const {
     return *FItems[Index];
 }
 
+namespace {
+
+bool IsPrintableAscii(const UnicodeString& S) {
+    return std::all_of(S.begin(), S.end(), [](char16_t C) { return C >= 0x20 && C < 0x7F; });
+}
+
+char16_t AsciiLower(char16_t C) {
+    return C >= u'A' && C <= u'Z' ? char16_t(C + (u'a' - u'A')) : C;
+}
+
+// Between names of printable ASCII the collator ignoring case finds equal exactly those that differ
+// only in the case of letters; that is told without it.
+bool SameAsciiName(const UnicodeString& A, const UnicodeString& B) {
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char16_t X, char16_t Y) {
+               return AsciiLower(X) == AsciiLower(Y);
+           });
+}
+
+}  // namespace
+
+bool SameFieldName(const UnicodeString& A, const UnicodeString& B) {
+    return IsPrintableAscii(A) && IsPrintableAscii(B) ? SameAsciiName(A, B) : AnsiSameText(A, B);
+}
+
 TField* TFields::FindField(const UnicodeString& Name) const {
+    const bool Plain = IsPrintableAscii(Name);
     for (const auto& Field : FItems)
-        if (AnsiSameText(Field->FieldName(), Name)) return Field.get();
+        if (Plain && Field->FPlainName ? SameAsciiName(Field->FieldName(), Name)
+                                       : AnsiSameText(Field->FieldName(), Name))
+            return Field.get();
     return nullptr;
 }
 
@@ -191,7 +218,11 @@ TField* TFields::FindField(const UnicodeString& Name) const {
 // TField and its kinds
 
 TField::TField(TDataSet* DataSet, const TFieldDef& Def)
-    : FDataSet(DataSet), FFieldName(Def.Name), FDataType(Def.DataType), FSize(Def.Size) {}
+    : FDataSet(DataSet),
+      FFieldName(Def.Name),
+      FPlainName(IsPrintableAscii(Def.Name)),
+      FDataType(Def.DataType),
+      FSize(Def.Size) {}
 
 TField::~TField() = default;
 
@@ -457,9 +488,11 @@ void TDataSet::MoveTo(int Index, bool AtBof, bool AtEof, bool Force) {
 
 void TDataSet::RecordChanged() {
     ++FRecordVersion;
-    for (int I = 0; I < FFields.Count(); ++I)
+    for (int I = 0; I < FFields.Count(); ++I) {
+        if (FFields[I].DataType() != ftDataSet) continue;  // only dataset fields hold a nested dataset
         if (auto* Nested = dynamic_cast<TDataSetField*>(&FFields[I]); Nested && Nested->FNested)
             Nested->FNested->Close();
+    }
     NotifyDataSources();
 }
 

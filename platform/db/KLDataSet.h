@@ -126,6 +126,10 @@ struct TKLDataCell {
 };
 using TKLDataRow = std::vector<TKLDataCell>;
 
+// Whether two field names are the same by the locale, ignoring case (as AnsiSameText), without the
+// collator for the usual names of printable ASCII.
+bool SameFieldName(const UnicodeString& A, const UnicodeString& B);
+
 // A list of fields, owned by a dataset or by an object field.
 class TFields {
 public:
@@ -188,9 +192,11 @@ private:
 
     friend class TDataSet;
     friend class TObjectField;
+    friend class TFields;
     TDataSet* FDataSet;
     TObjectField* FParentField = nullptr;
     UnicodeString FFieldName;
+    bool FPlainName;  // the name is of printable ASCII only (compared without the collator)
     TFieldType FDataType;
     int FSize;
     int FIndex = 0;

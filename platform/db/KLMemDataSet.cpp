@@ -167,7 +167,7 @@ void TKLMemDataSet::SetMasterSource(TDataSource* Value) {
 int TKLMemDataSet::TopLevelCell(const UnicodeString& Name) const {
     int Cell = 0;
     for (const TFieldDef& Def : FStructure) {
-        if (AnsiSameText(Def.Name, Name)) return Cell;
+        if (SameFieldName(Def.Name, Name)) return Cell;
         Cell += CellCount(TFieldDefs{Def});
     }
     return -1;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -184,6 +185,14 @@ double TKLSQLiteStatement::ColumnDouble(int Index) const {
 }
 
 UnicodeString TKLSQLiteStatement::ColumnText(int Index) const {
+    if (FUtf8Text && sqlite3_column_type(FStmt, Index) == SQLITE_TEXT) {
+        // Stored UTF-8 text of ASCII only widens as it stands, without SQLite's conversion to UTF-16.
+        const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Index));
+        const size_t Bytes = static_cast<size_t>(sqlite3_column_bytes(FStmt, Index));
+        if (Text &&
+            std::all_of(Text, Text + Bytes, [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+            return UnicodeString(Text, Text + Bytes);
+    }
     const void* Text = sqlite3_column_text16(FStmt, Index);
     return FromUtf16(Text, sqlite3_column_bytes16(FStmt, Index));
 }
@@ -327,6 +336,27 @@ void TKLSQLiteConnection::Configure() {
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_set_authorizer(FDb, &TKLSQLiteConnection::AuthorizerCallback, this);
+    FUtf8Text = StoresUtf8Text();
+}
+
+std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::MarkText(
+    std::unique_ptr<TKLSQLiteStatement> Stmt) const {
+    Stmt->FUtf8Text = FUtf8Text;
+    return Stmt;
+}
+
+bool TKLSQLiteConnection::StoresUtf8Text() {
+    TrustedCaller = this;
+    sqlite3_stmt* Stmt = nullptr;
+    bool Utf8 = false;
+    if (sqlite3_prepare_v2(FDb, "PRAGMA encoding", -1, &Stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(Stmt) == SQLITE_ROW) {
+        const auto* Name = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, 0));
+        Utf8 = Name && std::strcmp(Name, "UTF-8") == 0;
+    }
+    sqlite3_finalize(Stmt);
+    TrustedCaller = nullptr;
+    return Utf8;
 }
 
 int TKLSQLiteConnection::AuthorizerCallback(void* Self, int Action, const char* A1, const char* A2,
@@ -354,7 +384,7 @@ int TKLSQLiteConnection::AuthorizerCallback(void* Self, int Action, const char* 
 std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::PrepareQuery(const UnicodeString& SQL) {
     // A kept statement of this very text passed the checks below when it was first prepared.
     if (sqlite3_stmt* Kept = FStatements->Take(SQL))
-        return std::make_unique<TKLSQLiteStatement>(FDb, Kept, FStatements, SQL);
+        return MarkText(std::make_unique<TKLSQLiteStatement>(FDb, Kept, FStatements, SQL));
     const char16_t* Begin = SQL.c_str();
     const int Bytes = static_cast<int>(SQL.size() * 2);
     sqlite3_stmt* Stmt = nullptr;
@@ -363,7 +393,7 @@ std::unique_ptr<TKLSQLiteStatement> TKLSQLiteConnection::PrepareQuery(const Unic
     if (Code != SQLITE_OK) RaiseSQLiteError(FDb, "The query cannot be prepared");
     if (!Stmt) RaiseDatabaseError("The query holds no SQL statement");
     // Until it passes the checks the statement is finalized when it goes, not kept.
-    auto Result = std::make_unique<TKLSQLiteStatement>(FDb, Stmt);
+    auto Result = MarkText(std::make_unique<TKLSQLiteStatement>(FDb, Stmt));
 
     // Only blanks, comments and empty statements may follow the query.
     const char16_t* End = Begin + SQL.size();

@@ -80,6 +80,7 @@ private:
     sqlite3_stmt* FStmt;
     std::weak_ptr<TKLSQLiteStatementCache> FCache;  // where the statement goes when freed; none: finalized
     UnicodeString FCacheKey;                        // the text it is kept under
+    bool FUtf8Text = false;                         // the database stores its text as UTF-8
     friend class TKLSQLiteConnection;
 };
 
@@ -161,6 +162,10 @@ public:
 private:
     explicit TKLSQLiteConnection(sqlite3* Db);
     void Configure();
+    // Whether the database stores its text as UTF-8 (read once, when the connection is configured).
+    bool StoresUtf8Text();
+    // Tells a statement of this connection how its text is stored.
+    std::unique_ptr<TKLSQLiteStatement> MarkText(std::unique_ptr<TKLSQLiteStatement> Stmt) const;
     void RunTrusted(const char* SQL);
     void RollbackTrusted() noexcept;
     int64_t SchemaVersion();
@@ -174,6 +179,7 @@ private:
     std::mutex FReadLock;
     int FReadDepth = 0;  // guarded by FReadLock
     std::shared_ptr<TKLSQLiteStatementCache> FStatements;
+    bool FUtf8Text = false;  // StoresUtf8Text
     std::mutex FUsersLock;
     // The kept catalogue and the schema version it was read at (-1: not read yet).
     std::mutex FTablesLock;

@@ -420,11 +420,11 @@ void TKLSQLiteDataSet::InternalOpen() {
     }
     for (const TDetail& Detail : FDetails) {
         for (const TFieldDef& Def : Defs)
-            if (AnsiSameText(Def.Name, Detail.FieldName))
+            if (SameFieldName(Def.Name, Detail.FieldName))
                 RaiseDatabaseError(u"The detail field '" + Detail.FieldName + u"' has the name of a column");
         for (const auto& Link : Detail.Links) {
             bool Found = false;
-            for (int C = 0; C < Columns && !Found; ++C) Found = AnsiSameText(Defs[C].Name, Link.second);
+            for (int C = 0; C < Columns && !Found; ++C) Found = SameFieldName(Defs[C].Name, Link.second);
             if (!Found) RaiseDatabaseError(u"Field '" + Link.second + u"' not found");
         }
         Defs.push_back(TFieldDef{Detail.FieldName, ftDataSet, 0, {}});
@@ -504,7 +504,7 @@ int TKLSQLiteDataSet::AddDetailsFromForeignKeys() {
 
 const TKLSQLiteDataSet::TDetail* TKLSQLiteDataSet::FindDetail(const UnicodeString& FieldName) const {
     for (const TDetail& Detail : FDetails)
-        if (AnsiSameText(Detail.FieldName, FieldName)) return &Detail;
+        if (SameFieldName(Detail.FieldName, FieldName)) return &Detail;
     return nullptr;
 }
 

@@ -961,3 +961,31 @@ void TKLTableItemInfo::SetFormatting(std::unique_ptr<TKLTableItemFormattingInfo>
     if (PSaD) FScreenAndDevice = *PSaD;
     FPixelsPerInch = PixelsPerInch;
 }
+
+std::unique_ptr<TKLTableBlock> TKLTableItemInfo::CopyBlock(int TopRow, int LeftCol, int RowCount,
+                                                           int ColCount) const {
+    if (TopRow < 0 || LeftCol < 0 || RowCount < 0 || ColCount < 0 ||
+        int64_t(TopRow) + RowCount > GetRowCount() || int64_t(LeftCol) + ColCount > FColCount)
+        throw EKalamosError(u"Block outside the table");
+    auto Result = std::make_unique<TKLTableBlock>();
+    Result->FRowCount = RowCount;
+    Result->FColCount = ColCount;
+    Result->FHeights.assign(RowHeights.begin() + TopRow, RowHeights.begin() + TopRow + RowCount);
+    Result->FCells.resize(size_t(RowCount) * ColCount);
+    auto* Self = const_cast<TKLTableItemInfo*>(this);
+    for (int r = 0; r < RowCount; ++r)
+        for (int c = 0; c < ColCount; ++c) {
+            const TSlot& S = SlotAt(TopRow + r, LeftCol + c);
+            // Covered by a cell of the block: no cell of its own. Covered from outside: an empty cell.
+            if (!S.Cell && S.MainDR <= r && S.MainDC <= c) continue;
+            TKLCellPtr Cell = Self->NewCell();
+            if (S.Cell) {
+                Cell->AssignAttributesFrom(*S.Cell, true, 1, 1);
+                Cell->AssignContent(*S.Cell);
+                Cell->FRowSpan = std::min(S.Cell->FRowSpan, RowCount - r);
+                Cell->FColSpan = std::min(S.Cell->FColSpan, ColCount - c);
+            }
+            Result->FCells[size_t(r) * ColCount + c] = std::move(Cell);
+        }
+    return Result;
+}

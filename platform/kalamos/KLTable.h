@@ -208,6 +208,9 @@ public:
     // pasted as often as needed, each paste the same as LoadFromStringEx of the block's text.
     std::unique_ptr<TKLTableBlock> ReadBlock(std::string_view Block) const;
     void PasteBlock(const TKLTableBlock& Block, int Row, int Col, bool WithRowAttributes);
+    // The block ReadBlock makes of SaveRectangleToString's text, copied in memory: the cells as a paste
+    // takes them (attributes, content, spans clipped to the rectangle). Raises as the save does.
+    std::unique_ptr<TKLTableBlock> CopyBlock(int TopRow, int LeftCol, int RowCount, int ColCount) const;
     // Told after RowCount rows from Row were pasted, as Kind says (klalGenerated: by a report's
     // generation); tables that keep something per row override it. The table itself does nothing.
     virtual void AfterLoadingEx(int Kind, int Row, int RowCount);

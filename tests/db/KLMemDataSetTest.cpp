@@ -5,6 +5,8 @@
 #include "db/KLMemDataSet.h"
 #include "rtl/DateUtils.h"
 #include "rtl/KLExceptions.h"
+#include "rtl/KLStrings.h"
+#include "rtl/KLUnicode.h"
 
 namespace {
 
@@ -308,4 +310,41 @@ TEST(KLScriptedDataSet, FailsChosenCallsAndReportsChosenCounts) {
     EXPECT_EQ(Data.RecordCount(), -1);
     Data.RaiseOn(dscFindField);
     EXPECT_THROW(Data.FindField(u"A"), EDatabaseError);
+}
+
+// Field lookups compare names without the collator where they can: the answers must be the collator's.
+TEST(KLDataSetFieldNames, AgreeWithTheLocaleIgnoringCase) {
+    for (char16_t A = 0x20; A < 0x7F; ++A)
+        for (char16_t B = 0x20; B < 0x7F; ++B) {
+            const UnicodeString X{u'n', A, u'x'}, Y{u'n', B, u'x'};
+            ASSERT_EQ(SameFieldName(X, Y), AnsiSameText(X, Y)) << int(A) << " " << int(B);
+        }
+    const UnicodeString Names[] = {u"",
+                                   u"Id",
+                                   u"ID",
+                                   u"id ",
+                                   u"Stra\u00DFe",
+                                   u"STRASSE",
+                                   u"strasse",
+                                   u"\u00C9t\u00E9",
+                                   u"\u00E9T\u00C9",
+                                   u"a\u0001b",
+                                   u"ab",
+                                   u"Qty",
+                                   u"Qty.Total"};
+    for (const UnicodeString& X : Names)
+        for (const UnicodeString& Y : Names)
+            EXPECT_EQ(SameFieldName(X, Y), AnsiSameText(X, Y))
+                << UnicodeToUTF8(X) << " / " << UnicodeToUTF8(Y);
+
+    // The first field of the name in any case is found; a name of other letters goes to the collator.
+    TKLMemDataSet Data;
+    Data.AddFieldDef(u"Amount", ftInteger);
+    Data.AddFieldDef(u"amount", ftInteger);
+    Data.AddFieldDef(u"\u00C9tat", ftInteger);
+    Data.Open();
+    EXPECT_EQ(Data.FindField(u"AMOUNT"), &Data.Fields()[0]);
+    EXPECT_EQ(Data.FindField(u"amount"), &Data.Fields()[0]);
+    EXPECT_EQ(Data.FindField(u"\u00E9TAT"), &Data.Fields()[2]);
+    EXPECT_EQ(Data.FindField(u"Amount "), nullptr);
 }

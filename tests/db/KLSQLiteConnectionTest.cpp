@@ -289,3 +289,25 @@ TEST(KLSQLiteConnection, AStopNeverLeavesAReadTransactionHalfDone) {
     EXPECT_TRUE(sqlite3_get_autocommit(Db->Handle()));
     EXPECT_TRUE(File.TryExecute("INSERT INTO customer VALUES(3, 'Cy')"));
 }
+
+// Text reads the same in a UTF-8 and a UTF-16 database: ASCII, other letters, an embedded NUL, a
+// number read as text, an empty text and NULL.
+TEST(KLSQLiteConnection, TextReadsAlikeInEveryEncoding) {
+    const UnicodeString Values =
+        u"('Id'), ('Stra\u00DFe \u20AC \U0001F600'), (char(97, 0, 98)), (12.5), "
+        u"(''), (NULL)";
+    const UnicodeString Expected[] = {
+        u"Id", u"Stra\u00DFe \u20AC \U0001F600", UnicodeString(u"a\0b", 3), u"12.5", u"", u""};
+    for (const char16_t* Encoding :
+         {u"", u"PRAGMA encoding = 'UTF-16le';", u"PRAGMA encoding = 'UTF-16be';"}) {
+        SCOPED_TRACE(UnicodeToUTF8(Encoding));
+        auto Db = TKLSQLiteConnection::CreateFromScript(
+            UnicodeString(Encoding) + u"CREATE TABLE t(v); INSERT INTO t VALUES" + Values + u";");
+        auto Stmt = Db->PrepareQuery(u"SELECT v FROM t ORDER BY rowid");
+        for (const UnicodeString& Text : Expected) {
+            ASSERT_TRUE(Stmt->Step());
+            EXPECT_EQ(Stmt->ColumnText(0), Text);
+        }
+        EXPECT_FALSE(Stmt->Step());
+    }
+}

@@ -204,6 +204,39 @@ TEST(KLTable, BlockReadOncePastesLikeItsTextEveryTime) {
     EXPECT_EQ(D.Dump(), Before);
 }
 
+// A block copied in memory pastes as the block read from the rectangle's text: merges inside it, a
+// merge reaching out of it (clipped) and one reaching into it from outside, attributes, heights, and
+// a rectangle outside the table raises.
+TEST(KLTable, CopiedBlockPastesLikeTheReadOne) {
+    TTestDoc D;
+    TKLTableItemInfo* T = D.Table(4, 4);
+    T->MergeCells(0, 0, 2, 1, false);  // inside the blocks below
+    T->MergeCells(1, 2, 2, 2, false);  // reaching out of some of them
+    T->MergeCells(2, 0, 1, 2, false);  // reaching into some from above
+    T->GetCells(0, 2)->Color = clBlue;
+    T->GetCells(0, 2)->Hint = u"h";
+    T->GetCells(0, 3)->VAlign = 2;
+    T->RowHeights = {10, 20, 30, 40};
+    struct TRect4 {
+        int Row, Col, Rows, Cols;
+    };
+    for (const TRect4& R : {TRect4{0, 0, 2, 4}, TRect4{0, 1, 2, 2}, TRect4{1, 0, 2, 3}, TRect4{3, 1, 1, 3},
+                            TRect4{0, 0, 4, 4}, TRect4{2, 2, 0, 1}}) {
+        SCOPED_TRACE(std::to_string(R.Row) + "," + std::to_string(R.Col) + " " + std::to_string(R.Rows) +
+                     "x" + std::to_string(R.Cols));
+        TTestDoc A, B;
+        TKLTableItemInfo* TA = A.Table(5, 5);
+        TKLTableItemInfo* TB = B.Table(5, 5);
+        TA->PasteBlock(*T->CopyBlock(R.Row, R.Col, R.Rows, R.Cols), 1, 1, true);
+        TB->PasteBlock(*T->ReadBlock(T->SaveRectangleToString(R.Row, R.Col, R.Rows, R.Cols)), 1, 1, true);
+        EXPECT_EQ(A.Dump(), B.Dump());
+        EXPECT_EQ(TA->SaveRowsToString(0, 5), TB->SaveRowsToString(0, 5));
+        EXPECT_EQ(GridFault(*TA), "");
+    }
+    EXPECT_THROW(T->CopyBlock(3, 0, 2, 1), EKalamosError);
+    EXPECT_THROW(T->CopyBlock(0, -1, 1, 1), EKalamosError);
+}
+
 TEST(KLTable, MalformedOrMisplacedBlockChangesNothing) {
     TTestDoc D;
     TKLTableItemInfo* T = D.Table(2, 2);
