@@ -17,6 +17,19 @@ TKLExpressionCalculator::TKLExpressionCalculator(TObject* AReportSession,
 
 TKLExpressionCalculator::~TKLExpressionCalculator() = default;
 
+void TKLExpressionCalculator::SetIdentifierBinding(TKLBindIdentifierEvent AOnBindIdentifier,
+                                                   TKLBindingKeyEvent AOnGetBindingKey) {
+    FOnBindIdentifier = std::move(AOnBindIdentifier);
+    FOnGetBindingKey = std::move(AOnGetBindingKey);
+    if (FEvaluator) {
+        FEvaluator->OnBindIdentifier = FOnBindIdentifier;
+        FEvaluator->OnGetBindingKey = FOnGetBindingKey;
+    }
+    // Bindings made through the callbacks before belong to them.
+    for (TCacheEntry& Entry : FExpressions)
+        if (Entry.Prepared) Entry.Prepared->ForgetBindings();
+}
+
 std::vector<TKLExpressionCalculator::TCacheEntry>::iterator TKLExpressionCalculator::LowerBound(
     const UnicodeString& S) {
     return std::lower_bound(
@@ -78,9 +91,9 @@ void TKLExpressionCalculator::AddErrorToExpressionsCache(const UnicodeString& S,
 }
 
 bool TKLExpressionCalculator::Execute(const UnicodeString& S, Variant& Res) {
-    Res = Unassigned();
     const int Index = FindExpressionInCache(S);
     if (Index < 0) {
+        Res = Unassigned();
         if (FOpStack)
             FOpStack->Clear();
         else
@@ -107,12 +120,17 @@ bool TKLExpressionCalculator::Execute(const UnicodeString& S, Variant& Res) {
         FLastExpression = Entry.Program.get();
         FLastPrepared = Entry.Prepared.get();
     }
-    if (FParserErrorCode != klpecOK) return false;
+    if (FParserErrorCode != klpecOK) {
+        Res = Unassigned();
+        return false;
+    }
 
     if (!FEvaluator) {
         FEvaluator = std::make_unique<TKLExpressionEvaluator>(FReportSession, FReportGenerator);
         FEvaluator->OnGetIdentifierValue = FOnGetIdentifierValue;
         FEvaluator->OnCalculateFunction = FOnCalculateFunction;
+        FEvaluator->OnBindIdentifier = FOnBindIdentifier;
+        FEvaluator->OnGetBindingKey = FOnGetBindingKey;
     }
     int ErrorIndex = -1;
     FEvaluatorErrorCode = FEvaluator->Execute(*FLastPrepared, Res, ErrorIndex);

@@ -39,6 +39,10 @@ public:
     // CharIndex the position of the failing item's token or -1). Exceptions of callbacks pass through.
     bool Execute(const UnicodeString& S, Variant& Res);
 
+    // Binds identifiers of cached programs once, made again when the key changes (see
+    // TKLBindIdentifierEvent); without it every identifier is read by name at every evaluation.
+    void SetIdentifierBinding(TKLBindIdentifierEvent AOnBindIdentifier, TKLBindingKeyEvent AOnGetBindingKey);
+
     // Frees every cached program and error; the next call starts a new, empty cache.
     void FreeExpressionsCache();
     // The index of S in the cache, -1 when absent.
@@ -70,6 +74,8 @@ private:
     TKLGetIdentifierValueEvent FOnGetIdentifierValue;
     TKLIsFunctionNameEvent FOnGetFunctionInfo;
     TKLCalculateFunctionEvent FOnCalculateFunction;
+    TKLBindIdentifierEvent FOnBindIdentifier;
+    TKLBindingKeyEvent FOnGetBindingKey;
     const IKLReportTruthRule* FReportGenerator;
     TObject* FReportSession;
     TKLParserErrorCode FParserErrorCode = klpecOK;
@@ -79,7 +85,7 @@ private:
     std::unique_ptr<TKLOperationStack> FOpStack;
     std::unique_ptr<TKLExpressionEvaluator> FEvaluator;
     const TKLExpressionItemList* FLastExpression = nullptr;
-    const TKLPreparedProgram* FLastPrepared = nullptr;  // FLastExpression ready to run
+    TKLPreparedProgram* FLastPrepared = nullptr;  // FLastExpression ready to run
     UnicodeString FLastIdentifier;
 
     // Where S is or would be inserted.

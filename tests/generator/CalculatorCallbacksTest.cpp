@@ -136,3 +136,26 @@ TEST_F(Callbacks, TheRootReferenceNeedsARootQueryLevel) {
 }
 
 }  // namespace
+
+// One cached program over the run: its field references follow the records and the levels.
+TEST_F(Callbacks, ACachedProgramReadsTheCurrentLevelsAndRecords) {
+    const UnicodeString Text = u"'unit price' * 2 + ':amount'";
+    EXPECT_EQ(Eval(Text), "10");
+    auto Lines = std::make_unique<TMemProcessor>(TMemTable{{u"unit price"}, {{6}, {7}}});
+    TKLReportQueryProcessor& Next = *Lines;
+    S.Push(std::move(Lines), nullptr, nullptr, u"Lines");
+    EXPECT_EQ(Eval(Text), "12");
+    ASSERT_TRUE(Next.MoveToNextRecord());
+    EXPECT_EQ(Eval(Text), "14");
+    // Back out, and a level of another shape in the place of the innermost: its own columns are read.
+    S.Pop(false);
+    EXPECT_EQ(Eval(Text), "10");
+    S.Pop(false);
+    S.Push(std::make_unique<TMemProcessor>(TMemTable{{u"note", u"unit price"}, {{u"", 8}}}), nullptr, nullptr,
+           u"Lines");
+    EXPECT_EQ(Eval(Text), "16");
+    // A level without the field: the name's own error.
+    S.Pop(false);
+    S.Push(std::make_unique<TMemProcessor>(TMemTable{{u"note"}, {{u""}}}), nullptr, nullptr, u"Lines");
+    EXPECT_EQ(Eval(Text), Err(klrgeFieldUnknown));
+}
