@@ -805,35 +805,49 @@ TCode CalcUnary(TKLParserItemType Item, Variant& A, const IKLReportTruthRule& Ru
     return CalcUnaryFunction(Item, A);
 }
 
+// An integer result beyond 32 bits, kept as the Variant (rare, so kept out of the arithmetic below).
+void SetWideInteger(TKLStackValue& A, int64_t R) {
+    A.Value = R;
+    A.Kind = TKLStackValue::Boxed;
+}
+
 // The four arithmetic operators on raw numbers, with the results Arithmetic and Division give for
 // 32-bit integers and doubles, computed straight into A. False, with nothing changed, for other
 // operators or values.
-bool NumberArithmetic(TKLParserItemType Item, TKLStackValue& A, const TKLStackValue& B, TCode& Code) {
+inline bool NumberArithmetic(TKLParserItemType Item, TKLStackValue& A, const TKLStackValue& B, TCode& Code) {
     if (Item > klpitDivision || !A.IsNumber() || !B.IsNumber()) return false;
     Code = klreeOK;
     if (A.Kind == TKLStackValue::Int && B.Kind == TKLStackValue::Int && Item != klpitDivision) {
         const int64_t X = A.IntValue, Y = B.IntValue;
         const int64_t R = Item == klpitAddition ? X + Y : Item == klpitSubtraction ? X - Y : X * Y;
-        if (R >= std::numeric_limits<int32_t>::min() && R <= std::numeric_limits<int32_t>::max()) {
+        if (R >= std::numeric_limits<int32_t>::min() && R <= std::numeric_limits<int32_t>::max())
             A.SetInt(static_cast<int32_t>(R));
-        } else {
-            A.Value = R;
-            A.Kind = TKLStackValue::Boxed;
-        }
+        else
+            SetWideInteger(A, R);
         return true;
     }
     const double X = A.AsDouble(), Y = B.AsDouble();
-    if (Item == klpitDivision) {
-        if (!(std::fabs(Y) > 1e-8)) {
-            Code = klreeDivisionByZero;
+    double R = 0;
+    switch (Item) {
+        case klpitAddition:
+            R = X + Y;
+            break;
+        case klpitSubtraction:
+            R = X - Y;
+            break;
+        case klpitMultiplication:
+            R = X * Y;
+            break;
+        default:
+            if (!(std::fabs(Y) > 1e-8)) {
+                Code = klreeDivisionByZero;
+                return true;
+            }
+            R = X / Y;
+            if (!std::isfinite(R) && std::isfinite(X)) Code = klreeDivisionByZero;
+            A.SetDouble(R);
             return true;
-        }
-        const double R = X / Y;
-        if (!std::isfinite(R) && std::isfinite(X)) Code = klreeDivisionByZero;
-        A.SetDouble(R);
-        return true;
     }
-    const double R = Item == klpitAddition ? X + Y : Item == klpitSubtraction ? X - Y : X * Y;
     if (!std::isfinite(R) && std::isfinite(X) && std::isfinite(Y)) Code = klreeNumOverflow;
     A.SetDouble(R);
     return true;

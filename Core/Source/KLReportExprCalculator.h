@@ -2,7 +2,8 @@
 //
 // It parses each distinct text once and keeps the program, or the parse error, in a cache keyed by the
 // exact text; runs programs with one reused evaluator; and keeps the details of the last failure for
-// the error messages. One calculator serves one report run, on that run's thread.
+// the error messages. One calculator serves one report run, on that run's thread; an evaluation may
+// start another inside a callback (a "query" template holding expressions).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -83,13 +84,17 @@ private:
     int FIdentifierErrorCode = 0;
     int FCharIndex = -1;
     std::unique_ptr<TKLOperationStack> FOpStack;
-    std::unique_ptr<TKLExpressionEvaluator> FEvaluator;
+    // One evaluator for each level of evaluations inside evaluations; FDepth of them are running.
+    std::vector<std::unique_ptr<TKLExpressionEvaluator>> FEvaluators;
+    size_t FDepth = 0;
     const TKLExpressionItemList* FLastExpression = nullptr;
     TKLPreparedProgram* FLastPrepared = nullptr;  // FLastExpression ready to run
     UnicodeString FLastIdentifier;
 
     // Where S is or would be inserted.
     std::vector<TCacheEntry>::iterator LowerBound(const UnicodeString& S);
+    // The evaluator for a new evaluation at FDepth.
+    TKLExpressionEvaluator& EvaluatorAtDepth();
     // Adds or replaces the line of S; answers it.
     TCacheEntry& AddToCache(const UnicodeString& S, std::unique_ptr<TKLExpressionItemList> Program,
                             std::unique_ptr<TKLExpressionErrorRes> Error);

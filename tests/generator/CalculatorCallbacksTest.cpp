@@ -2,6 +2,8 @@
 // defined, recno, spellnumber and query, with the error codes of their failures.
 #include <gtest/gtest.h>
 
+#include "KLReportDocObject.h"
+#include "KLReportMemDataProvider.h"
 #include "KLReportTable.h"
 #include "GeneratorTestSupport.h"
 
@@ -135,8 +137,6 @@ TEST_F(Callbacks, TheRootReferenceNeedsARootQueryLevel) {
     EXPECT_EQ(Error, klrgeFieldUnknown);
 }
 
-}  // namespace
-
 // One cached program over the run: its field references follow the records and the levels.
 TEST_F(Callbacks, ACachedProgramReadsTheCurrentLevelsAndRecords) {
     const UnicodeString Text = u"'unit price' * 2 + ':amount'";
@@ -159,3 +159,24 @@ TEST_F(Callbacks, ACachedProgramReadsTheCurrentLevelsAndRecords) {
     S.Push(std::make_unique<TMemProcessor>(TMemTable{{u"note"}, {{u""}}}), nullptr, nullptr, u"Lines");
     EXPECT_EQ(Eval(Text), Err(klrgeFieldUnknown));
 }
+
+// An expression whose "query" template holds expressions: the inner evaluations run while the outer
+// one waits for the function's result, and neither disturbs the other.
+TEST(CallbacksInARun, ExpressionsInsideAQueryTemplate) {
+    TKLReportGenerator Gen{nullptr};
+    TMemProvider Provider;
+    TRecorder Rec;
+    Rec.Attach(Gen);
+    Gen.SetDataProvider(&Provider);
+    Provider.Tables[u"customers"] = TMemTable{{u"Amount"}, {{5}, {7}}};
+    Provider.Tables[u"lines"] = TMemTable{{u"n"}, {{1}, {2}, {3}}};
+    TCustomKalamos Doc(nullptr);
+    FillDoc(Doc,
+            {u"{$header}", u"{=Amount+query(\"lines\",\"{=n*'^:Amount'}}\",\",\")+Amount}", u"{$footer}"});
+    KLReportSetRootDataQuery(Doc, u"customers", false);
+    EXPECT_TRUE(Gen.Execute(Doc, false));
+    EXPECT_EQ(AllText(Doc), "55,10,155\r\n77,14,217");
+    EXPECT_TRUE(Rec.Errors.empty()) << UnicodeToUTF8(Rec.Errors.empty() ? u"" : Rec.Errors[0].Text);
+}
+
+}  // namespace
