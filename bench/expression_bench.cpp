@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "KLReportExprCalculator.h"
@@ -88,8 +89,21 @@ int SlotOf(const UnicodeString& Name) {
     return N >= 1 && N <= 20 ? 3 + N : -1;
 }
 
-// The calculator with values read by name on every evaluation.
-void BM_Quillon(benchmark::State& State) {
+// A variable bound to its slot, as the peer binds variables to addresses.
+class TSlotBinding : public IKLIdentifierBinding {
+public:
+    explicit TSlotBinding(const double* ASlot) : FSlot(ASlot) {}
+    bool GetValue(TKLStackValue& V, int&) override {
+        V.SetDouble(*FSlot);
+        return true;
+    }
+
+private:
+    const double* FSlot;
+};
+
+// The calculator on the peer's expressions; values read by name on every evaluation unless Bound.
+void RunPeerExpression(benchmark::State& State, bool Bound) {
     TPeerValues Data;
     TKLExpressionCalculator Calc(
         nullptr, nullptr,
@@ -100,6 +114,14 @@ void BM_Quillon(benchmark::State& State) {
             return true;
         },
         nullptr, nullptr);
+    if (Bound)
+        Calc.SetIdentifierBinding(
+            [&Data](const UnicodeString& S, TObject*) -> std::unique_ptr<IKLIdentifierBinding> {
+                const int Slot = SlotOf(S);
+                if (Slot < 0) return nullptr;
+                return std::make_unique<TSlotBinding>(&Data.Values[Slot]);
+            },
+            nullptr);
     const UnicodeString Text = UTF8ToUnicode(PeerExpressions[State.range(0)]);
     Variant Res;
     for (auto _ : State) {
@@ -108,7 +130,16 @@ void BM_Quillon(benchmark::State& State) {
         benchmark::DoNotOptimize(Res);
     }
 }
+
+void BM_Quillon(benchmark::State& State) {
+    RunPeerExpression(State, true);
+}
 BENCHMARK(BM_Quillon)->DenseRange(0, 3);
+
+void BM_QuillonByName(benchmark::State& State) {
+    RunPeerExpression(State, false);
+}
+BENCHMARK(BM_QuillonByName)->DenseRange(0, 3);
 
 #ifdef QUILLON_BENCH_MUPARSER
 void BM_MuParser(benchmark::State& State) {

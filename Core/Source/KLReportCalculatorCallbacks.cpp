@@ -28,6 +28,20 @@ bool NumberArg(const TKLFunctionArguments& Args, Variant& V, bool IntegerOnly) {
     return VarToNumber(V, IntegerOnly);
 }
 
+// The current value of a field found by ParseFieldName.
+bool ReadField(TKLReportRun Run, TKLReportGenerationSession& Session, TKLReportQueryProcessor& Processor,
+               TKLFieldHandle Field, const UnicodeString& QueryName, const UnicodeString& FieldName,
+               Variant& V, int& Error) {
+    try {
+        V = Run.GetAsVariantFromQueryProcessor(Processor, Field, Session, QueryName, FieldName);
+    } catch (const Exception&) {
+        // A stored value that does not fit its column's type (SQLite keeps any): this field's error.
+        Error = klrgeFieldInvalidValue;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseFieldName(TKLReportRun Run, const UnicodeString& S, TKLReportGenerationSession& Session,
@@ -96,14 +110,52 @@ bool GetIdentifierValue(TKLReportRun Run, const UnicodeString& S, TObject* Sessi
         Error = (!Processor && !QueryName.empty()) ? klrgeFieldUnknownRule : klrgeFieldUnknown;
         return false;
     }
-    try {
-        V = Run.GetAsVariantFromQueryProcessor(*Processor, Field, Session, QueryName, FieldName);
-    } catch (const Exception&) {
-        // A stored value that does not fit its column's type (SQLite keeps any): this field's error.
-        Error = klrgeFieldInvalidValue;
-        return false;
+    return ReadField(Run, Session, *Processor, Field, QueryName, FieldName, V, Error);
+}
+
+namespace {
+
+// A field reference resolved to its level's processor and field handle.
+class TKLFieldBinding : public IKLIdentifierBinding {
+public:
+    TKLFieldBinding(TKLReportRun ARun, TKLReportGenerationSession& ASession,
+                    TKLReportQueryProcessor& AProcessor, TKLFieldHandle AField, UnicodeString AQueryName,
+                    UnicodeString AFieldName)
+        : FRun(ARun),
+          FSession(ASession),
+          FProcessor(AProcessor),
+          FField(AField),
+          FQueryName(std::move(AQueryName)),
+          FFieldName(std::move(AFieldName)) {}
+
+    bool GetValue(TKLStackValue& V, int& Error) override {
+        Variant Value;
+        if (!ReadField(FRun, FSession, FProcessor, FField, FQueryName, FFieldName, Value, Error))
+            return false;
+        V.Assign(std::move(Value));
+        return true;
     }
-    return true;
+
+private:
+    TKLReportRun FRun;
+    TKLReportGenerationSession& FSession;
+    TKLReportQueryProcessor& FProcessor;
+    TKLFieldHandle FField;
+    UnicodeString FQueryName, FFieldName;
+};
+
+}  // namespace
+
+std::unique_ptr<IKLIdentifierBinding> BindIdentifierForExpr(TKLReportRun Run, const UnicodeString& S,
+                                                            TObject* SessionObj) {
+    if (S.empty() || !SessionObj || S[0] == u'%' || S[0] == u'#') return nullptr;
+    TKLReportGenerationSession& Session = SessionOf(SessionObj);
+    TKLReportQueryProcessor* Processor = nullptr;
+    TKLFieldHandle Field = nullptr;
+    UnicodeString QueryName, FieldName;
+    if (!ParseFieldName(Run, S, Session, Processor, Field, QueryName, FieldName, true)) return nullptr;
+    return std::make_unique<TKLFieldBinding>(Run, Session, *Processor, Field, std::move(QueryName),
+                                             std::move(FieldName));
 }
 
 namespace {
@@ -312,7 +364,7 @@ bool CalcQuery(TKLReportRun Run, TKLReportGenerationSession& Session, const Unic
 
 std::unique_ptr<TKLExpressionCalculator> KLReportCreateCalculator(TKLReportRun Run,
                                                                   TKLReportGenerationSession& Session) {
-    return std::make_unique<TKLExpressionCalculator>(
+    auto Calc = std::make_unique<TKLExpressionCalculator>(
         &Session, &Run.Generator(),
         [Run](const UnicodeString& S, TObject* SessionObj, Variant& V, int& Error) {
             return GetIdentifierValue(Run, S, SessionObj, V, Error);
@@ -321,4 +373,10 @@ std::unique_ptr<TKLExpressionCalculator> KLReportCreateCalculator(TKLReportRun R
         [Run](const UnicodeString& FunName, const TKLFunctionArguments& Args, Variant& Res,
               TObject* SessionObj,
               int& Error) { return CalculateFunctionForExpr(Run, FunName, Args, Res, SessionObj, Error); });
+    Calc->SetIdentifierBinding(
+        [Run](const UnicodeString& S, TObject* SessionObj) {
+            return BindIdentifierForExpr(Run, S, SessionObj);
+        },
+        [](TObject* SessionObj) { return SessionOf(SessionObj).LevelsVersion(); });
+    return Calc;
 }

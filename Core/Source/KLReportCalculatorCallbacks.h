@@ -33,6 +33,11 @@ class TKLReportQueryProcessor;
 // when the result is false.
 [[nodiscard]] bool GetIdentifierValue(TKLReportRun Run, const UnicodeString& S, TObject* Session, Variant& V,
                                       int& Error);
+// A data field reference bound to the level and field it finds now, read afresh at every evaluation;
+// nil for variables, cross-tab fields and references that find nothing (those are read by name). A
+// binding holds while the session's levels stay (LevelsVersion).
+std::unique_ptr<IKLIdentifierBinding> BindIdentifierForExpr(TKLReportRun Run, const UnicodeString& S,
+                                                            TObject* Session);
 [[nodiscard]] bool FunctionInfoForExpr(const UnicodeString& Name, int& ArgCount);
 [[nodiscard]] bool CalculateFunctionForExpr(TKLReportRun Run, const UnicodeString& FunName,
                                             const TKLFunctionArguments& Args, Variant& Res, TObject* Session,

@@ -50,12 +50,11 @@ Variant& TKLStackValue::Box() {
     return Value;
 }
 
-TKLValueStack::TKLValueStack() : FData(StackGrowth) {}
+TKLValueStack::TKLValueStack() : FData(StackGrowth), FSize(StackGrowth) {}
 
-TKLStackValue& TKLValueStack::Grow() {
-    ++FCount;
-    if (FCount == static_cast<int>(FData.size())) FData.resize(FData.size() + StackGrowth);
-    return FData[FCount - 1];
+void TKLValueStack::Extend() {
+    FData.resize(FData.size() + StackGrowth);
+    FSize = static_cast<int>(FData.size());
 }
 
 TKLStackValue& TKLValueStack::PushSlot() {
@@ -71,14 +70,6 @@ void TKLValueStack::Push(const Variant& Value) {
 
 void TKLValueStack::Push(Variant&& Value) {
     Grow().Assign(std::move(Value));
-}
-
-void TKLValueStack::Push(const TKLStackValue& Value) {
-    if (!Value.IsNumber()) return Push(Value.Value);
-    TKLStackValue& Slot = Grow();
-    Slot.Kind = Value.Kind;
-    Slot.IntValue = Value.IntValue;
-    Slot.DoubleValue = Value.DoubleValue;
 }
 
 bool TKLValueStack::Pop(Variant& Value) {
@@ -324,31 +315,79 @@ TCode CalcNoArgFunction(TKLParserItemType Item, Variant& Res) {
     return klreeOK;
 }
 
+// The unary functions of a number read as a double with a double result: true, with Code and R when
+// Code is klreeOK, for those; false for any other item.
+bool DoubleFunction(TKLParserItemType Item, double X, double& R, TCode& Code) {
+    TCode Fault = klreeNumOverflow;
+    switch (Item) {
+        case klpitSin:
+            R = std::sin(X);
+            break;
+        case klpitCos:
+            R = std::cos(X);
+            break;
+        case klpitTan:
+            R = std::tan(X);
+            Fault = klreeArgumentOutOfRange;
+            break;
+        case klpitCotan:
+            R = 1.0 / std::tan(X);
+            Fault = klreeArgumentOutOfRange;
+            break;
+        case klpitRadians:
+            R = X * 0.017453292519943295;
+            break;
+        case klpitDegrees:
+            R = X * 57.29577951308232;
+            break;
+        case klpitAbs:
+            R = std::fabs(X);
+            break;
+        case klpitExp:
+            R = std::exp(X);
+            break;
+        case klpitLn:
+        case klpitLog10:
+            if (!(X > 0)) {
+                Code = klreeArgumentOutOfRange;
+                return true;
+            }
+            R = Item == klpitLn ? std::log(X) : std::log10(X);
+            break;
+        case klpitSqrt:
+            // The root of 0 is 0; only negative values are outside the domain.
+            if (!(X >= 0)) {
+                Code = klreeArgumentOutOfRange;
+                return true;
+            }
+            R = std::sqrt(X);
+            break;
+        default:
+            return false;
+    }
+    // An infinite or not-a-number result is a fault.
+    Code = std::isfinite(R) ? klreeOK : Fault;
+    return true;
+}
+
 TCode CalcUnaryMath(TKLParserItemType Item, Variant& A) {
     Variant N;
     if (!ToNumberArg(A, N)) return klreeWrongOperandType;
     const double X = NumberToDouble(N);
+    double R = 0;
+    if (TCode Code = klreeOK; DoubleFunction(Item, X, R, Code)) {
+        if (Code == klreeOK) A = R;
+        return Code;
+    }
     switch (Item) {
-        case klpitSin:
-            return DoubleResult(std::sin(X), klreeNumOverflow, A);
-        case klpitCos:
-            return DoubleResult(std::cos(X), klreeNumOverflow, A);
-        case klpitTan:
-            return DoubleResult(std::tan(X), klreeArgumentOutOfRange, A);
-        case klpitCotan:
-            return DoubleResult(1.0 / std::tan(X), klreeArgumentOutOfRange, A);
-        case klpitRadians:
-            return DoubleResult(X * 0.017453292519943295, klreeNumOverflow, A);
-        case klpitDegrees:
-            return DoubleResult(X * 57.29577951308232, klreeNumOverflow, A);
         case klpitFloor:
         case klpitCeil: {
             if (N.VarType() != varDouble) {
                 A = std::move(N);  // already whole
                 return klreeOK;
             }
-            const double R = Item == klpitFloor ? std::floor(X) : std::ceil(X);
-            return WholeDoubleToInteger(R, A) ? klreeOK : klreeNumOverflow;
+            const double W = Item == klpitFloor ? std::floor(X) : std::ceil(X);
+            return WholeDoubleToInteger(W, A) ? klreeOK : klreeNumOverflow;
         }
         case klpitTrunc:
             if (N.VarType() != varDouble) {
@@ -358,21 +397,9 @@ TCode CalcUnaryMath(TKLParserItemType Item, Variant& A) {
             if (!FitsInt64(std::trunc(X))) return klreeNumOverflow;
             A = static_cast<int64_t>(std::trunc(X));
             return klreeOK;
-        case klpitAbs:
-            return DoubleResult(std::fabs(X), klreeNumOverflow, A);
         case klpitSign:
             A = static_cast<int32_t>((X > 0) - (X < 0));
             return klreeOK;
-        case klpitExp:
-            return DoubleResult(std::exp(X), klreeNumOverflow, A);
-        case klpitLn:
-        case klpitLog10:
-            if (!(X > 0)) return klreeArgumentOutOfRange;
-            return DoubleResult(Item == klpitLn ? std::log(X) : std::log10(X), klreeNumOverflow, A);
-        case klpitSqrt:
-            // The root of 0 is 0; only negative values are outside the domain.
-            if (!(X >= 0)) return klreeArgumentOutOfRange;
-            return DoubleResult(std::sqrt(X), klreeNumOverflow, A);
         default:
             return klreeUnknownOperation;
     }
@@ -778,37 +805,59 @@ TCode CalcUnary(TKLParserItemType Item, Variant& A, const IKLReportTruthRule& Ru
     return CalcUnaryFunction(Item, A);
 }
 
+// An integer result beyond 32 bits, kept as the Variant (rare, so kept out of the arithmetic below).
+void SetWideInteger(TKLStackValue& A, int64_t R) {
+    A.Value = R;
+    A.Kind = TKLStackValue::Boxed;
+}
+
 // The four arithmetic operators on raw numbers, with the results Arithmetic and Division give for
 // 32-bit integers and doubles, computed straight into A. False, with nothing changed, for other
 // operators or values.
-bool NumberArithmetic(TKLParserItemType Item, TKLStackValue& A, const TKLStackValue& B, TCode& Code) {
+inline bool NumberArithmetic(TKLParserItemType Item, TKLStackValue& A, const TKLStackValue& B, TCode& Code) {
     if (Item > klpitDivision || !A.IsNumber() || !B.IsNumber()) return false;
     Code = klreeOK;
     if (A.Kind == TKLStackValue::Int && B.Kind == TKLStackValue::Int && Item != klpitDivision) {
         const int64_t X = A.IntValue, Y = B.IntValue;
         const int64_t R = Item == klpitAddition ? X + Y : Item == klpitSubtraction ? X - Y : X * Y;
-        if (R >= std::numeric_limits<int32_t>::min() && R <= std::numeric_limits<int32_t>::max()) {
+        if (R >= std::numeric_limits<int32_t>::min() && R <= std::numeric_limits<int32_t>::max())
             A.SetInt(static_cast<int32_t>(R));
-        } else {
-            A.Value = R;
-            A.Kind = TKLStackValue::Boxed;
-        }
+        else
+            SetWideInteger(A, R);
         return true;
     }
     const double X = A.AsDouble(), Y = B.AsDouble();
-    if (Item == klpitDivision) {
-        if (!(std::fabs(Y) > 1e-8)) {
-            Code = klreeDivisionByZero;
+    double R = 0;
+    switch (Item) {
+        case klpitAddition:
+            R = X + Y;
+            break;
+        case klpitSubtraction:
+            R = X - Y;
+            break;
+        case klpitMultiplication:
+            R = X * Y;
+            break;
+        default:
+            if (!(std::fabs(Y) > 1e-8)) {
+                Code = klreeDivisionByZero;
+                return true;
+            }
+            R = X / Y;
+            if (!std::isfinite(R) && std::isfinite(X)) Code = klreeDivisionByZero;
+            A.SetDouble(R);
             return true;
-        }
-        const double R = X / Y;
-        if (!std::isfinite(R) && std::isfinite(X)) Code = klreeDivisionByZero;
-        A.SetDouble(R);
-        return true;
     }
-    const double R = Item == klpitAddition ? X + Y : Item == klpitSubtraction ? X - Y : X * Y;
     if (!std::isfinite(R) && std::isfinite(X) && std::isfinite(Y)) Code = klreeNumOverflow;
     A.SetDouble(R);
+    return true;
+}
+
+// + - * / of the top two values when both are raw numbers: true, with the result in their place or
+// the failure in Code; false, with nothing changed, otherwise.
+inline bool StackArithmetic(TKLValueStack& Stack, TKLParserItemType Item, TCode& Code) {
+    if (Stack.Count() < 2 || !NumberArithmetic(Item, Stack.Peek(1), Stack.Peek(0), Code)) return false;
+    if (Code == klreeOK) Stack.Drop(1);
     return true;
 }
 
@@ -828,6 +877,18 @@ TKLReportEvaluatorErrorCode TKLExpressionEvaluator::ExecuteVariable(const Unicod
         return klreeOK;
     }
     FLastIdentifier = Name;
+    return klreeUnknownVariableOrFunctionError;
+}
+
+void TKLExpressionEvaluator::Bind(TKLPreparedProgram::TStep& Step) {
+    Step.BindTried = true;
+    Step.Binding = OnBindIdentifier(Step.Name, FReportSession);
+}
+
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::BoundVariableFailed(
+    const TKLPreparedProgram::TStep& Step) {
+    FStack.Drop(1);
+    FLastIdentifier = Step.Name;
     return klreeUnknownVariableOrFunctionError;
 }
 
@@ -899,7 +960,8 @@ TKLPreparedProgram::TKLPreparedProgram(const TKLExpressionItemList& Items) {
         const TKLParserItemType Type = Items.GetItemTypes(I);
         const Variant& Value = Items.GetItemValues(I);
         const UnicodeString Text = VarIsStr(Value) ? Value.AsStringRaw() : UnicodeString();
-        TStep Step{skOperation, Type, 0, I, klreeOK, TKLStackValue(), UnicodeString()};
+        TStep Step{skOperation, Type,          0, I, klreeOK, TKLStackValue(), UnicodeString(), nullptr,
+                   false,       klpitAddition, -1};
         switch (Type) {
             case klpitArgSep:
                 continue;
@@ -933,42 +995,104 @@ TKLPreparedProgram::TKLPreparedProgram(const TKLExpressionItemList& Items) {
                 if (!(Type >= klpitAddition && Type < klpitFunction)) {
                     Step.Kind = skFail;
                     Step.Fault = klreeUnknownOperation;
+                } else {
+                    Step.Operands = OpInfo[Type].Operands;
+                    if (Type <= klpitDivision)
+                        Step.Kind = skArithmetic;
+                    else if (double R = 0; Step.Operands == 1 && DoubleFunction(Type, 1, R, Step.Fault))
+                        Step.Kind = skMath;
+                    Step.Fault = klreeOK;
                 }
                 break;
+        }
+        // An operator right after the operand it takes is done by the operand's step.
+        if (Step.Kind == skArithmetic && !FSteps.empty() && FSteps.back().ThenIndex < 0 &&
+            (FSteps.back().Kind == skValue || FSteps.back().Kind == skVariable)) {
+            FSteps.back().Then = Type;
+            FSteps.back().ThenIndex = I;
+            continue;
         }
         FSteps.push_back(std::move(Step));
     }
 }
 
-TKLReportEvaluatorErrorCode TKLExpressionEvaluator::Execute(const TKLExpressionItemList& Expression,
-                                                            Variant& Value, int& ErrorIndex) {
-    return Execute(TKLPreparedProgram(Expression), Value, ErrorIndex);
+void TKLPreparedProgram::ForgetBindings() {
+    for (TStep& Step : FSteps) {
+        Step.Binding.reset();
+        Step.BindTried = false;
+    }
+    FBindingKeySet = false;
 }
 
-TKLReportEvaluatorErrorCode TKLExpressionEvaluator::Execute(const TKLPreparedProgram& Program, Variant& Value,
+void TKLPreparedProgram::ChangeBindingKey(uint64_t Key) {
+    ForgetBindings();
+    FBindingKey = Key;
+    FBindingKeySet = true;
+}
+
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::Execute(const TKLExpressionItemList& Expression,
+                                                            Variant& Value, int& ErrorIndex) {
+    // A program run once gains nothing from bindings.
+    TKLPreparedProgram Program(Expression);
+    return Run(Program, false, Value, ErrorIndex);
+}
+
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::Execute(TKLPreparedProgram& Program, Variant& Value,
                                                             int& ErrorIndex) {
+    return Run(Program, static_cast<bool>(OnBindIdentifier), Value, ErrorIndex);
+}
+
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::Run(TKLPreparedProgram& Program, bool Bind,
+                                                        Variant& Value, int& ErrorIndex) {
+    // Value keeps what it holds until the result replaces it (a number then takes its place without
+    // changing its kind); any failure leaves it unassigned.
+    try {
+        const TCode Code = RunSteps(Program, Bind, ErrorIndex);
+        if (Code == klreeOK) {
+            FStack.Pop(Value);
+            return klreeOK;
+        }
+        Value = Unassigned();
+        return Code;
+    } catch (...) {
+        Value = Unassigned();
+        throw;
+    }
+}
+
+TKLReportEvaluatorErrorCode TKLExpressionEvaluator::RunSteps(TKLPreparedProgram& Program, bool Bind,
+                                                             int& ErrorIndex) {
     using TStep = TKLPreparedProgram::TStep;
-    Value = Unassigned();
     FStack.Clear();
-    for (const TStep& Step : Program.FSteps) {
+    if (Bind) Program.UseBindingKey(OnGetBindingKey ? OnGetBindingKey(FReportSession) : 0);
+    for (TStep& Step : Program.FSteps) {
         TCode Code = klreeOK;
         switch (Step.Kind) {
             case TKLPreparedProgram::skValue:
                 FStack.Push(Step.Value);
                 break;
             case TKLPreparedProgram::skVariable:
-                Code = ExecuteVariable(Step.Name);
+                Code = Bind ? ExecuteBoundVariable(Step) : ExecuteVariable(Step.Name);
                 break;
             case TKLPreparedProgram::skFunction:
                 Code = ExecuteFunction(Step.Name, Step.Operands);
                 break;
-            case TKLPreparedProgram::skOperation:
-                // Arithmetic on two raw numbers is done here, without the general dispatch.
-                if (Step.Type <= klpitDivision && FStack.Count() >= 2 &&
-                    NumberArithmetic(Step.Type, FStack.Peek(1), FStack.Peek(0), Code)) {
-                    if (Code == klreeOK) FStack.Drop(1);
+            // Arithmetic and the mathematical functions of raw numbers are done here, without the
+            // general dispatch.
+            case TKLPreparedProgram::skArithmetic:
+                if (!StackArithmetic(FStack, Step.Type, Code)) Code = ExecuteOperation(Step.Type);
+                break;
+            case TKLPreparedProgram::skMath:
+                if (FStack.Count() >= 1 && FStack.Peek(0).IsNumber()) {
+                    TKLStackValue& A = FStack.Peek(0);
+                    double R = 0;
+                    DoubleFunction(Step.Type, A.AsDouble(), R, Code);
+                    if (Code == klreeOK) A.SetDouble(R);
                     break;
                 }
+                Code = ExecuteOperation(Step.Type);
+                break;
+            case TKLPreparedProgram::skOperation:
                 Code = ExecuteOperation(Step.Type);
                 break;
             case TKLPreparedProgram::skFail:
@@ -980,11 +1104,17 @@ TKLReportEvaluatorErrorCode TKLExpressionEvaluator::Execute(const TKLPreparedPro
             ErrorIndex = Step.ItemIndex;
             return Code;
         }
+        if (Step.ThenIndex >= 0) {
+            if (!StackArithmetic(FStack, Step.Then, Code)) Code = ExecuteOperation(Step.Then);
+            if (Code != klreeOK) {
+                ErrorIndex = Step.ThenIndex;
+                return Code;
+            }
+        }
     }
     if (FStack.Count() != 1) {
         ErrorIndex = 0;
         return klreeTooManyOperands;
     }
-    FStack.Pop(Value);
     return klreeOK;
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "rtl/KLObject.h"
@@ -61,9 +62,17 @@ public:
     TKLValueStack();
     void Push(const Variant& Value);
     void Push(Variant&& Value);
-    void Push(const TKLStackValue& Value);
+    void Push(const TKLStackValue& Value) {
+        if (!Value.IsNumber()) return Push(Value.Value);
+        TKLStackValue& Slot = Grow();
+        Slot.Kind = Value.Kind;
+        Slot.IntValue = Value.IntValue;
+        Slot.DoubleValue = Value.DoubleValue;
+    }
     // A new top slot holding an unassigned Variant, for a value written in place.
     TKLStackValue& PushSlot();
+    // A new top slot as it was left, for a value its writer sets whole.
+    TKLStackValue& PushStale() { return Grow(); }
     // False, with Value unassigned, when the stack is empty.
     bool Pop(Variant& Value);
     // The slot Depth places below the top (0 is the top); Depth must be below Count.
@@ -76,9 +85,14 @@ public:
 private:
     std::vector<TKLStackValue> FData;
     int FCount = 0;
+    int FSize = 0;  // FData's size
 
     // A new top slot as it was left.
-    TKLStackValue& Grow();
+    TKLStackValue& Grow() {
+        if (++FCount == FSize) Extend();
+        return FData[FCount - 1];
+    }
+    void Extend();
 };
 
 // The arguments of a callback function, the first at index 0.
@@ -88,6 +102,24 @@ using TKLFunctionArguments = std::vector<Variant>;
 // (TKLReportGeneratorError) in Error that says why.
 using TKLGetIdentifierValueEvent =
     std::function<bool(const UnicodeString& S, TObject* Session, Variant& V, int& Error)>;
+// An identifier resolved once for many evaluations: it reads the identifier's current value without
+// looking the name up again. Made by TKLBindIdentifierEvent, owned by the program that uses it.
+class IKLIdentifierBinding {
+public:
+    virtual ~IKLIdentifierBinding() = default;
+    // As TKLGetIdentifierValueEvent: true with the value set in V (by SetInt, SetDouble or Assign;
+    // V holds a stale value before), or false with an optional error code in Error.
+    virtual bool GetValue(TKLStackValue& V, int& Error) = 0;
+};
+// The binding of identifier S (as the identifier callback receives it) in the state Session is in
+// now; nil leaves S to be read by name at every evaluation (the way for unknown names and for values
+// whose lookup a binding could not follow).
+using TKLBindIdentifierEvent =
+    std::function<std::unique_ptr<IKLIdentifierBinding>(const UnicodeString& S, TObject* Session)>;
+// A key of whatever decides what identifiers stand for (which data level a name finds, say). A
+// program's bindings were made under one key; when the key differs, they are made again before use.
+using TKLBindingKeyEvent = std::function<uint64_t(TObject* Session)>;
+
 // True with Res when the function could be calculated; otherwise false with an optional error code.
 using TKLCalculateFunctionEvent =
     std::function<bool(const UnicodeString& FunName, const TKLFunctionArguments& Args, Variant& Res,
@@ -99,19 +131,24 @@ constexpr size_t KLMaxExpressionTextLength = size_t(1) << 24;
 
 // A program made ready to run many times: every identifier and callback function has its name read
 // once, separators are gone, and each step keeps the index of the item it came from (for errors).
-// It copies what it needs, so the item list may go after it is built.
+// It copies what it needs, so the item list may go after it is built. When the evaluator binds
+// identifiers, the program keeps their bindings and the key they were made under.
 class TKLPreparedProgram {
 public:
     explicit TKLPreparedProgram(const TKLExpressionItemList& Items);
+    // Drops every binding; the next run binds anew.
+    void ForgetBindings();
 
 private:
     friend class TKLExpressionEvaluator;
     enum TStepKind : uint8_t {
-        skValue,      // push Value
-        skVariable,   // push the callback's value of Name
-        skFunction,   // call the callback function Name on the top Operands values
-        skOperation,  // an operator or built-in function of Type
-        skFail        // a faulty item: fail with Fault, reporting Name
+        skValue,       // push Value
+        skVariable,    // push the callback's value of Name
+        skFunction,    // call the callback function Name on the top Operands values
+        skArithmetic,  // + - * / of Type
+        skMath,        // a function of one number computed as a double, of Type
+        skOperation,   // any other operator or built-in function of Type
+        skFail         // a faulty item: fail with Fault, reporting Name
     };
     struct TStep {
         TStepKind Kind;
@@ -121,8 +158,23 @@ private:
         TKLReportEvaluatorErrorCode Fault;
         TKLStackValue Value;  // a literal, numbers unboxed
         UnicodeString Name;
+        // skVariable: the binding made under FBindingKey; nil, once tried, means by name.
+        std::unique_ptr<IKLIdentifierBinding> Binding;
+        bool BindTried = false;
+        // skValue and skVariable: when ThenIndex >= 0, the arithmetic operator Then that the next
+        // item (at ThenIndex) applies at once to the value pushed, merged into this step.
+        TKLParserItemType Then = klpitAddition;
+        int ThenIndex = -1;
     };
     std::vector<TStep> FSteps;
+    uint64_t FBindingKey = 0;
+    bool FBindingKeySet = false;
+
+    // Forgets every binding unless they were made under Key; they are made again as steps run.
+    void UseBindingKey(uint64_t Key) {
+        if (!FBindingKeySet || Key != FBindingKey) ChangeBindingKey(Key);
+    }
+    void ChangeBindingKey(uint64_t Key);
 };
 
 class TKLExpressionEvaluator : public TObject {
@@ -135,11 +187,16 @@ public:
     // the item that failed (0 when the program leaves other than one value).
     TKLReportEvaluatorErrorCode Execute(const TKLExpressionItemList& Expression, Variant& Value,
                                         int& ErrorIndex);
-    // The same for a prepared program; the way to run one program many times.
-    TKLReportEvaluatorErrorCode Execute(const TKLPreparedProgram& Program, Variant& Value, int& ErrorIndex);
+    // The same for a prepared program; the way to run one program many times. With OnBindIdentifier
+    // set, its identifiers are bound on first use and kept in Program.
+    TKLReportEvaluatorErrorCode Execute(TKLPreparedProgram& Program, Variant& Value, int& ErrorIndex);
 
     TKLGetIdentifierValueEvent OnGetIdentifierValue;
     TKLCalculateFunctionEvent OnCalculateFunction;
+    // Optional: identifiers bound once, and the key that says when bindings must be made again (nil:
+    // bindings hold for the program's life).
+    TKLBindIdentifierEvent OnBindIdentifier;
+    TKLBindingKeyEvent OnGetBindingKey;
 
     // The error code and the name of the last callback call; meaningful after
     // klreeUnknownVariableOrFunctionError, never reset.
@@ -156,7 +213,19 @@ private:
     int FIdentifierErrorCode = 0;
     UnicodeString FLastIdentifier;
 
+    TKLReportEvaluatorErrorCode Run(TKLPreparedProgram& Program, bool Bind, Variant& Value, int& ErrorIndex);
+    // The steps of Program on a cleared stack; on klreeOK the stack holds the one result.
+    TKLReportEvaluatorErrorCode RunSteps(TKLPreparedProgram& Program, bool Bind, int& ErrorIndex);
     TKLReportEvaluatorErrorCode ExecuteVariable(const UnicodeString& Name);
+    // A variable step through its binding, made first when not yet tried under this key.
+    TKLReportEvaluatorErrorCode ExecuteBoundVariable(TKLPreparedProgram::TStep& Step) {
+        if (!Step.BindTried) Bind(Step);
+        if (!Step.Binding) return ExecuteVariable(Step.Name);
+        if (Step.Binding->GetValue(FStack.PushStale(), FIdentifierErrorCode)) return klreeOK;
+        return BoundVariableFailed(Step);
+    }
+    void Bind(TKLPreparedProgram::TStep& Step);
+    TKLReportEvaluatorErrorCode BoundVariableFailed(const TKLPreparedProgram::TStep& Step);
     TKLReportEvaluatorErrorCode ExecuteFunction(const UnicodeString& Name, int Count);
     TKLReportEvaluatorErrorCode ExecuteOperation(TKLParserItemType Item);
 };

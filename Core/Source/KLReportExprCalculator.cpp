@@ -17,6 +17,19 @@ TKLExpressionCalculator::TKLExpressionCalculator(TObject* AReportSession,
 
 TKLExpressionCalculator::~TKLExpressionCalculator() = default;
 
+void TKLExpressionCalculator::SetIdentifierBinding(TKLBindIdentifierEvent AOnBindIdentifier,
+                                                   TKLBindingKeyEvent AOnGetBindingKey) {
+    FOnBindIdentifier = std::move(AOnBindIdentifier);
+    FOnGetBindingKey = std::move(AOnGetBindingKey);
+    for (const auto& Evaluator : FEvaluators) {
+        Evaluator->OnBindIdentifier = FOnBindIdentifier;
+        Evaluator->OnGetBindingKey = FOnGetBindingKey;
+    }
+    // Bindings made through the callbacks before belong to them.
+    for (TCacheEntry& Entry : FExpressions)
+        if (Entry.Prepared) Entry.Prepared->ForgetBindings();
+}
+
 std::vector<TKLExpressionCalculator::TCacheEntry>::iterator TKLExpressionCalculator::LowerBound(
     const UnicodeString& S) {
     return std::lower_bound(
@@ -78,9 +91,9 @@ void TKLExpressionCalculator::AddErrorToExpressionsCache(const UnicodeString& S,
 }
 
 bool TKLExpressionCalculator::Execute(const UnicodeString& S, Variant& Res) {
-    Res = Unassigned();
     const int Index = FindExpressionInCache(S);
     if (Index < 0) {
+        Res = Unassigned();
         if (FOpStack)
             FOpStack->Clear();
         else
@@ -107,20 +120,39 @@ bool TKLExpressionCalculator::Execute(const UnicodeString& S, Variant& Res) {
         FLastExpression = Entry.Program.get();
         FLastPrepared = Entry.Prepared.get();
     }
-    if (FParserErrorCode != klpecOK) return false;
-
-    if (!FEvaluator) {
-        FEvaluator = std::make_unique<TKLExpressionEvaluator>(FReportSession, FReportGenerator);
-        FEvaluator->OnGetIdentifierValue = FOnGetIdentifierValue;
-        FEvaluator->OnCalculateFunction = FOnCalculateFunction;
+    if (FParserErrorCode != klpecOK) {
+        Res = Unassigned();
+        return false;
     }
+
+    // The program stays in the cache whatever an evaluation inside this one adds to it.
+    const TKLExpressionItemList& Program = *FLastExpression;
+    TKLPreparedProgram& Prepared = *FLastPrepared;
+    TKLExpressionEvaluator& Evaluator = EvaluatorAtDepth();
+    struct TDepth {
+        size_t& Depth;
+        ~TDepth() { --Depth; }
+    } Depth{++FDepth};
     int ErrorIndex = -1;
-    FEvaluatorErrorCode = FEvaluator->Execute(*FLastPrepared, Res, ErrorIndex);
+    FEvaluatorErrorCode = Evaluator.Execute(Prepared, Res, ErrorIndex);
+    FLastExpression = &Program;
+    FLastPrepared = &Prepared;
     if (FEvaluatorErrorCode == klreeOK) return true;
-    FIdentifierErrorCode = FEvaluator->IdentifierErrorCode();
-    FLastIdentifier = FEvaluator->LastIdentifier();
-    FCharIndex = (ErrorIndex >= 0 && ErrorIndex < FLastExpression->Count())
-                     ? FLastExpression->GetItemPositions(ErrorIndex)
-                     : -1;
+    FIdentifierErrorCode = Evaluator.IdentifierErrorCode();
+    FLastIdentifier = Evaluator.LastIdentifier();
+    FCharIndex =
+        (ErrorIndex >= 0 && ErrorIndex < Program.Count()) ? Program.GetItemPositions(ErrorIndex) : -1;
     return false;
+}
+
+TKLExpressionEvaluator& TKLExpressionCalculator::EvaluatorAtDepth() {
+    if (FDepth == FEvaluators.size()) {
+        auto Evaluator = std::make_unique<TKLExpressionEvaluator>(FReportSession, FReportGenerator);
+        Evaluator->OnGetIdentifierValue = FOnGetIdentifierValue;
+        Evaluator->OnCalculateFunction = FOnCalculateFunction;
+        Evaluator->OnBindIdentifier = FOnBindIdentifier;
+        Evaluator->OnGetBindingKey = FOnGetBindingKey;
+        FEvaluators.push_back(std::move(Evaluator));
+    }
+    return *FEvaluators[FDepth];
 }

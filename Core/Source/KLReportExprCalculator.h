@@ -2,7 +2,8 @@
 //
 // It parses each distinct text once and keeps the program, or the parse error, in a cache keyed by the
 // exact text; runs programs with one reused evaluator; and keeps the details of the last failure for
-// the error messages. One calculator serves one report run, on that run's thread.
+// the error messages. One calculator serves one report run, on that run's thread; an evaluation may
+// start another inside a callback (a "query" template holding expressions).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     // CharIndex the position of the failing item's token or -1). Exceptions of callbacks pass through.
     bool Execute(const UnicodeString& S, Variant& Res);
 
+    // Binds identifiers of cached programs once, made again when the key changes (see
+    // TKLBindIdentifierEvent); without it every identifier is read by name at every evaluation.
+    void SetIdentifierBinding(TKLBindIdentifierEvent AOnBindIdentifier, TKLBindingKeyEvent AOnGetBindingKey);
+
     // Frees every cached program and error; the next call starts a new, empty cache.
     void FreeExpressionsCache();
     // The index of S in the cache, -1 when absent.
@@ -70,6 +75,8 @@ private:
     TKLGetIdentifierValueEvent FOnGetIdentifierValue;
     TKLIsFunctionNameEvent FOnGetFunctionInfo;
     TKLCalculateFunctionEvent FOnCalculateFunction;
+    TKLBindIdentifierEvent FOnBindIdentifier;
+    TKLBindingKeyEvent FOnGetBindingKey;
     const IKLReportTruthRule* FReportGenerator;
     TObject* FReportSession;
     TKLParserErrorCode FParserErrorCode = klpecOK;
@@ -77,13 +84,17 @@ private:
     int FIdentifierErrorCode = 0;
     int FCharIndex = -1;
     std::unique_ptr<TKLOperationStack> FOpStack;
-    std::unique_ptr<TKLExpressionEvaluator> FEvaluator;
+    // One evaluator for each level of evaluations inside evaluations; FDepth of them are running.
+    std::vector<std::unique_ptr<TKLExpressionEvaluator>> FEvaluators;
+    size_t FDepth = 0;
     const TKLExpressionItemList* FLastExpression = nullptr;
-    const TKLPreparedProgram* FLastPrepared = nullptr;  // FLastExpression ready to run
+    TKLPreparedProgram* FLastPrepared = nullptr;  // FLastExpression ready to run
     UnicodeString FLastIdentifier;
 
     // Where S is or would be inserted.
     std::vector<TCacheEntry>::iterator LowerBound(const UnicodeString& S);
+    // The evaluator for a new evaluation at FDepth.
+    TKLExpressionEvaluator& EvaluatorAtDepth();
     // Adds or replaces the line of S; answers it.
     TCacheEntry& AddToCache(const UnicodeString& S, std::unique_ptr<TKLExpressionItemList> Program,
                             std::unique_ptr<TKLExpressionErrorRes> Error);

@@ -69,6 +69,7 @@ TKLReportGenerationSessionItem& TKLReportGenerationSession::Push(
     TKLReportTableCellData* Cell, const UnicodeString& Name) {
     FItems.push_back(
         std::make_unique<TKLReportGenerationSessionItem>(std::move(QueryProcessor), Table, Cell, Name));
+    ++FLevelsVersion;
     return *FItems.back();
 }
 
@@ -79,11 +80,13 @@ void TKLReportGenerationSession::Pop(bool Finished) {
         if (!Item.IsFinished) {
             Item.IsFinished = true;
             ++FFinishedItemsCount;
+            ++FLevelsVersion;
         }
         return;
     }
     if (Item.IsFinished) --FFinishedItemsCount;
     FItems.pop_back();
+    ++FLevelsVersion;
 }
 
 std::unique_ptr<TKLReportGenerationSessionItem> TKLReportGenerationSession::PopTemporary() {
@@ -91,6 +94,7 @@ std::unique_ptr<TKLReportGenerationSessionItem> TKLReportGenerationSession::PopT
     std::unique_ptr<TKLReportGenerationSessionItem> Item = std::move(FItems.back());
     FItems.pop_back();
     if (Item->IsFinished) --FFinishedItemsCount;
+    ++FLevelsVersion;
     return Item;
 }
 

@@ -7,6 +7,7 @@
 // current point, cross-tab field values and the cross-tab value matrix for aggregates. It is handed to
 // applications as a plain TObject through the calculator and three events.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,9 @@ public:
     TKLReportGenerationSessionItem& Items(int Index) const { return *FItems.at(Index); }
     TKLReportGenerationSessionItem& Last() const { return *FItems.back(); }
     int FinishedItemsCount() const { return FFinishedItemsCount; }
+    // Changes whenever a level is added, finished or taken out: what a name finds is the same while
+    // it stays.
+    uint64_t LevelsVersion() const { return FLevelsVersion; }
 
     // Appends a level that owns QueryProcessor.
     TKLReportGenerationSessionItem& Push(std::unique_ptr<TKLReportQueryProcessor> QueryProcessor,
@@ -135,4 +139,5 @@ private:
     std::unique_ptr<TKLHiddenEditor> FReportHelper;
     std::vector<std::unique_ptr<TKLReportGenerationSessionItem>> FItems;
     int FFinishedItemsCount = 0;
+    uint64_t FLevelsVersion = 0;
 };

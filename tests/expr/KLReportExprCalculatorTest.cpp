@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 #include "KLReportExprCalculator.h"
 
 namespace {
@@ -149,3 +152,138 @@ TEST(CalculatorRecordsTest, CachedProgramSeesEachRecordsValues) {
 }
 
 }  // namespace
+
+// Identifiers bound once: a stack of data levels whose innermost level answers a name, as a run's
+// levels do. A binding keeps the level it found and reads that level's current value.
+class BoundCalculatorTest : public ::testing::Test {
+protected:
+    using TLevel = std::map<UnicodeString, Variant>;
+    std::vector<std::unique_ptr<TLevel>> Levels;
+    uint64_t LevelsVersion = 0;
+    int Binds = 0;
+
+    class TLevelBinding : public IKLIdentifierBinding {
+    public:
+        TLevelBinding(TLevel& ALevel, UnicodeString AName) : FLevel(ALevel), FName(std::move(AName)) {}
+        bool GetValue(TKLStackValue& V, int& Error) override {
+            const auto It = FLevel.find(FName);
+            if (It == FLevel.end()) {
+                Error = 9;  // the name went from its level
+                return false;
+            }
+            V.Assign(Variant(It->second));
+            return true;
+        }
+
+    private:
+        TLevel& FLevel;
+        UnicodeString FName;
+    };
+
+    TKLExpressionCalculator Calc{nullptr, nullptr,
+                                 [this](const UnicodeString& S, TObject*, Variant& V, int& Error) {
+                                     const auto It = Levels.back()->find(S);
+                                     if (It == Levels.back()->end()) {
+                                         Error = 5;
+                                         return false;
+                                     }
+                                     V = It->second;
+                                     return true;
+                                 },
+                                 nullptr, nullptr};
+
+    void SetUp() override {
+        Calc.SetIdentifierBinding(
+            [this](const UnicodeString& S, TObject*) -> std::unique_ptr<IKLIdentifierBinding> {
+                ++Binds;
+                if (!Levels.back()->count(S)) return nullptr;
+                return std::make_unique<TLevelBinding>(*Levels.back(), S);
+            },
+            [this](TObject*) { return LevelsVersion; });
+        Push({{u"a", 2}, {u"b", 3}});
+    }
+    void Push(TLevel Level) {
+        Levels.push_back(std::make_unique<TLevel>(std::move(Level)));
+        ++LevelsVersion;
+    }
+    void Pop() {
+        Levels.pop_back();
+        ++LevelsVersion;
+    }
+    Variant Eval(const UnicodeString& Text) {
+        Variant Res;
+        EXPECT_TRUE(Calc.Execute(Text, Res)) << UnicodeToUTF8(Text) << ": " << Calc.EvaluatorErrorCode();
+        return Res;
+    }
+};
+
+TEST_F(BoundCalculatorTest, BindsOncePerLevelsAndReadsTheCurrentValues) {
+    EXPECT_EQ(Eval(u"a * b + 1").AsIntegerRaw(), 7);
+    EXPECT_EQ(Binds, 2);
+    // A changed value is read through the same binding.
+    (*Levels.back())[u"a"] = 2.5;
+    EXPECT_EQ(Eval(u"a * b + 1").AsDoubleRaw(), 8.5);
+    (*Levels.back())[u"b"] = u"x";
+    EXPECT_EQ(Eval(u"a + b").VarType(), varUString);  // texts still concatenate
+    EXPECT_EQ(Binds, 4);                              // a and b of the second text
+    (*Levels.back())[u"b"] = 3;
+
+    // A new innermost level: the same program finds its values there.
+    Push({{u"a", 10}, {u"b", 20}});
+    EXPECT_EQ(Eval(u"a * b + 1").AsIntegerRaw(), 201);
+    EXPECT_EQ(Binds, 6);
+    // Back out, then a level of another shape in its place: nothing of the freed level is read.
+    Pop();
+    EXPECT_EQ(Eval(u"a * b + 1").AsDoubleRaw(), 8.5);
+    Pop();
+    Push({{u"b", 4}, {u"a", 1}});
+    EXPECT_EQ(Eval(u"a * b + 1").AsIntegerRaw(), 5);
+}
+
+TEST_F(BoundCalculatorTest, FailuresAreThoseOfTheNamePath) {
+    Variant Res;
+    // A name that binds to nothing is read by name, with that path's error.
+    EXPECT_FALSE(Calc.Execute(u"1 + y", Res));
+    EXPECT_EQ(Calc.EvaluatorErrorCode(), klreeUnknownVariableOrFunctionError);
+    EXPECT_EQ(Calc.IdentifierErrorCode(), 5);
+    EXPECT_EQ(Calc.LastIdentifier(), u"y");
+    EXPECT_EQ(Calc.CharIndex(), 5);
+    // It is found once a level has it.
+    Push({{u"y", 1}});
+    EXPECT_EQ(Eval(u"1 + y").AsIntegerRaw(), 2);
+    // A bound read that fails reports the binding's code, the name and its position.
+    ASSERT_EQ(Eval(u"2 * y").AsIntegerRaw(), 2);
+    Levels.back()->erase(u"y");
+    EXPECT_FALSE(Calc.Execute(u"2 * y", Res));
+    EXPECT_EQ(Calc.EvaluatorErrorCode(), klreeUnknownVariableOrFunctionError);
+    EXPECT_EQ(Calc.IdentifierErrorCode(), 9);
+    EXPECT_EQ(Calc.LastIdentifier(), u"y");
+    EXPECT_EQ(Calc.CharIndex(), 5);
+}
+
+// Failures of an operator report the operator's position, whether or not it comes right after its
+// operand, and a bad operand of a mathematical function takes the general path.
+TEST_F(BoundCalculatorTest, OperatorAndFunctionFailuresAndResults) {
+    struct {
+        const char16_t* Text;
+        Variant A;
+        TKLReportEvaluatorErrorCode Code;
+        int CharIndex;
+    } Cases[] = {
+        {u"b / a", 0, klreeDivisionByZero, 3},           {u"b / (a - 0)", 0, klreeDivisionByZero, 3},
+        {u"b / 0", 1, klreeDivisionByZero, 3},           {u"b * a", u"x", klreeWrongOperandType, 3},
+        {u"sqrt(a - 5)", 1, klreeArgumentOutOfRange, 1}, {u"ln(a)", 0, klreeArgumentOutOfRange, 1},
+        {u"sqrt(a)", u"x", klreeWrongOperandType, 1},    {u"exp(a)", 1000, klreeNumOverflow, 1},
+    };
+    for (const auto& C : Cases) {
+        (*Levels.back())[u"a"] = C.A;
+        Variant Res;
+        EXPECT_FALSE(Calc.Execute(C.Text, Res)) << UnicodeToUTF8(C.Text);
+        EXPECT_EQ(Calc.EvaluatorErrorCode(), C.Code) << UnicodeToUTF8(C.Text);
+        EXPECT_EQ(Calc.CharIndex(), C.CharIndex) << UnicodeToUTF8(C.Text);
+    }
+    (*Levels.back())[u"a"] = u"16";
+    EXPECT_EQ(Eval(u"sqrt(a)").AsDoubleRaw(), 4.0);
+    (*Levels.back())[u"a"] = -3;
+    EXPECT_EQ(Eval(u"abs(a) + sign(a)").AsDoubleRaw(), 2.0);
+}

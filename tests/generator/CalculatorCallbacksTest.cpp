@@ -2,6 +2,8 @@
 // defined, recno, spellnumber and query, with the error codes of their failures.
 #include <gtest/gtest.h>
 
+#include "KLReportDocObject.h"
+#include "KLReportMemDataProvider.h"
 #include "KLReportTable.h"
 #include "GeneratorTestSupport.h"
 
@@ -133,6 +135,48 @@ TEST_F(Callbacks, TheRootReferenceNeedsARootQueryLevel) {
     int Error = 0;
     EXPECT_FALSE(GetIdentifierValue(TKLReportRun(Gen), u":name", &InTable, V, Error));
     EXPECT_EQ(Error, klrgeFieldUnknown);
+}
+
+// One cached program over the run: its field references follow the records and the levels.
+TEST_F(Callbacks, ACachedProgramReadsTheCurrentLevelsAndRecords) {
+    const UnicodeString Text = u"'unit price' * 2 + ':amount'";
+    EXPECT_EQ(Eval(Text), "10");
+    auto Lines = std::make_unique<TMemProcessor>(TMemTable{{u"unit price"}, {{6}, {7}}});
+    TKLReportQueryProcessor& Next = *Lines;
+    S.Push(std::move(Lines), nullptr, nullptr, u"Lines");
+    EXPECT_EQ(Eval(Text), "12");
+    ASSERT_TRUE(Next.MoveToNextRecord());
+    EXPECT_EQ(Eval(Text), "14");
+    // Back out, and a level of another shape in the place of the innermost: its own columns are read.
+    S.Pop(false);
+    EXPECT_EQ(Eval(Text), "10");
+    S.Pop(false);
+    S.Push(std::make_unique<TMemProcessor>(TMemTable{{u"note", u"unit price"}, {{u"", 8}}}), nullptr, nullptr,
+           u"Lines");
+    EXPECT_EQ(Eval(Text), "16");
+    // A level without the field: the name's own error.
+    S.Pop(false);
+    S.Push(std::make_unique<TMemProcessor>(TMemTable{{u"note"}, {{u""}}}), nullptr, nullptr, u"Lines");
+    EXPECT_EQ(Eval(Text), Err(klrgeFieldUnknown));
+}
+
+// An expression whose "query" template holds expressions: the inner evaluations run while the outer
+// one waits for the function's result, and neither disturbs the other.
+TEST(CallbacksInARun, ExpressionsInsideAQueryTemplate) {
+    TKLReportGenerator Gen{nullptr};
+    TMemProvider Provider;
+    TRecorder Rec;
+    Rec.Attach(Gen);
+    Gen.SetDataProvider(&Provider);
+    Provider.Tables[u"customers"] = TMemTable{{u"Amount"}, {{5}, {7}}};
+    Provider.Tables[u"lines"] = TMemTable{{u"n"}, {{1}, {2}, {3}}};
+    TCustomKalamos Doc(nullptr);
+    FillDoc(Doc,
+            {u"{$header}", u"{=Amount+query(\"lines\",\"{=n*'^:Amount'}}\",\",\")+Amount}", u"{$footer}"});
+    KLReportSetRootDataQuery(Doc, u"customers", false);
+    EXPECT_TRUE(Gen.Execute(Doc, false));
+    EXPECT_EQ(AllText(Doc), "55,10,155\r\n77,14,217");
+    EXPECT_TRUE(Rec.Errors.empty()) << UnicodeToUTF8(Rec.Errors.empty() ? u"" : Rec.Errors[0].Text);
 }
 
 }  // namespace
