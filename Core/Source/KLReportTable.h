@@ -4,6 +4,7 @@
 // Rules and cross-tab settings hold settings only and check them against the table they belong to;
 // cells refer to the table's visualizers and colour scales by id, never by pointer.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "KLReportValueVisualizer.h"
 #include "kalamos/KLTable.h"
 #include "kalamos/KLUndo.h"
+#include "rtl/KLSharedRecord.h"
 #include "rtl/KLStringList.h"
 
 class TKLReportTableItemInfo;
@@ -260,15 +262,20 @@ public:
     explicit TKLReportTableCellData(TKLTableItemInfo* Table);
 
     TColor HighlightColor = 0x41C589;  // the template highlight of a cell with a data query
-    UnicodeString DataQuery;
-    UnicodeString Name;  // the name of the cell's records on the generator's data stack
-    Variant Value;       // what the cell's visualizer draws; stored
     TKLValueVisualizerId VisualizerId = -1;
     TKLValueVisualizerId ColorChangerId = -1;
 
+    // The cell's data query, and the name of its records on the generator's data stack.
+    const UnicodeString& GetDataQuery() const { return FQuery.Read(&TQuery::DataQuery); }
+    void SetDataQuery(const UnicodeString& Value) { FQuery.Write(&TQuery::DataQuery, Value); }
+    const UnicodeString& GetName() const { return FQuery.Read(&TQuery::Name); }
+    void SetName(const UnicodeString& Value) { FQuery.Write(&TQuery::Name, Value); }
+    // What the cell's visualizer draws; stored.
+    const Variant& GetValue() const { return ValueOf(FValueKind, &TValues::Value); }
+    void SetValue(const Variant& V) { SetValueOf(FValueKind, &TValues::Value, V); }
     // The value the colour scale colours the cell by; neither stored nor copied.
-    const Variant& ColorValue() const { return FColorValue; }
-    void SetColorValue(const Variant& V) { FColorValue = V; }
+    const Variant& ColorValue() const { return ValueOf(FColorValueKind, &TValues::ColorValue); }
+    void SetColorValue(const Variant& V) { SetValueOf(FColorValueKind, &TValues::ColorValue, V); }
 
     // The report table of the cell, or null.
     TKLReportTableItemInfo* GetReportTable() const;
@@ -297,7 +304,22 @@ public:
     void DefineProperties(TFiler& Filer) override;
 
 private:
-    Variant FColorValue;
+    // Few cells have a data query; the generated copies of one share its record.
+    struct TQuery {
+        UnicodeString DataQuery, Name;
+    };
+    // Every generated cell is given its values, most of them null: the kinds tell the unassigned and
+    // the null value without a record, which holds only the others.
+    enum class TValueKind : uint8_t { Unassigned, Null, Stored };
+    struct TValues {
+        Variant Value, ColorValue;
+    };
+    const Variant& ValueOf(TValueKind Kind, Variant TValues::*Member) const;
+    void SetValueOf(TValueKind& Kind, Variant TValues::*Member, const Variant& V);
+
+    TValueKind FValueKind = TValueKind::Unassigned, FColorValueKind = TValueKind::Unassigned;
+    TKLSharedRecord<TQuery> FQuery;
+    TKLSharedRecord<TValues> FValues;
 };
 
 // ============================================================================ the table item

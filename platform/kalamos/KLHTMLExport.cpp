@@ -138,8 +138,9 @@ void SaveTable(const TKLTableItemInfo& T, TKLHTMLSavingData& D, std::string& Out
             // The cell's own picture first; an application's image (a diagram) second.
             // The application's image is shown once, where its position puts it.
             std::string Images, Positions, Repeats, Image, Position;
-            if (!Cell->BackgroundImage.empty()) {
-                UnicodeString Name = KLSaveHTMLPicture(D, Cell->BackgroundImage, Cell->BackgroundImageExt);
+            if (!Cell->GetBackgroundImage().empty()) {
+                UnicodeString Name =
+                    KLSaveHTMLPicture(D, Cell->GetBackgroundImage(), Cell->GetBackgroundImageExt());
                 Images = "url('" + UnicodeToUTF8(Name) + "')";
                 Positions = "center";
                 Repeats = "repeat";
@@ -153,7 +154,7 @@ void SaveTable(const TKLTableItemInfo& T, TKLHTMLSavingData& D, std::string& Out
                 Style += "background-image:" + Images + ";background-position:" + Positions +
                          ";background-repeat:" + Repeats + ";";
             if (!Style.empty()) Out += " style=\"" + StringToHTMLStringW(UTF8ToUnicode(Style)) + "\"";
-            if (!Cell->Hint.empty()) Out += " title=\"" + StringToHTMLStringW(Cell->Hint) + "\"";
+            if (!Cell->GetHint().empty()) Out += " title=\"" + StringToHTMLStringW(Cell->GetHint()) + "\"";
             Out += ">";
             KLSaveHTMLBody(*Cell, D, Out);
             Out += std::string("</") + Tag + ">";
@@ -171,9 +172,9 @@ void SaveItem(const TCustomKLData& Data, int i, TKLHTMLSavingData& D, std::strin
     if (I->SaveToHTML(Out, D)) return;
     if (I->IsText()) {
         const TKLStyle* S = Data.GetKLStyle();
-        bool Link = !I->Tag.empty() && S && I->StyleNo < S->TextStyles.Count() &&
+        bool Link = !I->GetTag().empty() && S && I->StyleNo < S->TextStyles.Count() &&
                     S->TextStyles[I->StyleNo].IsHypertext;
-        if (Link) Out += "<a href=\"" + StringToHTMLStringW(I->Tag) + "\">";
+        if (Link) Out += "<a href=\"" + StringToHTMLStringW(I->GetTag()) + "\">";
         Out += "<span class=\"ts" + std::to_string(I->StyleNo) + "\">" +
                StringToHTMLStringW(Data.GetItemTextW(i)) + "</span>";
         if (Link) Out += "</a>";

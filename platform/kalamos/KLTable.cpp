@@ -41,11 +41,9 @@ void TKLTableCellData::Changed() {
 void TKLTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool IncludeSize, int, int) {
     Color = Source.Color;
     Opacity = Source.Opacity;
-    Hint = Source.Hint;
     VAlign = Source.VAlign;
     VisibleBorders = Source.VisibleBorders;
-    BackgroundImage = Source.BackgroundImage;
-    BackgroundImageExt = Source.BackgroundImageExt;
+    FExtras = Source.FExtras;
     if (IncludeSize) {
         BestWidth = Source.BestWidth;
         BestHeight = Source.BestHeight;
@@ -55,12 +53,10 @@ void TKLTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool
 void TKLTableCellData::ResetProperties() {
     Color = clNone;
     Opacity = 100000;
-    Hint.clear();
     BestWidth = BestHeight = 0;
     VAlign = 0;
     VisibleBorders = klcbAll;
-    BackgroundImage.clear();
-    BackgroundImageExt.clear();
+    FExtras.Reset();
 }
 
 void TKLTableCellData::AssignContent(const TKLTableCellData& Source) {
@@ -72,7 +68,7 @@ void TKLTableCellData::AssignContent(const TKLTableCellData& Source) {
 KL_IMPLEMENT_CLASS(TKLTableCellData, TCustomKLData) {
     P.Prop("Color", &TKLTableCellData::Color).Default(clNone);
     P.Prop("Opacity", &TKLTableCellData::Opacity).Default(100000);
-    P.Prop("Hint", &TKLTableCellData::Hint);
+    P.Prop("Hint", &TKLTableCellData::GetHint, &TKLTableCellData::SetHint);
     P.Prop("BestWidth", &TKLTableCellData::BestWidth).Default(0);
     P.Prop("BestHeight", &TKLTableCellData::BestHeight).Default(0);
     P.Prop("VAlign", &TKLTableCellData::VAlign).Default(0);
@@ -95,9 +91,9 @@ bool TKLTableCellData::SetIntProperty(const std::string& Name, int Value) {
 void TKLTableCellData::SaveKLFProperties(TKLFExtraLines& Lines) const {
     std::string Props = KLFSavePublished(*this);
     if (!Props.empty()) Lines.push_back("props=" + Props);
-    if (!BackgroundImage.empty()) {
-        Lines.push_back("bgimage=" + KLFBinaryToHex(BackgroundImage));
-        Lines.push_back("bgext=" + KLFEncodeToken8(BackgroundImageExt));
+    if (!GetBackgroundImage().empty()) {
+        Lines.push_back("bgimage=" + KLFBinaryToHex(GetBackgroundImage()));
+        Lines.push_back("bgext=" + KLFEncodeToken8(GetBackgroundImageExt()));
     }
 }
 
@@ -105,9 +101,9 @@ bool TKLTableCellData::SetKLFProperty(const std::string& Name, const std::string
     if (Name == "props")
         KLFLoadPublished(*this, Value);
     else if (Name == "bgimage")
-        BackgroundImage = KLFHexToBinary(Value);
+        FExtras.Write(&TExtras::BackgroundImage, KLFHexToBinary(Value));
     else if (Name == "bgext")
-        BackgroundImageExt = KLFDecodeToken8(Value);
+        FExtras.Write(&TExtras::BackgroundImageExt, KLFDecodeToken8(Value));
     else
         return false;
     return true;

@@ -13,6 +13,7 @@
 
 #include "KLData.h"
 #include "graphics/KLGraphics.h"
+#include "rtl/KLSharedRecord.h"
 
 // Kinds of AfterLoadingEx.
 constexpr int klalGenerated = 3;  // rows pasted by a report's generation
@@ -91,13 +92,20 @@ public:
     int ColSpan() const { return FColSpan; }
     TColor Color = clNone;
     TKLOpacity Opacity = 100000;
-    UnicodeString Hint;  // the cell's text attribute for applications
     int BestWidth = 0, BestHeight = 0;
     int VAlign = 0;
     unsigned VisibleBorders = klcbAll;  // TKLCellBorderSide bits
+
+    // The cell's text attribute for applications.
+    const UnicodeString& GetHint() const { return FExtras.Read(&TExtras::Hint); }
+    void SetHint(const UnicodeString& Value) { FExtras.Write(&TExtras::Hint, Value); }
     // The cell's own background picture (the file bytes and their extension), empty for none.
-    std::string BackgroundImage;
-    std::string BackgroundImageExt;
+    const std::string& GetBackgroundImage() const { return FExtras.Read(&TExtras::BackgroundImage); }
+    const std::string& GetBackgroundImageExt() const { return FExtras.Read(&TExtras::BackgroundImageExt); }
+    void SetBackgroundImage(const std::string& Data, const std::string& Ext) {
+        FExtras.Write(&TExtras::BackgroundImage, Data);
+        FExtras.Write(&TExtras::BackgroundImageExt, Ext);
+    }
 
     void SetColor(TColor Value) { Color = Value; }
     void SetOpacity(TKLOpacity Value) { Opacity = Value; }
@@ -130,8 +138,14 @@ public:
 
 private:
     friend class TKLTableItemInfo;
+    // The attributes few cells have; copies of a cell share them until one changes.
+    struct TExtras {
+        UnicodeString Hint;
+        std::string BackgroundImage, BackgroundImageExt;
+    };
     TKLTableItemInfo* FTable;
     int FRowSpan = 1, FColSpan = 1;
+    TKLSharedRecord<TExtras> FExtras;
 };
 
 using TKLCellPtr = std::unique_ptr<TKLTableCellData>;
