@@ -528,18 +528,18 @@ KL_IMPLEMENT_CLASS(TKLReportTableCellData, TKLTableCellData) {
 
 TKLReportTableCellData::TKLReportTableCellData(TKLTableItemInfo* Table) : TKLTableCellData(Table) {}
 
-const Variant& TKLReportTableCellData::ValueOf(TValueKind Kind, Variant TValues::*Member) const {
+const Variant& TKLReportTableCellData::ValueOf(TValueKind Kind, Variant TExtras::*Member) const {
     static const Variant Empty, NullValue = Null();
-    if (Kind == TValueKind::Stored) return FValues.Read(Member);
+    if (Kind == TValueKind::Stored) return FExtras.Read(Member);
     return Kind == TValueKind::Null ? NullValue : Empty;
 }
 
-void TKLReportTableCellData::SetValueOf(TValueKind& Kind, Variant TValues::*Member, const Variant& V) {
+void TKLReportTableCellData::SetValueOf(TValueKind& Kind, Variant TExtras::*Member, const Variant& V) {
     Kind = VarIsEmpty(V) ? TValueKind::Unassigned : VarIsNull(V) ? TValueKind::Null : TValueKind::Stored;
     if (Kind == TValueKind::Stored)
-        FValues.Edit().*Member = V;
-    else if (FValueKind != TValueKind::Stored && FColorValueKind != TValueKind::Stored)
-        FValues.Reset();
+        FExtras.Edit().*Member = V;
+    else if (FExtras.Get() && !VarIsEmpty(FExtras.Get()->*Member))
+        FExtras.Edit().*Member = Variant();  // drops what the record held
 }
 
 TKLReportTableItemInfo* TKLReportTableCellData::GetReportTable() const {
@@ -600,7 +600,8 @@ void TKLReportTableCellData::AssignAttributesFrom(const TKLTableCellData& Source
                                                   int DivColSpan, int DivRowSpan) {
     TKLTableCellData::AssignAttributesFrom(Source, IncludeSize, DivColSpan, DivRowSpan);
     if (const auto* S = dynamic_cast<const TKLReportTableCellData*>(&Source)) {
-        FQuery = S->FQuery;
+        SetDataQuery(S->GetDataQuery());
+        SetName(S->GetName());
         VisualizerId = S->VisualizerId;
         ColorChangerId = S->ColorChangerId;
         HighlightColor = S->HighlightColor;

@@ -266,16 +266,16 @@ public:
     TKLValueVisualizerId ColorChangerId = -1;
 
     // The cell's data query, and the name of its records on the generator's data stack.
-    const UnicodeString& GetDataQuery() const { return FQuery.Read(&TQuery::DataQuery); }
-    void SetDataQuery(const UnicodeString& Value) { FQuery.Write(&TQuery::DataQuery, Value); }
-    const UnicodeString& GetName() const { return FQuery.Read(&TQuery::Name); }
-    void SetName(const UnicodeString& Value) { FQuery.Write(&TQuery::Name, Value); }
+    const UnicodeString& GetDataQuery() const { return FExtras.Read(&TExtras::DataQuery); }
+    void SetDataQuery(const UnicodeString& Value) { FExtras.Write(&TExtras::DataQuery, Value); }
+    const UnicodeString& GetName() const { return FExtras.Read(&TExtras::Name); }
+    void SetName(const UnicodeString& Value) { FExtras.Write(&TExtras::Name, Value); }
     // What the cell's visualizer draws; stored.
-    const Variant& GetValue() const { return ValueOf(FValueKind, &TValues::Value); }
-    void SetValue(const Variant& V) { SetValueOf(FValueKind, &TValues::Value, V); }
+    const Variant& GetValue() const { return ValueOf(FValueKind, &TExtras::Value); }
+    void SetValue(const Variant& V) { SetValueOf(FValueKind, &TExtras::Value, V); }
     // The value the colour scale colours the cell by; neither stored nor copied.
-    const Variant& ColorValue() const { return ValueOf(FColorValueKind, &TValues::ColorValue); }
-    void SetColorValue(const Variant& V) { SetValueOf(FColorValueKind, &TValues::ColorValue, V); }
+    const Variant& ColorValue() const { return ValueOf(FColorValueKind, &TExtras::ColorValue); }
+    void SetColorValue(const Variant& V) { SetValueOf(FColorValueKind, &TExtras::ColorValue, V); }
 
     // The report table of the cell, or null.
     TKLReportTableItemInfo* GetReportTable() const;
@@ -304,22 +304,19 @@ public:
     void DefineProperties(TFiler& Filer) override;
 
 private:
-    // Few cells have a data query; the generated copies of one share its record.
-    struct TQuery {
+    // What few cells have: a data query and its name, and values other than the unassigned and the
+    // null one. Every generated cell is given its values, most of them null: the kinds tell those two
+    // without a record.
+    struct TExtras {
         UnicodeString DataQuery, Name;
-    };
-    // Every generated cell is given its values, most of them null: the kinds tell the unassigned and
-    // the null value without a record, which holds only the others.
-    enum class TValueKind : uint8_t { Unassigned, Null, Stored };
-    struct TValues {
         Variant Value, ColorValue;
     };
-    const Variant& ValueOf(TValueKind Kind, Variant TValues::*Member) const;
-    void SetValueOf(TValueKind& Kind, Variant TValues::*Member, const Variant& V);
+    enum class TValueKind : uint8_t { Unassigned, Null, Stored };
+    const Variant& ValueOf(TValueKind Kind, Variant TExtras::*Member) const;
+    void SetValueOf(TValueKind& Kind, Variant TExtras::*Member, const Variant& V);
 
     TValueKind FValueKind = TValueKind::Unassigned, FColorValueKind = TValueKind::Unassigned;
-    TKLSharedRecord<TQuery> FQuery;
-    TKLSharedRecord<TValues> FValues;
+    TKLSharedRecord<TExtras> FExtras;  // shared with copies until one changes
 };
 
 // ============================================================================ the table item

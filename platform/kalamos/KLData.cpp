@@ -248,6 +248,9 @@ int TCustomKLData::GetFirstTextStyleNo(bool SkipSpecial) const {
 TCustomKalamos* TCustomKLData::GetParentControl() const {
     return FParts ? FParts->ParentControl : nullptr;
 }
+void TCustomKLData::SetFlags(int Flags) {
+    if (Flags || FParts) Parts().Flags = Flags;
+}
 void TCustomKLData::SetParentControl(TCustomKalamos* Control) {
     if (Control || FParts) Parts().ParentControl = Control;
 }
@@ -288,7 +291,7 @@ TKLDocObjectCollection& TCustomKLData::GetDocObjects() {
 }
 
 void TCustomKLData::UnlockRecalcMarkers() {
-    if (FMarkerLock > 0 && --FMarkerLock == 0) RecalcMarkers();
+    if (FParts && FParts->MarkerLock > 0 && --FParts->MarkerLock == 0) RecalcMarkers();
 }
 
 void TCustomKLData::RecalcMarkers() {

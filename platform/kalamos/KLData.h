@@ -171,8 +171,8 @@ public:
     // The top document: for a cell, that of the table's document, recursively.
     virtual TCustomKLData* GetRootData();
     virtual TCustomKLData* GetSourceKLData() { return this; }
-    int GetFlags() const { return FFlags; }
-    void SetFlags(int Flags) { FFlags = Flags; }
+    int GetFlags() const { return FParts ? FParts->Flags : 0; }
+    void SetFlags(int Flags);
     // The root properties and document objects live on the root data.
     TKLDataRootProperties& GetRootProperties();
     // The root document's native-format options (klfo... bits) and style-template switch.
@@ -194,9 +194,9 @@ public:
     TKLDocObjectCollection& GetDocObjects();
 
     // --- list markers
-    void LockRecalcMarkers() { ++FMarkerLock; }
+    void LockRecalcMarkers() { ++Parts().MarkerLock; }
     void UnlockRecalcMarkers();
-    bool MarkersLocked() const { return FMarkerLock > 0; }
+    bool MarkersLocked() const { return FParts && FParts->MarkerLock > 0; }
     // Numbers the list markers (per list and level); done at unlock and on demand.
     void RecalcMarkers();
     bool GetListMarkerInfo(int ItemNo, int& ListNo, int& Level, int& StartFrom, bool& UseStartFrom) const;
@@ -243,6 +243,8 @@ private:
 
     // What a document holds and a table cell (most data of a report) does not: made on first need.
     struct TDocumentParts {
+        int Flags = 0;
+        int MarkerLock = 0;
         TKLStyle* Style = nullptr;
         TCustomKalamos* ParentControl = nullptr;
         std::unique_ptr<TKLDataRootProperties> RootProperties;
@@ -252,8 +254,6 @@ private:
     TDocumentParts& Parts();
     TCustomKLData* PagePart(bool Header, bool Create);
 
-    int FFlags = 0;
-    int FMarkerLock = 0;
     std::unique_ptr<TDocumentParts> FParts;
     friend class TKLFReaderAccess;
 };
