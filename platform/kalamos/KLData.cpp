@@ -54,7 +54,9 @@ void TKLItemList::Erase(size_t First, size_t Count) {
 TCustomKLData::TCustomKLData(TKLStyle* Style) {
     if (Style) Parts().Style = Style;
 }
-TCustomKLData::~TCustomKLData() = default;
+TCustomKLData::~TCustomKLData() {
+    FItems.clear();  // first, while the items can still reach the document's parts
+}
 
 TCustomKLItemInfo* TCustomKLData::GetItem(int ItemNo) const {
     if (ItemNo < 0 || ItemNo >= ItemCount()) throw EKalamosError(u"Item index out of range");

@@ -367,10 +367,9 @@ private:
         TKLCellPtr Cell;             // null where covered
         int MainDR = 0, MainDC = 0;  // offset back to the main cell when covered
     };
-    struct TRow {
-        std::vector<TSlot> Slots;
-    };
-    std::vector<std::unique_ptr<TRow>> FRows;
+    // A row's slots, one per column (FColCount of them).
+    using TRow = std::unique_ptr<TSlot[]>;
+    std::vector<TRow> FRows;
     int FColCount = 0;
     int FSelRow = -1, FSelCol = -1, FSelRowOffs = 0, FSelColOffs = 0;
     int FEditRow = -1, FEditCol = -1;
@@ -382,9 +381,12 @@ private:
     struct TMerge {
         int Row, Col, RowSpan, ColSpan;
     };
-    TSlot& SlotAt(int Row, int Col) const { return FRows[Row]->Slots[Col]; }
+    TSlot& SlotAt(int Row, int Col) const { return FRows[Row][Col]; }
     TKLCellPtr NewCell();
-    std::unique_ptr<TRow> NewRow(int CopyRow);
+    TRow NewRow(int CopyRow);
+    // Row, of Size slots, with Count empty slots inserted at Index (Count > 0) or -Count slots removed
+    // from Index (Count < 0).
+    static TRow SplicedRow(TRow& Row, int Size, int Index, int Count);
     // Marks the region of the main cell at (Row, Col) with its spans, from (FromRow, FromCol) on.
     void StampMerge(int Row, int Col, int FromRow, int FromCol);
     // Rows (ByCols false) or columns (true): the shared logic of insertion and deletion.
