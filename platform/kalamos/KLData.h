@@ -241,7 +241,7 @@ private:
     // there is one that a full-line item does not end.
     void AppendInParagraph(TKLItemPtr Item, int ParaNo);
 
-    // What a document holds and a table cell (most data of a report) does not: made on first need.
+    // What a document holds and a table cell does not: made on first need.
     struct TDocumentParts {
         int Flags = 0;
         int MarkerLock = 0;
