@@ -144,8 +144,8 @@ bool TKLReportCellSettings::Load(TKLReportTableItemInfo& Table) {
     TKLReportTableCellData* Cell = TKLReportCellTargets(Table).FindTemplateCell(Row, Col);
     if (!Cell) return false;
     FTemplateCell = Cell;
-    FDataQuery = Cell->DataQuery;
-    FName = Cell->Name;
+    FDataQuery = Cell->GetDataQuery();
+    FName = Cell->GetName();
     FHighlightColor = Cell->HighlightColor;
     FSet = 0;
     FColorScales.Load(Table.BackgroundColorChangers(), Cell->ColorChangerId);

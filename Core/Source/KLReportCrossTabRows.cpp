@@ -222,7 +222,7 @@ struct TRuleRows {
                          Cell->GetFirstParaStyleNo(), Cell->GetFirstParaStyleNo(), false);
         const int VisIndex = Cell->GetVisualizerIndex();
         if (TKLReportCustomValueVisualizer* Vis = VisIndex >= 0 ? Cell->GetVisualizer(VisIndex) : nullptr) {
-            Cell->Value = Variant(0);
+            Cell->SetValue(Variant(0));
             Vis->ProcessValue(Variant(0));
         }
         TKLReportColorChangers& Scales = Pass.Table().BackgroundColorChangers();

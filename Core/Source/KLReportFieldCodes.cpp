@@ -318,10 +318,16 @@ void EnumItems(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, void*& User
     }
     if (ItemNo < 0 || ItemNo >= KLData->ItemCount()) return;
     TCustomKLItemInfo* Item = KLData->GetItem(ItemNo);
-    Continue = ProcessItemString(Run, Item->Tag, Session) && ProcessItemString(Run, Item->Hint, Session);
-    if (Continue && Item->Checkpoint)
-        Continue = ProcessItemString(Run, Item->Checkpoint->Name, Session) &&
-                   ProcessItemString(Run, Item->Checkpoint->Tag, Session);
+    UnicodeString Tag = Item->GetTag(), Hint = Item->GetHint();
+    Continue = ProcessItemString(Run, Tag, Session) && ProcessItemString(Run, Hint, Session);
+    Item->SetTag(Tag);
+    Item->SetHint(Hint);
+    if (Continue && Item->GetCheckpoint()) {
+        TKLCheckpointData Checkpoint = *Item->GetCheckpoint();
+        Continue = ProcessItemString(Run, Checkpoint.Name, Session) &&
+                   ProcessItemString(Run, Checkpoint.Tag, Session);
+        Item->SetCheckpoint(std::move(Checkpoint));
+    }
     if (!Continue) return;
     if (auto* Table = dynamic_cast<TKLReportTableItemInfo*>(Item)) {
         EnterSubItems = false;  // the pass processes the table's cells itself

@@ -35,13 +35,13 @@ void ClearCellContent(TKLTableCellData& Cell) {
 }
 
 bool ProcessCellDataQuery(TKLTablePass& Pass, TKLReportTableCellData& Cell, bool& HasQuery) {
-    HasQuery = !Cell.DataQuery.empty();
+    HasQuery = !Cell.GetDataQuery().empty();
     if (!HasQuery) return true;
     TKLReportRun Run = Pass.ReportRun();
     TKLReportGenerationSession& Session = Pass.Session();
     std::unique_ptr<TKLReportQueryProcessor> Owned;
     UnicodeString Query;
-    if (!Run.CreateQueryProcessor(Cell.DataQuery, Session, Owned, &Query)) return false;
+    if (!Run.CreateQueryProcessor(Cell.GetDataQuery(), Session, Owned, &Query)) return false;
     if (!Owned) {
         HasQuery = false;
         return Run.ShowError(klrgeNoQueryProcessor, &Cell, Query);
@@ -53,7 +53,7 @@ bool ProcessCellDataQuery(TKLTablePass& Pass, TKLReportTableCellData& Cell, bool
         return Run.ShowError(klrgeQueryExecution, &Cell, Query);
     }
     TKLReportQueryProcessor& Processor = *Owned;
-    Session.Push(std::move(Owned), &Pass.Table(), &Cell, Cell.Name);
+    Session.Push(std::move(Owned), &Pass.Table(), &Cell, Cell.GetName());
     struct TPopLevel {
         TKLReportGenerationSession& Session;
         ~TPopLevel() { Session.Pop(false); }
@@ -99,10 +99,10 @@ bool ProcessCellRecords(TKLTablePass& Pass, TKLReportTableCellData& Cell, TKLRep
 
 bool ProcessCellAttributes(TKLReportRun Run, TKLTableCellData& Cell, TKLReportGenerationSession& Session) {
     bool Result = true;
-    if (Cell.Hint.find(u'{') != UnicodeString::npos) {
-        UnicodeString S = Cell.Hint;
+    if (Cell.GetHint().find(u'{') != UnicodeString::npos) {
+        UnicodeString S = Cell.GetHint();
         Result = ProcessString(Run, S, Session);
-        Cell.Hint = std::move(S);
+        Cell.SetHint(std::move(S));
         if (!Result) return false;
     }
     auto* ReportCell = dynamic_cast<TKLReportTableCellData*>(&Cell);
@@ -118,7 +118,7 @@ bool ProcessCellAttributes(TKLReportRun Run, TKLTableCellData& Cell, TKLReportGe
         Result = CalculateValueString(Run, Vis->ValueString, Session, V, Ok);
         if (Ok && Result) Vis->ProcessValue(V);
     }
-    ReportCell->Value = V;
+    ReportCell->SetValue(V);
     if (!Result) return false;
     TKLReportColorChangers& Scales = Table->BackgroundColorChangers();
     const int ScaleIndex = Scales.FindById(ReportCell->ColorChangerId);

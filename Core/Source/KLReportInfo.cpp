@@ -96,11 +96,11 @@ void TKLMakeInfoTableData::AddReportTable(TKLReportTableItemInfo& Table) {
     for (int r = 0; r < Table.GetRowCount(); ++r)
         for (int c = 0; c < Table.GetColCount(); ++c) {
             TKLReportTableCellData* Source = Table.GetReportCells(r, c);  // nil where a merge covers it
-            if (!Source || Source->DataQuery.empty()) continue;
+            if (!Source || Source->GetDataQuery().empty()) continue;
             const int Row = AddInfoRow();
             SetSwatchCell(Row, MakeColorSwatch(Source->HighlightColor));
             AddParagraph(Row, Text(qnm_ri_Cell), FStyles.StrongStyleNo);
-            AddFieldCodeText(Cell(Row, 1), Source->DataQuery, FStyles.ParaNo);
+            AddFieldCodeText(Cell(Row, 1), Source->GetDataQuery(), FStyles.ParaNo);
         }
 }
 

@@ -24,7 +24,7 @@ TKLShapePropValues KLShapePropValuesOf(const TKLShapeItemInfo& Item, const TKLSt
     V.OuterHSpacing = Style.GetAsKLUnitsEx(Item.HSpacing, Units.Fine);
     V.OuterVSpacing = Style.GetAsKLUnitsEx(Item.VSpacing, Units.Fine);
     V.Alt = Item.Alt;
-    V.Hint = Item.Hint;
+    V.Hint = Item.GetHint();
     V.BackgroundColor = Item.BackgroundColor;
     V.BackgroundOpacity = Item.BackgroundOpacity;
     V.BorderColor = Item.BorderColor;

@@ -519,14 +519,28 @@ bool TKLCrossTab::IsValidPosition() const {
 KL_IMPLEMENT_CLASS(TKLReportTableCellData, TKLTableCellData) {
     using C = TKLReportTableCellData;
     P.Prop("HighlightColor", &C::HighlightColor).Default(0x41C589);
-    P.Prop("DataQuery", &C::DataQuery);
-    P.Prop("Name", &C::Name);
-    P.Prop("Value", &C::Value);
+    P.Prop("DataQuery", &C::GetDataQuery, &C::SetDataQuery);
+    P.Prop("Name", &C::GetName, &C::SetName);
+    P.Prop("Value", &C::GetValue, &C::SetValue);
     P.Prop("VisualizerId", &C::VisualizerId).Default(-1);
     P.Prop("ColorChangerId", &C::ColorChangerId).Default(-1);
 }
 
 TKLReportTableCellData::TKLReportTableCellData(TKLTableItemInfo* Table) : TKLTableCellData(Table) {}
+
+const Variant& TKLReportTableCellData::ValueOf(TValueKind Kind, Variant TExtras::*Member) const {
+    static const Variant Empty, NullValue = Null();
+    if (Kind == TValueKind::Stored) return FExtras.Read(Member);
+    return Kind == TValueKind::Null ? NullValue : Empty;
+}
+
+void TKLReportTableCellData::SetValueOf(TValueKind& Kind, Variant TExtras::*Member, const Variant& V) {
+    Kind = VarIsEmpty(V) ? TValueKind::Unassigned : VarIsNull(V) ? TValueKind::Null : TValueKind::Stored;
+    if (Kind == TValueKind::Stored)
+        FExtras.Edit().*Member = V;
+    else if (FExtras.Get() && !VarIsEmpty(FExtras.Get()->*Member))
+        FExtras.Edit().*Member = Variant();  // drops what the record held
+}
 
 TKLReportTableItemInfo* TKLReportTableCellData::GetReportTable() const {
     return dynamic_cast<TKLReportTableItemInfo*>(GetTable());
@@ -579,15 +593,15 @@ void TKLReportTableCellData::DrawExtraBackground(TCanvas& Canvas, const TRect& R
     const TKLReportDrawingMode Mode = T->Processed ? klrdmValue : klrdmDesign;
     auto* Self = const_cast<TKLReportTableCellData*>(this);
     const int PixelsPerInch = Self->GetRootData()->GetRootProperties().DocumentPixelsPerInch;
-    V->DisplayValue(Canvas, R, Size, Value, GetKLStyle(), Flag1, Flag2, PSaD, PixelsPerInch, Mode, true);
+    V->DisplayValue(Canvas, R, Size, GetValue(), GetKLStyle(), Flag1, Flag2, PSaD, PixelsPerInch, Mode, true);
 }
 
 void TKLReportTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool IncludeSize,
                                                   int DivColSpan, int DivRowSpan) {
     TKLTableCellData::AssignAttributesFrom(Source, IncludeSize, DivColSpan, DivRowSpan);
     if (const auto* S = dynamic_cast<const TKLReportTableCellData*>(&Source)) {
-        DataQuery = S->DataQuery;
-        Name = S->Name;
+        SetDataQuery(S->GetDataQuery());
+        SetName(S->GetName());
         VisualizerId = S->VisualizerId;
         ColorChangerId = S->ColorChangerId;
         HighlightColor = S->HighlightColor;
@@ -886,7 +900,7 @@ void TKLReportTableItemInfo::DoAssignCellAttributes(int ItemNo, int Row, int Col
     if (!GetEditor() || !IsInserted()) return;
     const auto* S = dynamic_cast<const TKLReportTableCellData*>(&Source);
     if (!S) return;
-    SetCellDataQuery(S->DataQuery, Row, Col);
+    SetCellDataQuery(S->GetDataQuery(), Row, Col);
     SetCellVisualizer_(ItemNo, S->VisualizerId, Row, Col);
     SetCellColorChanger_(ItemNo, S->ColorChangerId, Row, Col);
     SetCellHighlightColor(S->HighlightColor, Row, Col);
@@ -900,7 +914,7 @@ TKLItemPtr TKLReportTableItemInfo::CreateCopy(TCustomKLData* Owner) const {
     for (int R = 0; R < GetRowCount(); ++R)
         for (int C = 0; C < GetColCount(); ++C)
             if (const TKLReportTableCellData* S = GetReportCells(R, C))
-                if (TKLReportTableCellData* D = T->GetReportCells(R, C)) D->Value = S->Value;
+                if (TKLReportTableCellData* D = T->GetReportCells(R, C)) D->SetValue(S->GetValue());
     return T;
 }
 

@@ -4,6 +4,7 @@
 // Rules and cross-tab settings hold settings only and check them against the table they belong to;
 // cells refer to the table's visualizers and colour scales by id, never by pointer.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "KLReportValueVisualizer.h"
 #include "kalamos/KLTable.h"
 #include "kalamos/KLUndo.h"
+#include "rtl/KLSharedRecord.h"
 #include "rtl/KLStringList.h"
 
 class TKLReportTableItemInfo;
@@ -260,15 +262,20 @@ public:
     explicit TKLReportTableCellData(TKLTableItemInfo* Table);
 
     TColor HighlightColor = 0x41C589;  // the template highlight of a cell with a data query
-    UnicodeString DataQuery;
-    UnicodeString Name;  // the name of the cell's records on the generator's data stack
-    Variant Value;       // what the cell's visualizer draws; stored
     TKLValueVisualizerId VisualizerId = -1;
     TKLValueVisualizerId ColorChangerId = -1;
 
+    // The cell's data query, and the name of its records on the generator's data stack.
+    const UnicodeString& GetDataQuery() const { return FExtras.Read(&TExtras::DataQuery); }
+    void SetDataQuery(const UnicodeString& Value) { FExtras.Write(&TExtras::DataQuery, Value); }
+    const UnicodeString& GetName() const { return FExtras.Read(&TExtras::Name); }
+    void SetName(const UnicodeString& Value) { FExtras.Write(&TExtras::Name, Value); }
+    // What the cell's visualizer draws; stored.
+    const Variant& GetValue() const { return ValueOf(FValueKind, &TExtras::Value); }
+    void SetValue(const Variant& V) { SetValueOf(FValueKind, &TExtras::Value, V); }
     // The value the colour scale colours the cell by; neither stored nor copied.
-    const Variant& ColorValue() const { return FColorValue; }
-    void SetColorValue(const Variant& V) { FColorValue = V; }
+    const Variant& ColorValue() const { return ValueOf(FColorValueKind, &TExtras::ColorValue); }
+    void SetColorValue(const Variant& V) { SetValueOf(FColorValueKind, &TExtras::ColorValue, V); }
 
     // The report table of the cell, or null.
     TKLReportTableItemInfo* GetReportTable() const;
@@ -297,7 +304,19 @@ public:
     void DefineProperties(TFiler& Filer) override;
 
 private:
-    Variant FColorValue;
+    // What few cells have: a data query and its name, and values other than the unassigned and the
+    // null one. Every generated cell is given its values, most of them null: the kinds tell those two
+    // without a record.
+    struct TExtras {
+        UnicodeString DataQuery, Name;
+        Variant Value, ColorValue;
+    };
+    enum class TValueKind : uint8_t { Unassigned, Null, Stored };
+    const Variant& ValueOf(TValueKind Kind, Variant TExtras::*Member) const;
+    void SetValueOf(TValueKind& Kind, Variant TExtras::*Member, const Variant& V);
+
+    TValueKind FValueKind = TValueKind::Unassigned, FColorValueKind = TValueKind::Unassigned;
+    TKLSharedRecord<TExtras> FExtras;  // shared with copies until one changes
 };
 
 // ============================================================================ the table item

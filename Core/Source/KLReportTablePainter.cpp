@@ -268,7 +268,8 @@ std::unique_ptr<TBitmap> KLRMakeCellVisualizerPicture(const TKLReportTableItemIn
     RecordResolution(T, PpiX, PpiY);
     const TSize Size(int(int64_t(Entry.cx) * 96 / PpiX), int(int64_t(Entry.cy) * 96 / PpiY));
     TKLReportCustomValueVisualizer* V = T.BackgroundVisualizers().Items(I);
-    std::unique_ptr<TBitmap> Picture = V->MakeBitmap(Size, T.GetReportCells(Row, Col)->Value, StyleOf(T), 96);
+    std::unique_ptr<TBitmap> Picture =
+        V->MakeBitmap(Size, T.GetReportCells(Row, Col)->GetValue(), StyleOf(T), 96);
     if (!Picture || Picture->Width() <= 0 || Picture->Height() <= 0) return nullptr;
     Visualizer = V;
     return Picture;
@@ -321,7 +322,7 @@ void TKLReportTableItemInfo::DrawExtraInCell(int Row, int Col, int Left, int Top
                                              TCanvas& Canvas) {
     if (Processed || !FHighlightRules) return;
     const TKLReportTableCellData* Cell = GetReportCells(Row, Col);
-    if (!Cell || Cell->DataQuery.empty()) return;
+    if (!Cell || Cell->GetDataQuery().empty()) return;
     auto GI = KLGraphicInterfaceFactory().CreateDrawingGraphicInterface();
     GI->FillRectOnCanvas(Canvas, TRect(Left, Top, Left + Width, Top + Height), Cell->HighlightColor,
                          GetPhysicalOpacity(KLRHighlightOpacity));

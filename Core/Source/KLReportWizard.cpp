@@ -427,8 +427,8 @@ void TTemplateWriter::AddDetailInTable(int Level, TReportMakeParams& P, TTablePt
         P.ParentKLData = Cell;
         if (Type == rtText) {
             if (auto* ReportCell = dynamic_cast<TKLReportTableCellData*>(Cell)) {
-                ReportCell->DataQuery = GetLevelDataQuery(Level);
-                ReportCell->Name = FData.TableNames[Level];
+                ReportCell->SetDataQuery(GetLevelDataQuery(Level));
+                ReportCell->SetName(FData.TableNames[Level]);
             }
             P.ParentRule = nullptr;
             AddFieldLines(*Cell, Level, P.TextListParagraph, P.TextAccentInListParagraph,

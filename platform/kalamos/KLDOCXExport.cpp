@@ -559,16 +559,16 @@ private:
     }
 
     void WriteItem(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I, std::string& Out) {
-        if (I.IsText() && I.Tag == KLPageNumberTag) {
+        if (I.IsText() && I.GetTag() == KLPageNumberTag) {
             Out += "<w:fldSimple w:instr=\" PAGE \"><w:r>" + RunProps(I.StyleNo);
             Text(Out, Data.GetItemTextW(ItemNo));
             Out += "</w:r></w:fldSimple>";
             return;
         }
         if (I.IsText()) {
-            bool Link = !FInPagePart && !I.Tag.empty() && FSheet && I.StyleNo < FSheet->TextStyles.Count() &&
-                        FSheet->TextStyles[I.StyleNo].IsHypertext;
-            if (Link) Out += HyperlinkStart(I.Tag);
+            bool Link = !FInPagePart && !I.GetTag().empty() && FSheet &&
+                        I.StyleNo < FSheet->TextStyles.Count() && FSheet->TextStyles[I.StyleNo].IsHypertext;
+            if (Link) Out += HyperlinkStart(I.GetTag());
             Out += "<w:r>";
             Out += RunProps(I.StyleNo);
             Text(Out, Data.GetItemTextW(ItemNo));

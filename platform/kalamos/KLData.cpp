@@ -16,8 +16,47 @@ const UnicodeString EmptyText;
 
 KL_IMPLEMENT_CLASS(TCustomKLData, TPersistent) {}
 
-TCustomKLData::TCustomKLData(TKLStyle* Style) : FStyle(Style) {}
-TCustomKLData::~TCustomKLData() = default;
+// ------------------------------------------------------------------------------------------ item list
+
+std::vector<TKLItemPtr>& TKLItemList::Many() {
+    if (!FMany) {
+        FMany = std::make_unique<std::vector<TKLItemPtr>>();
+        if (FOne) FMany->push_back(std::move(FOne));
+    }
+    return *FMany;
+}
+
+void TKLItemList::Insert(size_t Index, TKLItemPtr Item) {
+    if (empty() && !FMany) {
+        FOne = std::move(Item);
+        return;
+    }
+    std::vector<TKLItemPtr>& V = Many();
+    V.insert(V.begin() + Index, std::move(Item));
+}
+
+void TKLItemList::Insert(size_t Index, std::vector<TKLItemPtr> Items) {
+    if (Items.size() == 1) return Insert(Index, std::move(Items[0]));
+    if (Items.empty()) return;
+    std::vector<TKLItemPtr>& V = Many();
+    V.insert(V.begin() + Index, std::make_move_iterator(Items.begin()), std::make_move_iterator(Items.end()));
+}
+
+void TKLItemList::Erase(size_t First, size_t Count) {
+    if (FMany)
+        FMany->erase(FMany->begin() + First, FMany->begin() + First + Count);
+    else if (Count > 0)
+        FOne.reset();
+}
+
+// ------------------------------------------------------------------------------------------ data
+
+TCustomKLData::TCustomKLData(TKLStyle* Style) {
+    if (Style) Parts().Style = Style;
+}
+TCustomKLData::~TCustomKLData() {
+    FItems.clear();  // first, while the items can still reach the document's parts
+}
 
 TCustomKLItemInfo* TCustomKLData::GetItem(int ItemNo) const {
     if (ItemNo < 0 || ItemNo >= ItemCount()) throw EKalamosError(u"Item index out of range");
@@ -87,7 +126,7 @@ int TCustomKLData::GetOffsAfterItem(int ItemNo) const {
 }
 
 void TCustomKLData::AddItem(const UnicodeString& Name, TKLItemPtr Item) {
-    Item->Name = Name;
+    Item->SetName(Name);
     InsertItemAt(ItemCount(), std::move(Item));
 }
 
@@ -96,7 +135,7 @@ TCustomKLItemInfo* TCustomKLData::InsertItemAt(int Index, TKLItemPtr Item) {
     if (Index < 0 || Index > ItemCount()) throw EKalamosError(u"Insertion index out of range");
     Item->SetOwnerData(this);
     auto* Raw = Item.get();
-    FItems.insert(FItems.begin() + Index, std::move(Item));
+    FItems.Insert(Index, std::move(Item));
     return Raw;
 }
 
@@ -106,14 +145,13 @@ void TCustomKLData::InsertItemsAt(int Index, std::vector<TKLItemPtr> Items) {
         if (!I) throw EKalamosError(u"No item to insert");
         I->SetOwnerData(this);
     }
-    FItems.insert(FItems.begin() + Index, std::make_move_iterator(Items.begin()),
-                  std::make_move_iterator(Items.end()));
+    FItems.Insert(Index, std::move(Items));
 }
 
 TKLItemPtr TCustomKLData::ExtractItem(int ItemNo) {
     GetItem(ItemNo);
     TKLItemPtr Item = std::move(FItems[ItemNo]);
-    FItems.erase(FItems.begin() + ItemNo);
+    FItems.Erase(ItemNo, 1);
     Item->SetOwnerData(nullptr);
     return Item;
 }
@@ -128,7 +166,7 @@ void TCustomKLData::DeleteItems(int First, int Count) {
     for (int i = First; i < First + Count; ++i)
         if (!FItems[i]->SameAsPrev) Role = FItems[i].get();
     bool RoleBR = Role && Role->BR, RolePB = Role && Role->PageBreakBefore;
-    FItems.erase(FItems.begin() + First, FItems.begin() + First + Count);
+    FItems.Erase(First, Count);
     if (First < ItemCount()) {
         TCustomKLItemInfo* Next = FItems[First].get();
         // A line start after a deleted paragraph start becomes the paragraph start.
@@ -169,8 +207,8 @@ void TCustomKLData::AddPicture(const UnicodeString& Name, std::unique_ptr<TGraph
     Item->ImageWidth = std::max(0, Width);
     Item->ImageHeight = std::max(0, Height);
     Item->VAlign = VAlign;
-    Item->Tag = Tag;
-    Item->Name = Name;
+    Item->SetTag(Tag);
+    Item->SetName(Name);
     AppendInParagraph(std::move(Item), ParaNo);
 }
 
@@ -193,7 +231,12 @@ void TCustomKLData::Clear() {
 }
 
 TKLStyle* TCustomKLData::GetKLStyle() const {
-    return FStyle;
+    return FParts ? FParts->Style : nullptr;
+}
+
+TCustomKLData::TDocumentParts& TCustomKLData::Parts() {
+    if (!FParts) FParts = std::make_unique<TDocumentParts>();
+    return *FParts;
 }
 
 int TCustomKLData::GetFirstTextStyleNo(bool SkipSpecial) const {
@@ -205,7 +248,13 @@ int TCustomKLData::GetFirstTextStyleNo(bool SkipSpecial) const {
 }
 
 TCustomKalamos* TCustomKLData::GetParentControl() const {
-    return FParentControl;
+    return FParts ? FParts->ParentControl : nullptr;
+}
+void TCustomKLData::SetFlags(int Flags) {
+    if (Flags || FParts) Parts().Flags = Flags;
+}
+void TCustomKLData::SetParentControl(TCustomKalamos* Control) {
+    if (Control || FParts) Parts().ParentControl = Control;
 }
 TCustomKLData* TCustomKLData::GetRootData() {
     return this;
@@ -214,21 +263,23 @@ TCustomKLData* TCustomKLData::GetRootData() {
 TKLDataRootProperties& TCustomKLData::GetRootProperties() {
     TCustomKLData* Root = GetRootData();
     if (Root != this) return Root->GetRootProperties();
-    if (!FRootProperties) FRootProperties = std::make_unique<TKLDataRootProperties>();
-    return *FRootProperties;
+    std::unique_ptr<TKLDataRootProperties>& Properties = Parts().RootProperties;
+    if (!Properties) Properties = std::make_unique<TKLDataRootProperties>();
+    return *Properties;
 }
 
 const TKLPageSetup& TCustomKLData::GetPageSetup() const {
     static const TKLPageSetup Default;
     const TCustomKLData* Root = const_cast<TCustomKLData*>(this)->GetRootData();
     if (Root != this) return Root->GetPageSetup();
-    return FRootProperties ? FRootProperties->PageSetup : Default;
+    return FParts && FParts->RootProperties ? FParts->RootProperties->PageSetup : Default;
 }
 
-TCustomKLData* TCustomKLData::PagePart(std::unique_ptr<TCustomKLData>& Part, bool Create) {
+TCustomKLData* TCustomKLData::PagePart(bool Header, bool Create) {
     TCustomKLData* Root = GetRootData();
-    if (Root != this)
-        return Root->PagePart(&Part == &FPageHeader ? Root->FPageHeader : Root->FPageFooter, Create);
+    if (Root != this) return Root->PagePart(Header, Create);
+    if (!FParts && !Create) return nullptr;
+    std::unique_ptr<TCustomKLData>& Part = Header ? Parts().PageHeader : Parts().PageFooter;
     if (!Part && Create) Part = std::make_unique<TCustomKLData>(GetKLStyle());
     return Part.get();
 }
@@ -236,12 +287,13 @@ TCustomKLData* TCustomKLData::PagePart(std::unique_ptr<TCustomKLData>& Part, boo
 TKLDocObjectCollection& TCustomKLData::GetDocObjects() {
     TCustomKLData* Root = GetRootData();
     if (Root != this) return Root->GetDocObjects();
-    if (!FDocObjects) FDocObjects = std::make_unique<TKLDocObjectCollection>();
-    return *FDocObjects;
+    std::unique_ptr<TKLDocObjectCollection>& Objects = Parts().DocObjects;
+    if (!Objects) Objects = std::make_unique<TKLDocObjectCollection>();
+    return *Objects;
 }
 
 void TCustomKLData::UnlockRecalcMarkers() {
-    if (FMarkerLock > 0 && --FMarkerLock == 0) RecalcMarkers();
+    if (FParts && FParts->MarkerLock > 0 && --FParts->MarkerLock == 0) RecalcMarkers();
 }
 
 void TCustomKLData::RecalcMarkers() {
@@ -350,7 +402,7 @@ bool TCustomKLData::LoadKLFFromStream(TStream& Stream) {
     }
 }
 
-std::string TCustomKLData::CheckInvariantsOf(const std::vector<TKLItemPtr>& Items, bool Deep) {
+std::string TCustomKLData::CheckInvariantsOf(std::span<const TKLItemPtr> Items, bool Deep) {
     for (size_t i = 0; i < Items.size(); ++i) {
         const TCustomKLItemInfo* I = Items[i].get();
         const TCustomKLItemInfo* Prev = i > 0 ? Items[i - 1].get() : nullptr;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,37 @@ inline constexpr char16_t KLPageNumberTag[] = u"page-number";
 // The traversal callback. The callback may change the document; see EnumItemsEx.
 using TKLEnumItemsProcEx = std::function<void(TCustomKLData* KLData, int& ItemNo, void*& UserData,
                                               bool& EnterSubItems, bool& Continue, bool& ItemDeleted)>;
+
+// The items of a data, in order. Most data (a table cell each) hold one item: it is kept in place,
+// and a second item moves them all into a vector of their own. Items are never null.
+class TKLItemList {
+public:
+    size_t size() const { return FMany ? FMany->size() : FOne ? 1 : 0; }
+    bool empty() const { return size() == 0; }
+    TKLItemPtr* begin() { return FMany ? FMany->data() : &FOne; }
+    TKLItemPtr* end() { return begin() + size(); }
+    const TKLItemPtr* begin() const { return FMany ? FMany->data() : &FOne; }
+    const TKLItemPtr* end() const { return begin() + size(); }
+    TKLItemPtr& operator[](size_t Index) { return begin()[Index]; }
+    const TKLItemPtr& operator[](size_t Index) const { return begin()[Index]; }
+    TKLItemPtr& back() { return begin()[size() - 1]; }
+    const TKLItemPtr& back() const { return begin()[size() - 1]; }
+    // Index is 0..size().
+    void Insert(size_t Index, TKLItemPtr Item);
+    void Insert(size_t Index, std::vector<TKLItemPtr> Items);
+    // Removes (and frees) Count items from First; the range is inside the list.
+    void Erase(size_t First, size_t Count);
+    void clear() {
+        FOne.reset();
+        FMany.reset();
+    }
+
+private:
+    // The vector, made with the item held in place.
+    std::vector<TKLItemPtr>& Many();
+    TKLItemPtr FOne;                                 // the only item while FMany is null
+    std::unique_ptr<std::vector<TKLItemPtr>> FMany;  // all the items, once there were two
+};
 
 class TCustomKLData : public TPersistent {
     KL_DECLARE_CLASS(TCustomKLData, TPersistent)
@@ -135,12 +167,12 @@ public:
     int GetFirstParaStyleNo() const { return 0; }
     // The control that owns this data or, for a cell, the control of the document holding the table.
     virtual TCustomKalamos* GetParentControl() const;
-    void SetParentControl(TCustomKalamos* Control) { FParentControl = Control; }
+    void SetParentControl(TCustomKalamos* Control);
     // The top document: for a cell, that of the table's document, recursively.
     virtual TCustomKLData* GetRootData();
     virtual TCustomKLData* GetSourceKLData() { return this; }
-    int GetFlags() const { return FFlags; }
-    void SetFlags(int Flags) { FFlags = Flags; }
+    int GetFlags() const { return FParts ? FParts->Flags : 0; }
+    void SetFlags(int Flags);
     // The root properties and document objects live on the root data.
     TKLDataRootProperties& GetRootProperties();
     // The root document's native-format options (klfo... bits) and style-template switch.
@@ -152,19 +184,19 @@ public:
     // The page header and footer of the root document: documents of their own, in the same style
     // sheet, printed at the top and bottom of every page; null when the document has none. Create
     // makes an empty one. Text items tagged KLPageNumberTag show the page number.
-    TCustomKLData* GetPageHeader(bool Create = false) { return PagePart(FPageHeader, Create); }
-    TCustomKLData* GetPageFooter(bool Create = false) { return PagePart(FPageFooter, Create); }
-    const TCustomKLData* GetPageHeader() const { return FPageHeader.get(); }
-    const TCustomKLData* GetPageFooter() const { return FPageFooter.get(); }
+    TCustomKLData* GetPageHeader(bool Create = false) { return PagePart(true, Create); }
+    TCustomKLData* GetPageFooter(bool Create = false) { return PagePart(false, Create); }
+    const TCustomKLData* GetPageHeader() const { return FParts ? FParts->PageHeader.get() : nullptr; }
+    const TCustomKLData* GetPageFooter() const { return FParts ? FParts->PageFooter.get() : nullptr; }
     // Replaces the header or footer (null: none).
-    void SetPageHeader(std::unique_ptr<TCustomKLData> Header) { FPageHeader = std::move(Header); }
-    void SetPageFooter(std::unique_ptr<TCustomKLData> Footer) { FPageFooter = std::move(Footer); }
+    void SetPageHeader(std::unique_ptr<TCustomKLData> Header) { Parts().PageHeader = std::move(Header); }
+    void SetPageFooter(std::unique_ptr<TCustomKLData> Footer) { Parts().PageFooter = std::move(Footer); }
     TKLDocObjectCollection& GetDocObjects();
 
     // --- list markers
-    void LockRecalcMarkers() { ++FMarkerLock; }
+    void LockRecalcMarkers() { ++Parts().MarkerLock; }
     void UnlockRecalcMarkers();
-    bool MarkersLocked() const { return FMarkerLock > 0; }
+    bool MarkersLocked() const { return FParts && FParts->MarkerLock > 0; }
     // Numbers the list markers (per list and level); done at unlock and on demand.
     void RecalcMarkers();
     bool GetListMarkerInfo(int ItemNo, int& ListNo, int& Level, int& StartFrom, bool& UseStartFrom) const;
@@ -196,26 +228,32 @@ public:
     // A description of the first broken invariant, or empty.
     std::string CheckInvariants() const { return CheckInvariantsOf(FItems, true); }
     // The same for a list of items; Deep: also their sub-documents.
-    static std::string CheckInvariantsOf(const std::vector<TKLItemPtr>& Items, bool Deep);
+    static std::string CheckInvariantsOf(std::span<const TKLItemPtr> Items, bool Deep);
 
     // Called after items were changed (editors repaint, tables re-measure).
     virtual void Changed() {}
 
 protected:
-    std::vector<TKLItemPtr> FItems;
+    TKLItemList FItems;
 
 private:
     // Appends Item as a new paragraph in ParaNo, or (ParaNo -1) continuing the last paragraph when
     // there is one that a full-line item does not end.
     void AppendInParagraph(TKLItemPtr Item, int ParaNo);
 
-    TKLStyle* FStyle;
-    TCustomKalamos* FParentControl = nullptr;
-    int FFlags = 0;
-    int FMarkerLock = 0;
-    std::unique_ptr<TKLDataRootProperties> FRootProperties;
-    std::unique_ptr<TKLDocObjectCollection> FDocObjects;
-    std::unique_ptr<TCustomKLData> FPageHeader, FPageFooter;
-    TCustomKLData* PagePart(std::unique_ptr<TCustomKLData>& Part, bool Create);
+    // What a document holds and a table cell does not: made on first need.
+    struct TDocumentParts {
+        int Flags = 0;
+        int MarkerLock = 0;
+        TKLStyle* Style = nullptr;
+        TCustomKalamos* ParentControl = nullptr;
+        std::unique_ptr<TKLDataRootProperties> RootProperties;
+        std::unique_ptr<TKLDocObjectCollection> DocObjects;
+        std::unique_ptr<TCustomKLData> PageHeader, PageFooter;
+    };
+    TDocumentParts& Parts();
+    TCustomKLData* PagePart(bool Header, bool Create);
+
+    std::unique_ptr<TDocumentParts> FParts;
     friend class TKLFReaderAccess;
 };

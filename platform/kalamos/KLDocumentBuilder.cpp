@@ -192,13 +192,13 @@ void TKLDocumentBuilder::AddText(const UnicodeString& Text, const TFontInfo& Fon
     if (L.ItemsInPara > 0 && !L.LineBreak && !L.OnlyMarker) {
         int Last = L.Doc->ItemCount() - 1;
         TCustomKLItemInfo* Prev = L.Doc->GetItem(Last);
-        if (Prev->IsText() && Prev->StyleNo == StyleNo && Prev->Tag == Link) {
+        if (Prev->IsText() && Prev->StyleNo == StyleNo && Prev->GetTag() == Link) {
             L.Doc->SetItemTextW(Last, L.Doc->GetItemTextW(Last) + Text);
             return;
         }
     }
     auto Item = std::make_unique<TKLTextItemInfo>(StyleNo, Text);
-    Item->Tag = Link;
+    Item->SetTag(Link);
     Add(std::move(Item), false);
 }
 
@@ -206,7 +206,7 @@ void TKLDocumentBuilder::AddPageNumber(const UnicodeString& Shown, const TFontIn
     if (!ParagraphOpen()) StartParagraph(Font);
     auto Item =
         std::make_unique<TKLTextItemInfo>(TextStyle(Font), Shown.empty() ? UnicodeString(u"1") : Shown);
-    Item->Tag = KLPageNumberTag;
+    Item->SetTag(KLPageNumberTag);
     Add(std::move(Item), false);
 }
 

@@ -51,10 +51,11 @@ void DumpItem(const TCustomKLData& Data, int i, const std::string& Indent, std::
     Out += " style=" + std::to_string(I->StyleNo) + " para=" + std::to_string(I->ParaNo);
     Out += I->SameAsPrev ? " same" : (I->BR ? " br" : " start");
     if (I->PageBreakBefore) Out += " pagebreak";
-    if (!I->Name.empty()) Out += " name=" + Quote(I->Name);
-    if (!I->Tag.empty()) Out += " tag=" + Quote(I->Tag);
-    if (!I->Hint.empty()) Out += " hint=" + Quote(I->Hint);
-    if (I->Checkpoint) Out += " checkpoint=" + Quote(I->Checkpoint->Name) + "," + Quote(I->Checkpoint->Tag);
+    if (!I->GetName().empty()) Out += " name=" + Quote(I->GetName());
+    if (!I->GetTag().empty()) Out += " tag=" + Quote(I->GetTag());
+    if (!I->GetHint().empty()) Out += " hint=" + Quote(I->GetHint());
+    if (I->GetCheckpoint())
+        Out += " checkpoint=" + Quote(I->GetCheckpoint()->Name) + "," + Quote(I->GetCheckpoint()->Tag);
     if (I->IsText()) Out += " " + Quote(Data.GetItemTextW(i));
     TKLFExtraLines Extra;
     I->SaveKLFExtraProperties(Extra);

@@ -293,7 +293,7 @@ bool TCustomKalamosEdit::DeleteSelection() {
 
 bool TCustomKalamosEdit::InsertItem(const UnicodeString& Name, TKLItemPtr Item) {
     if (!Item || !CanChange()) return false;
-    Item->Name = Name;
+    Item->SetName(Name);
     TCustomKLData& D = GetCaretData();
     int si, so, ei, eo;
     GetSelectionBounds(si, so, ei, eo, true);

@@ -82,10 +82,10 @@ TKLItemPtr KLFReadItem(TCustomKLData* Owner, const TKLFLines& Lines, size_t& Pos
     Item->SameAsPrev = Flags & 1;
     Item->BR = (Flags & 2) && !(Flags & 1);
     Item->PageBreakBefore = (Flags & 4) && !(Flags & 1);
-    Item->Name = KLFDecodeToken(T[5]);
-    Item->Tag = KLFDecodeToken(T[6]);
-    Item->Hint = KLFDecodeToken(T[7]);
-    if (Flags & 8) Item->Checkpoint = TKLCheckpointData{KLFDecodeToken(T[8]), KLFDecodeToken(T[9])};
+    Item->SetName(KLFDecodeToken(T[5]));
+    Item->SetTag(KLFDecodeToken(T[6]));
+    Item->SetHint(KLFDecodeToken(T[7]));
+    if (Flags & 8) Item->SetCheckpoint(TKLCheckpointData{KLFDecodeToken(T[8]), KLFDecodeToken(T[9])});
     std::string Name, Value;
     for (std::string_view L : Extra) {
         KLFSplitExtraLine(L, Name, Value);

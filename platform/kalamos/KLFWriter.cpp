@@ -51,11 +51,12 @@ void KLFWriteItem(const TCustomKLItemInfo& Item, std::vector<std::string>& Lines
         for (const std::string& L : *Group)
             if (L.find_first_of("\r\n") != std::string::npos) KLFError("an item wrote a line break");
     int Flags = (Item.SameAsPrev ? 1 : 0) | (Item.BR ? 2 : 0) | (Item.PageBreakBefore ? 4 : 0) |
-                (Item.Checkpoint ? 8 : 0);
+                (Item.GetCheckpoint() ? 8 : 0);
     std::string Head = Num(Item.StyleNo) + " " + Num(int64_t(Extra.size())) + " " + Num(Item.ParaNo) + " " +
-                       Num(Flags) + " " + Num(int64_t(Payload.size())) + " " + Tok(Item.Name) + " " +
-                       Tok(Item.Tag) + " " + Tok(Item.Hint);
-    if (Item.Checkpoint) Head += " " + Tok(Item.Checkpoint->Name) + " " + Tok(Item.Checkpoint->Tag);
+                       Num(Flags) + " " + Num(int64_t(Payload.size())) + " " + Tok(Item.GetName()) + " " +
+                       Tok(Item.GetTag()) + " " + Tok(Item.GetHint());
+    if (Item.GetCheckpoint())
+        Head += " " + Tok(Item.GetCheckpoint()->Name) + " " + Tok(Item.GetCheckpoint()->Tag);
     Lines.push_back(std::move(Head));
     Lines.insert(Lines.end(), std::make_move_iterator(Extra.begin()), std::make_move_iterator(Extra.end()));
     Lines.insert(Lines.end(), std::make_move_iterator(Payload.begin()),

@@ -415,9 +415,9 @@ private:
                 }
                 LookAttribute("cl", FCells, CellLook(Base, *Cell, r < Head));
                 Backgrounds(T, r, c, *Cell);
-                if (!Cell->Hint.empty()) {
+                if (!Cell->GetHint().empty()) {
                     FOut += " title=\"";
-                    AppendHTMLText(FOut, Cell->Hint);
+                    AppendHTMLText(FOut, Cell->GetHint());
                     FOut += '"';
                 }
                 FOut += '>';
@@ -441,8 +441,9 @@ private:
         FImages.clear();
         FPositions.clear();
         FRepeats.clear();
-        if (!Cell.BackgroundImage.empty()) {
-            const UnicodeString Name = KLSaveHTMLPicture(D, Cell.BackgroundImage, Cell.BackgroundImageExt);
+        if (!Cell.GetBackgroundImage().empty()) {
+            const UnicodeString Name =
+                KLSaveHTMLPicture(D, Cell.GetBackgroundImage(), Cell.GetBackgroundImageExt());
             FImages = "url('" + UnicodeToUTF8(Name) + "')";
             FPositions = "center";
             FRepeats = "repeat";
@@ -465,11 +466,11 @@ private:
         if (I->SaveToHTML(FOut, D)) return;
         if (I->IsText()) {
             const TKLStyle* S = Data.GetKLStyle();
-            const bool Link = !I->Tag.empty() && S && I->StyleNo < S->TextStyles.Count() &&
+            const bool Link = !I->GetTag().empty() && S && I->StyleNo < S->TextStyles.Count() &&
                               S->TextStyles[I->StyleNo].IsHypertext;
             if (Link) {
                 FOut += "<a href=\"";
-                AppendHTMLText(FOut, I->Tag);
+                AppendHTMLText(FOut, I->GetTag());
                 FOut += "\">";
             }
             FOut += "<span class=\"ts";

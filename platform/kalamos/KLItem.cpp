@@ -25,12 +25,12 @@ bool TCustomKLItemInfo::SetExtraIntProperty(TKLExtraItemProperty, int) {
 }
 bool TCustomKLItemInfo::GetExtraStrProperty(TKLExtraItemStrProperty Prop, UnicodeString& Value) const {
     if (Prop != klesipHint) return false;
-    Value = Hint;
+    Value = GetHint();
     return true;
 }
 bool TCustomKLItemInfo::SetExtraStrProperty(TKLExtraItemStrProperty Prop, const UnicodeString& Value) {
     if (Prop != klesipHint) return false;
-    Hint = Value;
+    SetHint(Value);
     return true;
 }
 bool TCustomKLItemInfo::GetExtraIntPropertyEx(int Id, int& Value) const {
@@ -68,10 +68,7 @@ void TCustomKLItemInfo::AssignBase(const TCustomKLItemInfo& Source) {
     SameAsPrev = Source.SameAsPrev;
     BR = Source.BR;
     PageBreakBefore = Source.PageBreakBefore;
-    Name = Source.Name;
-    Tag = Source.Tag;
-    Hint = Source.Hint;
-    Checkpoint = Source.Checkpoint;
+    FExtras = Source.FExtras;
 }
 
 // Copies an item of a concrete kind; the copy belongs to Owner once inserted there.

@@ -18,6 +18,7 @@
 #include "graphics/KLColors.h"
 #include "graphics/KLGraphics.h"
 #include "rtl/KLPersistent.h"
+#include "rtl/KLSharedRecord.h"
 #include "rtl/KLUnicode.h"
 
 class TCustomKLData;
@@ -141,10 +142,23 @@ public:
     bool SameAsPrev = false;
     bool BR = false;
     bool PageBreakBefore = false;
-    UnicodeString Name;  // the name given when the item was added
-    UnicodeString Tag;   // application strings
-    UnicodeString Hint;
-    std::optional<TKLCheckpointData> Checkpoint;
+
+    // The strings few items carry: the name given when the item was added, the application's tag
+    // and hint, and the checkpoint (null when the item is none). An absent one answers empty;
+    // setting an empty string where there is none keeps the item without a record.
+    const UnicodeString& GetName() const { return FExtras.Read(&TExtras::Name); }
+    const UnicodeString& GetTag() const { return FExtras.Read(&TExtras::Tag); }
+    const UnicodeString& GetHint() const { return FExtras.Read(&TExtras::Hint); }
+    const TKLCheckpointData* GetCheckpoint() const {
+        const std::optional<TKLCheckpointData>& C = FExtras.Read(&TExtras::Checkpoint);
+        return C ? &*C : nullptr;
+    }
+    void SetName(const UnicodeString& Value) { FExtras.Write(&TExtras::Name, Value); }
+    void SetTag(const UnicodeString& Value) { FExtras.Write(&TExtras::Tag, Value); }
+    void SetHint(const UnicodeString& Value) { FExtras.Write(&TExtras::Hint, Value); }
+    void SetCheckpoint(std::optional<TKLCheckpointData> Value) {
+        FExtras.Write(&TExtras::Checkpoint, std::move(Value));
+    }
 
     bool IsText() const { return StyleNo >= 0; }
     bool IsParaStart() const { return !SameAsPrev && !BR; }
@@ -230,7 +244,12 @@ protected:
     void AssignBase(const TCustomKLItemInfo& Source);
 
 private:
+    struct TExtras {
+        UnicodeString Name, Tag, Hint;
+        std::optional<TKLCheckpointData> Checkpoint;
+    };
     TCustomKLData* FOwnerData = nullptr;
+    TKLSharedRecord<TExtras> FExtras;  // shared with the copies of the item until one changes
 };
 
 using TKLItemPtr = std::unique_ptr<TCustomKLItemInfo>;

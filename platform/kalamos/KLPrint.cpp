@@ -62,7 +62,7 @@ void TKLPrintLayout::PaintPagePart(const TCustomKLData& Part, int PageNo, int Y,
     Page.SetParentControl(Part.GetParentControl());
     for (int i = 0; i < Part.ItemCount(); ++i) {
         TCustomKLItemInfo* Item = Page.InsertItemAt(Page.ItemCount(), Part.GetItem(i)->CreateCopy(&Page));
-        if (Item->IsText() && Item->Tag == KLPageNumberTag)
+        if (Item->IsText() && Item->GetTag() == KLPageNumberTag)
             Page.SetItemTextW(i, UTF8ToUnicode(std::to_string(PageNo)));
     }
     TKLDocLayout Layout(Page, *FLayoutDevice);

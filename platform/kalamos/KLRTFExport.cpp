@@ -316,18 +316,18 @@ private:
             return;
         }
         const TKLStyle* S = Sheet();
-        if (I.IsText() && I.Tag == KLPageNumberTag) {
+        if (I.IsText() && I.GetTag() == KLPageNumberTag) {
             Out += "{\\field{\\*\\fldinst PAGE}{\\fldrslt {";
             if (S && I.StyleNo < S->TextStyles.Count()) Out += Font(S->TextStyles[I.StyleNo]);
             Out += " " + KLRTFEscape(Data.GetItemTextW(ItemNo)) + "}}}";
             return;
         }
         if (I.IsText()) {
-            bool Link = !I.Tag.empty() && S && I.StyleNo < S->TextStyles.Count() &&
+            bool Link = !I.GetTag().empty() && S && I.StyleNo < S->TextStyles.Count() &&
                         S->TextStyles[I.StyleNo].IsHypertext;
             if (Link) {
-                UnicodeString Target =
-                    I.Tag[0] == u'#' ? u"\\l \"" + I.Tag.substr(1) + u"\"" : u"\"" + I.Tag + u"\"";
+                UnicodeString Target = I.GetTag()[0] == u'#' ? u"\\l \"" + I.GetTag().substr(1) + u"\""
+                                                             : u"\"" + I.GetTag() + u"\"";
                 Out += "{\\field{\\*\\fldinst HYPERLINK " + KLRTFEscape(Target) + "}{\\fldrslt ";
             }
             Out += "{";

@@ -41,11 +41,9 @@ void TKLTableCellData::Changed() {
 void TKLTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool IncludeSize, int, int) {
     Color = Source.Color;
     Opacity = Source.Opacity;
-    Hint = Source.Hint;
     VAlign = Source.VAlign;
     VisibleBorders = Source.VisibleBorders;
-    BackgroundImage = Source.BackgroundImage;
-    BackgroundImageExt = Source.BackgroundImageExt;
+    FExtras = Source.FExtras;
     if (IncludeSize) {
         BestWidth = Source.BestWidth;
         BestHeight = Source.BestHeight;
@@ -55,12 +53,10 @@ void TKLTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool
 void TKLTableCellData::ResetProperties() {
     Color = clNone;
     Opacity = 100000;
-    Hint.clear();
     BestWidth = BestHeight = 0;
     VAlign = 0;
     VisibleBorders = klcbAll;
-    BackgroundImage.clear();
-    BackgroundImageExt.clear();
+    FExtras.Reset();
 }
 
 void TKLTableCellData::AssignContent(const TKLTableCellData& Source) {
@@ -72,7 +68,7 @@ void TKLTableCellData::AssignContent(const TKLTableCellData& Source) {
 KL_IMPLEMENT_CLASS(TKLTableCellData, TCustomKLData) {
     P.Prop("Color", &TKLTableCellData::Color).Default(clNone);
     P.Prop("Opacity", &TKLTableCellData::Opacity).Default(100000);
-    P.Prop("Hint", &TKLTableCellData::Hint);
+    P.Prop("Hint", &TKLTableCellData::GetHint, &TKLTableCellData::SetHint);
     P.Prop("BestWidth", &TKLTableCellData::BestWidth).Default(0);
     P.Prop("BestHeight", &TKLTableCellData::BestHeight).Default(0);
     P.Prop("VAlign", &TKLTableCellData::VAlign).Default(0);
@@ -95,9 +91,9 @@ bool TKLTableCellData::SetIntProperty(const std::string& Name, int Value) {
 void TKLTableCellData::SaveKLFProperties(TKLFExtraLines& Lines) const {
     std::string Props = KLFSavePublished(*this);
     if (!Props.empty()) Lines.push_back("props=" + Props);
-    if (!BackgroundImage.empty()) {
-        Lines.push_back("bgimage=" + KLFBinaryToHex(BackgroundImage));
-        Lines.push_back("bgext=" + KLFEncodeToken8(BackgroundImageExt));
+    if (!GetBackgroundImage().empty()) {
+        Lines.push_back("bgimage=" + KLFBinaryToHex(GetBackgroundImage()));
+        Lines.push_back("bgext=" + KLFEncodeToken8(GetBackgroundImageExt()));
     }
 }
 
@@ -105,9 +101,9 @@ bool TKLTableCellData::SetKLFProperty(const std::string& Name, const std::string
     if (Name == "props")
         KLFLoadPublished(*this, Value);
     else if (Name == "bgimage")
-        BackgroundImage = KLFHexToBinary(Value);
+        FExtras.Write(&TExtras::BackgroundImage, KLFHexToBinary(Value));
     else if (Name == "bgext")
-        BackgroundImageExt = KLFDecodeToken8(Value);
+        FExtras.Write(&TExtras::BackgroundImageExt, KLFDecodeToken8(Value));
     else
         return false;
     return true;
@@ -148,16 +144,23 @@ void TKLTableItemInfo::SetSize(int Rows, int Cols) {
     for (int r = 0; r < Rows; ++r) FRows.push_back(NewRow(-1));
 }
 
-std::unique_ptr<TKLTableItemInfo::TRow> TKLTableItemInfo::NewRow(int CopyRow) {
-    auto Row = std::make_unique<TRow>();
-    Row->Slots.resize(FColCount);
+TKLTableItemInfo::TRow TKLTableItemInfo::NewRow(int CopyRow) {
+    TRow Row = std::make_unique<TSlot[]>(FColCount);
     for (int c = 0; c < FColCount; ++c) {
-        Row->Slots[c].Cell = NewCell();
+        Row[c].Cell = NewCell();
         if (CopyRow >= 0)
             if (TKLTableCellData* Src = GetCells(CopyRow, c))
-                Row->Slots[c].Cell->AssignAttributesFrom(*Src, false, 1, 1);
+                Row[c].Cell->AssignAttributesFrom(*Src, false, 1, 1);
     }
     return Row;
+}
+
+TKLTableItemInfo::TRow TKLTableItemInfo::SplicedRow(TRow& Row, int Size, int Index, int Count) {
+    TRow New = std::make_unique<TSlot[]>(Size + Count);
+    for (int c = 0; c < Index; ++c) New[c] = std::move(Row[c]);
+    const int From = Index + std::max(0, -Count), To = Index + std::max(0, Count);
+    for (int c = From; c < Size; ++c) New[To + c - From] = std::move(Row[c]);
+    return New;
 }
 
 TKLTableCellData* TKLTableItemInfo::GetCells(int Row, int Col) const {
@@ -229,16 +232,14 @@ void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIn
     if (ByCols) {
         int W = CopyIndex >= 0 ? ColWidths[CopyIndex] : 0;
         ColWidths.insert(ColWidths.begin() + Index, Count, W);
-        FColCount += Count;
         for (auto& Row : FRows) {
-            std::vector<TSlot> New(Count);
-            for (auto& S : New) S.Cell = NewCell();
-            Row->Slots.insert(Row->Slots.begin() + Index, std::make_move_iterator(New.begin()),
-                              std::make_move_iterator(New.end()));
+            Row = SplicedRow(Row, FColCount, Index, Count);
+            for (int c = Index; c < Index + Count; ++c) Row[c].Cell = NewCell();
         }
+        FColCount += Count;
     } else {
         int H = CopyIndex >= 0 ? RowHeights[CopyIndex] : 0;
-        std::vector<std::unique_ptr<TRow>> New;
+        std::vector<TRow> New;
         New.reserve(Count);
         for (int i = 0; i < Count; ++i) New.push_back(NewRow(CopyIndex));
         FRows.insert(FRows.begin() + Index, std::make_move_iterator(New.begin()),
@@ -291,7 +292,7 @@ void TKLTableItemInfo::DeleteLines(bool ByCols, int Index, int Count) {
         }
     }
     if (ByCols) {
-        for (auto& Row : FRows) Row->Slots.erase(Row->Slots.begin() + Index, Row->Slots.begin() + End);
+        for (auto& Row : FRows) Row = SplicedRow(Row, FColCount, Index, -Count);
         ColWidths.erase(ColWidths.begin() + Index, ColWidths.begin() + End);
         FColCount -= Count;
     } else {
@@ -777,9 +778,8 @@ void TKLTableItemInfo::LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& C
     RowHeights = std::move(Heights);
     ColWidths = std::move(Widths);
     for (int r = 0; r < Rows; ++r) {
-        auto Row = std::make_unique<TRow>();
-        Row->Slots.resize(Cols);
-        for (int c = 0; c < Cols; ++c) Row->Slots[c].Cell = std::move(Cells[size_t(r) * Cols + c]);
+        TRow Row = std::make_unique<TSlot[]>(Cols);
+        for (int c = 0; c < Cols; ++c) Row[c].Cell = std::move(Cells[size_t(r) * Cols + c]);
         FRows.push_back(std::move(Row));
     }
     for (int r = 0; r < Rows; ++r)
@@ -888,11 +888,10 @@ void TKLTableItemInfo::AssignTable(const TKLTableItemInfo& Source) {
     RowHeights = Source.RowHeights;
     ColWidths = Source.ColWidths;
     for (int r = 0; r < Source.GetRowCount(); ++r) {
-        auto Row = std::make_unique<TRow>();
-        Row->Slots.resize(FColCount);
+        TRow Row = std::make_unique<TSlot[]>(FColCount);
         for (int c = 0; c < FColCount; ++c) {
             const TSlot& S = Source.SlotAt(r, c);
-            TSlot& D = Row->Slots[c];
+            TSlot& D = Row[c];
             D.MainDR = S.MainDR;
             D.MainDC = S.MainDC;
             if (!S.Cell) continue;
@@ -922,8 +921,8 @@ void TKLTableItemInfo::SetOwnerData(TCustomKLData* Data) {
 
 void TKLTableItemInfo::GetSubDocuments(std::vector<TCustomKLData*>& Docs) const {
     for (const auto& Row : FRows)
-        for (const auto& S : Row->Slots)
-            if (S.Cell) Docs.push_back(S.Cell.get());
+        for (int c = 0; c < FColCount; ++c)
+            if (Row[c].Cell) Docs.push_back(Row[c].Cell.get());
 }
 
 UnicodeString TKLTableItemInfo::GetAsText() const {

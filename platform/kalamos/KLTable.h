@@ -13,6 +13,7 @@
 
 #include "KLData.h"
 #include "graphics/KLGraphics.h"
+#include "rtl/KLSharedRecord.h"
 
 // Kinds of AfterLoadingEx.
 constexpr int klalGenerated = 3;  // rows pasted by a report's generation
@@ -91,13 +92,20 @@ public:
     int ColSpan() const { return FColSpan; }
     TColor Color = clNone;
     TKLOpacity Opacity = 100000;
-    UnicodeString Hint;  // the cell's text attribute for applications
     int BestWidth = 0, BestHeight = 0;
     int VAlign = 0;
     unsigned VisibleBorders = klcbAll;  // TKLCellBorderSide bits
+
+    // The cell's text attribute for applications.
+    const UnicodeString& GetHint() const { return FExtras.Read(&TExtras::Hint); }
+    void SetHint(const UnicodeString& Value) { FExtras.Write(&TExtras::Hint, Value); }
     // The cell's own background picture (the file bytes and their extension), empty for none.
-    std::string BackgroundImage;
-    std::string BackgroundImageExt;
+    const std::string& GetBackgroundImage() const { return FExtras.Read(&TExtras::BackgroundImage); }
+    const std::string& GetBackgroundImageExt() const { return FExtras.Read(&TExtras::BackgroundImageExt); }
+    void SetBackgroundImage(const std::string& Data, const std::string& Ext) {
+        FExtras.Write(&TExtras::BackgroundImage, Data);
+        FExtras.Write(&TExtras::BackgroundImageExt, Ext);
+    }
 
     void SetColor(TColor Value) { Color = Value; }
     void SetOpacity(TKLOpacity Value) { Opacity = Value; }
@@ -130,8 +138,14 @@ public:
 
 private:
     friend class TKLTableItemInfo;
+    // The attributes few cells have; copies of a cell share them until one changes.
+    struct TExtras {
+        UnicodeString Hint;
+        std::string BackgroundImage, BackgroundImageExt;
+    };
     TKLTableItemInfo* FTable;
     int FRowSpan = 1, FColSpan = 1;
+    TKLSharedRecord<TExtras> FExtras;
 };
 
 using TKLCellPtr = std::unique_ptr<TKLTableCellData>;
@@ -356,10 +370,9 @@ private:
         TKLCellPtr Cell;             // null where covered
         int MainDR = 0, MainDC = 0;  // offset back to the main cell when covered
     };
-    struct TRow {
-        std::vector<TSlot> Slots;
-    };
-    std::vector<std::unique_ptr<TRow>> FRows;
+    // A row's slots, one per column (FColCount of them).
+    using TRow = std::unique_ptr<TSlot[]>;
+    std::vector<TRow> FRows;
     int FColCount = 0;
     int FSelRow = -1, FSelCol = -1, FSelRowOffs = 0, FSelColOffs = 0;
     int FEditRow = -1, FEditCol = -1;
@@ -371,9 +384,12 @@ private:
     struct TMerge {
         int Row, Col, RowSpan, ColSpan;
     };
-    TSlot& SlotAt(int Row, int Col) const { return FRows[Row]->Slots[Col]; }
+    TSlot& SlotAt(int Row, int Col) const { return FRows[Row][Col]; }
     TKLCellPtr NewCell();
-    std::unique_ptr<TRow> NewRow(int CopyRow);
+    TRow NewRow(int CopyRow);
+    // Row, of Size slots, with Count empty slots inserted at Index (Count > 0) or -Count slots removed
+    // from Index (Count < 0).
+    static TRow SplicedRow(TRow& Row, int Size, int Index, int Count);
     // Marks the region of the main cell at (Row, Col) with its spans, from (FromRow, FromCol) on.
     void StampMerge(int Row, int Col, int FromRow, int FromCol);
     // Rows (ByCols false) or columns (true): the shared logic of insertion and deletion.

@@ -59,8 +59,8 @@ void KLBeforeInsertInTextItem(TCustomKLData& Data, int ItemNo, int Pos, TKLInser
         auto Tail = std::make_unique<TKLTextItemInfo>(T->StyleNo, KLCutTextAt(T->Text, size_t(Pos - 1)));
         Tail->ParaNo = T->ParaNo;
         Tail->SameAsPrev = true;
-        Tail->Tag = T->Tag;
-        Tail->Hint = T->Hint;
+        Tail->SetTag(T->GetTag());
+        Tail->SetHint(T->GetHint());
         State.TailItem = static_cast<TKLTextItemInfo*>(Data.InsertItemAt(ItemNo + 1, std::move(Tail)));
         State.CountBefore = Data.ItemCount();
         State.WasSplit = true;

@@ -157,8 +157,8 @@ TEST_F(KLCliExample, ProductPricesAndStockKeepTheirVisualizerValues) {
     auto Cell = [&](int Row, int Col) {
         return dynamic_cast<TKLReportTableCellData*>(Table->GetCells(Row, Col));
     };
-    EXPECT_DOUBLE_EQ(Cell(1, 3)->Value.ToDouble(), 6.43);
-    EXPECT_EQ(Cell(1, 4)->Value.ToInt32(), 218);
+    EXPECT_DOUBLE_EQ(Cell(1, 3)->GetValue().ToDouble(), 6.43);
+    EXPECT_EQ(Cell(1, 4)->GetValue().ToInt32(), 218);
     EXPECT_EQ(Cell(30, 3)->GetVisualizer(), Bar);
     EXPECT_EQ(Cell(30, 4)->GetVisualizer(), Signal);
 
@@ -169,7 +169,7 @@ TEST_F(KLCliExample, ProductPricesAndStockKeepTheirVisualizerValues) {
         for (int Col : {3, 4}) {
             const TRect Box((Col - 3) * (W + 4), (Row - 1) * H, (Col - 3) * (W + 4) + W, Row * H);
             Cell(Row, Col)->GetVisualizer()->DisplayValue(Picture.Canvas(), Box, TSize(W, H),
-                                                          Cell(Row, Col)->Value, &Style, false, false,
+                                                          Cell(Row, Col)->GetValue(), &Style, false, false,
                                                           nullptr, 96, klrdmValue, true);
         }
     EXPECT_NE(Picture.GetPixel(5, 9), clWhite);  // a bar in the first row

@@ -298,8 +298,8 @@ TEST_F(TCrossTab, EmptyCellsTakePartInVisualizerAndColourScaleRangesAsZero) {
     Table->BackgroundVisualizers().Add(std::move(Owned));
     Table->GetReportCells(1, 1)->VisualizerId = Bar.GetId();
     ASSERT_TRUE(Run()) << ErrorsText(Rec);
-    EXPECT_EQ(VarToUStr(Table->GetReportCells(1, 1)->Value), u"5");
-    EXPECT_EQ(VarToUStr(Table->GetReportCells(2, 1)->Value), u"0");
+    EXPECT_EQ(VarToUStr(Table->GetReportCells(1, 1)->GetValue()), u"5");
+    EXPECT_EQ(VarToUStr(Table->GetReportCells(2, 1)->GetValue()), u"0");
     EXPECT_EQ(VarToUStr(Bar.MinValue), u"0");
     EXPECT_EQ(Dump(), "|A|B\nAnn|5|\nBob||10\n");
     EXPECT_EQ(VarToUStr(Scale.MinValue), u"0");

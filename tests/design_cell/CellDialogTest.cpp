@@ -64,8 +64,8 @@ TEST(CellDialog, AFailingProviderHidesThePickerAndTheCellIsStillShown) {
         void GetTableList(TStrings&) override { throw EKalamosError(u"no connection"); }
     } Provider;
     TCellTestEditor E;
-    E.Cell(0, 1).DataQuery = u"Orders";
-    E.Cell(0, 1).Name = u"o";
+    E.Cell(0, 1).SetDataQuery(u"Orders");
+    E.Cell(0, 1).SetName(u"o");
     E.Table->EditCell(0, 1);
     auto Form = MakeDialog();
     ASSERT_TRUE(Form->Init(&E.Editor, E.Table, &Provider, nullptr));
@@ -81,7 +81,7 @@ TEST(CellDialog, AFailingProviderHidesThePickerAndTheCellIsStillShown) {
 TEST(CellDialog, WhatTheUserDoesIsAppliedAsOneUndoStep) {
     TCellTestProvider Provider;
     TCellTestEditor E;
-    E.Cell(1, 1).DataQuery = u"select ";
+    E.Cell(1, 1).SetDataQuery(u"select ");
     E.Table->EditCell(1, 1);
     E.Editor.ClearUndo();
     auto Form = MakeDialog();

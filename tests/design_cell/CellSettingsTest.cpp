@@ -51,12 +51,12 @@ struct TCellFixture {
     TCellTestEditor E;
     TKLReportCellSettings S;
     TCellFixture() {
-        E.Cell(0, 0).DataQuery = u"A";
-        E.Cell(0, 0).Name = u"a";
-        E.Cell(1, 0).DataQuery = u"B";
-        E.Cell(1, 0).Name = u"b";
-        E.Cell(2, 2).DataQuery = u"keep";
-        E.Cell(2, 2).Name = u"k";
+        E.Cell(0, 0).SetDataQuery(u"A");
+        E.Cell(0, 0).SetName(u"a");
+        E.Cell(1, 0).SetDataQuery(u"B");
+        E.Cell(1, 0).SetName(u"b");
+        E.Cell(2, 2).SetDataQuery(u"keep");
+        E.Cell(2, 2).SetName(u"k");
         E.Table->Select(0, 0, 1, 0);
     }
     // Gives the table scales (or diagrams) and lets each listed cell use item Index.

@@ -26,7 +26,7 @@ struct TCellTestEditor {
 // "query|name|diagram index|scale index" of one cell; the indexes are those of the items the cell's
 // ids name in the table (-1: none).
 inline std::string CellDump(const TKLReportTableCellData& C) {
-    return UnicodeToUTF8(C.DataQuery) + "|" + UnicodeToUTF8(C.Name) + "|" +
+    return UnicodeToUTF8(C.GetDataQuery()) + "|" + UnicodeToUTF8(C.GetName()) + "|" +
            std::to_string(C.GetVisualizerIndex()) + "|" + std::to_string(C.GetColorChangerIndex());
 }
 

@@ -108,7 +108,7 @@ TEST(DesignerCellScenario, TheStockColumnGetsABarAndAColourScaleThatThePreviewSh
     int Rows = 0;
     for (int R = Row; R < Generated->GetRowCount(); ++R) {
         const TKLReportTableCellData* Cell = Generated->GetReportCells(R, Col);
-        if (!Cell || VarIsClear(Cell->Value) || VarIsNull(Cell->Value)) continue;
+        if (!Cell || VarIsClear(Cell->GetValue()) || VarIsNull(Cell->GetValue())) continue;
         ++Rows;
         EXPECT_EQ(Cell->GetVisualizerIndex(), Bar);
         EXPECT_NE(Cell->Color, clNone);

@@ -104,11 +104,11 @@ struct TTemplate {
         Notes->Name = u"Notes";
         Notes->RowCount = 1;  // no data query: not valid
         Outer->MergeCells(3, 0, 2, 2, false);
-        Outer->GetReportCells(3, 0)->DataQuery = u"merged {x}";
-        Outer->GetReportCells(1, 2)->DataQuery = u"cell";
+        Outer->GetReportCells(3, 0)->SetDataQuery(u"merged {x}");
+        Outer->GetReportCells(1, 2)->SetDataQuery(u"cell");
         auto InnerTable = std::make_unique<TKLReportTableItemInfo>(1, 1, Outer->GetCells(0, 0));
         Inner = InnerTable.get();
-        Inner->GetReportCells(0, 0)->DataQuery = u"inner";
+        Inner->GetReportCells(0, 0)->SetDataQuery(u"inner");
         Outer->GetCells(0, 0)->Clear();
         Outer->GetCells(0, 0)->AddItem(u"", std::move(InnerTable));
         Doc.AddItem(u"", std::move(Table));

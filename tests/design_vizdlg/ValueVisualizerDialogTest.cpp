@@ -286,7 +286,7 @@ TEST(DiagramDialog, NegativeSamplesAndTheRangePageNeverReachThePreview) {
     auto F = MakeDialog();
     ASSERT_TRUE(F->Init(V, nullptr, *T.Table, T.Cell(), nullptr));
     TKLReportTableItemInfo& P = *F->PreviewTable();
-    auto Value = [&](int Row) { return P.GetReportCells(Row, 0)->Value.ToDouble(); };
+    auto Value = [&](int Row) { return P.GetReportCells(Row, 0)->GetValue().ToDouble(); };
     EXPECT_EQ(Value(0), 0);
     EXPECT_EQ(Value(9), 100);
     EXPECT_EQ(F->WorkingCopy()->MinValue.ToDouble(), 0);

@@ -66,8 +66,9 @@ void DumpTable(const TKLTableItemInfo& T, const std::string& Indent, std::string
             Out += Indent + " " + std::to_string(R) + "," + std::to_string(C);
             if (Cell->RowSpan() > 1 || Cell->ColSpan() > 1)
                 Out += " " + std::to_string(Cell->RowSpan()) + "x" + std::to_string(Cell->ColSpan());
-            if (auto* RC = dynamic_cast<const TKLReportTableCellData*>(Cell); RC && !RC->DataQuery.empty())
-                Out += " query=" + Text(RC->DataQuery) + " name=" + Text(RC->Name);
+            if (auto* RC = dynamic_cast<const TKLReportTableCellData*>(Cell);
+                RC && !RC->GetDataQuery().empty())
+                Out += " query=" + Text(RC->GetDataQuery()) + " name=" + Text(RC->GetName());
             Out += ": " + Paragraphs(*Cell) + "\n";
             for (int I = 0; I < Cell->ItemCount(); ++I)
                 if (auto* Inner = dynamic_cast<const TKLTableItemInfo*>(Cell->GetItem(I)))

@@ -140,9 +140,9 @@ TEST(FieldCommands, ACommandDeletingTheFirstItemOfACell) {
 TEST(FieldCommands, InAStringTheyStayAndAreReported) {
     TFieldsRun R;
     R.Doc.Para({u"x"});
-    R.Doc.Data.GetItem(0)->Hint = u"a{$if 1=1}b";
+    R.Doc.Data.GetItem(0)->SetHint(u"a{$if 1=1}b");
     EXPECT_TRUE(R.Run());
-    EXPECT_EQ(R.Doc.Data.GetItem(0)->Hint, u"a{$if 1=1}b");
+    EXPECT_EQ(R.Doc.Data.GetItem(0)->GetHint(), u"a{$if 1=1}b");
     EXPECT_EQ(R.Codes(), "24");
 }
 

@@ -60,9 +60,9 @@ TEST(FieldKinds, StreamsInAStringAreTextOrNothing) {
     TFieldsRun R;
     R.RootQuery(u"R", StreamRecord());
     R.Doc.Para({u"x"});
-    R.Doc.Data.GetItem(0)->Hint = u"[{Png}][{TextBlob}][{F}]";
+    R.Doc.Data.GetItem(0)->SetHint(u"[{Png}][{TextBlob}][{F}]");
     EXPECT_TRUE(R.Run());
-    EXPECT_EQ(R.Doc.Data.GetItem(0)->Hint, u"[][hello][2.5]");
+    EXPECT_EQ(R.Doc.Data.GetItem(0)->GetHint(), u"[][hello][2.5]");
     EXPECT_EQ(R.Codes(), "");
 }
 
@@ -126,11 +126,11 @@ TEST(FieldKinds, VariablesTextsAndObjects) {
     R.Generator.Variables().AddObject(u"pic=", new TBitmap(4, 4));
     R.Generator.Variables().AddObject(u"list=", new TStringList);
     R.Doc.Para({u"<{%n int}>"}).Para({u"<{%n \"000-0000;0;_\"}>"}).Para({u"<{%pic OBJECT}>"});
-    R.Doc.Data.GetItem(0)->Hint = u"{%list object}";
+    R.Doc.Data.GetItem(0)->SetHint(u"{%list object}");
     EXPECT_TRUE(R.Run());
     // A type word other than "object" leaves the text as it is; a format is an edit mask.
     EXPECT_EQ(Shape(R.Doc.Data), "<5551234>|<555-1234>|<+▣+>");
-    EXPECT_EQ(R.Doc.Data.GetItem(0)->Hint, u"Invalid value in variable \"{list}\"");
+    EXPECT_EQ(R.Doc.Data.GetItem(0)->GetHint(), u"Invalid value in variable \"{list}\"");
     EXPECT_EQ(R.Codes(), "8");
 }
 

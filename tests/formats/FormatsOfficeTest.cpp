@@ -412,7 +412,7 @@ std::string PartText(const TCustomKLData* Part) {
     if (!Part) return "<none>";
     std::string S;
     for (int i = 0; i < Part->ItemCount(); ++i)
-        S += Part->GetItem(i)->Tag == KLPageNumberTag ? "#" : UnicodeToUTF8(Part->GetItemTextW(i));
+        S += Part->GetItem(i)->GetTag() == KLPageNumberTag ? "#" : UnicodeToUTF8(Part->GetItemTextW(i));
     return S;
 }
 

@@ -39,9 +39,9 @@ void Describe(const TCustomKLData& D, std::string& Out, const std::string& Inden
             if (F != LastFont) Out += "(" + F + ")";
             LastFont = F;
             Out += UnicodeToUTF8(D.GetItemTextW(i));
-            if (!I->Tag.empty() && S && I->StyleNo < S->TextStyles.Count() &&
+            if (!I->GetTag().empty() && S && I->StyleNo < S->TextStyles.Count() &&
                 S->TextStyles[I->StyleNo].IsHypertext)
-                Out += "->" + UnicodeToUTF8(I->Tag) + " ", LastFont.clear();
+                Out += "->" + UnicodeToUTF8(I->GetTag()) + " ", LastFont.clear();
             continue;
         }
         LastFont.clear();

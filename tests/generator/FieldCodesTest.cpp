@@ -77,9 +77,9 @@ TEST_F(FieldCodes, CodesAreFoundInEveryPlaceOfTheDocument) {
     TCustomKLData& Data = Doc.GetKLData();
     FillDoc(Doc, {u"text {a}"});
     TCustomKLItemInfo* Item = Data.GetItem(0);
-    Item->Tag = u"tag {b}";
-    Item->Hint = u"{c}";
-    Item->Checkpoint = TKLCheckpointData{u"cp {d}", u"{e}"};
+    Item->SetTag(u"tag {b}");
+    Item->SetHint(u"{c}");
+    Item->SetCheckpoint(TKLCheckpointData{u"cp {d}", u"{e}"});
     auto Table = std::make_unique<TKLTableItemInfo>(1, 2, &Data);
     TKLTableItemInfo* T = Table.get();
     for (int Col = 0; Col < 2; ++Col) {
@@ -109,10 +109,10 @@ TEST_F(FieldCodes, CodesAreFoundInEveryPlaceOfTheDocument) {
     };
     ASSERT_TRUE(Gen.Execute(Doc, false));
     EXPECT_EQ(Data.GetItemTextW(0), u"text <a>");
-    EXPECT_EQ(Item->Tag, u"tag <b>");
-    EXPECT_EQ(Item->Hint, u"<c>");
-    EXPECT_EQ(Item->Checkpoint->Name, u"cp <d>");
-    EXPECT_EQ(Item->Checkpoint->Tag, u"<e>");
+    EXPECT_EQ(Item->GetTag(), u"tag <b>");
+    EXPECT_EQ(Item->GetHint(), u"<c>");
+    EXPECT_EQ(Item->GetCheckpoint()->Name, u"cp <d>");
+    EXPECT_EQ(Item->GetCheckpoint()->Tag, u"<e>");
     EXPECT_EQ(T->GetCells(0, 0)->GetAllText(), u"<g>");
     EXPECT_EQ(T->GetCells(0, 1)->GetAllText(), u"<f>\r\n<g>");
     EXPECT_EQ(CellsSeen, (std::vector<TKLTableCellData*>{T->GetCells(0, 0), T->GetCells(0, 1)}));

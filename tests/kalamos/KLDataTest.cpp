@@ -94,6 +94,39 @@ TEST(KLData, InvariantCheckNamesTheFault) {
     EXPECT_NE(F.Data.CheckInvariants().find("full-line"), std::string::npos);
 }
 
+// A data keeps a single item in place and moves to a list of its own from the second item on:
+// every way in and out must keep the order and the invariants.
+TEST(KLData, ItemsStayInOrderAsTheDataGrowsAndShrinks) {
+    TTestDoc T;
+    TCustomKLData& D = *T.Table(1, 1)->GetCells(0, 0);
+    D.Clear();
+    D.AddNL(u"b", 0, 0);
+    EXPECT_EQ(Shape(D), "b");
+    D.InsertItemAt(0, std::make_unique<TKLTextItemInfo>(0, u"a"));  // before the only item
+    D.GetItem(1)->SameAsPrev = true;
+    EXPECT_EQ(Shape(D), "a+b");
+    TKLItemPtr B = D.ExtractItem(1);
+    EXPECT_EQ(Shape(D), "a");
+    EXPECT_EQ(B->GetOwnerData(), nullptr);
+    D.DeleteItems(0, 1);
+    EXPECT_EQ(D.ItemCount(), 0);
+    std::vector<TKLItemPtr> Two;
+    Two.push_back(std::make_unique<TKLTextItemInfo>(0, u"x"));
+    Two.push_back(std::move(B));
+    D.InsertItemsAt(0, std::move(Two));
+    EXPECT_EQ(Shape(D), "x+b");
+    TKLItemPtr X = D.ExtractItem(0);
+    X->SameAsPrev = true;
+    D.InsertItemAt(1, std::move(X));
+    D.GetItem(0)->SameAsPrev = false;
+    EXPECT_EQ(Shape(D), "b+x");
+    EXPECT_EQ(D.GetAllText(), u"bx");
+    EXPECT_EQ(D.CheckInvariants(), "");
+    D.Clear();
+    D.AddNL(u"c", 0, 0);
+    EXPECT_EQ(Shape(D), "c");
+}
+
 TEST(KLData, RootLinksOfCells) {
     TTestDoc T;
     TKLTableItemInfo* Table = T.Table(1, 1);

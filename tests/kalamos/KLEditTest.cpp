@@ -139,7 +139,7 @@ TEST(KLEdit, InsertItemReplacesTheSelectionAndPutsTheCaretAfterIt) {
     ASSERT_TRUE(E.GetCurrentTableCell(Table, ItemNo, Row, Col));
     EXPECT_EQ(std::vector<int>({ItemNo, Row, Col}), std::vector<int>({5, 1, 1}));
     E.SetSelectionBounds(0, 1, 0, 1);
-    EXPECT_EQ(E.GetCurrentItem()->Name, u"tab");
+    EXPECT_EQ(E.GetCurrentItem()->GetName(), u"tab");
     EXPECT_FALSE(E.SelectionExists());
     EXPECT_EQ(E.ChangeCount, 1);
     EXPECT_TRUE(E.Modified);

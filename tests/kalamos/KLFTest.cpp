@@ -80,10 +80,10 @@ protected:
         T.Style.ListStyles.push_back(List);
         T.Para({u"Plain ", u"red % = -dash \u00e9\u4e2d\U0001F600"});
         T.Data.GetItem(1)->StyleNo = 1;
-        T.Data.GetItem(0)->Tag = u"tag {Field}";
-        T.Data.GetItem(0)->Hint = u"a hint";
-        T.Data.GetItem(0)->Name = u"first";
-        T.Data.GetItem(1)->Checkpoint = TKLCheckpointData{u"cp", u"cp tag"};
+        T.Data.GetItem(0)->SetTag(u"tag {Field}");
+        T.Data.GetItem(0)->SetHint(u"a hint");
+        T.Data.GetItem(0)->SetName(u"first");
+        T.Data.GetItem(1)->SetCheckpoint(TKLCheckpointData{u"cp", u"cp tag"});
         auto Tab = std::make_unique<TKLTabItemInfo>(1);
         Tab->SameAsPrev = true;
         T.Data.InsertItemAt(2, std::move(Tab));
@@ -105,9 +105,8 @@ protected:
         Table->MergeCells(0, 0, 2, 2, false);
         Table->GetCells(2, 2)->Color = clLime;
         Table->GetCells(2, 2)->Opacity = 50000;
-        Table->GetCells(2, 2)->Hint = u"cell hint";
-        Table->GetCells(2, 2)->BackgroundImage = std::string("\0img", 4);
-        Table->GetCells(2, 2)->BackgroundImageExt = "png";
+        Table->GetCells(2, 2)->SetHint(u"cell hint");
+        Table->GetCells(2, 2)->SetBackgroundImage(std::string("\0img", 4), "png");
         Table->RowHeights[1] = 20;
         Table->ColWidths[2] = 90;
         Table->HeadingRowCount = 1;
@@ -146,7 +145,7 @@ TEST_F(KLF, EveryItemKindRoundTripsByteIdentical) {
     auto* Table = dynamic_cast<TKLTableItemInfo*>(B.Data.GetItem(8));
     ASSERT_NE(Table, nullptr);
     EXPECT_EQ(Table->GetCells(0, 0)->RowSpan(), 2);
-    EXPECT_EQ(Table->GetCells(2, 2)->BackgroundImage, std::string("\0img", 4));
+    EXPECT_EQ(Table->GetCells(2, 2)->GetBackgroundImage(), std::string("\0img", 4));
     auto* Inner = dynamic_cast<TKLTableItemInfo*>(Table->GetCells(2, 0)->GetItem(1));
     ASSERT_NE(Inner, nullptr);
     EXPECT_EQ(Inner->GetCells(0, 1)->GetItemTextW(0), u"inner");

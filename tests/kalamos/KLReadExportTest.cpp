@@ -151,7 +151,7 @@ TEST(KLHTML, TextIsEscapedEverywhere) {
     TTestDoc T;
     T.Para({u"<script>alert('x')</script> & more"});
     TKLTableItemInfo* Table = T.Table(1, 2);
-    Table->GetCells(0, 0)->Hint = u"\"quoted\"";
+    Table->GetCells(0, 0)->SetHint(u"\"quoted\"");
     auto Pic = std::make_unique<TKLGraphicItemInfo>();
     Pic->Alt = u"a \"b\" <c>";
     Pic->Extension = "../../png";
@@ -195,8 +195,7 @@ TEST(KLHTML, ItemsAndTablesAddTheirOwnOutputAndPicturesBecomeFiles) {
     auto Table = std::make_unique<TMarkedTable>(2, 2, &T.Data);
     Table->MergeCells(1, 0, 2, 1);
     Table->GetCells(0, 0)->Color = clRed;
-    Table->GetCells(0, 1)->BackgroundImage = "BGDATA";
-    Table->GetCells(0, 1)->BackgroundImageExt = "jpg";
+    Table->GetCells(0, 1)->SetBackgroundImage("BGDATA", "jpg");
     T.Data.InsertItemAt(1, std::move(Table));
     auto Pic = std::make_unique<TKLGraphicItemInfo>();
     Pic->Data = "PNGDATA";

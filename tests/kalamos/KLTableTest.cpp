@@ -150,7 +150,7 @@ TEST(KLTable, BlocksKeepMergesAndAttributesWhenPasted) {
     TKLTableItemInfo* T = D.Table(3, 3);
     T->MergeCells(0, 0, 2, 1, false);  // row 0: (0,0)-(0,1)
     T->GetCells(0, 2)->Color = clBlue;
-    T->GetCells(0, 2)->Hint = u"h";
+    T->GetCells(0, 2)->SetHint(u"h");
     T->RowHeights[0] = 33;
     std::string Rows = T->SaveRowsToString(0, 1);
     T->InsertRows(3, 1);
@@ -158,7 +158,7 @@ TEST(KLTable, BlocksKeepMergesAndAttributesWhenPasted) {
     EXPECT_EQ(MainOf(*T, 3, 1), "3,0:1x2");
     EXPECT_EQ(T->GetCells(3, 0)->GetAllText(), u"00");
     EXPECT_EQ(T->GetCells(3, 2)->Color, clBlue);
-    EXPECT_EQ(T->GetCells(3, 2)->Hint, u"h");
+    EXPECT_EQ(T->GetCells(3, 2)->GetHint(), u"h");
     EXPECT_EQ(T->RowHeights[3], 33);
 
     // A rectangle pasted over a merged cell dissolves it and recreates the block's layout.
@@ -214,7 +214,7 @@ TEST(KLTable, CopiedBlockPastesLikeTheReadOne) {
     T->MergeCells(1, 2, 2, 2, false);  // reaching out of some of them
     T->MergeCells(2, 0, 1, 2, false);  // reaching into some from above
     T->GetCells(0, 2)->Color = clBlue;
-    T->GetCells(0, 2)->Hint = u"h";
+    T->GetCells(0, 2)->SetHint(u"h");
     T->GetCells(0, 3)->VAlign = 2;
     T->RowHeights = {10, 20, 30, 40};
     struct TRect4 {

@@ -22,7 +22,7 @@ TEST(KLReportTableCell, DefaultsLookupsAndCopies) {
     EXPECT_EQ(C->VisualizerId, -1);
     EXPECT_EQ(C->ColorChangerId, -1);
     EXPECT_EQ(C->HighlightColor, 0x41C589);
-    EXPECT_TRUE(VarIsEmpty(C->Value));
+    EXPECT_TRUE(VarIsEmpty(C->GetValue()));
     EXPECT_FALSE(C->HasExtraBackground());
     EXPECT_EQ(C->GetReportTable(), T.Table.get());
 
@@ -41,9 +41,9 @@ TEST(KLReportTableCell, DefaultsLookupsAndCopies) {
     EXPECT_EQ(C->GetVisualizer(), nullptr);
 
     // Attributes from a plain cell leave the report settings; from a report cell they are copied, not Value.
-    C->DataQuery = u"q";
-    C->Name = u"n";
-    C->Value = 12;
+    C->SetDataQuery(u"q");
+    C->SetName(u"n");
+    C->SetValue(12);
     C->SetColorValue(3);
     TKLTableItemInfo Plain(1, 1, &T.Data);
     Plain.GetCells(0, 0)->Color = clRed;
@@ -52,10 +52,10 @@ TEST(KLReportTableCell, DefaultsLookupsAndCopies) {
     EXPECT_EQ(D->Color, clRed);
     EXPECT_EQ(D->ColorChangerId, -1);
     D->AssignAttributesFrom(*C, false, 1, 1);
-    EXPECT_EQ(D->DataQuery, u"q");
-    EXPECT_EQ(D->Name, u"n");
+    EXPECT_EQ(D->GetDataQuery(), u"q");
+    EXPECT_EQ(D->GetName(), u"n");
     EXPECT_EQ(D->ColorChangerId, S->Id());
-    EXPECT_TRUE(VarIsEmpty(D->Value));
+    EXPECT_TRUE(VarIsEmpty(D->GetValue()));
     EXPECT_TRUE(VarIsEmpty(D->ColorValue()));
 
     C->HighlightColor = 1;
@@ -63,9 +63,9 @@ TEST(KLReportTableCell, DefaultsLookupsAndCopies) {
     EXPECT_EQ(C->VisualizerId, -1);
     EXPECT_EQ(C->ColorChangerId, -1);
     EXPECT_EQ(C->HighlightColor, 0x41C589);
-    EXPECT_EQ(C->DataQuery, u"q");
-    EXPECT_EQ(C->Name, u"n");
-    EXPECT_EQ(C->Value, Variant(12));
+    EXPECT_EQ(C->GetDataQuery(), u"q");
+    EXPECT_EQ(C->GetName(), u"n");
+    EXPECT_EQ(C->GetValue(), Variant(12));
 }
 
 // -------------------------------------------------------------------------------------- storage
@@ -132,10 +132,10 @@ struct TFullDocument {
         S->SetPercentMiddle(25);
         S->MaxValue = VarFromDateTime(45000.25);
         TKLReportTableCellData* C = Table->GetReportCells(2, 1);
-        C->DataQuery = u"{amount}";
+        C->SetDataQuery(u"{amount}");
         C->VisualizerId = B->GetId();
         C->ColorChangerId = S->GetId();
-        C->Value = 3.25;
+        C->SetValue(3.25);
         Table->Processed = true;
         TKLReportDocObject* Settings = new TKLReportDocObject;
         Settings->DataQuery = u"customers";
@@ -144,6 +144,46 @@ struct TFullDocument {
         Data.GetDocObjects().Add(std::unique_ptr<TKLDocObject>(Settings));
     }
 };
+
+// Values are kept compactly by kind; each kind must come back as it was set, also through storage.
+TEST(KLReportTableCell, ValuesKeepTheirTypeAndCopiesKeepTheirOwnSettings) {
+    TTestTable T(1, 2);
+    TKLReportTableCellData* C = T->GetReportCells(0, 0);
+    const Variant Cases[] = {Null(), Variant(12), Variant(u"12"), Unassigned(), Variant(2.5), Null()};
+    for (const Variant& V : Cases) {
+        C->SetValue(V);
+        C->SetColorValue(Variant(7));
+        EXPECT_EQ(VarType(C->GetValue()), VarType(V)) << UnicodeToUTF8(VarToUStr(V));
+        EXPECT_EQ(VarToUStr(C->GetValue()), VarToUStr(V));
+        EXPECT_EQ(C->ColorValue(), Variant(7));
+        C->SetColorValue(Null());
+        EXPECT_EQ(VarType(C->GetValue()), VarType(V));
+        EXPECT_TRUE(VarIsNull(C->ColorValue()));
+    }
+    C->SetValue(Null());
+    TKLItemPtr Copy = T->CreateCopy(&T.Data);
+    EXPECT_TRUE(VarIsNull(static_cast<TKLReportTableItemInfo&>(*Copy).GetReportCells(0, 0)->GetValue()));
+    TCustomKLData Loaded(&T.Style);
+    Loaded.SetFlags(kldfRootDocument);
+    T.Data.InsertItemAt(0, T->CreateCopy(&T.Data));
+    Loaded.LoadKLFFromString(T.Data.SaveKLFToString());
+    auto* L = dynamic_cast<TKLReportTableItemInfo*>(Loaded.GetItem(0));
+    ASSERT_NE(L, nullptr);
+    EXPECT_TRUE(VarIsNull(L->GetReportCells(0, 0)->GetValue()));
+    EXPECT_TRUE(VarIsEmpty(L->GetReportCells(0, 1)->GetValue()));
+
+    // Copied attributes are shared with the source until one of the two changes them.
+    C->SetDataQuery(u"q");
+    C->SetHint(u"h");
+    TKLReportTableCellData* D = T->GetReportCells(0, 1);
+    D->AssignAttributesFrom(*C, false, 1, 1);
+    D->SetDataQuery(u"other");
+    D->SetHint(u"");
+    EXPECT_EQ(C->GetDataQuery(), u"q");
+    EXPECT_EQ(C->GetHint(), u"h");
+    EXPECT_EQ(D->GetDataQuery(), u"other");
+    EXPECT_EQ(D->GetHint(), u"");
+}
 
 TEST(KLReportTableItem, SavedAndReloadedByteIdentically) {
     TFullDocument Doc;
@@ -180,7 +220,7 @@ TEST(KLReportTableItem, SavedAndReloadedByteIdentically) {
     const TKLReportTableCellData* C = T->GetReportCells(2, 1);
     EXPECT_EQ(C->GetVisualizer(), T->BackgroundVisualizers().Items(1));
     EXPECT_EQ(C->GetColorChanger(), T->BackgroundColorChangers().GetItem(0));
-    EXPECT_EQ(C->Value, Variant(3.25));
+    EXPECT_EQ(C->GetValue(), Variant(3.25));
     EXPECT_EQ(C->GetColorChanger()->PercentMiddle(), 25.0f);
 
     TKLReportDocObject* Settings = Loaded.GetDocObjects().Find<TKLReportDocObject>();
@@ -288,8 +328,8 @@ TEST(KLReportTableItem, AssignPropertiesLeavesVisualizersAndScalesButCopiesDoNot
     const TKLReportTableCellData* C = T->GetReportCells(2, 1);
     EXPECT_EQ(C->GetVisualizer(), T->BackgroundVisualizers().Items(1));
     EXPECT_EQ(C->GetColorChanger(), T->BackgroundColorChangers().GetItem(0));
-    EXPECT_EQ(C->Value, Variant(3.25));
-    EXPECT_EQ(C->DataQuery, u"{amount}");
+    EXPECT_EQ(C->GetValue(), Variant(3.25));
+    EXPECT_EQ(C->GetDataQuery(), u"{amount}");
 }
 
 TEST(KLReportTableItem, RegisteredUnderItsStyleNumber) {
@@ -468,9 +508,9 @@ TEST(KLReportTableItem, CellSettersAreOneUndoStepEach) {
         {"highlight", [](auto& T) { T.SetCellHighlightColor(0x112233, 2, 3); },
          [](const auto& C) { return std::to_string(C.HighlightColor); }},
         {"data query", [](auto& T) { T.SetCellDataQuery(u"q", 2, 3); },
-         [](const auto& C) { return UnicodeToUTF8(C.DataQuery); }},
+         [](const auto& C) { return UnicodeToUTF8(C.GetDataQuery()); }},
         {"name", [](auto& T) { T.SetCellName(u"n", 2, 3); },
-         [](const auto& C) { return UnicodeToUTF8(C.Name); }},
+         [](const auto& C) { return UnicodeToUTF8(C.GetName()); }},
     };
     for (const auto& C : Cases) {
         TTestEditor E;
@@ -554,7 +594,7 @@ TEST(KLReportTableCell, DrawsItsVisualizerInTheBackground) {
         T->BackgroundVisualizers().Add(std::make_unique<TRecordingVisualizer>(nullptr)));
     TKLReportTableCellData* C = T->GetReportCells(0, 0);
     C->VisualizerId = V->GetId();
-    C->Value = 7;
+    C->SetValue(7);
     TBitmap Bitmap(4, 4);
     const TRect R(0, 0, 30, 20);
     const TKLScreenAndDevice Printer{96, 96, 192, 192};
@@ -600,20 +640,20 @@ TEST(KLReportTableItem, UnitChangesReachTheVisualizers) {
 TEST(KLReportTableItem, PastedCellsTakeTheReportSettings) {
     TTestTable Source(1, 2);
     TKLReportTableCellData* C = Source->GetReportCells(0, 1);
-    C->DataQuery = u"q";
+    C->SetDataQuery(u"q");
     C->VisualizerId = 5;
     C->ColorChangerId = 6;
     C->HighlightColor = 0x123;
-    C->Value = 9;
+    C->SetValue(9);
     const std::string Block = Source->SaveRectangleToString(0, 0, 1, 2);
     TTestTable Target(2, 3);
     Target->LoadFromStringEx(Block, 1, 1, false);
     const TKLReportTableCellData* D = Target->GetReportCells(1, 2);
-    EXPECT_EQ(D->DataQuery, u"q");
+    EXPECT_EQ(D->GetDataQuery(), u"q");
     EXPECT_EQ(D->VisualizerId, 5);
     EXPECT_EQ(D->ColorChangerId, 6);
     EXPECT_EQ(D->HighlightColor, 0x123);
-    EXPECT_EQ(Target->GetReportCells(1, 1)->DataQuery, u"");
+    EXPECT_EQ(Target->GetReportCells(1, 1)->GetDataQuery(), u"");
 }
 
 TEST(KLReportTableItem, AnEditorWithoutUndoChangesWithoutRecords) {

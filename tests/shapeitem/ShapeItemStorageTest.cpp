@@ -156,7 +156,7 @@ TEST(ShapeItemStorage, CopiesAreDeepAndUnitsConvertEveryLength) {
         I.ShapeProperties().SetShape(klrshRing);
         I.Alt = u"ring";
         I.BorderWidth = 2;
-        I.Tag = u"t";
+        I.SetTag(u"t");
     });
     TKLItemPtr Copy = Item->CreateCopy(&Doc.Data);
     auto* C = dynamic_cast<TKLShapeItemInfo*>(Copy.get());
@@ -167,7 +167,7 @@ TEST(ShapeItemStorage, CopiesAreDeepAndUnitsConvertEveryLength) {
     TKLShapeItemInfo Assigned;
     Assigned.Assign(*Item);
     EXPECT_EQ(StoredLines(Assigned), StoredLines(*Item));
-    EXPECT_EQ(Assigned.Tag, u"t");
+    EXPECT_EQ(Assigned.GetTag(), u"t");
     // Setting the shape settings copies them; the caller keeps its own.
     TKLReportShapeProperties Mine;
     Mine.SetPointCount(9);

@@ -166,7 +166,7 @@ protected:
         Nested->RowCount = 1;
         Nested->SkipLeftColCount = 1;
         Nested->HighlightColor = 0x0000FF;
-        Table->GetReportCells(3, 2)->DataQuery = u"select 1";
+        Table->GetReportCells(3, 2)->SetDataQuery(u"select 1");
     }
 };
 
@@ -448,7 +448,7 @@ protected:
         Table->Processed = true;
         for (int r = 0; r < 2; ++r) {
             Table->GetReportCells(r, 0)->VisualizerId = V->GetId();
-            Table->GetReportCells(r, 0)->Value = r == 0 ? 100 : 50;
+            Table->GetReportCells(r, 0)->SetValue(r == 0 ? 100 : 50);
         }
     }
     // The pictures in the cells of the table read back into a document.

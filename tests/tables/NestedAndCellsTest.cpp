@@ -94,8 +94,8 @@ TEST_F(TNested, ACellQueryRepeatsTheCellPerRecord) {
     Failing.FailExecute = true;
     Provider.Data[u"failing"] = Failing;
     auto* Cell = Table->GetReportCells(0, 1);
-    Cell->DataQuery = u"values {Name}";
-    Table->GetReportCells(1, 1)->DataQuery = u"failing";
+    Cell->SetDataQuery(u"values {Name}");
+    Table->GetReportCells(1, 1)->SetDataQuery(u"failing");
     ASSERT_TRUE(Run());
     EXPECT_EQ(Dump(),
               "x|x:1/x:2/x:3\n"
@@ -113,7 +113,7 @@ TEST_F(TNested, AStopAtACellQueryEndsTheRun) {
     AddRule(0, 1, u"names");
     Provider.Data[u"names"] = Column(u"Name", {u"x", u"y"});
     Provider.Data[u"values"] = Column(u"v", {1, 2});
-    Table->GetReportCells(0, 1)->DataQuery = u"values";
+    Table->GetReportCells(0, 1)->SetDataQuery(u"values");
     Ev.StopAtProgress = 3;  // the rule's executing and applying reports, then the cell's executing report
     EXPECT_FALSE(Run());
     EXPECT_EQ(Dump(), "x|{v}\n|\nend|\n");
@@ -127,18 +127,18 @@ TEST_F(TNested, TheCellTextAttributeIsFilledFromTheCurrentRecords) {
     MakeTable({{u"{Name}"}});
     AddRule(0, 1, u"names");
     Provider.Data[u"names"] = Column(u"Name", {u"x", u"y"});
-    Table->GetCells(0, 0)->Hint = u"hint {Name}";
+    Table->GetCells(0, 0)->SetHint(u"hint {Name}");
     auto Plain = std::make_unique<TKLTableItemInfo>(1, 1, &Doc.GetKLData());
     TKLTableItemInfo& P = *Plain;
-    P.GetCells(0, 0)->Hint = u"{%v}";
+    P.GetCells(0, 0)->SetHint(u"{%v}");
     P.GetCells(0, 0)->AddNL(u"plain", 0, 0);
     Doc.GetKLData().AddItem(u"", std::move(Plain));
     Gen.Variables().Clear();
     Gen.Variables().Add(u"v=7");
     ASSERT_TRUE(Run());
-    EXPECT_EQ(Table->GetCells(0, 0)->Hint, u"hint x");
-    EXPECT_EQ(Table->GetCells(1, 0)->Hint, u"hint y");
-    EXPECT_EQ(P.GetCells(0, 0)->Hint, u"7");
+    EXPECT_EQ(Table->GetCells(0, 0)->GetHint(), u"hint x");
+    EXPECT_EQ(Table->GetCells(1, 0)->GetHint(), u"hint y");
+    EXPECT_EQ(P.GetCells(0, 0)->GetHint(), u"7");
 }
 
 // Colour scales colour the cells once the table is complete, against the range every generated cell
@@ -185,7 +185,7 @@ TEST_F(TNested, ColourScalesColourTheCellsAfterGeneration) {
             EXPECT_EQ(Table->GetCells(2, 0)->Color, Scale.ColorEnd);
             EXPECT_NE(Table->GetCells(0, 0)->Color, clNone);
             // The visualizer got the same values as the scale.
-            EXPECT_EQ(VarToUStr(Table->GetReportCells(2, 0)->Value), u"30");
+            EXPECT_EQ(VarToUStr(Table->GetReportCells(2, 0)->GetValue()), u"30");
             EXPECT_EQ(VarToUStr(Bar.MaxValue), u"30");
         } else {
             // One value for every cell: each is coloured, by the same colour.

@@ -709,8 +709,8 @@ void TfrmKLValueVisualizer::SetSampleValues() {
     for (int Row = 0; Row < FReportTable->GetRowCount(); ++Row) {
         TKLReportTableCellData* C = FReportTable->GetReportCells(Row, 0);
         if (!C) continue;
-        C->Value = GetSampleValue(Row);
-        FVisualizer->ProcessValue(C->Value);
+        C->SetValue(GetSampleValue(Row));
+        FVisualizer->ProcessValue(C->GetValue());
     }
 }
 
@@ -729,8 +729,7 @@ void TfrmKLValueVisualizer::MakePreview() {
         C->BestHeight = Height;
         C->Color = FSampleCell->Color;
         C->Opacity = FSampleCell->Opacity;
-        C->BackgroundImage = FSampleCell->BackgroundImage;
-        C->BackgroundImageExt = FSampleCell->BackgroundImageExt;
+        C->SetBackgroundImage(FSampleCell->GetBackgroundImage(), FSampleCell->GetBackgroundImageExt());
         C->VisualizerId = FVisualizer->GetId();
     }
     SetSampleValues();
