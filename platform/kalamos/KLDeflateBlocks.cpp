@@ -16,6 +16,9 @@
 namespace {
 // What deflate may refer back to: the dictionary a block starts with.
 constexpr size_t Window = size_t(32) << 10;
+// Workers taken by default, however many cores there are: more do not keep up with one writer
+// producing the input and only hold more blocks in memory.
+constexpr int MaxDefaultWorkers = 8;
 // zlib counts in unsigned int: a block stays well inside it.
 constexpr size_t MaxBlock = size_t(1) << 30;
 
@@ -43,8 +46,9 @@ void Compress(TKLDeflateBlock& B, int Level) noexcept {
         bool Ok = B.Dictionary.empty() ||
                   deflateSetDictionary(&Z, reinterpret_cast<const Bytef*>(B.Dictionary.data()),
                                        uInt(B.Dictionary.size())) == Z_OK;
-        // Room for the block as deflate bounds it and the flush's marker; grown if ever short.
-        B.Out.resize(deflateBound(&Z, uLong(B.In.size())) + 16);
+        // Room for text compressed to an eighth, doubled while short: the bound deflate gives (more than
+        // the input) would be memory touched for nothing in every block in flight.
+        B.Out.resize(B.In.size() / 8 + 4096);
         Z.next_in = reinterpret_cast<Bytef*>(B.In.data());
         Z.avail_in = uInt(B.In.size());
         const int Flush = B.Last ? Z_FINISH : Z_SYNC_FLUSH;
@@ -111,7 +115,7 @@ struct TKLDeflateBlocks::TPool {
     // Queues a block; with enough in flight, first waits for the oldest and answers it.
     std::unique_ptr<TKLDeflateBlock> Submit(std::unique_ptr<TKLDeflateBlock> B) {
         std::unique_ptr<TKLDeflateBlock> Oldest;
-        if (Blocks.size() >= 2 * Threads.size()) Oldest = TakeOldest();
+        if (Blocks.size() > Threads.size()) Oldest = TakeOldest();
         {
             std::lock_guard<std::mutex> G(Lock);
             Blocks.push_back(std::move(B));
@@ -135,7 +139,7 @@ struct TKLDeflateBlocks::TPool {
 TKLDeflateBlocks::TKLDeflateBlocks(std::string& Out, int Level, const TKLDeflateBlockOptions& Options)
     : FOut(Out), FLevel(Level), FOptions(Options), FCrc(uint32_t(crc32(0L, Z_NULL, 0))) {
     FOptions.BlockSize = std::clamp<size_t>(FOptions.BlockSize, 1, MaxBlock);
-    if (FOptions.Workers <= 0) FOptions.Workers = CoreCount();
+    if (FOptions.Workers <= 0) FOptions.Workers = std::min(CoreCount(), MaxDefaultWorkers);
 }
 
 TKLDeflateBlocks::~TKLDeflateBlocks() = default;
