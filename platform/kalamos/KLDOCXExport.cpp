@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <typeinfo>
 
 #include "KLExportLayout.h"
 #include "KLExportPicture.h"
@@ -590,6 +591,12 @@ private:
         return I.IsText() ? nullptr : dynamic_cast<const TKLTableItemInfo*>(&I);
     }
 
+    // A text item's text; a plain text item's is read without a cast through the hierarchy.
+    static const UnicodeString& ItemText(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I) {
+        if (typeid(I) == typeid(TKLTextItemInfo)) return static_cast<const TKLTextItemInfo&>(I).Text;
+        return Data.GetItemTextW(ItemNo);
+    }
+
     void WriteDoc(const TCustomKLData& Data, std::string& Out, int Level) {
         int N = Data.ItemCount();
         for (int i = 0; i < N;) {
@@ -641,7 +648,7 @@ private:
     void WriteItem(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I, std::string& Out) {
         if (I.IsText() && I.Tag == KLPageNumberTag) {
             Out += "<w:fldSimple w:instr=\" PAGE \"><w:r>" + RunProps(I.StyleNo);
-            Text(Out, Data.GetItemTextW(ItemNo));
+            Text(Out, ItemText(Data, ItemNo, I));
             Out += "</w:r></w:fldSimple>";
             return;
         }
@@ -650,7 +657,7 @@ private:
                         FSheet->TextStyles[I.StyleNo].IsHypertext;
             if (Link) Out += HyperlinkStart(I.Tag);
             Out += RunOpen(I.StyleNo);
-            Text(Out, Data.GetItemTextW(ItemNo));
+            Text(Out, ItemText(Data, ItemNo, I));
             Out += "</w:r>";
             if (Link) Out += "</w:hyperlink>";
             return;
