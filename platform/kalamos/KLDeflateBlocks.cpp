@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,8 @@ constexpr size_t Window = size_t(32) << 10;
 // Workers taken by default, however many cores there are: more do not keep up with one writer
 // producing the input and only hold more blocks in memory.
 constexpr int MaxDefaultWorkers = 8;
+// Workers asked for explicitly are bounded too.
+constexpr int MaxWorkers = 64;
 // zlib counts in unsigned int: a block stays well inside it.
 constexpr size_t MaxBlock = size_t(1) << 30;
 
@@ -86,16 +89,25 @@ struct TKLDeflateBlocks::TPool {
     bool Stop = false;
     std::vector<std::thread> Threads;
 
+    // Raises std::system_error when a thread cannot be started; those started are stopped first.
     TPool(int ALevel, int Count) : Level(ALevel) {
-        for (int i = 0; i < Count; ++i) Threads.emplace_back([this] { Serve(); });
+        try {
+            for (int i = 0; i < Count; ++i) Threads.emplace_back([this] { Serve(); });
+        } catch (...) {
+            StopAll();
+            throw;
+        }
     }
-    ~TPool() {
+    ~TPool() { StopAll(); }
+
+    void StopAll() {
         {
             std::lock_guard<std::mutex> G(Lock);
             Stop = true;
         }
         Work.notify_all();
         for (std::thread& T : Threads) T.join();
+        Threads.clear();
     }
 
     void Serve() {
@@ -139,7 +151,8 @@ struct TKLDeflateBlocks::TPool {
 TKLDeflateBlocks::TKLDeflateBlocks(std::string& Out, int Level, const TKLDeflateBlockOptions& Options)
     : FOut(Out), FLevel(Level), FOptions(Options), FCrc(uint32_t(crc32(0L, Z_NULL, 0))) {
     FOptions.BlockSize = std::clamp<size_t>(FOptions.BlockSize, 1, MaxBlock);
-    if (FOptions.Workers <= 0) FOptions.Workers = std::min(CoreCount(), MaxDefaultWorkers);
+    FOptions.Workers = FOptions.Workers <= 0 ? std::min(CoreCount(), MaxDefaultWorkers)
+                                             : std::min(FOptions.Workers, MaxWorkers);
 }
 
 TKLDeflateBlocks::~TKLDeflateBlocks() = default;
@@ -175,15 +188,19 @@ void TKLDeflateBlocks::Dispatch(bool Last) {
     FPending = std::string();
     if (!Last) FPending.reserve(FOptions.BlockSize);
 
+    if (!FPool && !Last && FOptions.Workers > 1) {
+        try {
+            FPool = std::make_unique<TPool>(FLevel, FOptions.Workers);
+            FThreadsUsed = FOptions.Workers;
+        } catch (const std::system_error&) {
+            FOptions.Workers = 1;  // no threads to be had: the same stream, made here
+        }
+    }
     // A stream of one block, or no workers to share with: compressed here.
-    if (!FPool && (Last || FOptions.Workers == 1)) {
+    if (!FPool) {
         Compress(*B, FLevel);
         Lay(*B);
         return;
-    }
-    if (!FPool) {
-        FPool = std::make_unique<TPool>(FLevel, FOptions.Workers);
-        FThreadsUsed = FOptions.Workers;
     }
     if (std::unique_ptr<TKLDeflateBlock> Oldest = FPool->Submit(std::move(B))) Lay(*Oldest);
     // At the end every block still in flight is laid down.

@@ -13,7 +13,8 @@
 
 struct TKLDeflateBlockOptions {
     // Threads that compress blocks; 0 takes one per core, up to 8. With 1 every block is compressed on
-    // the calling thread, to the same bytes. One block more than the threads is held in flight.
+    // the calling thread, to the same bytes (and so they are when no thread can be started); at most
+    // 64. One block more than the threads is held in flight.
     int Workers = 0;
     // The input of one block. Smaller blocks share work out sooner and cost a little compression.
     size_t BlockSize = size_t(1) << 20;
