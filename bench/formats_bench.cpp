@@ -1,12 +1,16 @@
 // Saving and reading a long table in the document formats: a table of N rows by 4 columns is saved as
 // DOCX, RTF and HTML (whole, and streamed to a sink that keeps nothing), and the DOCX package read back.
-// Every step is one pass over the content, so the time per row must stay flat as the table grows.
+// Every step is one pass over the content, so the time per row must stay flat as the table grows. The
+// deflate of a long document part is measured alone for 1 to 8 workers.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "kalamos/KLDOCXExport.h"
 #include "kalamos/KLDOCXReader.h"
 #include "kalamos/KLHTMLExport.h"
 #include "kalamos/KLRTFExport.h"
+#include "kalamos/KLDeflateBlocks.h"
 #include "kalamos/KLTable.h"
 
 namespace {
@@ -106,6 +110,27 @@ BENCHMARK(ReadDocX)
     ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
+
+// 64 MiB of table markup through the block deflate at level 3, handed over in 1 MiB slices as the DOCX
+// writer does; wall time is what the workers save (the calling thread's CPU time drops with them).
+void DeflateBlocks(benchmark::State& State) {
+    std::string Text;
+    for (int i = 0; Text.size() < (size_t(64) << 20); ++i)
+        Text += "<w:tr><w:tc><w:p><w:r><w:t xml:space=\"preserve\">value " + std::to_string(i) +
+                "</w:t></w:r></w:p></w:tc></w:tr>";
+    size_t Size = 0;
+    for (auto _ : State) {
+        std::string Out;
+        TKLDeflateBlocks D(Out, 3, TKLDeflateBlockOptions{int(State.range(0))});
+        for (size_t At = 0; At < Text.size(); At += size_t(1) << 20)
+            D.Write(std::string_view(Text).substr(At, size_t(1) << 20));
+        benchmark::DoNotOptimize(D.Finish());
+        Size = Out.size();
+    }
+    State.counters["bytes"] = double(Size);
+    State.SetBytesProcessed(State.iterations() * int64_t(Text.size()));
+}
+BENCHMARK(DeflateBlocks)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <typeinfo>
 
 #include "KLExportLayout.h"
 #include "KLExportPicture.h"
@@ -26,8 +27,71 @@ std::string TKLDocXSavingData::AddGraphic(const std::string& Name, const TGraphi
     return AddGraphic(Name, std::string(B.begin(), B.end()));
 }
 
+namespace {
+// Appends UTF-16 text to Out as escaped UTF-8 in one pass: & < > and " become entities, characters
+// that XML 1.0 cannot hold (controls other than tab and line ends) are left out, and an unpaired
+// surrogate becomes U+FFFD.
+void AppendOOXMLText(std::string& Out, std::u16string_view T) {
+    const size_t N = T.size();
+    size_t Plain = 0;  // the start of the ASCII stretch not yet appended
+    auto AppendPlain = [&](size_t End) {
+        const size_t Had = Out.size();
+        Out.resize(Had + (End - Plain));
+        for (char* To = Out.data() + Had; Plain < End; ++Plain) *To++ = char(T[Plain]);
+    };
+    for (size_t i = 0; i < N; ++i) {
+        const char16_t C = T[i];
+        if (C >= 0x20 && C < 0x80 && C != u'&' && C != u'<' && C != u'>' && C != u'"') continue;
+        AppendPlain(i);
+        Plain = i + 1;
+        switch (C) {
+            case u'&':
+                Out += "&amp;";
+                continue;
+            case u'<':
+                Out += "&lt;";
+                continue;
+            case u'>':
+                Out += "&gt;";
+                continue;
+            case u'"':
+                Out += "&quot;";
+                continue;
+            default:
+                break;
+        }
+        char32_t P = C;
+        if (P < 0x20) {
+            if (P == u'\t' || P == u'\n' || P == u'\r') Out += char(P);
+            continue;
+        }
+        if (P >= 0xD800 && P <= 0xDBFF && i + 1 < N && T[i + 1] >= 0xDC00 && T[i + 1] <= 0xDFFF) {
+            P = 0x10000 + ((P - 0xD800) << 10) + (T[i + 1] - 0xDC00);
+            Plain = ++i + 1;
+        } else if (P >= 0xD800 && P <= 0xDFFF) {
+            P = 0xFFFD;
+        }
+        if (P < 0x800) {
+            Out += char(0xC0 | (P >> 6));
+        } else if (P < 0x10000) {
+            Out += char(0xE0 | (P >> 12));
+            Out += char(0x80 | ((P >> 6) & 0x3F));
+        } else {
+            Out += char(0xF0 | (P >> 18));
+            Out += char(0x80 | ((P >> 12) & 0x3F));
+            Out += char(0x80 | ((P >> 6) & 0x3F));
+        }
+        Out += char(0x80 | (P & 0x3F));
+    }
+    AppendPlain(N);
+}
+}  // namespace
+
 std::string KLOOXMLEscape(const UnicodeString& Text) {
-    return KLXMLEscape(UnicodeToUTF8(Text));
+    std::string S;
+    S.reserve(Text.size());
+    AppendOOXMLText(S, Text);
+    return S;
 }
 
 bool KLDocXAddPicture(TKLDocXSavingData& D, const std::string& Data, std::string& RelId, int64_t& Cx,
@@ -117,6 +181,7 @@ public:
         if (FSheet) {
             FRunProps.resize(FSheet->TextStyles.Count());
             FRunDone.resize(FSheet->TextStyles.Count());
+            FRunOpen.resize(FSheet->TextStyles.Count());
             FParaCache.resize(FSheet->ParaStyles.size());
             FParaDone.resize(FSheet->ParaStyles.size());
             FNumCurrent.resize(FSheet->ListStyles.size());
@@ -141,7 +206,7 @@ public:
                " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>";
         WriteDoc(FRoot, Doc, 0);
         int N = FRoot.ItemCount();
-        if (N > 0 && dynamic_cast<const TKLTableItemInfo*>(FRoot.GetItem(N - 1)))
+        if (N > 0 && AsTable(*FRoot.GetItem(N - 1)))
             Doc += "<w:p/>";  // the body ends with a paragraph, as word processors expect
         Doc += SectionProps() + "</w:body></w:document>";
         Zip.Write(Doc);
@@ -188,6 +253,7 @@ private:
     const TKLStyle* FSheet;
     std::vector<std::string> FRunProps;  // rPr content by text style, made on first use
     std::vector<bool> FRunDone;
+    std::vector<std::string> FRunOpen;  // RunOpen by text style, made on first use
     int FRoom;  // width of the text being written: the page's between its margins, a cell's in tables
     std::vector<UnicodeString> FLinks;      // hyperlink targets, relationship "rIdLink<n>" for n + 1
     std::vector<UnicodeString> FParaNames;  // paragraph style names used, in order of first use
@@ -315,7 +381,7 @@ private:
         FInPagePart = true;
         WriteDoc(*Part, Out, 0);
         FInPagePart = false;
-        if (dynamic_cast<const TKLTableItemInfo*>(Part->GetItem(Part->ItemCount() - 1))) Out += "<w:p/>";
+        if (AsTable(*Part->GetItem(Part->ItemCount() - 1))) Out += "<w:p/>";
         return Out + "</w:" + Element + ">";
     }
 
@@ -400,6 +466,14 @@ private:
         }
         return FRunProps[StyleNo];
     }
+    // "<w:r>" and the run's properties, made once per text style.
+    const std::string& RunOpen(int StyleNo) {
+        static const std::string Plain = "<w:r>";
+        if (!FSheet || StyleNo < 0 || StyleNo >= int(FRunProps.size())) return Plain;
+        std::string& S = FRunOpen[StyleNo];
+        if (S.empty()) S = "<w:r>" + RunProps(StyleNo);
+        return S;
+    }
 
     static std::string CharStyleId(int StyleNo) { return "KLText" + std::to_string(StyleNo); }
 
@@ -438,17 +512,19 @@ private:
         return S;
     }
 
-    void Text(std::string& Out, const UnicodeString& T) {
-        size_t Start = 0;
-        while (Start <= T.size()) {
-            size_t Tab = T.find(u'\t', Start);
-            size_t End = Tab == UnicodeString::npos ? T.size() : Tab;
-            if (End > Start)
-                Out +=
-                    "<w:t xml:space=\"preserve\">" + KLOOXMLEscape(T.substr(Start, End - Start)) + "</w:t>";
-            if (Tab == UnicodeString::npos) break;
+    // A run's text: w:t elements between w:tab ones, escaped straight into Out.
+    static void Text(std::string& Out, std::u16string_view T) {
+        while (true) {
+            const size_t Tab = T.find(u'\t');
+            const std::u16string_view Piece = T.substr(0, Tab);
+            if (!Piece.empty()) {
+                Out += "<w:t xml:space=\"preserve\">";
+                AppendOOXMLText(Out, Piece);
+                Out += "</w:t>";
+            }
+            if (Tab == std::u16string_view::npos) return;
             Out += "<w:tab/>";
-            Start = Tab + 1;
+            T.remove_prefix(Tab + 1);
         }
     }
 
@@ -477,7 +553,7 @@ private:
             }
         if (PageBreak) S += "<w:pageBreakBefore/>";
         std::string Ind;
-        if (auto* M = dynamic_cast<const TKLListMarkerItemInfo*>(&Start)) {
+        if (auto* M = Start.IsText() ? nullptr : dynamic_cast<const TKLListMarkerItemInfo*>(&Start)) {
             if (FSheet && M->ListNo >= 0 && M->ListNo < int(FSheet->ListStyles.size()) &&
                 !FSheet->ListStyles[M->ListNo].Levels.empty()) {
                 int Lv = std::clamp(M->Level, 0, int(FSheet->ListStyles[M->ListNo].Levels.size()) - 1);
@@ -510,11 +586,22 @@ private:
         return S.empty() ? S : "<w:pPr>" + S + "</w:pPr>";
     }
 
+    // The item as a table, or null; text items (most of a report) are told by their style number.
+    static const TKLTableItemInfo* AsTable(const TCustomKLItemInfo& I) {
+        return I.IsText() ? nullptr : dynamic_cast<const TKLTableItemInfo*>(&I);
+    }
+
+    // A text item's text; a plain text item's is read without a cast through the hierarchy.
+    static const UnicodeString& ItemText(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I) {
+        if (typeid(I) == typeid(TKLTextItemInfo)) return static_cast<const TKLTextItemInfo&>(I).Text;
+        return Data.GetItemTextW(ItemNo);
+    }
+
     void WriteDoc(const TCustomKLData& Data, std::string& Out, int Level) {
         int N = Data.ItemCount();
         for (int i = 0; i < N;) {
             const TCustomKLItemInfo* First = Data.GetItem(i);
-            if (auto* T = dynamic_cast<const TKLTableItemInfo*>(First)) {
+            if (const TKLTableItemInfo* T = AsTable(*First)) {
                 if (T->PageBreakBefore) Out += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
                 WriteTable(*T, Out, Level + 1);
                 Drain(Out);
@@ -561,7 +648,7 @@ private:
     void WriteItem(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I, std::string& Out) {
         if (I.IsText() && I.GetTag() == KLPageNumberTag) {
             Out += "<w:fldSimple w:instr=\" PAGE \"><w:r>" + RunProps(I.StyleNo);
-            Text(Out, Data.GetItemTextW(ItemNo));
+            Text(Out, ItemText(Data, ItemNo, I));
             Out += "</w:r></w:fldSimple>";
             return;
         }
@@ -569,9 +656,8 @@ private:
             bool Link = !FInPagePart && !I.GetTag().empty() && FSheet &&
                         I.StyleNo < FSheet->TextStyles.Count() && FSheet->TextStyles[I.StyleNo].IsHypertext;
             if (Link) Out += HyperlinkStart(I.GetTag());
-            Out += "<w:r>";
-            Out += RunProps(I.StyleNo);
-            Text(Out, Data.GetItemTextW(ItemNo));
+            Out += RunOpen(I.StyleNo);
+            Text(Out, ItemText(Data, ItemNo, I));
             Out += "</w:r>";
             if (Link) Out += "</w:hyperlink>";
             return;
@@ -586,7 +672,8 @@ private:
         }
         if (I.StyleNo == klsnTab) {
             auto* T = static_cast<const TKLTabItemInfo*>(&I);
-            Out += "<w:r>" + RunProps(T->TextStyleNo) + "<w:tab/></w:r>";
+            Out += RunOpen(T->TextStyleNo);
+            Out += "<w:tab/></w:r>";
         } else if (auto* G = FInPagePart ? nullptr : dynamic_cast<const TKLGraphicItemInfo*>(&I)) {
             TKLExportPicture P;
             if (!KLPrepareExportPicture(G->Data, P)) return;
@@ -655,6 +742,13 @@ private:
                "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
         for (int V : W) Out += "<w:gridCol w:w=\"" + std::to_string(V) + "\"/>";
         Out += "</w:tblGrid>";
+        // A cell's start up to its width, made once per column for cells of one column.
+        auto CellStart = [](int Width) {
+            return "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(Width) + "\" w:type=\"dxa\"/>";
+        };
+        std::vector<std::string> ColumnCellStart;
+        ColumnCellStart.reserve(W.size());
+        for (int V : W) ColumnCellStart.push_back(CellStart(V));
         static const char* VAlign[] = {"top", "center", "bottom"};
         for (int r = 0; r < T.GetRowCount(); ++r) {
             Out += r < T.HeadingRowCount ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
@@ -664,29 +758,37 @@ private:
                 if (!Cell) break;
                 int Span = std::min(Cell->ColSpan(), T.GetColCount() - MC), Width = 0;
                 for (int k = MC; k < MC + Span; ++k) Width += W[k];
-                Out += "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(Width) + "\" w:type=\"dxa\"/>";
-                if (Span > 1) Out += Val("w:gridSpan", std::to_string(Span));
+                if (Span > 1) {
+                    Out += CellStart(Width);
+                    Out += Val("w:gridSpan", std::to_string(Span));
+                } else {
+                    Out += ColumnCellStart[MC];
+                }
                 if (Cell->RowSpan() > 1)
                     Out += MR == r ? Val("w:vMerge", "restart") : std::string("<w:vMerge/>");
                 if (Cell->Color != clNone)
                     Out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Hex(Cell->Color) + "\"/>";
                 if (Cell->VAlign > 0) Out += Val("w:vAlign", VAlign[std::clamp(Cell->VAlign, 0, 2)]);
                 Out += "</w:tcPr>";
+                // The content goes straight into Out, unless a picture is put into it afterwards.
+                TKLCellPicture Picture;
+                const bool HasPicture = MR == r && T.GetCellBackgroundPicture(r, c, Picture);
+                std::string Apart;
+                std::string& Content = HasPicture ? Apart : Out;
                 bool NeedPara = true;
-                std::string Content;
                 if (MR == r) {
                     int Room = FRoom;
                     FRoom = std::max(300, Width);
                     WriteDoc(*Cell, Content, Level);
                     FRoom = Room;
                     int N = Cell->ItemCount();
-                    NeedPara = N == 0 || dynamic_cast<const TKLTableItemInfo*>(Cell->GetItem(N - 1));
+                    NeedPara = N == 0 || AsTable(*Cell->GetItem(N - 1));
                 }
                 if (NeedPara) Content += "<w:p/>";  // a cell ends with a paragraph
-                TKLCellPicture Picture;
-                if (MR == r && T.GetCellBackgroundPicture(r, c, Picture))
-                    PutBehindText(Picture, Cell->Color == clNone, Content);
-                Out += Content;
+                if (HasPicture) {
+                    PutBehindText(Picture, Cell->Color == clNone, Apart);
+                    Out += Apart;
+                }
                 Out += "</w:tc>";
                 c = MC + Span;
             }

@@ -5,9 +5,9 @@
 // vMerge), shading, borders (none for a borderless table), padding and repeated header rows; the
 // section has the page setup; pictures are inline drawings (not in headers and footers). Items of
 // applications write their own content through IKLDocXItemExport. The document part is written in
-// one pass and handed to the compressor in slices, so a long table costs time in proportion to its
-// size and never lies in memory whole; a package past the plain zip's 4 GiB or 65,535 parts is written
-// with the ZIP64 records.
+// one pass and handed to the compressor in slices, which deflates a long body in blocks on several
+// threads, so a long table costs time in proportion to its size and never lies in memory whole; a
+// package past the plain zip's 4 GiB or 65,535 parts is written with the ZIP64 records.
 #pragma once
 #include <cstdint>
 #include <string>

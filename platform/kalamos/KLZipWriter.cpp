@@ -1,4 +1,4 @@
-// KLZipWriter.cpp — local headers, raw deflate through zlib as the data comes, central directory,
+// KLZipWriter.cpp — local headers, raw deflate in blocks as the data comes, central directory,
 // and the ZIP64 extra fields and end records where sizes, offsets or the count need them.
 #include "KLZipWriter.h"
 
@@ -38,15 +38,12 @@ constexpr uint32_t PlainVersion = 20, Zip64Version = 45;
 constexpr uint32_t Zip64ExtraId = 0x0001;
 // zlib counts in unsigned int: longer pieces go in slices.
 constexpr size_t MaxSlice = size_t(1) << 30;
-// The room the compressor is given at a time.
-constexpr size_t OutputStep = size_t(1) << 16;
 }  // namespace
 
-TKLZipWriter::TKLZipWriter(int Level, const TKLZip64Limits& Limits) : FLevel(Level), FLimits(Limits) {}
+TKLZipWriter::TKLZipWriter(int Level, const TKLZip64Limits& Limits, const TKLDeflateBlockOptions& Blocks)
+    : FLevel(Level), FLimits(Limits), FBlocks(Blocks) {}
 
-TKLZipWriter::~TKLZipWriter() {
-    if (FZip) deflateEnd(FZip.get());
-}
+TKLZipWriter::~TKLZipWriter() = default;
 
 void TKLZipWriter::Add(const std::string& Name, std::string_view Data, bool DoDeflate) {
     const size_t Start = FOut.size();
@@ -69,12 +66,6 @@ void TKLZipWriter::BeginEntry(const std::string& Name, bool DoDeflate) {
     for (const TEntry& E : FEntries)
         if (E.Name == Name) throw EKalamosError(u"Duplicate zip entry name");
     FSize = 0;
-    if (DoDeflate) {
-        auto Z = std::make_unique<z_stream>();
-        if (deflateInit2(Z.get(), FLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw EKalamosError(u"Cannot start the compression of a zip entry");
-        FZip = std::move(Z);
-    }
     TEntry E{Name, 0, 0, 0, FOut.size(), uint16_t(DoDeflate ? 8 : 0)};
     // The CRC and the sizes are filled in by EndEntry.
     Put32(FOut, 0x04034b50);
@@ -92,44 +83,30 @@ void TKLZipWriter::BeginEntry(const std::string& Name, bool DoDeflate) {
     FEntries.push_back(std::move(E));
     FDataStart = FOut.size();
     FCrc = uint32_t(crc32(0L, Z_NULL, 0));
+    if (DoDeflate) FZip = std::make_unique<TKLDeflateBlocks>(FOut, FLevel, FBlocks);
     FInEntry = true;
 }
 
 void TKLZipWriter::Write(std::string_view Data) {
     if (!FInEntry) throw EKalamosError(u"No zip entry is being written");
+    if (FZip) {
+        FZip->Write(Data);
+        return;
+    }
     for (size_t At = 0; At < Data.size(); At += MaxSlice) {
         const std::string_view Slice = Data.substr(At, MaxSlice);
         FCrc = uint32_t(crc32(FCrc, reinterpret_cast<const Bytef*>(Slice.data()), uInt(Slice.size())));
-        FSize += Slice.size();
-        if (FZip)
-            Pump(Slice, Z_NO_FLUSH);
-        else
-            FOut.append(Slice);
     }
-}
-
-void TKLZipWriter::Pump(std::string_view Data, int Flush) {
-    z_stream& Z = *FZip;
-    Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
-    Z.avail_in = uInt(Data.size());
-    int R = Z_OK;
-    do {
-        const size_t Had = FOut.size();
-        FOut.resize(Had + OutputStep);
-        Z.next_out = reinterpret_cast<Bytef*>(FOut.data() + Had);
-        Z.avail_out = uInt(OutputStep);
-        R = deflate(&Z, Flush);
-        FOut.resize(Had + OutputStep - Z.avail_out);
-        if (R == Z_STREAM_ERROR) throw EKalamosError(u"Cannot compress a zip entry");
-    } while (Z.avail_out == 0 || (Flush == Z_FINISH && R != Z_STREAM_END));
+    FSize += Data.size();
+    FOut.append(Data);
 }
 
 void TKLZipWriter::EndEntry() {
     if (!FInEntry) throw EKalamosError(u"No zip entry is being written");
     TEntry& E = FEntries.back();
     if (FZip) {
-        Pump(std::string_view(), Z_FINISH);
-        deflateEnd(FZip.get());
+        FSize = FZip->Size();
+        FCrc = FZip->Finish();
         FZip.reset();
     }
     if (FSize == 0) {  // nothing to compress: stored

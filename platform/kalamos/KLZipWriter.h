@@ -1,9 +1,10 @@
 // KLZipWriter.h — writing a zip archive into memory: stored or deflated entries with their CRC-32
 // and the central directory. Entries are appended as they come, so a package is written in one pass;
 // an entry may also be written piece by piece, each piece compressed as it comes, so that its whole
-// text is never held at once. An entry whose size or offset does not fit the plain format's 32 bits,
-// and a directory of more entries than its 16 bits count, get the ZIP64 records; an archive that
-// needs none of them is a plain zip, byte for byte.
+// text is never held at once. A long entry is deflated in blocks on several threads (KLDeflateBlocks),
+// to the same bytes whatever their number. An entry whose size or offset does not fit the plain format's 32
+// bits, and a directory of more entries than its 16 bits count, get the ZIP64 records; an archive that needs
+// none of them is a plain zip, byte for byte.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-struct z_stream_s;
+#include "KLDeflateBlocks.h"
 
 // Where the plain format ends: a size or offset from MaxSize on, an entry count from MaxEntries on,
 // is written in the ZIP64 records (the plain field then holds its all-ones mark). Lowered only to
@@ -23,8 +24,10 @@ struct TKLZip64Limits {
 
 class TKLZipWriter {
 public:
-    // Level: the deflate level (1 fast .. 9 small) of deflated entries.
-    explicit TKLZipWriter(int Level = 6, const TKLZip64Limits& Limits = TKLZip64Limits());
+    // Level: the deflate level (1 fast .. 9 small) of deflated entries; Blocks: how they are shared
+    // among threads.
+    explicit TKLZipWriter(int Level = 6, const TKLZip64Limits& Limits = TKLZip64Limits(),
+                          const TKLDeflateBlockOptions& Blocks = TKLDeflateBlockOptions());
     ~TKLZipWriter();
     TKLZipWriter(const TKLZipWriter&) = delete;
     TKLZipWriter& operator=(const TKLZipWriter&) = delete;
@@ -50,20 +53,20 @@ private:
         uint64_t CompressedSize, Size, Offset;
         uint16_t Method;
     };
-    // Compresses what is pending into FOut; Flush is Z_NO_FLUSH or Z_FINISH.
-    void Pump(std::string_view Data, int Flush);
     bool Large(uint64_t Value) const { return Value >= FLimits.MaxSize; }
     void CentralEntry(const TEntry& E);
     void End(uint64_t DirOffset, uint64_t DirSize);
 
     int FLevel;
     TKLZip64Limits FLimits;
+    TKLDeflateBlockOptions FBlocks;
     std::string FOut;
     std::vector<TEntry> FEntries;
-    // The entry being written: its data starts at FDataStart; FZip is set while it is deflated.
+    // The entry being written: its data starts at FDataStart; FZip is set while it is deflated (it
+    // then counts the size and the CRC).
     bool FInEntry = false;
     size_t FDataStart = 0;
     uint64_t FSize = 0;
     uint32_t FCrc = 0;
-    std::unique_ptr<z_stream_s> FZip;
+    std::unique_ptr<TKLDeflateBlocks> FZip;
 };

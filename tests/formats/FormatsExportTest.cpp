@@ -156,6 +156,24 @@ TEST(DOCXExport, ALongBodyArrivesWhole) {
     EXPECT_GT(Body.find(">after the table<"), At);
 }
 
+// Text is escaped and made UTF-8 in one pass: the same bytes as escaping its UTF-8, for entities,
+// characters XML cannot hold, and characters of two, three and four bytes, paired or not.
+TEST(DOCXExport, TextIsEscapedAsUTF8) {
+    const std::vector<UnicodeString> Cases = {
+        u"",
+        u"plain ascii",
+        u"a&b<c>d\"e'f",
+        u"\x01\x1f\tkeep\r\n\x7f",
+        u"\u00e9\u00df\u20ac\uffff",
+        u"\U0001F600 pair",
+        UnicodeString(1, char16_t(0xD83D)) + u"x",                                // high surrogate alone
+        u"x" + UnicodeString(1, char16_t(0xDE00)),                                // low surrogate alone
+        UnicodeString(1, char16_t(0xDE00)) + UnicodeString(1, char16_t(0xD83D)),  // reversed pair
+    };
+    for (const UnicodeString& T : Cases)
+        EXPECT_EQ(KLOOXMLEscape(T), KLXMLEscape(UnicodeToUTF8(T))) << UnicodeToUTF8(T);
+}
+
 TEST(DOCXExport, PackageIsComplete) {
     TFullDoc Doc;
     TPackage P(KLSaveDocX(Doc.Data));

@@ -57,7 +57,8 @@ struct TZip64Case {
         for (int i = 0; i < 4000; ++i) Streamed += "<row n=\"" + std::to_string(i) + "\"/>";
     }
     std::string Write(const TKLZip64Limits& Limits) const {
-        TKLZipWriter W(6, Limits);
+        // The streamed entry is deflated in blocks on threads, for the outside readers to check too.
+        TKLZipWriter W(6, Limits, TKLDeflateBlockOptions{3, 16 << 10});
         W.Add("small", "hello");
         W.Add("big.bin", Big, false);
         W.BeginEntry("streamed.xml");
