@@ -33,12 +33,17 @@ TDecimal ToDecimal(double Value) {
     const auto R = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, 16);
     const std::string_view S(Buf, static_cast<size_t>(R.ptr - Buf));
     const size_t E = S.find('e');
+    // The digits are gathered without their trailing zeros first, so that the string is made once and
+    // a short value's digits fit in it without an allocation.
+    char Digits[32];
+    size_t Count = 0;
     for (size_t I = 0; I < E; ++I)
-        if (S[I] != '.') D.Digits.push_back(S[I]);
+        if (S[I] != '.') Digits[Count++] = S[I];
+    while (Count > 0 && Digits[Count - 1] == '0') --Count;
+    D.Digits.assign(Digits, Count);
     int Exp = 0;
     std::from_chars(S.data() + E + (S[E + 1] == '+' ? 2 : 1), S.data() + S.size(), Exp);
-    D.Point = Exp + 1;
-    StripTrailingZeros(D);
+    D.Point = Count == 0 ? 0 : Exp + 1;
     return D;
 }
 
