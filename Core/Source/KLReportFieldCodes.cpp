@@ -38,7 +38,7 @@ TKLReportFieldCodeKind KLReportGetFieldCodeKindOf(char16_t C) {
 }
 
 void ExtractFirstWord(UnicodeString& S, UnicodeString& Word) {
-    S = TrimLeft(S);
+    if (!S.empty() && S[0] <= u' ') S = TrimLeft(S);
     Word.clear();
     if (!S.empty() && S[0] == u'\'') {
         size_t I = 1;
@@ -59,7 +59,7 @@ void ExtractFirstWord(UnicodeString& S, UnicodeString& Word) {
     }
     const size_t Blank = S.find(u' ');
     if (Blank == UnicodeString::npos) {
-        Word = S;
+        Word = std::move(S);
         S.clear();
         return;
     }
@@ -233,7 +233,7 @@ bool ProcessDataQuery(TKLReportRun Run, UnicodeString& S, TKLReportGenerationSes
 bool ProcessTextItem(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo,
                      TKLReportGenerationSession& Session, bool& ItemDeleted, TKLEndIfMemo* Memo) {
     if (ItemNo < 0 || ItemNo >= KLData.ItemCount()) return true;
-    auto* Item = dynamic_cast<TKLTextItemInfo*>(KLData.GetItem(ItemNo));
+    TKLTextItemInfo* Item = KLTextItemOf(KLData.GetItem(ItemNo));
     if (!Item) return true;
     // A pending text is read on in the item it follows; it follows no other.
     TKLPendingText* Pending = KLPendingText();
@@ -254,31 +254,37 @@ bool ProcessTextItem(TKLReportRun Run, TCustomKLData& KLData, int& ItemNo,
         TKLConditionalTable* Outer;
         ~TKLInstalled() { Session.Conditionals = Outer; }
     } Installed{Session, std::exchange(Session.Conditionals, &Conditionals)};
-    return TKLCodeScanner::Scan(&Item->Text, Item, Pending,
-                                [&](const UnicodeString& Code, size_t Start, size_t& Next, bool& Resume,
-                                    UnicodeString*& Text, TKLTextItemInfo*& Current) {
-                                    Conditionals.CodeCut();
-                                    int Pos = static_cast<int>(Start) + 1;
-                                    if (!InsertField(Run, KLData, ItemNo, Pos, Code, Session, ItemDeleted))
-                                        return false;
-                                    if (ItemDeleted || ItemNo < 0 || ItemNo >= KLData.ItemCount()) {
-                                        Resume = false;
-                                        return true;
-                                    }
-                                    Current = KLData.GetItemStyle(ItemNo) >= 0
-                                                  ? dynamic_cast<TKLTextItemInfo*>(KLData.GetItem(ItemNo))
-                                                  : nullptr;
-                                    NoText.clear();
-                                    Text = Current ? &Current->Text : &NoText;
-                                    Next = Pos < 1 ? 0 : size_t(Pos - 1);
-                                    return true;
-                                });
+    return TKLCodeScanner::Scan(
+        &Item->Text, Item, Pending,
+        [&](const UnicodeString& Code, size_t Start, size_t& Next, bool& Resume, UnicodeString*& Text,
+            TKLTextItemInfo*& Current) {
+            Conditionals.CodeCut();
+            int Pos = static_cast<int>(Start) + 1;
+            if (!InsertField(Run, KLData, ItemNo, Pos, Code, Session, ItemDeleted)) return false;
+            if (ItemDeleted || ItemNo < 0 || ItemNo >= KLData.ItemCount()) {
+                Resume = false;
+                return true;
+            }
+            Current = KLData.GetItemStyle(ItemNo) >= 0 ? KLTextItemOf(KLData.GetItem(ItemNo)) : nullptr;
+            NoText.clear();
+            Text = Current ? &Current->Text : &NoText;
+            Next = Pos < 1 ? 0 : size_t(Pos - 1);
+            return true;
+        });
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Traversal
 
 namespace {
+
+// The document as a table cell; nullptr when it is none. The cells of report tables (nearly all that
+// a run enters) are told by their type alone.
+TKLTableCellData* CellOf(TCustomKLData* Data) {
+    if (Data && typeid(*Data) == typeid(TKLReportTableCellData))
+        return static_cast<TKLReportTableCellData*>(Data);
+    return dynamic_cast<TKLTableCellData*>(Data);
+}
 
 bool ProcessItemString(TKLReportRun Run, UnicodeString& Value, TKLReportGenerationSession& Session) {
     if (Value.find(u'{') == UnicodeString::npos) return true;
@@ -311,7 +317,7 @@ void EnumItems(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, void*& User
         if (ItemDeleted && ItemNo == 0) Session.FirstItemDeletedIn = KLData;
     };
     if (ItemNo == 0 && !Reentered) {
-        if (auto* Cell = dynamic_cast<TKLTableCellData*>(KLData->GetSourceKLData())) {
+        if (TKLTableCellData* Cell = CellOf(KLData->GetSourceKLData())) {
             Continue = Run.ProcessCellAttributes(*Cell, Session);
             if (!Continue) return;
         }
@@ -329,7 +335,10 @@ void EnumItems(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, void*& User
         Item->SetCheckpoint(std::move(Checkpoint));
     }
     if (!Continue) return;
-    if (auto* Table = dynamic_cast<TKLReportTableItemInfo*>(Item)) {
+    // A plain text item is no table: the type test spares the cast for nearly every item.
+    if (auto* Table = typeid(*Item) == typeid(TKLTextItemInfo)
+                          ? nullptr
+                          : dynamic_cast<TKLReportTableItemInfo*>(Item)) {
         EnterSubItems = false;  // the pass processes the table's cells itself
         Continue = Run.TablePass(*KLData, ItemNo, *Table, Session, ItemDeleted);
         Leave();
@@ -409,13 +418,18 @@ bool KLReportEnumItems(TKLReportRun Run, TCustomKLData& KLData, TKLReportGenerat
     TKLWholeTextEvents Events(Run.Generator(), Scope.Installed() && Run.Generator().HandlersReadDocument
                                                    ? Scope.Pending()
                                                    : nullptr);
-    TKLEndIfMemo Memo;  // of KLData's own items (the cells of its tables are other documents)
+    struct TKLWalk {
+        TKLReportRun& Run;
+        TCustomKLData& KLData;
+        TKLEndIfMemo Memo;  // of KLData's own items (the cells of its tables are other documents)
+    } Walk{Run, KLData, {}};
+    // The callback holds one pointer, so that making it for every cell allocates nothing.
     return KLData.EnumItemsEx(
-        [&Run, &KLData, &Memo](TCustomKLData* Data, int& ItemNo, void*& UserData, bool& EnterSubItems,
-                               bool& Continue, bool& ItemDeleted) {
-            TKLEndIfMemo* Own = Data == &KLData ? &Memo : nullptr;
+        [W = &Walk](TCustomKLData* Data, int& ItemNo, void*& UserData, bool& EnterSubItems, bool& Continue,
+                    bool& ItemDeleted) {
+            TKLEndIfMemo* Own = Data == &W->KLData ? &W->Memo : nullptr;
             if (Own && ItemNo >= 0 && ItemNo < Data->ItemCount()) Own->Forget(Data->GetItem(ItemNo));
-            EnumItems(Run, Data, ItemNo, UserData, EnterSubItems, Continue, ItemDeleted, Own);
+            EnumItems(W->Run, Data, ItemNo, UserData, EnterSubItems, Continue, ItemDeleted, Own);
         },
         &Session, StartItemNo);
 }

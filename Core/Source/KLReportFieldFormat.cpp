@@ -2,6 +2,7 @@
 #include "KLReportFieldFormat.h"
 
 #include <cmath>
+#include <optional>
 
 #include "graphics/KLGraphicHandler.h"
 #include "rtl/DateFormat.h"
@@ -161,6 +162,12 @@ bool DecodeDuration(int64_t MSeconds, int64_t Seconds, int64_t Minutes, TDateTim
 
 bool ReadTypeAndFormat(TKLReportFieldContext& Ctx, UnicodeString Rest, UnicodeString& TypeWord,
                        UnicodeString& Format, bool* Valid) {
+    if (Valid) *Valid = true;
+    if (Rest.empty()) {  // the usual code: its field name alone
+        TypeWord.clear();
+        Format.clear();
+        return true;
+    }
     SplitTypeAndFormat(Rest, TypeWord, Format);
     const UnicodeString Raw = Trim(Format);
     bool Ok = IsValidFormat(Raw);
@@ -190,6 +197,7 @@ bool InsertTextValue(TKLReportFieldContext& Ctx, const UnicodeString& Text, bool
 
 bool InsertMaskedText(TKLReportFieldContext& Ctx, const UnicodeString& Format, const UnicodeString& Text,
                       bool SingleLine) {
+    if (Format.empty()) return InsertTextValue(Ctx, Text, !SingleLine, clNone);
     UnicodeString Res = Text;
     // A number or date pattern on a text value is no edit mask: it has no place for the text, which would
     // only be appended to the pattern. The value cannot be shown so; it goes in as it is.
@@ -204,14 +212,20 @@ bool InsertMaskedText(TKLReportFieldContext& Ctx, const UnicodeString& Format, c
 }
 
 bool InsertFloatValue(TKLReportFieldContext& Ctx, UnicodeString& Format, double Value) {
-    TFormatSettings Settings = FormatSettings();
+    const TFormatSettings& Global = FormatSettings();
     TColor Positive = clNone, Negative = clNone, Zero = clNone;
-    char16_t Thousand = Settings.ThousandSeparator, Decimal = Settings.DecimalSeparator;
+    char16_t Thousand = Global.ThousandSeparator, Decimal = Global.DecimalSeparator;
     TColor Color = clNone;
     const bool Valid = ProcessFloatFormatString(Format, Positive, Negative, Zero, Thousand, Decimal);
-    // The separators read from the format's prefix hold even when the rest of it is refused.
-    Settings.ThousandSeparator = Thousand;
-    Settings.DecimalSeparator = Decimal;
+    // The separators read from the format's prefix hold even when the rest of it is refused. The
+    // settings (some forty names) are copied only for them: most values use the global ones as they are.
+    std::optional<TFormatSettings> Own;
+    if (Thousand != Global.ThousandSeparator || Decimal != Global.DecimalSeparator) {
+        Own.emplace(Global);
+        Own->ThousandSeparator = Thousand;
+        Own->DecimalSeparator = Decimal;
+    }
+    const TFormatSettings& Settings = Own ? *Own : Global;
     if (!Valid) {
         if (!Ctx.Error(klrgeInvalidFormatString)) return false;
         Format.clear();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -28,9 +30,16 @@ int TextStyleAt(const TCustomKLData& KLData, int ItemNo) {
 
 }  // namespace
 
+TKLTextItemInfo* KLTextItemOf(TCustomKLItemInfo* Item) {
+    if (!Item) return nullptr;
+    // The plain text item (nearly every item a run meets) is told by its type alone.
+    if (typeid(*Item) == typeid(TKLTextItemInfo)) return static_cast<TKLTextItemInfo*>(Item);
+    return dynamic_cast<TKLTextItemInfo*>(Item);
+}
+
 UnicodeString* KLItemTextForEdit(TCustomKLData& KLData, int ItemNo) {
     if (ItemNo < 0 || ItemNo >= KLData.ItemCount()) return nullptr;
-    auto* Text = dynamic_cast<TKLTextItemInfo*>(KLData.GetItem(ItemNo));
+    TKLTextItemInfo* Text = KLTextItemOf(KLData.GetItem(ItemNo));
     return Text ? &Text->Text : nullptr;
 }
 
@@ -142,7 +151,7 @@ void InsertIntoItemText(TCustomKLData& KLData, int ItemNo, int& Pos, const Unico
 }
 
 // The lines of a text: every CR LF, CR or LF ends a line, so a trailing break gives an empty last line.
-std::vector<UnicodeString> SplitLines(const UnicodeString& Text) {
+std::vector<UnicodeString> SplitLines(std::u16string_view Text) {
     std::vector<UnicodeString> Lines;
     UnicodeString Line;
     for (size_t i = 0; i < Text.size(); ++i) {
@@ -373,8 +382,8 @@ void InsertSingleLineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Un
 }
 
 void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const UnicodeString& Value) {
-    UnicodeString Text = Value;
-    if (!Text.empty() && Text[0] == u'\uFEFF') Text.erase(0, 1);
+    std::u16string_view Text = Value;
+    if (!Text.empty() && Text[0] == u'\uFEFF') Text.remove_prefix(1);
     if (Text.empty()) return;
     if (!IsTextItem(KLData, ItemNo)) {
         // After a picture or another item: the lines start in a new empty text item there.
@@ -388,6 +397,12 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
     UnicodeString* Item = KLItemTextForEdit(KLData, ItemNo);
     if (!Item) Item = &Discarded;
     size_t Cut = Pos < 1 ? 0 : std::min(size_t(Pos - 1), Item->size());
+    // A value of one line without tabs (the usual one) joins the item's text where it stands.
+    if (Text.find_first_of(u"\r\n\t") == std::u16string_view::npos) {
+        Item->insert(Cut, Text);
+        Pos = int(Cut + Text.size()) + 1;
+        return;
+    }
 
     std::vector<UnicodeString> Lines = SplitLines(Text);
     TKLStyle* Style = KLData.GetKLStyle();
@@ -464,7 +479,7 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
         Pos = KLData.GetOffsAfterItem(ItemNo) - TailSize;
     }
     if (!Carries) return;
-    if (auto* Last = dynamic_cast<TKLTextItemInfo*>(KLData.GetItem(ItemNo)))
+    if (TKLTextItemInfo* Last = KLTextItemOf(KLData.GetItem(ItemNo)))
         KLPendingText()->MoveTo(*Last);
     else
         KLAttachPendingText();

@@ -16,11 +16,14 @@
 
 class TCustomKLData;
 class TCustomKalamos;
+class TCustomKLItemInfo;
 class TKLTextItemInfo;
 class TStream;
 class TGraphic;
 class TObject;
 
+// Item as a text item; nullptr when it is none (or null).
+TKLTextItemInfo* KLTextItemOf(TCustomKLItemInfo* Item);
 // The text of the text item ItemNo, to edit in place (no copy of a long text per insertion); nullptr
 // when ItemNo is not a text item.
 UnicodeString* KLItemTextForEdit(TCustomKLData& KLData, int ItemNo);

@@ -266,6 +266,10 @@ bool StringToColor(const UnicodeString& S, TColor& Color) {
 
 bool ProcessFloatFormatString(UnicodeString& Fmt, TColor& PositiveColor, TColor& NegativeColor,
                               TColor& ZeroColor, char16_t& ThousandSeparator, char16_t& DecimalSeparator) {
+    if (Fmt.empty()) {  // the usual case: no sections to read, and nothing to change
+        PositiveColor = NegativeColor = ZeroColor = clNone;
+        return true;
+    }
     std::array<UnicodeString, 3> Sections;
     std::array<TColor, 3> Colors;
     UnicodeString Rest = Fmt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,9 +11,39 @@
 #include "rtl/KLExceptions.h"
 
 namespace {
+// The digits of a decimal, in place: a double has at most 17 significant digits, and rounding
+// never adds one to a full set (it keeps fewer first), so no value needs the heap.
+class TDigits {
+public:
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    char back() const { return FData[FSize - 1]; }
+    void pop_back() { --FSize; }
+    char& operator[](size_t I) { return FData[I]; }
+    char operator[](size_t I) const { return FData[I]; }
+    void assign(const char* S, size_t N) {
+        FSize = std::min(N, sizeof FData);
+        std::memcpy(FData, S, FSize);
+    }
+    // Keeps the first N digits (N <= size()).
+    void truncate(size_t N) { FSize = std::min(N, FSize); }
+    // Puts C before the digits (a carry out of the first digit).
+    void push_front(char C) {
+        if (FSize == sizeof FData) --FSize;
+        std::memmove(FData + 1, FData, FSize);
+        FData[0] = C;
+        ++FSize;
+    }
+    std::string_view view() const { return {FData, FSize}; }
+
+private:
+    char FData[20];
+    size_t FSize = 0;
+};
+
 // A decimal digit string: value = 0.Digits x 10^Point. Digits has no leading zero; empty means 0.
 struct TDecimal {
-    std::string Digits;
+    TDigits Digits;
     int Point = 0;
 
     bool IsZero() const { return Digits.empty(); }
@@ -33,12 +64,17 @@ TDecimal ToDecimal(double Value) {
     const auto R = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, 16);
     const std::string_view S(Buf, static_cast<size_t>(R.ptr - Buf));
     const size_t E = S.find('e');
+    // The digits are gathered without their trailing zeros first, so that the string is made once and
+    // a short value's digits fit in it without an allocation.
+    char Digits[32];
+    size_t Count = 0;
     for (size_t I = 0; I < E; ++I)
-        if (S[I] != '.') D.Digits.push_back(S[I]);
+        if (S[I] != '.') Digits[Count++] = S[I];
+    while (Count > 0 && Digits[Count - 1] == '0') --Count;
+    D.Digits.assign(Digits, Count);
     int Exp = 0;
     std::from_chars(S.data() + E + (S[E + 1] == '+' ? 2 : 1), S.data() + S.size(), Exp);
-    D.Point = Exp + 1;
-    StripTrailingZeros(D);
+    D.Point = Count == 0 ? 0 : Exp + 1;
     return D;
 }
 
@@ -50,12 +86,12 @@ void RoundDigits(TDecimal& D, int Keep) {
         return;
     }
     const bool Up = D.Digits[static_cast<size_t>(Keep)] >= '5';
-    D.Digits.resize(static_cast<size_t>(Keep));
+    D.Digits.truncate(static_cast<size_t>(Keep));
     if (Up) {
         int I = Keep - 1;
         while (I >= 0 && D.Digits[static_cast<size_t>(I)] == '9') D.Digits[static_cast<size_t>(I--)] = '0';
         if (I < 0) {
-            D.Digits.insert(D.Digits.begin(), '1');
+            D.Digits.push_front('1');
             D.Point++;
         } else {
             D.Digits[static_cast<size_t>(I)]++;
@@ -68,24 +104,36 @@ void RoundToDecimals(TDecimal& D, int Decimals) {
     RoundDigits(D, D.Point + Decimals);
 }
 
+// Appends the integer digits (none for a value below 1) to Out, a narrow or a wide string.
+template <class TString>
+void AppendIntegerDigits(TString& Out, const TDecimal& D) {
+    for (int I = 0; I < D.Point; ++I)
+        Out.push_back(I < static_cast<int>(D.Digits.size()) ? D.Digits[static_cast<size_t>(I)] : '0');
+}
+
+// Appends exactly Count fraction digits to Out.
+template <class TString>
+void AppendFractionDigits(TString& Out, const TDecimal& D, int Count) {
+    for (int I = 0; I < Count; ++I) {
+        const int Index = D.Point + I;
+        Out.push_back(Index >= 0 && Index < static_cast<int>(D.Digits.size())
+                          ? D.Digits[static_cast<size_t>(Index)]
+                          : '0');
+    }
+}
+
 // The integer digits ("" for a value below 1).
 std::string IntegerDigits(const TDecimal& D) {
-    if (D.Point <= 0) return {};
-    std::string R = D.Digits.substr(0, std::min<size_t>(D.Digits.size(), static_cast<size_t>(D.Point)));
-    R.resize(static_cast<size_t>(D.Point), '0');
+    std::string R;
+    AppendIntegerDigits(R, D);
     return R;
 }
 
 // Exactly Count fraction digits.
 std::string FractionDigits(const TDecimal& D, int Count) {
     std::string R;
-    R.reserve(static_cast<size_t>(Count));
-    for (int I = 0; I < Count; ++I) {
-        const int Index = D.Point + I;
-        R.push_back(Index >= 0 && Index < static_cast<int>(D.Digits.size())
-                        ? D.Digits[static_cast<size_t>(Index)]
-                        : '0');
-    }
+    R.reserve(static_cast<size_t>(std::max(Count, 0)));
+    AppendFractionDigits(R, D, Count);
     return R;
 }
 
@@ -395,7 +443,7 @@ UnicodeString FloatToStrF(double Value, TFloatFormat Format, int Precision, int 
     if (Negative) Out.push_back(u'-');
 
     auto AppendExponentForm = [&](const TDecimal& M, int MinFracDigits, bool PlusSign, int MinExpDigits) {
-        const std::string All = M.IsZero() ? std::string("0") : M.Digits;
+        const std::string All = M.IsZero() ? std::string("0") : std::string(M.Digits.view());
         Out.push_back(static_cast<char16_t>(All[0]));
         std::string Rest = All.substr(1);
         if (static_cast<int>(Rest.size()) < MinFracDigits)
@@ -421,12 +469,15 @@ UnicodeString FloatToStrF(double Value, TFloatFormat Format, int Precision, int 
             if (!D.IsZero() && (D.Point > Precision || D.Point < -3)) {
                 AppendExponentForm(D, 0, false, 0);
             } else {
-                const std::string Int = IntegerDigits(D);
-                AppendAscii(Out, Int.empty() ? std::string("0") : Int);
+                // Straight into the text: the usual value goes through no temporary string.
+                if (D.Point > 0)
+                    AppendIntegerDigits(Out, D);
+                else
+                    Out.push_back(u'0');
                 const int FracCount = static_cast<int>(D.Digits.size()) - D.Point;
                 if (FracCount > 0) {
                     Out.push_back(Settings.DecimalSeparator);
-                    AppendAscii(Out, FractionDigits(D, FracCount));
+                    AppendFractionDigits(Out, D, FracCount);
                 }
             }
             break;

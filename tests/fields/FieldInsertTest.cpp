@@ -59,6 +59,7 @@ struct TMultiCase {
 const TMultiCase MultiCases[] = {
     {"one line joins the item", u"XY", 0, "abXYcd|z", 0, 5},
     {"byte-order mark dropped", u"\uFEFFXY", 0, "abXYcd|z", 0, 5},
+    {"byte-order mark alone", u"\uFEFF", 0, "abcd|z", 0, 3},
     {"two lines", u"X\r\nY", 0, "abX|Ycd|z", 1, 2},
     {"trailing CR LF", u"X\r\n", 0, "abX|cd|z", 1, 1},
     {"trailing LF", u"X\n", 0, "abX|cd|z", 1, 1},

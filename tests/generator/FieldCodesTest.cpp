@@ -190,6 +190,7 @@ TEST(FieldCodeWords, ExtractFirstWordSplitsBlanksAndQuotes) {
         const char16_t* Rest;
     } Cases[] = {
         {u"  abc def", u"abc", u"def"},
+        {u"\tabc", u"abc", u""},
         {u"abc", u"abc", u""},
         {u"a  b", u"a", u" b"},
         {u"'a b' rest", u"a b", u" rest"},
