@@ -127,6 +127,11 @@ int TKLDataRecords::AddRecord() {
 }
 
 void TKLDataRecords::AppendCopy(const TKLDataRecords& From, int Record) {
+    if (&From == this) {  // the content store may move while the copy is written
+        const TKLDataRecords Source = From;
+        AppendCopy(Source, Record);
+        return;
+    }
     const int Target = AddRecord();
     const int Cells = std::min(FCellCount, From.FCellCount);
     const TSlot* Source = From.FSlots.data() + static_cast<size_t>(Record) * From.FCellCount;

@@ -53,7 +53,7 @@ public:
 
     // Appends a record of null cells and returns its index.
     int AddRecord();
-    // Appends a copy of record Record of From, whose cell count must be this one's.
+    // Appends a copy of record Record (in range) of From; cells From does not have are null.
     void AppendCopy(const TKLDataRecords& From, int Record);
     void Reserve(int Records);
     void Clear();

@@ -1,9 +1,9 @@
 // KLDataSet.h — the database layer: datasets, their fields and data sources.
 //
 // A TDataSet is a cursor over records of typed fields. Every dataset of this layer buffers its records
-// when it opens, so its record count is exact and it can move in both directions. A descendant fills
-// the field definitions and the records in InternalOpen; the cursor, the fields, bookmarks, blob
-// streams and nested datasets are served here.
+// when it opens (compactly, see KLDataRecords.h), so its record count is exact and it can move in both
+// directions. A descendant fills the field definitions and the records in InternalOpen; the cursor, the
+// fields, bookmarks, blob streams and nested datasets are served here.
 //
 // Fields are made from the field definitions when the dataset opens; a dataset that opens again with
 // the same definitions keeps its field objects, so that handles taken before a re-open stay valid.
