@@ -230,14 +230,13 @@ UnicodeString TField::FullName() const {
     return FParentField ? FParentField->FullName() + u"." + FFieldName : FFieldName;
 }
 
-const TKLDataCell* TField::CurrentCell() const {
+TKLDataCell TField::CurrentCell() const {
     FDataSet->CheckActive();
     return FDataSet->CurrentCellOf(*this);
 }
 
 bool TField::IsNull() const {
-    const TKLDataCell* Cell = CurrentCell();
-    return !Cell || VarIsNull(Cell->Value);
+    return CurrentCell().IsNull();
 }
 
 void TField::RaiseConvertError(const UnicodeString& Kind) const {
@@ -245,8 +244,7 @@ void TField::RaiseConvertError(const UnicodeString& Kind) const {
 }
 
 Variant TField::AsVariant() const {
-    const TKLDataCell* Cell = CurrentCell();
-    return Cell ? Cell->Value : Null();
+    return CurrentCell().Value();
 }
 
 UnicodeString TField::AsString() const {
@@ -308,10 +306,11 @@ UnicodeString TBlobField::AsString() const {
 }
 
 TBytes TBlobField::AsBytes() const {
-    const TKLDataCell* Cell = CurrentCell();
-    if (!Cell || VarIsNull(Cell->Value)) return TBytes();
-    if (!IsMemoFieldType(DataType())) return Cell->Bytes;
-    const UnicodeString Text = VarIsStr(Cell->Value) ? Cell->Value.AsStringRaw() : VarToUStr(Cell->Value);
+    const TKLDataCell Cell = CurrentCell();
+    if (Cell.IsNull()) return TBytes();
+    if (!IsMemoFieldType(DataType())) return Cell.Bytes();
+    const Variant Value = Cell.Value();
+    const UnicodeString Text = VarIsStr(Value) ? Value.AsStringRaw() : VarToUStr(Value);
     if (DataType() == ftWideMemo) {
         TBytes Result;
         Result.reserve(Text.size() * 2);
@@ -331,9 +330,10 @@ void TBlobField::SaveToStream(TStream& Stream) const {
 }
 
 Variant TMemoField::AsVariant() const {
-    const TKLDataCell* Cell = CurrentCell();
-    if (!Cell || VarIsNull(Cell->Value)) return Null();
-    return VarIsStr(Cell->Value) ? Cell->Value : Variant(VarToUStr(Cell->Value));
+    const TKLDataCell Cell = CurrentCell();
+    if (Cell.IsNull()) return Null();
+    Variant Value = Cell.Value();
+    return VarIsStr(Value) ? Value : Variant(VarToUStr(Value));
 }
 
 UnicodeString TMemoField::AsString() const {
@@ -398,10 +398,9 @@ void TDataSet::SetMasterLink(TDataSource* Source) {
     if (FMasterLink) FMasterLink->FDetails.push_back(this);
 }
 
-const TKLDataCell* TDataSet::CurrentCellOf(const TField& Field) const {
-    if (!Active() || FCurrent < 0 || Field.FDataSet != this) return nullptr;
-    const TKLDataRow& Row = FRows[FCurrent];
-    return Field.FCellIndex < static_cast<int>(Row.size()) ? &Row[Field.FCellIndex] : nullptr;
+TKLDataCell TDataSet::CurrentCellOf(const TField& Field) const {
+    if (!Active() || FCurrent < 0 || Field.FDataSet != this) return TKLDataCell();
+    return FRecords.At(FCurrent, Field.FCellIndex);
 }
 
 void TDataSet::CheckActive() const {
@@ -442,13 +441,12 @@ void TDataSet::SetActive(bool Value) {
         if (BeforeOpen) BeforeOpen(*this);
         try {
             FFieldDefs.clear();
-            FRows.clear();
+            FRecords = TKLDataRecords();
             InternalOpen();
             BuildFields();
-            const size_t Cells = static_cast<size_t>(CellCount(FFieldDefs));
-            for (TKLDataRow& Row : FRows) Row.resize(Cells);
+            FitRecords();
         } catch (...) {
-            FRows.clear();
+            FRecords = TKLDataRecords();
             try {
                 InternalClose();
             } catch (...) {
@@ -457,25 +455,28 @@ void TDataSet::SetActive(bool Value) {
         }
         FState = dsBrowse;
         ++FOpenVersion;
-        MoveTo(FRows.empty() ? -1 : 0, true, FRows.empty(), true);
+        MoveTo(FRecords.Empty() ? -1 : 0, true, FRecords.Empty(), true);
         if (AfterOpen) AfterOpen(*this);
     } else {
         if (BeforeClose) BeforeClose(*this);
         InternalClose();
-        FRows.clear();
+        FRecords = TKLDataRecords();
         FState = dsInactive;
         MoveTo(-1, true, true, true);
         if (AfterClose) AfterClose(*this);
     }
 }
 
-void TDataSet::RefreshRecords(std::vector<TKLDataRow> NewRows) {
+void TDataSet::FitRecords() {
+    FRecords.SetCellCount(CellCount(FFieldDefs));
+}
+
+void TDataSet::RefreshRecords(TKLDataRecords NewRecords) {
     CheckActive();
-    FRows = std::move(NewRows);
-    const size_t Cells = static_cast<size_t>(CellCount(FFieldDefs));
-    for (TKLDataRow& Row : FRows) Row.resize(Cells);
+    FRecords = std::move(NewRecords);
+    FitRecords();
     ++FOpenVersion;
-    MoveTo(FRows.empty() ? -1 : 0, true, FRows.empty(), true);
+    MoveTo(FRecords.Empty() ? -1 : 0, true, FRecords.Empty(), true);
 }
 
 void TDataSet::MoveTo(int Index, bool AtBof, bool AtEof, bool Force) {
@@ -499,14 +500,14 @@ void TDataSet::RecordChanged() {
 void TDataSet::First() {
     CheckActive();
     if (BeforeScroll) BeforeScroll(*this);
-    MoveTo(FRows.empty() ? -1 : 0, true, FRows.empty());
+    MoveTo(FRecords.Empty() ? -1 : 0, true, FRecords.Empty());
     if (AfterScroll) AfterScroll(*this);
 }
 
 void TDataSet::Last() {
     CheckActive();
     if (BeforeScroll) BeforeScroll(*this);
-    MoveTo(static_cast<int>(FRows.size()) - 1, FRows.empty(), true);
+    MoveTo(FRecords.Count() - 1, FRecords.Empty(), true);
     if (AfterScroll) AfterScroll(*this);
 }
 
@@ -524,7 +525,7 @@ int TDataSet::Move(int Distance) {
     CheckActive();
     if (Distance == 0 || (Distance > 0 && FEof) || (Distance < 0 && FBof)) return 0;
     if (BeforeScroll) BeforeScroll(*this);
-    const int64_t Count = static_cast<int64_t>(FRows.size());
+    const int64_t Count = FRecords.Count();
     const int64_t Wanted = static_cast<int64_t>(FCurrent) + Distance;
     const int64_t Target = std::clamp<int64_t>(Wanted, 0, std::max<int64_t>(Count - 1, 0));
     const int Moved = static_cast<int>(Target - FCurrent);
@@ -537,12 +538,12 @@ int TDataSet::Move(int Distance) {
 }
 
 bool TDataSet::IsEmpty() const {
-    return !Active() || FRows.empty();
+    return !Active() || FRecords.Empty();
 }
 
 int TDataSet::RecordCount() const {
     CheckActive();
-    return static_cast<int>(FRows.size());
+    return FRecords.Count();
 }
 
 int TDataSet::RecNo() const {
@@ -551,7 +552,7 @@ int TDataSet::RecNo() const {
 
 void TDataSet::SetRecNo(int Value) {
     CheckActive();
-    if (Value < 1 || Value > static_cast<int>(FRows.size()))
+    if (Value < 1 || Value > FRecords.Count())
         RaiseDatabaseError(u"Record number " + KLIntToStrW(Value) + u" is out of range");
     MoveBy(Value - RecNo());
 }
@@ -563,7 +564,7 @@ TBookmark TDataSet::GetBookmark() const {
 
 bool TDataSet::BookmarkValid(const TBookmark& Bookmark) const {
     return Active() && Bookmark.OpenVersion == FOpenVersion && Bookmark.Record >= 0 &&
-           Bookmark.Record < static_cast<int>(FRows.size());
+           Bookmark.Record < FRecords.Count();
 }
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {

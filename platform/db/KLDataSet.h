@@ -1,9 +1,9 @@
 // KLDataSet.h — the database layer: datasets, their fields and data sources.
 //
 // A TDataSet is a cursor over records of typed fields. Every dataset of this layer buffers its records
-// when it opens, so its record count is exact and it can move in both directions. A descendant fills
-// the field definitions and the records in InternalOpen; the cursor, the fields, bookmarks, blob
-// streams and nested datasets are served here.
+// when it opens (compactly, see KLDataRecords.h), so its record count is exact and it can move in both
+// directions. A descendant fills the field definitions and the records in InternalOpen; the cursor, the
+// fields, bookmarks, blob streams and nested datasets are served here.
 //
 // Fields are made from the field definitions when the dataset opens; a dataset that opens again with
 // the same definitions keeps its field objects, so that handles taken before a re-open stay valid.
@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/KLDataRecords.h"
 #include "rtl/KLComponent.h"
 #include "rtl/KLStreams.h"
 #include "rtl/Variant.h"
@@ -117,15 +118,6 @@ struct TFieldDef {
 };
 using TFieldDefs = std::vector<TFieldDef>;
 
-// One stored value of a buffered record: a typed variant (Null when the value is null). Blob kinds
-// keep their bytes in Bytes; memos keep their text in Value. A nested dataset's records may be kept
-// in Value as an object.
-struct TKLDataCell {
-    Variant Value = Null();
-    TBytes Bytes;
-};
-using TKLDataRow = std::vector<TKLDataCell>;
-
 // Whether two field names are the same by the locale, ignoring case (as AnsiSameText), without the
 // collator for the usual names of printable ASCII.
 bool SameFieldName(const UnicodeString& A, const UnicodeString& B);
@@ -182,8 +174,8 @@ public:
     bool AsBoolean() const;
 
 protected:
-    // The stored cell of the current record; nullptr when the dataset has no current record.
-    const TKLDataCell* CurrentCell() const;
+    // The stored cell of the current record; empty when the dataset has no current record.
+    TKLDataCell CurrentCell() const;
     [[noreturn]] void RaiseConvertError(const UnicodeString& Kind) const;
 
 private:
@@ -319,6 +311,8 @@ public:
     TField& FieldByName(const UnicodeString& FieldName);
     // The definitions the fields were made from; filled when the dataset opens.
     const TFieldDefs& FieldDefs() const { return FFieldDefs; }
+    // The number of cells a buffered record of the given definitions holds.
+    static int CellCount(const TFieldDefs& Defs);
 
     // A new read-only stream over a blob field's content in the current record (a memo's text as
     // UTF-16LE bytes without a byte-order mark for ftWideMemo, UTF-8 for the 8-bit memos). Another field,
@@ -346,16 +340,15 @@ protected:
 
     TFieldDefs& FieldDefsForUpdate() { return FFieldDefs; }
     // The buffered records, one cell per field and part of a field (depth-first order of the definitions).
-    std::vector<TKLDataRow>& Rows() { return FRows; }
-    const std::vector<TKLDataRow>& Rows() const { return FRows; }
+    // Records of another cell count are given the definitions' count when the dataset opens.
+    TKLDataRecords& Records() { return FRecords; }
+    const TKLDataRecords& Records() const { return FRecords; }
     // The current record's index in Rows, -1 when the dataset is closed or empty.
     int CurrentIndex() const { return FCurrent; }
-    // The stored value of Field (a field of this dataset) in the current record; nullptr when none.
-    const TKLDataCell* CurrentCellOf(const TField& Field) const;
-    // The number of cells a record of the given definitions holds.
-    static int CellCount(const TFieldDefs& Defs);
+    // The stored value of Field (a field of this dataset) in the current record; empty when none.
+    TKLDataCell CurrentCellOf(const TField& Field) const;
     // Refills the records of an open dataset (after a change of what it shows) and moves to the first.
-    void RefreshRecords(std::vector<TKLDataRow> NewRows);
+    void RefreshRecords(TKLDataRecords NewRecords);
     void CheckActive() const;
 
     // Following a master: the data source whose dataset this one follows, told of its changes through
@@ -370,6 +363,8 @@ private:
     friend class TDataSetField;
 
     void BuildFields();
+    // Gives the records the cell count of the definitions.
+    void FitRecords();
     void MoveTo(int Index, bool AtBof, bool AtEof, bool Force = false);
     int Move(int Distance);
     void RecordChanged();  // the current record or the set of records changed
@@ -379,7 +374,7 @@ private:
     TDataSetState FState = dsInactive;
     TFieldDefs FFieldDefs;
     TFields FFields;
-    std::vector<TKLDataRow> FRows;
+    TKLDataRecords FRecords;
     int FCurrent = -1;
     bool FBof = true;
     bool FEof = true;

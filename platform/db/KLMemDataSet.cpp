@@ -9,7 +9,8 @@ namespace {
 // The records of one nested-dataset value, kept in a record's cell.
 class TKLMemRecords : public IVariantObject {
 public:
-    std::vector<TKLDataRow> Rows;
+    explicit TKLMemRecords(int CellCount) : Rows(CellCount) {}
+    TKLDataRecords Rows;
 };
 
 [[noreturn]] void RaiseValueError(const TFieldDef& Def) {
@@ -34,8 +35,17 @@ Variant CoerceToFieldType(const Variant& Value, const TFieldDef& Def) {
     return Value;
 }
 
-// Converts one record given by the application into the stored form (cells in depth-first order).
-void Flatten(const TFieldDefs& Defs, const TKLMemRecord& Values, TKLDataRow& Out);
+// Converts one record given by the application into the stored form (cells in depth-first order from
+// Cell, which is moved past them) in record Record of Out.
+void Flatten(const TFieldDefs& Defs, const TKLMemRecord& Values, TKLDataRecords& Out, int Record, int& Cell);
+
+// The stored form of Values as a record of its own.
+TKLDataRecords FlattenRecord(const TFieldDefs& Defs, const TKLMemRecord& Values) {
+    TKLDataRecords Result(TDataSet::CellCount(Defs));
+    int Cell = 0;
+    Flatten(Defs, Values, Result, Result.AddRecord(), Cell);
+    return Result;
+}
 
 }  // namespace
 
@@ -62,62 +72,58 @@ TKLMemValue TKLMemValue::Records(std::vector<std::vector<TKLMemValue>> Records) 
 
 // The stored form needs the value's private parts; the helpers reach them through this bridge.
 struct TKLMemValueAccess {
-    static void FlattenOne(const TFieldDef& Def, const TKLMemValue& Value, TKLDataRow& Out);
+    static void FlattenOne(const TFieldDef& Def, const TKLMemValue& Value, TKLDataRecords& Out, int Record,
+                           int& Cell);
 };
 
 namespace {
 
-void Flatten(const TFieldDefs& Defs, const TKLMemRecord& Values, TKLDataRow& Out) {
+void Flatten(const TFieldDefs& Defs, const TKLMemRecord& Values, TKLDataRecords& Out, int Record, int& Cell) {
     if (Values.size() > Defs.size())
         throw EArgumentException(u"A record was given more values than it has fields");
     for (size_t I = 0; I < Defs.size(); ++I)
-        TKLMemValueAccess::FlattenOne(Defs[I], I < Values.size() ? Values[I] : TKLMemValue(), Out);
+        TKLMemValueAccess::FlattenOne(Defs[I], I < Values.size() ? Values[I] : TKLMemValue(), Out, Record,
+                                      Cell);
 }
 
 }  // namespace
 
-void TKLMemValueAccess::FlattenOne(const TFieldDef& Def, const TKLMemValue& Value, TKLDataRow& Out) {
+void TKLMemValueAccess::FlattenOne(const TFieldDef& Def, const TKLMemValue& Value, TKLDataRecords& Out,
+                                   int Record, int& Cell) {
     const bool IsNullValue =
         Value.FKind == TKLMemValue::mvValue && (VarIsNull(Value.FValue) || VarIsClear(Value.FValue));
-    TKLDataCell Cell;
+    const int Own = Cell++;  // a new record's cells are null until set
     if (Def.DataType == ftADT || Def.DataType == ftArray) {
         if (!IsNullValue && Value.FKind != TKLMemValue::mvParts) RaiseValueError(Def);
-        if (!IsNullValue) Cell.Value = Unassigned();
-        Out.push_back(std::move(Cell));
-        Flatten(Def.ChildDefs, IsNullValue ? TKLMemRecord() : Value.FParts, Out);
+        if (!IsNullValue) Out.Set(Record, Own, Unassigned());
+        Flatten(Def.ChildDefs, IsNullValue ? TKLMemRecord() : Value.FParts, Out, Record, Cell);
         return;
     }
     if (Def.DataType == ftDataSet) {
         if (!IsNullValue) {
             if (Value.FKind != TKLMemValue::mvRecords) RaiseValueError(Def);
-            auto Records = std::make_shared<TKLMemRecords>();
-            for (const TKLMemRecord& Record : Value.FRecords) {
-                TKLDataRow Row;
-                Flatten(Def.ChildDefs, Record, Row);
-                Records->Rows.push_back(std::move(Row));
+            auto Records = std::make_shared<TKLMemRecords>(TDataSet::CellCount(Def.ChildDefs));
+            for (const TKLMemRecord& Child : Value.FRecords) {
+                int Nested = 0;
+                Flatten(Def.ChildDefs, Child, Records->Rows, Records->Rows.AddRecord(), Nested);
             }
-            Cell.Value = Variant(std::shared_ptr<IVariantObject>(std::move(Records)));
+            Out.Set(Record, Own, Variant(std::shared_ptr<IVariantObject>(std::move(Records))));
         }
-        Out.push_back(std::move(Cell));
         return;
     }
     if (IsBlobFieldType(Def.DataType) && !IsMemoFieldType(Def.DataType)) {
         if (Value.FKind == TKLMemValue::mvBytes) {
-            Cell.Value = Unassigned();
-            Cell.Bytes = Value.FBytes;
+            Out.SetBytes(Record, Own, Value.FBytes);
         } else if (Value.FKind == TKLMemValue::mvValue && VarIsStr(Value.FValue)) {
             const std::string Utf8 = UnicodeToUTF8(Value.FValue.AsStringRaw());
-            Cell.Value = Unassigned();
-            Cell.Bytes.assign(Utf8.begin(), Utf8.end());
+            Out.SetBytes(Record, Own, std::span(reinterpret_cast<const uint8_t*>(Utf8.data()), Utf8.size()));
         } else if (!IsNullValue) {
             RaiseValueError(Def);
         }
-        Out.push_back(std::move(Cell));
         return;
     }
     if (Value.FKind != TKLMemValue::mvValue) RaiseValueError(Def);
-    Cell.Value = CoerceToFieldType(Value.FValue, Def);
-    Out.push_back(std::move(Cell));
+    Out.Set(Record, Own, CoerceToFieldType(Value.FValue, Def));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -133,8 +139,7 @@ void TKLMemDataSet::AddFieldDef(const TFieldDef& Def) {
     if (Active()) throw EDatabaseError(u"The structure of an open dataset cannot change");
     FStructure.push_back(Def);
     // Records already added keep their values and hold null for the new field.
-    const size_t Cells = static_cast<size_t>(CellCount(FStructure));
-    for (TKLDataRow& Row : FData) Row.resize(Cells);
+    FData.SetCellCount(CellCount(FStructure));
 }
 
 void TKLMemDataSet::AddFieldDef(const UnicodeString& Name, TFieldType Type, int Size) {
@@ -142,18 +147,17 @@ void TKLMemDataSet::AddFieldDef(const UnicodeString& Name, TFieldType Type, int 
 }
 
 void TKLMemDataSet::AppendRecord(const TKLMemRecord& Values) {
-    TKLDataRow Row;
-    Flatten(FStructure, Values, Row);
-    FData.push_back(std::move(Row));
+    // Flattened apart first, so that a value that does not suit its field adds nothing.
+    FData.AppendCopy(FlattenRecord(FStructure, Values), 0);
     if (Active()) RefreshRecords(VisibleRecords());
 }
 
 void TKLMemDataSet::ClearRecords() {
-    FData.clear();
-    if (Active()) RefreshRecords({});
+    FData.Clear();
+    if (Active()) RefreshRecords(TKLDataRecords(CellCount(FStructure)));
 }
 
-void TKLMemDataSet::SetStoredRecords(const TFieldDefs& Structure, std::vector<TKLDataRow> Records) {
+void TKLMemDataSet::SetStoredRecords(const TFieldDefs& Structure, TKLDataRecords Records) {
     if (Active()) Close();
     FStructure = Structure;
     FData = std::move(Records);
@@ -173,27 +177,28 @@ int TKLMemDataSet::TopLevelCell(const UnicodeString& Name) const {
     return -1;
 }
 
-std::vector<TKLDataRow> TKLMemDataSet::VisibleRecords() const {
+TKLDataRecords TKLMemDataSet::VisibleRecords() const {
     TDataSource* Source = MasterLink();
     const std::vector<UnicodeString> MasterNames = SplitFieldNames(MasterFields);
     if (!Source || MasterNames.empty()) return FData;
     std::vector<UnicodeString> DetailNames = SplitFieldNames(DetailFields);
     if (DetailNames.empty()) DetailNames = MasterNames;
     TDataSet* Master = Source->DataSet();
-    if (!Master || !Master->Active() || Master->IsEmpty() || Master->RecNo() == 0) return {};
+    TKLDataRecords None(FData.CellCount());
+    if (!Master || !Master->Active() || Master->IsEmpty() || Master->RecNo() == 0) return None;
 
     std::vector<std::pair<int, Variant>> Keys;
     for (size_t I = 0; I < MasterNames.size() && I < DetailNames.size(); ++I) {
         TField* MasterField = Master->FindField(MasterNames[I]);
         const int Cell = TopLevelCell(DetailNames[I]);
-        if (!MasterField || Cell < 0) return {};
+        if (!MasterField || Cell < 0) return None;
         Keys.emplace_back(Cell, MasterField->AsVariant());
     }
-    std::vector<TKLDataRow> Result;
-    for (const TKLDataRow& Row : FData) {
+    TKLDataRecords Result(FData.CellCount());
+    for (int Record = 0; Record < FData.Count(); ++Record) {
         bool Match = true;
         for (const auto& [Cell, Key] : Keys) {
-            const Variant& Value = Row[Cell].Value;
+            const Variant Value = FData.At(Record, Cell).Value();
             try {
                 Match = !VarIsNull(Key) && !VarIsNull(Value) && VarCompareValue(Value, Key) == 0;
             } catch (const Exception&) {
@@ -201,7 +206,7 @@ std::vector<TKLDataRow> TKLMemDataSet::VisibleRecords() const {
             }
             if (!Match) break;
         }
-        if (Match) Result.push_back(Row);
+        if (Match) Result.AppendCopy(FData, Record);
     }
     return Result;
 }
@@ -214,7 +219,7 @@ void TKLMemDataSet::InternalOpen() {
             if (TopLevelCell(Name) < 0) throw EDatabaseError(u"Field '" + Name + u"' not found");
     }
     FieldDefsForUpdate() = FStructure;
-    Rows() = VisibleRecords();
+    Records() = VisibleRecords();
 }
 
 void TKLMemDataSet::MasterChanged() {
@@ -228,9 +233,9 @@ std::unique_ptr<TDataSet> TKLMemDataSet::CreateNestedDataSet(TDataSetField& Fiel
 
 void TKLMemDataSet::BindNestedDataSet(TDataSetField& Field, TDataSet& Nested) {
     const TFieldDef& Def = FieldDefs()[Field.Index()];
-    std::vector<TKLDataRow> Records;
-    if (const TKLDataCell* Cell = CurrentCellOf(Field); Cell && Cell->Value.VarType() == varUnknown)
-        if (auto* Stored = dynamic_cast<const TKLMemRecords*>(Cell->Value.AsObjectRaw().get()))
+    TKLDataRecords Records(CellCount(Def.ChildDefs));
+    if (const TKLDataCell Cell = CurrentCellOf(Field); Cell.VarType() == varUnknown)
+        if (auto* Stored = dynamic_cast<const TKLMemRecords*>(Cell.Value().AsObjectRaw().get()))
             Records = Stored->Rows;
     static_cast<TKLMemDataSet&>(Nested).SetStoredRecords(Def.ChildDefs, std::move(Records));
 }

@@ -58,7 +58,7 @@ public:
     // Added while open, the records show at once and the dataset returns to its first record.
     void AppendRecord(const TKLMemRecord& Values);
     void ClearRecords();
-    int StoredRecordCount() const { return static_cast<int>(FData.size()); }
+    int StoredRecordCount() const { return FData.Count(); }
 
     // Following a master. MasterFields are the master's field names and DetailFields this dataset's,
     // both separated by ";"; DetailFields left empty means the same names as MasterFields.
@@ -76,12 +76,12 @@ protected:
 
 private:
     // Records already in the stored form, for a nested dataset.
-    void SetStoredRecords(const TFieldDefs& Structure, std::vector<TKLDataRow> Records);
-    std::vector<TKLDataRow> VisibleRecords() const;
+    void SetStoredRecords(const TFieldDefs& Structure, TKLDataRecords Records);
+    TKLDataRecords VisibleRecords() const;
     int TopLevelCell(const UnicodeString& Name) const;
 
     TFieldDefs FStructure;
-    std::vector<TKLDataRow> FData;
+    TKLDataRecords FData;
 };
 
 // The calls of a TKLScriptedDataSet that a script can make fail.

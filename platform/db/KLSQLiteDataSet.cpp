@@ -49,9 +49,16 @@ UnicodeString BytesToText(const TBytes& Bytes) {
     return UTF8ToUnicode(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
 }
 
+// One value as SQLite gives it: a variant, or bytes (the variant then Unassigned). Kept between the
+// cells of a read so that its buffers are reused.
+struct TReadCell {
+    Variant Value = Null();
+    TBytes Bytes;
+};
+
 // Turns a cell read in SQLite's storage class into the field's type. What does not convert stays as
 // stored, so nothing is lost and the typed readers raise for it.
-void ConvertCell(TKLDataCell& Cell, TFieldType Type) {
+void ConvertCell(TReadCell& Cell, TFieldType Type) {
     if (VarIsNull(Cell.Value)) return;
     const bool HasBytes = VarIsClear(Cell.Value);
     if (IsBlobFieldType(Type) && !IsMemoFieldType(Type)) {
@@ -99,9 +106,8 @@ void ConvertCell(TKLDataCell& Cell, TFieldType Type) {
     }
 }
 
-TKLDataCell ReadCell(const TKLSQLiteStatement& Stmt, int Column) {
-    TKLDataCell Cell;
-    switch (Stmt.ColumnStorage(Column)) {
+void ReadCell(const TKLSQLiteStatement& Stmt, int Column, TKLSQLiteStorage Storage, TReadCell& Cell) {
+    switch (Storage) {
         case klssInteger:
             Cell.Value = Stmt.ColumnInt64(Column);
             break;
@@ -116,37 +122,15 @@ TKLDataCell ReadCell(const TKLSQLiteStatement& Stmt, int Column) {
             Cell.Bytes = Stmt.ColumnBlob(Column);
             break;
         case klssNull:
+            Cell.Value = Null();
             break;
     }
-    return Cell;
-}
-
-// The memory a buffered cell takes, roughly: the cell itself and what its text or bytes hold.
-size_t CellBytes(const TKLDataCell& Cell) {
-    size_t Bytes = sizeof(TKLDataCell) + Cell.Bytes.size();
-    if (Cell.Value.VarType() == varUString) Bytes += Cell.Value.AsStringRaw().size() * sizeof(char16_t);
-    return Bytes;
 }
 
 [[noreturn]] void RaiseOverBudget(size_t Budget) {
     const size_t MB = std::max<size_t>(1, Budget >> 20);
     RaiseDatabaseError(u"The rows of the query need more than " + KLIntToStrW(static_cast<int64_t>(MB)) +
                        u" MB of memory; narrow the query or raise the memory budget of its dataset");
-}
-
-TKLSQLiteStorage StorageOf(const TKLDataCell& Cell) {
-    switch (Cell.Value.VarType()) {
-        case varNull:
-            return klssNull;
-        case varInt64:
-            return klssInteger;
-        case varDouble:
-            return klssFloat;
-        case varEmpty:
-            return klssBlob;
-        default:
-            return klssText;
-    }
 }
 
 UnicodeString Pad(int Value, int Digits) {
@@ -383,41 +367,55 @@ void TKLSQLiteDataSet::InternalOpen() {
     Stmt.Reset();
     BindParams(Stmt);
 
+    // A column's type is known before reading, from its declaration or an override, except for an
+    // expression column without one, which takes the kind of its first non-null value; the values before
+    // it are null, so every value is converted as it is read.
     const int Columns = Stmt.ColumnCount();
-    std::vector<TKLDataRow> Read;
-    size_t Buffered = 0;
+    TFieldDefs& Defs = FieldDefsForUpdate();
+    std::vector<bool> Typed(Columns);
+    for (int C = 0; C < Columns; ++C) {
+        TFieldDef Def{Stmt.ColumnName(C), ftUnknown, 0, {}};
+        if (auto Override = FTypeOverrides.find(Def.Name); Override != FTypeOverrides.end())
+            Def.DataType = Override->second;
+        else if (!Stmt.ColumnDeclType(C).empty() || Stmt.ColumnFromTable(C))
+            Def.DataType = KLSQLiteFieldType(Stmt.ColumnDeclType(C), Stmt.ColumnFromTable(C), klssNull);
+        Typed[C] = Def.DataType != ftUnknown;
+        Defs.push_back(std::move(Def));
+    }
+
+    const int Cells = Columns + static_cast<int>(FDetails.size());
+    TKLDataRecords Read(Cells);
+    TReadCell Cell;
     try {
-        while ((MaxRows <= 0 || static_cast<int>(Read.size()) < MaxRows) && Stmt.Step()) {
-            TKLDataRow Row;
-            Row.reserve(Columns + FDetails.size());
-            Buffered += sizeof(TKLDataRow) + sizeof(TKLDataCell) * FDetails.size();
+        while ((MaxRows <= 0 || Read.Count() < MaxRows) && Stmt.Step()) {
+            const int Record = Read.AddRecord();
             for (int C = 0; C < Columns; ++C) {
-                Row.push_back(ReadCell(Stmt, C));
-                Buffered += CellBytes(Row.back());
+                const TKLSQLiteStorage Storage = Stmt.ColumnStorage(C);
+                if (Storage == klssNull) continue;  // a new record's cells are null
+                if (!Typed[C]) {
+                    Defs[C].DataType = KLSQLiteFieldType(UnicodeString(), false, Storage);
+                    Typed[C] = true;
+                }
+                ReadCell(Stmt, C, Storage, Cell);
+                ConvertCell(Cell, Defs[C].DataType);
+                if (VarIsClear(Cell.Value))
+                    Read.SetBytes(Record, C, Cell.Bytes);
+                else
+                    Read.Set(Record, C, Cell.Value);
             }
-            if (MaxBufferedBytes > 0 && Buffered > MaxBufferedBytes) RaiseOverBudget(MaxBufferedBytes);
-            Read.push_back(std::move(Row));
+            for (int C = Columns; C < Cells; ++C) Read.Set(Record, C, Unassigned());
+            if (MaxBufferedBytes > 0 && Read.MemoryBytes() > MaxBufferedBytes)
+                RaiseOverBudget(MaxBufferedBytes);
         }
     } catch (...) {
         Stmt.Reset();
+        Defs.clear();
         throw;
     }
     Stmt.Reset();  // ends the read at once: nothing stays locked while the dataset is open
+    for (int C = 0; C < Columns; ++C)
+        if (!Typed[C]) Defs[C].DataType = KLSQLiteFieldType(UnicodeString(), false, klssNull);
 
-    TFieldDefs& Defs = FieldDefsForUpdate();
-    for (int C = 0; C < Columns; ++C) {
-        TFieldDef Def{Stmt.ColumnName(C), ftUnknown, 0, {}};
-        if (auto Override = FTypeOverrides.find(Def.Name); Override != FTypeOverrides.end()) {
-            Def.DataType = Override->second;
-        } else {
-            TKLSQLiteStorage First = klssNull;
-            for (const TKLDataRow& Row : Read)
-                if ((First = StorageOf(Row[C])) != klssNull) break;
-            Def.DataType = KLSQLiteFieldType(Stmt.ColumnDeclType(C), Stmt.ColumnFromTable(C), First);
-        }
-        for (TKLDataRow& Row : Read) ConvertCell(Row[C], Def.DataType);
-        Defs.push_back(std::move(Def));
-    }
     for (const TDetail& Detail : FDetails) {
         for (const TFieldDef& Def : Defs)
             if (SameFieldName(Def.Name, Detail.FieldName))
@@ -428,9 +426,8 @@ void TKLSQLiteDataSet::InternalOpen() {
             if (!Found) RaiseDatabaseError(u"Field '" + Link.second + u"' not found");
         }
         Defs.push_back(TFieldDef{Detail.FieldName, ftDataSet, 0, {}});
-        for (TKLDataRow& Row : Read) Row.push_back(TKLDataCell{Unassigned(), {}});
     }
-    Rows() = std::move(Read);
+    Records() = std::move(Read);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -110,6 +110,44 @@ TEST(KLSQLiteDataSet, ReadsEveryKindTypedWithNullsBlobsAndMemos) {
     EXPECT_EQ(Data->CreateBlobStream(&F(u"picture"), bmRead)->Size(), 0);
 }
 
+// Texts of every width, bytes and numbers share one record's storage; each reads back whole, whichever
+// record was read before it.
+TEST(KLSQLiteDataSet, TextsOfEveryWidthAndBlobsKeepTheirContent) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(UTF8ToUnicode(
+        "CREATE TABLE t(id INTEGER, a TEXT, b BLOB, c TEXT, d TEXT);"
+        "INSERT INTO t VALUES(1, 'caf\xC3\xA9', x'00FF10', '\xCE\xA9\xE2\x82\xAC\xF0\x9F\x98\x80', '');"
+        "INSERT INTO t VALUES(2, NULL, x'', 'plain text longer than a short buffer', 'x');"
+        "INSERT INTO t VALUES(3, 'z', NULL, NULL, NULL);"));
+    // v is an expression column null at first: its kind comes from the first value that is not null.
+    auto Data = Query(*Db, u"SELECT *, CASE WHEN id > 1 THEN id * 10 END AS v FROM t ORDER BY id");
+    Data->Open();
+    ASSERT_EQ(Data->RecordCount(), 3);
+    EXPECT_EQ(Data->FieldByName(u"v").DataType(), ftLargeint);
+    auto Blob = [&] { return Data->CreateBlobStream(&Data->FieldByName(u"b"), bmRead)->ReadRest(); };
+    for (int Pass = 0; Pass < 2; ++Pass) {  // forwards, then backwards from the last record
+        Data->SetRecNo(1);
+        EXPECT_EQ(Data->FieldByName(u"a").AsString(), u"caf\u00E9");
+        EXPECT_EQ(Blob(), (TBytes{0x00, 0xFF, 0x10}));
+        EXPECT_EQ(Data->FieldByName(u"c").AsString(), u"\u03A9\u20AC\U0001F600");
+        EXPECT_FALSE(Data->FieldByName(u"d").IsNull());
+        EXPECT_EQ(Data->FieldByName(u"d").AsString(), u"");
+        EXPECT_TRUE(Data->FieldByName(u"v").IsNull());
+        Data->SetRecNo(Pass ? 2 : 3);
+        Data->SetRecNo(Pass ? 3 : 2);
+    }
+    Data->SetRecNo(2);
+    EXPECT_TRUE(Data->FieldByName(u"a").IsNull());
+    EXPECT_FALSE(Data->FieldByName(u"b").IsNull());
+    EXPECT_TRUE(Blob().empty());
+    EXPECT_EQ(Data->FieldByName(u"c").AsVariant(), Variant(u"plain text longer than a short buffer"));
+    EXPECT_EQ(Data->FieldByName(u"v").AsLargeInt(), 20);
+    Data->Next();
+    EXPECT_EQ(Data->FieldByName(u"id").AsInteger(), 3);
+    EXPECT_EQ(Data->FieldByName(u"a").AsString(), u"z");
+    EXPECT_TRUE(Data->FieldByName(u"b").IsNull());
+    EXPECT_EQ(Data->FieldByName(u"v").AsLargeInt(), 30);
+}
+
 TEST(KLSQLiteDataSet, CountsAreExactAndReopeningRereads) {
     TempDatabase File(Shop);
     auto Db = TKLSQLiteConnection::Open(File.Path());
