@@ -36,9 +36,10 @@ SHAPE_TEXT = {"table": "table of 5 columns", "md": "master-detail, 10 details ea
 DOCX_PEER_SHAPES = ("table", "md")
 
 
-# LibreOffice converts a 100,000-row table slowly: one run each, stopped after this many seconds.
+# LibreOffice converts a 100,000-row table slowly (it had not finished after 30 minutes): one run
+# each, stopped after this many seconds.
 OFFICE_RUNS = 1
-OFFICE_TIMEOUT = 1800
+OFFICE_TIMEOUT = 600
 
 
 def engines(args, work):
