@@ -5,6 +5,7 @@
 #include "KLReportTable.h"
 #include "kalamos/KLData.h"
 #include "kalamos/KLEdit.h"
+#include "ReportTableFixtures.h"
 
 // A report table of its own document data (not inserted).
 struct TRulesTestTable {
@@ -43,14 +44,6 @@ inline void AddCrossTab(TKLReportTableItemInfo& T, int FirstRow, int Levels) {
 }
 
 // An editor whose document holds one report table (after a text paragraph).
-struct TRulesTestEditor {
-    TCustomKalamosEdit Editor{nullptr};
-    TKLReportTableItemInfo* Table = nullptr;
-
-    explicit TRulesTestEditor(int Rows = 5, int Cols = 4) {
-        Editor.InsertTextW(u"title");
-        Editor.InsertItem(u"t", std::make_unique<TKLReportTableItemInfo>(Rows, Cols, &Editor.GetKLData()));
-        for (int I = 0; I < Editor.GetKLData().ItemCount(); ++I)
-            if (auto* T = dynamic_cast<TKLReportTableItemInfo*>(Editor.GetKLData().GetItem(I))) Table = T;
-    }
+struct TRulesTestEditor : TKLTestReportTableEditor {
+    explicit TRulesTestEditor(int Rows = 5, int Cols = 4) : TKLTestReportTableEditor(Rows, Cols) {}
 };

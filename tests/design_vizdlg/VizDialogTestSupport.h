@@ -10,26 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "KLReportDataProvider.h"
+#include "ReportTableFixtures.h"
 #include "vcl/testing/KLDialogTesting.h"
 
 // Tables "Orders" (Amount, Price) and "Empty" (no fields).
-class TTwoTablesProvider : public TKLReportDataProvider {
-public:
-    TTwoTablesProvider() : TKLReportDataProvider(nullptr) {}
-    std::unique_ptr<TKLReportQueryProcessor> CreateQueryProcessor(const UnicodeString&) override {
-        return nullptr;
-    }
-    void GetTableList(TStrings& List) override {
-        List.Clear();
-        for (const auto& [Name, Fields] : Tables) List.Add(Name);
-    }
-    void GetFieldList(const UnicodeString& TableName, TStrings& List) override {
-        List.Clear();
-        for (const UnicodeString& F : Tables[TableName]) List.Add(F);
-    }
-    std::map<UnicodeString, std::vector<UnicodeString>> Tables{{u"Empty", {}},
-                                                               {u"Orders", {u"Amount", u"Price"}}};
+struct TTwoTablesProvider : TKLTestTablesProvider {
+    TTwoTablesProvider() : TKLTestTablesProvider({{u"Empty", {}}, {u"Orders", {u"Amount", u"Price"}}}) {}
 };
 
 // Saves what Control shows under the screenshots folder and answers it.

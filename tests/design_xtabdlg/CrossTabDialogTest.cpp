@@ -15,6 +15,7 @@
 #include "KLReportActions.h"
 #include "KLReportTable.h"
 #include "PseudoLanguage.h"
+#include "ReportTableFixtures.h"
 #include "kalamosactions/KLAStrings.h"
 #include "kalamosactions/ui/KLAMessageBox.h"
 #include "editor/KLKalamosViewer.h"
@@ -67,24 +68,8 @@ std::unique_ptr<TfrmKLCrossTab> OpenDialog(TCrossTabDocument& Doc,
 }
 
 // A provider that knows two tables and their fields, for the pickers.
-class TPickerProvider : public TKLReportDataProvider {
-public:
-    TPickerProvider() : TKLReportDataProvider(nullptr) {}
-    std::unique_ptr<TKLReportQueryProcessor> CreateQueryProcessor(const UnicodeString&) override {
-        return nullptr;
-    }
-    void GetTableList(TStrings& List) override {
-        List.Clear();
-        List.Add(u"Orders");
-        List.Add(u"Regions");
-    }
-    void GetFieldList(const UnicodeString& TableName, TStrings& List) override {
-        List.Clear();
-        if (TableName == u"Orders") {
-            List.Add(u"Amount");
-            List.Add(u"Region");
-        }
-    }
+struct TPickerProvider : TKLTestTablesProvider {
+    TPickerProvider() : TKLTestTablesProvider({{u"Orders", {u"Amount", u"Region"}}, {u"Regions", {}}}) {}
 };
 
 // Plays the dialog with Play, then closes it the way Play chose; answers the modal result.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KLReportTable.h"
+#include "ReportTableFixtures.h"
 #include "kalamos/KLData.h"
 #include "kalamos/KLEdit.h"
 #include "rtl/KLComponentStream.h"
@@ -30,16 +31,8 @@ struct TTestTable {
 };
 
 // An editor whose document holds one report table (after a text paragraph).
-struct TTestEditor {
-    TCustomKalamosEdit Editor{nullptr};
-    TKLReportTableItemInfo* Table = nullptr;
-
-    explicit TTestEditor(int Rows = 3, int Cols = 4) {
-        Editor.InsertTextW(u"title");
-        Editor.InsertItem(u"t", std::make_unique<TKLReportTableItemInfo>(Rows, Cols, &Editor.GetKLData()));
-        for (int I = 0; I < Editor.GetKLData().ItemCount(); ++I)
-            if (auto* T = dynamic_cast<TKLReportTableItemInfo*>(Editor.GetKLData().GetItem(I))) Table = T;
-    }
+struct TTestEditor : TKLTestReportTableEditor {
+    explicit TTestEditor(int Rows = 3, int Cols = 4) : TKLTestReportTableEditor(Rows, Cols) {}
 };
 
 // An object attached to a variable line that counts how many of its kind are alive.
