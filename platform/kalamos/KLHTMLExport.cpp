@@ -14,8 +14,7 @@
 #include "rtl/KLExceptions.h"
 
 void AppendHTMLText(std::string& Out, std::u16string_view Text) {
-    // Short texts (most cells) convert without a heap allocation.
-    KLAppendEscapedMarkup(Out, UnicodeToUTF8(Text), TKLMarkupDialect::HTML);
+    KLAppendEscapedMarkup(Out, Text, TKLMarkupDialect::HTML);
 }
 
 std::string StringToHTMLStringW(const UnicodeString& Text) {

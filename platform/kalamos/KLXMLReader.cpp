@@ -59,6 +59,67 @@ void KLAppendEscapedMarkup(std::string& Out, std::string_view S, TKLMarkupDialec
     }
 }
 
+void KLAppendEscapedMarkup(std::string& Out, std::u16string_view T, TKLMarkupDialect Dialect) {
+    const bool HTML = Dialect == TKLMarkupDialect::HTML;
+    const size_t N = T.size();
+    size_t Plain = 0;  // the start of the ASCII stretch not yet appended
+    auto AppendPlain = [&](size_t End) {
+        const size_t Had = Out.size();
+        Out.resize(Had + (End - Plain));
+        for (char* To = Out.data() + Had; Plain < End; ++Plain) *To++ = char(T[Plain]);
+    };
+    for (size_t i = 0; i < N; ++i) {
+        const char16_t C = T[i];
+        if (C >= 0x20 && C < 0x80 && C != u'&' && C != u'<' && C != u'>' && C != u'"' &&
+            (C != u'\'' || !HTML))
+            continue;
+        AppendPlain(i);
+        Plain = i + 1;
+        switch (C) {
+            case u'&':
+                Out += "&amp;";
+                continue;
+            case u'<':
+                Out += "&lt;";
+                continue;
+            case u'>':
+                Out += "&gt;";
+                continue;
+            case u'"':
+                Out += "&quot;";
+                continue;
+            case u'\'':
+                Out += "&#39;";
+                continue;
+            default:
+                break;
+        }
+        char32_t P = C;
+        if (P < 0x20) {
+            if (P == u'\t' || P == u'\n' || P == u'\r') Out += char(P);
+            continue;
+        }
+        if (P >= 0xD800 && P <= 0xDBFF && i + 1 < N && T[i + 1] >= 0xDC00 && T[i + 1] <= 0xDFFF) {
+            P = 0x10000 + ((P - 0xD800) << 10) + (T[i + 1] - 0xDC00);
+            Plain = ++i + 1;
+        } else if (P >= 0xD800 && P <= 0xDFFF) {
+            P = 0xFFFD;
+        }
+        if (P < 0x800) {
+            Out += char(0xC0 | (P >> 6));
+        } else if (P < 0x10000) {
+            Out += char(0xE0 | (P >> 12));
+            Out += char(0x80 | ((P >> 6) & 0x3F));
+        } else {
+            Out += char(0xF0 | (P >> 18));
+            Out += char(0x80 | ((P >> 12) & 0x3F));
+            Out += char(0x80 | ((P >> 6) & 0x3F));
+        }
+        Out += char(0x80 | (P & 0x3F));
+    }
+    AppendPlain(N);
+}
+
 std::string KLEscapeMarkup(std::string_view S, TKLMarkupDialect Dialect) {
     std::string Out;
     Out.reserve(S.size());

@@ -30,13 +30,16 @@ constexpr int KLXMLMaxDepth = 256;
 
 // Parses a whole document; answers its root element.
 std::unique_ptr<TKLXMLNode> KLParseXML(std::string_view Text);
-// The markup dialects text is escaped for: & < > and " become entities in both; HTML also writes
-// ' as a reference and keeps control characters (other than tab and line ends) as references, which
-// XML 1.0 does not allow at all, so XML drops them.
+// The markup dialects text is escaped for: & < > and " become entities in both, HTML also writes '
+// as a reference; control characters other than tab and line ends are left out (XML 1.0 cannot hold
+// them, not even as references).
 enum class TKLMarkupDialect { XML, HTML };
 std::string KLEscapeMarkup(std::string_view Utf8, TKLMarkupDialect Dialect);
 // The same, appended to Out, for writers that build their output in one buffer.
 void KLAppendEscapedMarkup(std::string& Out, std::string_view Utf8, TKLMarkupDialect Dialect);
+// The same for UTF-16 text, converted to UTF-8 in the same pass (an unpaired surrogate becomes
+// U+FFFD, as UnicodeToUTF8 makes it).
+void KLAppendEscapedMarkup(std::string& Out, std::u16string_view Text, TKLMarkupDialect Dialect);
 // Text escaped for XML content and attribute values.
 inline std::string KLXMLEscape(std::string_view Utf8) {
     return KLEscapeMarkup(Utf8, TKLMarkupDialect::XML);
