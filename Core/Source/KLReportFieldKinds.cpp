@@ -218,13 +218,19 @@ bool InsertDataField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& 
         Ctx.WriteErrorText(klrgtiUnknownField, FieldName);
         return Proceed;
     }
-    if (Run.Generator().OnGetField)
-        Run.Generator().OnGetField(&Run.Generator(), QueryName, FieldName, &Session);
+    return InsertFoundDataField(Ctx, *QP, Field, FirstWord, Rest, QueryName, FieldName);
+}
+
+bool InsertFoundDataField(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& QP, TKLFieldHandle Field,
+                          const UnicodeString& FirstWord, const UnicodeString& Rest,
+                          const UnicodeString& QueryName, const UnicodeString& FieldName) {
+    TCustomKLReportGenerator& Generator = Ctx.Run.Generator();
+    if (Generator.OnGetField) Generator.OnGetField(&Generator, QueryName, FieldName, &Ctx.Session);
     UnicodeString TypeWord, Format;
     if (!ReadTypeAndFormat(Ctx, Rest, TypeWord, Format)) return false;
     TKLReportFieldType Requested = klrftUnknown;
     TKLReportCustomFieldObject* FieldObject = nullptr;
-    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Run.Text(klrgtiKLF), Requested, FieldObject)) {
+    if (!TypeWord.empty() && !ResolveTypeWord(TypeWord, Ctx.Run.Text(klrgtiKLF), Requested, FieldObject)) {
         Requested = klrftUnknown;
         if (!Ctx.Error(klrgeFieldUnknownType)) {
             Ctx.WriteErrorText(klrgtiTypeOrFormatError, TypeWord);
@@ -232,7 +238,7 @@ bool InsertDataField(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& 
         }
     }
     try {
-        return InsertDataFieldValue(Ctx, *QP, Field, FirstWord, FieldName, TypeWord, Format, Requested,
+        return InsertDataFieldValue(Ctx, QP, Field, FirstWord, FieldName, TypeWord, Format, Requested,
                                     FieldObject);
     } catch (const Exception&) {
         Ctx.WriteErrorText(klrgtiInvalidFieldValue, FieldName);

@@ -15,10 +15,12 @@
 #include "rtl/Variant.h"
 #include "KLReportFieldFormat.h"
 #include "KLReportPlugins.h"
+#include "KLReportTypes.h"
 
 class TCustomKLData;
 class TKLReportRun;
 class TKLReportGenerationSession;
+class TKLReportQueryProcessor;
 
 // The handler of one kind of code, with the arguments of TKLReportRun::DoInsertField; the proceed flag.
 using TKLReportFieldKindHandler = bool(TKLReportRun Run, TCustomKLData* KLData, int& ItemNo, int& Pos,
@@ -26,6 +28,13 @@ using TKLReportFieldKindHandler = bool(TKLReportRun Run, TCustomKLData* KLData, 
                                        UnicodeString& S, bool& ItemDeleted);
 
 [[nodiscard]] TKLReportFieldKindHandler InsertDataField;
+// The steps of InsertDataField once the code's first word has found its processor and field: the
+// field event, the type word and format of Rest (the code after the first word) and the value at the
+// field's place.
+[[nodiscard]] bool InsertFoundDataField(TKLReportFieldContext& Ctx, TKLReportQueryProcessor& QP,
+                                        TKLFieldHandle Field, const UnicodeString& FirstWord,
+                                        const UnicodeString& Rest, const UnicodeString& QueryName,
+                                        const UnicodeString& FieldName);
 // An aggregate such as sum(Amount) over the nearest ready cross-tab values ("–" when it fails).
 [[nodiscard]] TKLReportFieldKindHandler InsertFunctionField;
 [[nodiscard]] TKLReportFieldKindHandler InsertVariableField;

@@ -9,6 +9,7 @@
 #include "KLReportFieldKinds.h"
 #include "KLReportGenerationSession.h"
 #include "KLReportGenerator.h"
+#include "KLReportSingleFieldCells.h"
 #include "KLReportTable.h"
 #include "KLReportTableGeneration.h"
 
@@ -26,7 +27,9 @@ bool ProcessCell(TKLTablePass& Pass, int Row, int Col) {
     bool HasQuery = false;
     if (!ProcessCellDataQuery(Pass, *Cell, HasQuery)) return false;
     if (HasQuery) return true;
-    return KLReportEnumItems(Pass.ReportRun(), *Cell, Pass.Session(), 0);
+    bool Filled = false;
+    if (!Pass.SingleFieldCells().Fill(Pass.ReportRun(), *Cell, Pass.Session(), Filled)) return false;
+    return Filled || KLReportEnumItems(Pass.ReportRun(), *Cell, Pass.Session(), 0);
 }
 
 void ClearCellContent(TKLTableCellData& Cell) {

@@ -97,7 +97,8 @@ TKLTablePass::TKLTablePass(TCustomKLReportGenerator& AGenerator, TKLReportGenera
       FSession(&ASession),
       FRun(AGenerator),
       FTraversalData(&ATraversalData),
-      FItemNo(AItemNo) {}
+      FItemNo(AItemNo),
+      FSingleFieldCells(AGenerator) {}
 
 TKLTablePass::~TKLTablePass() = default;
 

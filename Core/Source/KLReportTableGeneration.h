@@ -20,6 +20,7 @@
 #include "rtl/KLUnicode.h"
 #include "KLReportDocObject.h"  // TKLReportScript
 #include "KLReportRun.h"
+#include "KLReportSingleFieldCells.h"
 
 class TCustomKLData;
 class IKLCrossTabGeneration;
@@ -78,6 +79,8 @@ public:
     // level); empty and nil between rules.
     const UnicodeString& TopQuery() const { return FTopQuery; }
     TKLReportQueryProcessor* TopProcessor() const { return FTopProcessor; }
+    // The cells of one data field code, with the fields they found.
+    TKLSingleFieldCells& SingleFieldCells() { return FSingleFieldCells; }
 
     // --- cross-tab working data
     // No cross-tab can be built: the rules' template rows are deleted instead of applied.
@@ -112,6 +115,7 @@ private:
     UnicodeString FTopQuery;
     TKLReportQueryProcessor* FTopProcessor = nullptr;
     int FRecordCount = 0;
+    TKLSingleFieldCells FSingleFieldCells;
 
     bool FCrossTabFailed = false;
     std::unique_ptr<TObject> FRootColumn;
