@@ -56,13 +56,9 @@ void StripTrailingZeros(TDecimal& D) {
 
 // The digits of |Value|: 17 significant digits, which is exact enough for every double. Callers
 // round further with RoundDigits (half away from zero, on these digits).
-TDecimal ToDecimal(double Value) {
+// The digits of a number that to_chars wrote in scientific form ("d.ddde+x").
+TDecimal ReadScientific(std::string_view S) {
     TDecimal D;
-    Value = std::fabs(Value);
-    if (Value == 0.0) return D;
-    char Buf[64];
-    const auto R = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, 16);
-    const std::string_view S(Buf, static_cast<size_t>(R.ptr - Buf));
     const size_t E = S.find('e');
     // The digits are gathered without their trailing zeros first, so that the string is made once and
     // a short value's digits fit in it without an allocation.
@@ -76,6 +72,30 @@ TDecimal ToDecimal(double Value) {
     std::from_chars(S.data() + E + (S[E + 1] == '+' ? 2 : 1), S.data() + S.size(), Exp);
     D.Point = Count == 0 ? 0 : Exp + 1;
     return D;
+}
+
+TDecimal ToDecimal(double Value) {
+    Value = std::fabs(Value);
+    if (Value == 0.0) return TDecimal();
+    char Buf[64];
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, 16);
+    return ReadScientific(std::string_view(Buf, static_cast<size_t>(R.ptr - Buf)));
+}
+
+// The shortest digits that read back as |Value|, when they are at most MaxDigits (at most 15) and
+// Value is a normal number; false otherwise. They are then what ToDecimal and RoundDigits to
+// MaxDigits give as well: the 17 digits of ToDecimal lie within half an ulp plus half a unit of their
+// last digit of the shortest form, under 1.7e-16 of the value, while half a unit of the 15th digit is
+// at least 5e-16 of it, so rounding them gives the shortest form back. (For subnormal numbers half an
+// ulp is no longer that small.) The shortest form costs a fraction of the 17 digits.
+bool ShortestDecimal(double Value, int MaxDigits, TDecimal& D) {
+    Value = std::fabs(Value);
+    if (MaxDigits > 15 || !(Value >= std::numeric_limits<double>::min()) || !std::isfinite(Value))
+        return false;
+    char Buf[32];
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific);
+    D = ReadScientific(std::string_view(Buf, static_cast<size_t>(R.ptr - Buf)));
+    return static_cast<int>(D.Digits.size()) <= MaxDigits;
 }
 
 // Keeps Keep digits, rounding half away from zero on the next one.
@@ -436,8 +456,11 @@ UnicodeString FloatToStrF(double Value, TFloatFormat Format, int Precision, int 
     if (!std::isfinite(Value)) return SpecialText(Value);
     Precision = std::clamp(Precision, 1, 17);
     Digits = std::clamp(Digits, 0, 18);
-    TDecimal D = ToDecimal(Value);
-    RoundDigits(D, Precision);
+    TDecimal D;
+    if (!ShortestDecimal(Value, Precision, D)) {
+        D = ToDecimal(Value);
+        RoundDigits(D, Precision);
+    }
     const bool Negative = std::signbit(Value) && !D.IsZero();
     UnicodeString Out;
     if (Negative) Out.push_back(u'-');
