@@ -6,7 +6,7 @@ PACKAGES=(
   cmake make g++ pkg-config
   libicu-dev libcairo2-dev libpango1.0-dev libjpeg-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 dpkg-dev python3 unzip
-  qt6-base-dev fonts-dejavu-core fonts-liberation poppler-utils
+  qt6-base-dev fonts-dejavu-core fonts-liberation poppler-utils libmimalloc-dev
 )
 PACKAGES+=("$@")  # what a particular build needs besides (make fuzz: clang and its runtime; make bench: muparser)
 
