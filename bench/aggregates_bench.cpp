@@ -22,9 +22,9 @@ public:
             bool Filled = I % 4 != 3;
             FRows.back().push_back(Filled ? int(FValues.size()) : -1);
             if (Filled)
-                FValues.push_back(Order == Random   ? Variant(int(Generator() % 100000))
-                                  : Order == Sorted ? Variant(I)
-                                                    : Variant(5));
+                FValues.push_back(Variant(Order == Random   ? int(Generator() % 100000)
+                                          : Order == Sorted ? I
+                                                            : 5));
         }
     }
     void GetRange(int& R1, int& R2, int& C1, int& C2) override {
