@@ -146,7 +146,7 @@ bool TKLReportCellSettings::Load(TKLReportTableItemInfo& Table) {
     FTemplateCell = Cell;
     FDataQuery = Cell->GetDataQuery();
     FName = Cell->GetName();
-    FHighlightColor = Cell->HighlightColor;
+    FHighlightColor = Cell->GetHighlightColor();
     FSet = 0;
     FColorScales.Load(Table.BackgroundColorChangers(), Cell->ColorChangerId);
     FDiagrams.Load(Table.BackgroundVisualizers(), Cell->VisualizerId);

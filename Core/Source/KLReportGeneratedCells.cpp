@@ -108,7 +108,7 @@ bool ProcessCellAttributes(TKLReportRun Run, TKLTableCellData& Cell, TKLReportGe
         Cell.SetHint(std::move(S));
         if (!Result) return false;
     }
-    auto* ReportCell = dynamic_cast<TKLReportTableCellData*>(&Cell);
+    auto* ReportCell = KLCastTo<TKLReportTableCellData>(&Cell);
     TKLReportTableItemInfo* Table = ReportCell ? ReportCell->GetReportTable() : nullptr;
     if (!Table) return Result;
     TKLReportValueVisualizers& Visualizers = Table->BackgroundVisualizers();

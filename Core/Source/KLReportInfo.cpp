@@ -98,7 +98,7 @@ void TKLMakeInfoTableData::AddReportTable(TKLReportTableItemInfo& Table) {
             TKLReportTableCellData* Source = Table.GetReportCells(r, c);  // nil where a merge covers it
             if (!Source || Source->GetDataQuery().empty()) continue;
             const int Row = AddInfoRow();
-            SetSwatchCell(Row, MakeColorSwatch(Source->HighlightColor));
+            SetSwatchCell(Row, MakeColorSwatch(Source->GetHighlightColor()));
             AddParagraph(Row, Text(qnm_ri_Cell), FStyles.StrongStyleNo);
             AddFieldCodeText(Cell(Row, 1), Source->GetDataQuery(), FStyles.ParaNo);
         }

@@ -518,13 +518,16 @@ bool TKLCrossTab::IsValidPosition() const {
 
 KL_IMPLEMENT_CLASS(TKLReportTableCellData, TKLTableCellData) {
     using C = TKLReportTableCellData;
-    P.Prop("HighlightColor", &C::HighlightColor).Default(0x41C589);
+    P.Prop("HighlightColor", &C::GetHighlightColor, &C::SetHighlightColor).Default(C::DefaultHighlightColor);
     P.Prop("DataQuery", &C::GetDataQuery, &C::SetDataQuery);
     P.Prop("Name", &C::GetName, &C::SetName);
     P.Prop("Value", &C::GetValue, &C::SetValue);
     P.Prop("VisualizerId", &C::VisualizerId).Default(-1);
     P.Prop("ColorChangerId", &C::ColorChangerId).Default(-1);
 }
+
+// Reports generate millions of these: the kinds fill the plain cell's last bytes (see TKLTableCellData).
+static_assert(sizeof(TKLReportTableCellData) <= 96, "a report cell outgrew 96 bytes");
 
 TKLReportTableCellData::TKLReportTableCellData(TKLTableItemInfo* Table) : TKLTableCellData(Table) {}
 
@@ -543,7 +546,7 @@ void TKLReportTableCellData::SetValueOf(TValueKind& Kind, Variant TExtras::*Memb
 }
 
 TKLReportTableItemInfo* TKLReportTableCellData::GetReportTable() const {
-    return dynamic_cast<TKLReportTableItemInfo*>(GetTable());
+    return KLCastTo<TKLReportTableItemInfo>(GetTable());
 }
 
 int TKLReportTableCellData::GetVisualizerIndex() const {
@@ -599,19 +602,27 @@ void TKLReportTableCellData::DrawExtraBackground(TCanvas& Canvas, const TRect& R
 void TKLReportTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool IncludeSize,
                                                   int DivColSpan, int DivRowSpan) {
     TKLTableCellData::AssignAttributesFrom(Source, IncludeSize, DivColSpan, DivRowSpan);
-    if (const auto* S = dynamic_cast<const TKLReportTableCellData*>(&Source)) {
-        SetDataQuery(S->GetDataQuery());
-        SetName(S->GetName());
+    if (const auto* S = KLCastTo<const TKLReportTableCellData>(&Source)) {
+        if (FValueKind != TValueKind::Stored && FColorValueKind != TValueKind::Stored) {
+            FExtras = S->FExtras;  // the query, name and highlight; its values are not read here
+        } else {
+            SetDataQuery(S->GetDataQuery());
+            SetName(S->GetName());
+            SetHighlightColor(S->GetHighlightColor());
+        }
         VisualizerId = S->VisualizerId;
         ColorChangerId = S->ColorChangerId;
-        HighlightColor = S->HighlightColor;
     }
+}
+
+void TKLReportTableCellData::SetHighlightColor(TColor Value) {
+    if (Value != GetHighlightColor()) FExtras.Edit().HighlightColor = Value;
 }
 
 void TKLReportTableCellData::ResetProperties() {
     VisualizerId = -1;
     ColorChangerId = -1;
-    HighlightColor = 0x41C589;
+    SetHighlightColor(DefaultHighlightColor);
     TKLTableCellData::ResetProperties();
 }
 
@@ -903,7 +914,7 @@ void TKLReportTableItemInfo::DoAssignCellAttributes(int ItemNo, int Row, int Col
     SetCellDataQuery(S->GetDataQuery(), Row, Col);
     SetCellVisualizer_(ItemNo, S->VisualizerId, Row, Col);
     SetCellColorChanger_(ItemNo, S->ColorChangerId, Row, Col);
-    SetCellHighlightColor(S->HighlightColor, Row, Col);
+    SetCellHighlightColor(S->GetHighlightColor(), Row, Col);
 }
 
 TKLItemPtr TKLReportTableItemInfo::CreateCopy(TCustomKLData* Owner) const {

@@ -258,12 +258,24 @@ private:
 
 class TKLReportTableCellData : public TKLTableCellData {
     KL_DECLARE_CLASS(TKLReportTableCellData, TKLTableCellData)
+
+    // The kinds come first, into the bytes the plain cell leaves after its last member.
+    enum class TValueKind : uint8_t { Unassigned, Null, Stored };
+    TValueKind FValueKind = TValueKind::Unassigned, FColorValueKind = TValueKind::Unassigned;
+
 public:
+    static constexpr TColor DefaultHighlightColor = 0x41C589;
+
     explicit TKLReportTableCellData(TKLTableItemInfo* Table);
 
-    TColor HighlightColor = 0x41C589;  // the template highlight of a cell with a data query
     TKLValueVisualizerId VisualizerId = -1;
     TKLValueVisualizerId ColorChangerId = -1;
+
+    // The template highlight of a cell with a data query.
+    TColor GetHighlightColor() const {
+        return FExtras.Get() ? FExtras.Get()->HighlightColor : DefaultHighlightColor;
+    }
+    void SetHighlightColor(TColor Value);
 
     // The cell's data query, and the name of its records on the generator's data stack.
     const UnicodeString& GetDataQuery() const { return FExtras.Read(&TExtras::DataQuery); }
@@ -304,18 +316,17 @@ public:
     void DefineProperties(TFiler& Filer) override;
 
 private:
-    // What few cells have: a data query and its name, and values other than the unassigned and the
-    // null one. Every generated cell is given its values, most of them null: the kinds tell those two
-    // without a record.
+    // What few cells have: a data query and its name, a highlight of their own, and values other
+    // than the unassigned and the null one. Every generated cell is given its values, most of them
+    // null: the kinds tell those two without a record.
     struct TExtras {
         UnicodeString DataQuery, Name;
         Variant Value, ColorValue;
+        TColor HighlightColor = DefaultHighlightColor;
     };
-    enum class TValueKind : uint8_t { Unassigned, Null, Stored };
     const Variant& ValueOf(TValueKind Kind, Variant TExtras::*Member) const;
     void SetValueOf(TValueKind& Kind, Variant TExtras::*Member, const Variant& V);
 
-    TValueKind FValueKind = TValueKind::Unassigned, FColorValueKind = TValueKind::Unassigned;
     TKLSharedRecord<TExtras> FExtras;  // shared with copies until one changes
 };
 

@@ -324,7 +324,7 @@ void TKLReportTableItemInfo::DrawExtraInCell(int Row, int Col, int Left, int Top
     const TKLReportTableCellData* Cell = GetReportCells(Row, Col);
     if (!Cell || Cell->GetDataQuery().empty()) return;
     auto GI = KLGraphicInterfaceFactory().CreateDrawingGraphicInterface();
-    GI->FillRectOnCanvas(Canvas, TRect(Left, Top, Left + Width, Top + Height), Cell->HighlightColor,
+    GI->FillRectOnCanvas(Canvas, TRect(Left, Top, Left + Width, Top + Height), Cell->GetHighlightColor(),
                          GetPhysicalOpacity(KLRHighlightOpacity));
 }
 

@@ -84,6 +84,19 @@ struct TKLCellPicture {
 // stores them through component streaming, and the undoable setters reach them by name.
 class TKLTableCellData : public TCustomKLData {
     KL_DECLARE_CLASS(TKLTableCellData, TCustomKLData)
+
+    // The data members stand widest first, with VisibleBorders, a byte, last: a derived cell's small
+    // members then fill the bytes after it (a generated report cell takes 96 bytes, not 104).
+    friend class TKLTableItemInfo;
+    // The attributes few cells have; copies of a cell share them until one changes.
+    struct TExtras {
+        UnicodeString Hint;
+        std::string BackgroundImage, BackgroundImageExt;
+    };
+    TKLTableItemInfo* FTable;
+    TKLSharedRecord<TExtras> FExtras;
+    int FRowSpan = 1, FColSpan = 1;
+
 public:
     explicit TKLTableCellData(TKLTableItemInfo* Table);
     ~TKLTableCellData() override;
@@ -94,7 +107,7 @@ public:
     TKLOpacity Opacity = 100000;
     int BestWidth = 0, BestHeight = 0;
     int VAlign = 0;
-    unsigned VisibleBorders = klcbAll;  // TKLCellBorderSide bits
+    uint8_t VisibleBorders = klcbAll;  // TKLCellBorderSide bits
 
     // The cell's text attribute for applications.
     const UnicodeString& GetHint() const { return FExtras.Read(&TExtras::Hint); }
@@ -135,17 +148,6 @@ public:
     // component stream), and one line back (false: unknown name).
     virtual void SaveKLFProperties(TKLFExtraLines& Lines) const;
     virtual bool SetKLFProperty(const std::string& Name, const std::string& Value);
-
-private:
-    friend class TKLTableItemInfo;
-    // The attributes few cells have; copies of a cell share them until one changes.
-    struct TExtras {
-        UnicodeString Hint;
-        std::string BackgroundImage, BackgroundImageExt;
-    };
-    TKLTableItemInfo* FTable;
-    int FRowSpan = 1, FColSpan = 1;
-    TKLSharedRecord<TExtras> FExtras;
 };
 
 using TKLCellPtr = std::unique_ptr<TKLTableCellData>;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,15 @@ public:
     UnicodeString ClassName() const { return ClassType()->Name; }
     bool InheritsFrom(TClass Ancestor) const { return ClassType()->InheritsFrom(Ancestor); }
 };
+
+// Casts Object to T as dynamic_cast does. An object of exactly the class T, which is what the busy
+// paths nearly always meet, is told by its type alone, at a fraction of the cost of the walk through
+// the class tree.
+template <class T, class U>
+T* KLCastTo(U* Object) {
+    if (Object && typeid(*Object) == typeid(T)) return static_cast<T*>(Object);
+    return dynamic_cast<T*>(Object);
+}
 
 // The error of an abstract operation that a class does not implement.
 KL_DECLARE_EXCEPTION(EAbstractError, Exception);

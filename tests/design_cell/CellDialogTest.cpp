@@ -135,7 +135,7 @@ TEST(CellDialog, WhatTheUserDoesIsAppliedAsOneUndoStep) {
     Form->Apply(&E.Editor, *E.Table);
 
     EXPECT_EQ(CellDump(E.Cell(1, 1)), "select ProductsName|item|0|0");
-    EXPECT_EQ(E.Cell(1, 1).HighlightColor, clRed);
+    EXPECT_EQ(E.Cell(1, 1).GetHighlightColor(), clRed);
     EXPECT_EQ(E.Table->BackgroundColorChangers().GetItem(0)->Name, u"Heat");
     EXPECT_EQ(E.Table->BackgroundVisualizers().Items(0)->Name, u"Bar");
     EXPECT_EQ(E.Editor.UndoCount(), 1);

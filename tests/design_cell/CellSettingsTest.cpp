@@ -94,8 +94,8 @@ TEST(CellSettings, OnlyTheSettingsTheUserSetReachEveryTarget) {
     Again.Apply(*F.E.Table);
     EXPECT_EQ(CellDump(F.E.Cell(0, 0)), "Q|a|-1|1");
     EXPECT_EQ(CellDump(F.E.Cell(1, 0)), "Q|b|-1|1");
-    EXPECT_EQ(F.E.Cell(0, 0).HighlightColor, 0x123456);
-    EXPECT_NE(F.E.Cell(2, 2).HighlightColor, 0x123456);
+    EXPECT_EQ(F.E.Cell(0, 0).GetHighlightColor(), 0x123456);
+    EXPECT_NE(F.E.Cell(2, 2).GetHighlightColor(), 0x123456);
 }
 
 TEST(CellSettings, DeletingMovesTheChoiceUpAndClearsEveryCellThatUsedTheItem) {

@@ -21,7 +21,7 @@ TEST(KLReportTableCell, DefaultsLookupsAndCopies) {
     ASSERT_NE(C, nullptr);
     EXPECT_EQ(C->VisualizerId, -1);
     EXPECT_EQ(C->ColorChangerId, -1);
-    EXPECT_EQ(C->HighlightColor, 0x41C589);
+    EXPECT_EQ(C->GetHighlightColor(), 0x41C589);
     EXPECT_TRUE(VarIsEmpty(C->GetValue()));
     EXPECT_FALSE(C->HasExtraBackground());
     EXPECT_EQ(C->GetReportTable(), T.Table.get());
@@ -58,11 +58,11 @@ TEST(KLReportTableCell, DefaultsLookupsAndCopies) {
     EXPECT_TRUE(VarIsEmpty(D->GetValue()));
     EXPECT_TRUE(VarIsEmpty(D->ColorValue()));
 
-    C->HighlightColor = 1;
+    C->SetHighlightColor(1);
     C->ResetProperties();
     EXPECT_EQ(C->VisualizerId, -1);
     EXPECT_EQ(C->ColorChangerId, -1);
-    EXPECT_EQ(C->HighlightColor, 0x41C589);
+    EXPECT_EQ(C->GetHighlightColor(), 0x41C589);
     EXPECT_EQ(C->GetDataQuery(), u"q");
     EXPECT_EQ(C->GetName(), u"n");
     EXPECT_EQ(C->GetValue(), Variant(12));
@@ -506,7 +506,7 @@ TEST(KLReportTableItem, CellSettersAreOneUndoStepEach) {
         {"colour scale", [](auto& T) { T.SetCellColorChanger(8, 2, 3); },
          [](const auto& C) { return std::to_string(C.ColorChangerId); }},
         {"highlight", [](auto& T) { T.SetCellHighlightColor(0x112233, 2, 3); },
-         [](const auto& C) { return std::to_string(C.HighlightColor); }},
+         [](const auto& C) { return std::to_string(C.GetHighlightColor()); }},
         {"data query", [](auto& T) { T.SetCellDataQuery(u"q", 2, 3); },
          [](const auto& C) { return UnicodeToUTF8(C.GetDataQuery()); }},
         {"name", [](auto& T) { T.SetCellName(u"n", 2, 3); },
@@ -643,7 +643,7 @@ TEST(KLReportTableItem, PastedCellsTakeTheReportSettings) {
     C->SetDataQuery(u"q");
     C->VisualizerId = 5;
     C->ColorChangerId = 6;
-    C->HighlightColor = 0x123;
+    C->SetHighlightColor(0x123);
     C->SetValue(9);
     const std::string Block = Source->SaveRectangleToString(0, 0, 1, 2);
     TTestTable Target(2, 3);
@@ -652,7 +652,7 @@ TEST(KLReportTableItem, PastedCellsTakeTheReportSettings) {
     EXPECT_EQ(D->GetDataQuery(), u"q");
     EXPECT_EQ(D->VisualizerId, 5);
     EXPECT_EQ(D->ColorChangerId, 6);
-    EXPECT_EQ(D->HighlightColor, 0x123);
+    EXPECT_EQ(D->GetHighlightColor(), 0x123);
     EXPECT_EQ(Target->GetReportCells(1, 1)->GetDataQuery(), u"");
 }
 

@@ -172,7 +172,7 @@ protected:
 
 TEST_F(THighlights, ShownInATemplateWithTheSettingOnOnly) {
     const TKLCrossTab& CT = *Table->CrossTabulation();
-    const TColor CellColor = Table->GetReportCells(3, 2)->HighlightColor;
+    const TColor CellColor = Table->GetReportCells(3, 2)->GetHighlightColor();
     struct {
         bool Setting, Processed, Printing, Shown;
     } Cases[] = {{true, false, false, true},
