@@ -775,11 +775,6 @@ std::unique_ptr<TStringList> MovedOut(TStringList& Variables) {
 
 // ---- undoable setters ----------------------------------------------------------------------------
 
-TCustomKalamosEdit* TKLReportTableItemInfo::GetEditor() const {
-    TCustomKLData* Data = GetOwnerData();
-    return Data ? dynamic_cast<TCustomKalamosEdit*>(Data->GetParentControl()) : nullptr;
-}
-
 bool TKLReportTableItemInfo::IsInserted() const {
     return GetOwnerData() && GetOwnerData()->GetItemNo(this) >= 0;
 }

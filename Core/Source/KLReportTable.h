@@ -395,8 +395,6 @@ public:
     void SetCellVisualizer_(int ItemNo, TKLValueVisualizerId Id, int Row, int Col);
     void SetCellColorChanger_(int ItemNo, TKLValueVisualizerId Id, int Row, int Col);
 
-    // The editor whose document holds this table, or null.
-    TCustomKalamosEdit* GetEditor() const;
     bool IsInEditor() const { return GetEditor() != nullptr; }
     // Whether the table lies in its document (is one of its items).
     bool IsInserted() const;

@@ -25,6 +25,8 @@ constexpr TKLLoadFormats KLLoadFormat(TKLLoadFormat F) {
     return 1u << F;
 }
 
+class TCustomKalamosEdit;
+
 class TCustomKalamos : public TComponent {
     KL_DECLARE_CLASS(TCustomKalamos, TComponent)
 public:
@@ -43,6 +45,9 @@ public:
     void AddNLW(const UnicodeString& Text, int StyleNo, int ParaNo) { FData->AddNL(Text, StyleNo, ParaNo); }
     void DeleteItems(int First, int Count);
     virtual void Clear();
+    // The control as an editor; null for a control that only shows its document. (Asked for every
+    // generated cell: a virtual call, where a cast would walk the class tree.)
+    virtual TCustomKalamosEdit* AsEditor() { return nullptr; }
     void SetPageBreaksBeforeItems(int ItemNo, bool Value) { FData->SetPageBreaksBeforeItems(ItemNo, Value); }
     // Removes the non-standard styles that no item uses (text, paragraph and list styles as asked)
     // and renumbers the items.

@@ -29,6 +29,7 @@ public:
     ~TCustomKalamosEdit() override;
 
     TCustomKalamosEdit* GetTopLevelEditor() { return this; }
+    TCustomKalamosEdit* AsEditor() override { return this; }
 
     // --- caret and selection (offsets as in the split bracket: 1-based inside text items, 0 before
     // and 1 after other items). The caret lies in one document data: the editor's own, or the

@@ -607,7 +607,8 @@ void TKLTableItemInfo::AfterLoadingEx(int, int, int) {}
 
 TCustomKalamosEdit* TKLTableItemInfo::GetEditor() const {
     TCustomKLData* Data = GetOwnerData();
-    return Data ? dynamic_cast<TCustomKalamosEdit*>(Data->GetParentControl()) : nullptr;
+    TCustomKalamos* Control = Data ? Data->GetParentControl() : nullptr;
+    return Control ? Control->AsEditor() : nullptr;
 }
 
 bool TKLTableItemInfo::SetCellStrProperty(int ItemNo, const std::string& PropName, const UnicodeString& Value,
