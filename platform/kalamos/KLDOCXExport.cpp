@@ -17,6 +17,8 @@
 #include "graphics/KLGraphic.h"
 #include "rtl/KLExceptions.h"
 
+using namespace std::string_view_literals;
+
 std::string TKLDocXSavingData::AddGraphic(const std::string& Name, std::string Bytes) {
     for (const std::string& I : Images)
         if (I == Name) throw EKalamosError(u"Picture part added twice: " + UTF8ToUnicode(Name));
@@ -109,6 +111,8 @@ constexpr int MaxDepth = 32;
 constexpr int MaxDefaultRowWorkers = 4;
 // Threads asked for explicitly are bounded too.
 constexpr int MaxRowWorkers = 16;
+// Chunks a table's rows must fill for threads to pay for their start.
+constexpr int MinRowChunks = 4;
 
 const char* KXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const char* KWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -468,12 +472,12 @@ private:
             const size_t Tab = T.find(u'\t');
             const std::u16string_view Piece = T.substr(0, Tab);
             if (!Piece.empty()) {
-                Out += "<w:t xml:space=\"preserve\">";
+                Out += "<w:t xml:space=\"preserve\">"sv;
                 KLAppendEscapedMarkup(Out, Piece, TKLMarkupDialect::XML);
-                Out += "</w:t>";
+                Out += "</w:t>"sv;
             }
             if (Tab == std::u16string_view::npos) return;
-            Out += "<w:tab/>";
+            Out += "<w:tab/>"sv;
             T.remove_prefix(Tab + 1);
         }
     }
@@ -580,14 +584,14 @@ private:
                    Hex(B->Color) + "\"/></w:pBdr></w:pPr></w:p>";
             return;
         }
-        Out += "<w:p>";
+        Out += "<w:p>"sv;
         Out += ParaProps(Data, *Start, Start->PageBreakBefore);
         for (int i = First; i < End; ++i) {
             const TCustomKLItemInfo* I = Data.GetItem(i);
-            if (i > First && I->BR) Out += "<w:r><w:br/></w:r>";
+            if (i > First && I->BR) Out += "<w:r><w:br/></w:r>"sv;
             WriteItem(Data, i, *I, Out);
         }
-        Out += "</w:p>";
+        Out += "</w:p>"sv;
     }
 
     // A link to a place in the document ("#name") or to an outside address (a relationship).
@@ -609,7 +613,7 @@ private:
         if (I.IsText() && I.GetTag() == KLPageNumberTag) {
             Out += "<w:fldSimple w:instr=\" PAGE \"><w:r>" + RunProps(I.StyleNo);
             Text(Out, ItemText(Data, ItemNo, I));
-            Out += "</w:r></w:fldSimple>";
+            Out += "</w:r></w:fldSimple>"sv;
             return;
         }
         if (I.IsText()) {
@@ -617,8 +621,8 @@ private:
             if (Link) Out += HyperlinkStart(I.GetTag());
             Out += RunOpen(I.StyleNo);
             Text(Out, ItemText(Data, ItemNo, I));
-            Out += "</w:r>";
-            if (Link) Out += "</w:hyperlink>";
+            Out += "</w:r>"sv;
+            if (Link) Out += "</w:hyperlink>"sv;
             return;
         }
         if (auto* H = dynamic_cast<const IKLDocXItemExport*>(&I)) {
@@ -632,7 +636,7 @@ private:
         if (I.StyleNo == klsnTab) {
             auto* T = static_cast<const TKLTabItemInfo*>(&I);
             Out += RunOpen(T->TextStyleNo);
-            Out += "<w:tab/></w:r>";
+            Out += "<w:tab/></w:r>"sv;
         } else if (auto* G = FInPagePart ? nullptr : dynamic_cast<const TKLGraphicItemInfo*>(&I)) {
             TKLExportPicture P;
             if (!KLPrepareExportPicture(G->Data, P)) return;
@@ -640,10 +644,10 @@ private:
             KLPictureExtentEMU(*G, P, Cx, Cy);
             std::string Name = "img" + std::to_string(++D.ImageCounter) + "." + P.Extension();
             std::string Rel = D.AddGraphic(Name, std::move(P.Bytes));
-            Out += "<w:r>";
+            Out += "<w:r>"sv;
             KL_SaveDocXImage(Out, D, KLXMLEscape(Name), Rel, clNone, 0, KLLengthToEMU(Data, G->HSpacing),
                              KLLengthToEMU(Data, G->VSpacing), G->VAlign, Cx, Cy);
-            Out += "</w:r>";
+            Out += "</w:r>"sv;
         }
         // list markers become the paragraph's numbering; other kinds have no DOCX form
     }
@@ -693,7 +697,7 @@ private:
     // it may be written on any thread: it has no background pictures and its cells no tables.
     void WriteRow(const TKLTableItemInfo& T, int r, const TGrid& G, std::string& Out, int Level, bool Plain) {
         static const char* VAlign[] = {"top", "center", "bottom"};
-        Out += r < T.HeadingRowCount ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
+        Out += r < T.HeadingRowCount ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>"sv : "<w:tr>"sv;
         for (int c = 0; c < T.GetColCount();) {
             int MR, MC;
             const TKLTableCellData* Cell = T.GetMainCell(r, c, MR, MC);
@@ -710,7 +714,7 @@ private:
             if (Cell->Color != clNone)
                 Out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Hex(Cell->Color) + "\"/>";
             if (Cell->VAlign > 0) Out += Val("w:vAlign", VAlign[std::clamp(Cell->VAlign, 0, 2)]);
-            Out += "</w:tcPr>";
+            Out += "</w:tcPr>"sv;
             // The content goes straight into Out, unless a picture is put into it afterwards.
             TKLCellPicture Picture;
             const bool HasPicture = !Plain && MR == r && T.GetCellBackgroundPicture(r, c, Picture);
@@ -729,15 +733,15 @@ private:
                 int N = Cell->ItemCount();
                 NeedPara = N == 0 || AsTable(*Cell->GetItem(N - 1));
             }
-            if (NeedPara) Content += "<w:p/>";  // a cell ends with a paragraph
+            if (NeedPara) Content += "<w:p/>"sv;  // a cell ends with a paragraph
             if (HasPicture) {
                 PutBehindText(Picture, Cell->Color == clNone, Apart);
                 Out += Apart;
             }
-            Out += "</w:tc>";
+            Out += "</w:tc>"sv;
             c = MC + Span;
         }
-        Out += "</w:tr>";
+        Out += "</w:tr>"sv;
     }
 
     // Whether row r of T needs nothing that the writer numbers or gathers in document order (pictures
@@ -789,11 +793,13 @@ private:
         const TKLTableItemInfo* Table;
         const TGrid* Grid;
         int First, End, Level;
+        size_t Expected;  // bytes reserved for the text: those of the longest chunk so far
         std::string Text;
         std::exception_ptr Error;
     };
     void WriteChunk(TRowChunk& C) noexcept {
         try {
+            C.Text.reserve(C.Expected);
             for (int r = C.First; r < C.End; ++r) WriteRow(*C.Table, r, *C.Grid, C.Text, C.Level, true);
         } catch (...) {  // out of memory
             C.Error = std::current_exception();
@@ -809,7 +815,7 @@ private:
         const int Rows = T.GetRowCount(), Chunk = std::max(1, D.RowsPerChunk);
         const int Workers = D.RowWorkers <= 0 ? std::min(TKLDeflateBlocks::CoreCount(), MaxDefaultRowWorkers)
                                               : std::min(D.RowWorkers, MaxRowWorkers);
-        if (&Out != FBody || FRowsOnThreads || Workers < 2 || Rows / 2 < Chunk) return false;
+        if (&Out != FBody || FRowsOnThreads || Workers < 2 || Rows / MinRowChunks < Chunk) return false;
         std::unique_ptr<TKLOrderedWork<TRowChunk>> Pool;
         try {
             Pool =
@@ -824,9 +830,11 @@ private:
             bool& Flag;
             ~TDone() { Flag = false; }
         } Done{FRowsOnThreads};
+        size_t Longest = 0;
         auto Lay = [&](std::unique_ptr<TRowChunk> C) {
             if (!C) return;
             if (C->Error) std::rethrow_exception(C->Error);
+            Longest = std::max(Longest, C->Text.size());
             if (!Out.empty()) FZip->Write(Out);
             Out.clear();
             FZip->Write(C->Text);
@@ -836,7 +844,8 @@ private:
             int Plain = First;
             while (Plain < End && PreparePlainRow(T, Plain)) ++Plain;
             if (Plain == End) {
-                auto C = std::make_unique<TRowChunk>(TRowChunk{&T, &G, First, End, Level, {}, {}});
+                auto C = std::make_unique<TRowChunk>(
+                    TRowChunk{&T, &G, First, End, Level, Longest + Longest / 16, {}, {}});
                 Lay(Pool->Submit(std::move(C)));
                 continue;
             }

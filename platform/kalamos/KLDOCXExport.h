@@ -27,10 +27,10 @@ struct TKLDocXSavingData {
     // package about 16 % larger; level 1 is hardly faster and makes it 30 % larger.
     int DeflateLevel = 3;
     // Threads that write the rows of a long table of the body, a chunk of RowsPerChunk rows each (a
-    // table of fewer than two chunks is written on the calling thread); 0 takes one per core, up to 4.
+    // table of fewer than four chunks is written on the calling thread); 0 takes one per core, up to 4.
     // The package is the same bytes for any number of threads and any chunk.
     int RowWorkers = 0;
-    int RowsPerChunk = 1024;
+    int RowsPerChunk = 256;
     // Answered: the most threads the rows of a table were shared among (0: all on the calling thread).
     int RowThreadsUsed = 0;
 

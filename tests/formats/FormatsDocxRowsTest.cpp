@@ -167,8 +167,8 @@ TEST(DOCXRows, SamePackageForAnyThreadsAndChunk) {
     struct TCase {
         int Workers, Chunk;
     };
-    // Chunks of one row, of rows that a merged cell or a picture row splits, and of about a third.
-    for (const TCase C : {TCase{2, 1}, TCase{2, 7}, TCase{3, 16}, TCase{8, 37}, TCase{4, 130}}) {
+    // Chunks of one row, of rows that a merged cell or a picture row splits, and of a quarter.
+    for (const TCase C : {TCase{2, 1}, TCase{2, 7}, TCase{3, 16}, TCase{8, 37}, TCase{4, 100}}) {
         SCOPED_TRACE(std::to_string(C.Workers) + " threads, chunks of " + std::to_string(C.Chunk));
         const std::string Many = Save(Doc.Data, C.Workers, C.Chunk, &Threads);
         EXPECT_EQ(Threads, C.Workers);
@@ -189,7 +189,7 @@ TEST(DOCXRows, SamePackageForAnyThreadsAndChunk) {
 TEST(DOCXRows, OnlyLongTablesAreSharedOut) {
     TLongMixedDoc Doc(400);
     int Threads = -1;
-    Save(Doc.Data, 4, 201, &Threads);  // fewer rows than two chunks
+    Save(Doc.Data, 4, 101, &Threads);  // fewer rows than four chunks
     EXPECT_EQ(Threads, 0);
     // A long table in a cell of a short one is, in its place.
     TFullDoc Outer(false, false);
