@@ -1,7 +1,8 @@
 // Saving and reading a long table in the document formats: a table of N rows by 4 columns is saved as
 // DOCX, RTF and HTML (whole, and streamed to a sink that keeps nothing), and the DOCX package read back.
-// Every step is one pass over the content, so the time per row must stay flat as the table grows. The
-// deflate of a long document part is measured alone for 1 to 8 workers.
+// Every step is one pass over the content, so the time per row must stay flat as the table grows. DOCX is
+// saved with the rows written on the calling thread and on threads; the deflate of a long document part
+// is measured alone for 1 to 8 workers.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -34,15 +35,19 @@ void SaveDocX(benchmark::State& State) {
     for (auto _ : State) {
         TKLDocXSavingData D;
         D.DeflateLevel = int(State.range(1));
+        D.RowWorkers = int(State.range(2));
         Size = KLSaveDocX(T.Doc, D).size();
     }
     State.counters["bytes"] = double(Size);
     State.SetComplexityN(State.range(0));
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
+// Rows, deflate level, threads writing the rows (0: by the cores). The time is the wall's: the rows and
+// the deflate are shared among threads.
 BENCHMARK(SaveDocX)
-    ->ArgsProduct({{1000, 10000, 100000}, {1, 3, 6}})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 3, 6}, {1, 0}})
     ->Complexity(benchmark::oN)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void SaveRTF(benchmark::State& State) {

@@ -3,16 +3,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <map>
+#include <system_error>
 #include <typeinfo>
 
 #include "KLExportLayout.h"
 #include "KLExportPicture.h"
+#include "KLOrderedWork.h"
 #include "KLTable.h"
 #include "KLXMLReader.h"
 #include "KLZipWriter.h"
 #include "graphics/KLGraphic.h"
 #include "rtl/KLExceptions.h"
+
+using namespace std::string_view_literals;
 
 std::string TKLDocXSavingData::AddGraphic(const std::string& Name, std::string Bytes) {
     for (const std::string& I : Images)
@@ -101,6 +106,13 @@ void KL_SaveDocXAnchoredImage(std::string& Out, TKLDocXSavingData& D, const std:
 
 namespace {
 constexpr int MaxDepth = 32;
+// Threads that write a long table's rows by default, however many cores there are: the calling thread,
+// which prepares the rows and hands the text to the compressor, keeps up with about this many.
+constexpr int MaxDefaultRowWorkers = 4;
+// Threads asked for explicitly are bounded too.
+constexpr int MaxRowWorkers = 16;
+// Chunks a table's rows must fill for threads to pay for their start.
+constexpr int MinRowChunks = 4;
 
 const char* KXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const char* KWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -192,14 +204,16 @@ private:
     TKLZipWriter* FZip = nullptr;  // and where it goes
     const TKLStyle* FSheet;
     std::vector<std::string> FRunProps;  // rPr content by text style, made on first use
-    std::vector<bool> FRunDone;
+    // Flags kept a byte each, not as bits: threads writing rows read them while others are set.
+    std::vector<uint8_t> FRunDone;
     std::vector<std::string> FRunOpen;  // RunOpen by text style, made on first use
+    bool FRowsOnThreads = false;        // a table's rows are being written on threads
     int FRoom;  // width of the text being written: the page's between its margins, a cell's in tables
     std::vector<UnicodeString> FLinks;      // hyperlink targets, relationship "rIdLink<n>" for n + 1
     std::vector<UnicodeString> FParaNames;  // paragraph style names used, in order of first use
     bool FInPagePart = false;               // writing a page header or footer
     std::vector<std::string> FParaCache;
-    std::vector<bool> FParaDone;
+    std::vector<uint8_t> FParaDone;
     std::string FParaScratch;
     std::vector<int> FNumCurrent;  // the numbering instance a list continues in
     struct TRestart {
@@ -458,20 +472,24 @@ private:
             const size_t Tab = T.find(u'\t');
             const std::u16string_view Piece = T.substr(0, Tab);
             if (!Piece.empty()) {
-                Out += "<w:t xml:space=\"preserve\">";
+                Out += "<w:t xml:space=\"preserve\">"sv;
                 KLAppendEscapedMarkup(Out, Piece, TKLMarkupDialect::XML);
-                Out += "</w:t>";
+                Out += "</w:t>"sv;
             }
             if (Tab == std::u16string_view::npos) return;
-            Out += "<w:tab/>";
+            Out += "<w:tab/>"sv;
             T.remove_prefix(Tab + 1);
         }
     }
 
     // Paragraph properties; those of plain paragraphs (no list, no page break) are made once per style.
+    // Whether a paragraph's properties are those made once for its style.
+    bool IsPlainPara(const TCustomKLItemInfo& Start, bool PageBreak) const {
+        return !PageBreak && Start.StyleNo != klsnListMarker && Start.ParaNo >= 0 &&
+               Start.ParaNo < int(FParaCache.size());
+    }
     const std::string& ParaProps(const TCustomKLData& Data, const TCustomKLItemInfo& Start, bool PageBreak) {
-        bool Plain = !PageBreak && Start.StyleNo != klsnListMarker && Start.ParaNo >= 0 &&
-                     Start.ParaNo < int(FParaCache.size());
+        const bool Plain = IsPlainPara(Start, PageBreak);
         if (Plain && FParaDone[Start.ParaNo]) return FParaCache[Start.ParaNo];
         std::string S = MakeParaProps(Data, Start, PageBreak);
         if (Plain) {
@@ -566,14 +584,14 @@ private:
                    Hex(B->Color) + "\"/></w:pBdr></w:pPr></w:p>";
             return;
         }
-        Out += "<w:p>";
+        Out += "<w:p>"sv;
         Out += ParaProps(Data, *Start, Start->PageBreakBefore);
         for (int i = First; i < End; ++i) {
             const TCustomKLItemInfo* I = Data.GetItem(i);
-            if (i > First && I->BR) Out += "<w:r><w:br/></w:r>";
+            if (i > First && I->BR) Out += "<w:r><w:br/></w:r>"sv;
             WriteItem(Data, i, *I, Out);
         }
-        Out += "</w:p>";
+        Out += "</w:p>"sv;
     }
 
     // A link to a place in the document ("#name") or to an outside address (a relationship).
@@ -585,21 +603,26 @@ private:
         return "<w:hyperlink r:id=\"rIdLink" + std::to_string(N) + "\">";
     }
 
+    // Whether a text item is written as a link (page headers and footers have none).
+    bool IsLink(const TCustomKLItemInfo& I) const {
+        return !FInPagePart && !I.GetTag().empty() && FSheet && I.StyleNo < FSheet->TextStyles.Count() &&
+               FSheet->TextStyles[I.StyleNo].IsHypertext;
+    }
+
     void WriteItem(const TCustomKLData& Data, int ItemNo, const TCustomKLItemInfo& I, std::string& Out) {
         if (I.IsText() && I.GetTag() == KLPageNumberTag) {
             Out += "<w:fldSimple w:instr=\" PAGE \"><w:r>" + RunProps(I.StyleNo);
             Text(Out, ItemText(Data, ItemNo, I));
-            Out += "</w:r></w:fldSimple>";
+            Out += "</w:r></w:fldSimple>"sv;
             return;
         }
         if (I.IsText()) {
-            bool Link = !FInPagePart && !I.GetTag().empty() && FSheet &&
-                        I.StyleNo < FSheet->TextStyles.Count() && FSheet->TextStyles[I.StyleNo].IsHypertext;
+            const bool Link = IsLink(I);
             if (Link) Out += HyperlinkStart(I.GetTag());
             Out += RunOpen(I.StyleNo);
             Text(Out, ItemText(Data, ItemNo, I));
-            Out += "</w:r>";
-            if (Link) Out += "</w:hyperlink>";
+            Out += "</w:r>"sv;
+            if (Link) Out += "</w:hyperlink>"sv;
             return;
         }
         if (auto* H = dynamic_cast<const IKLDocXItemExport*>(&I)) {
@@ -613,7 +636,7 @@ private:
         if (I.StyleNo == klsnTab) {
             auto* T = static_cast<const TKLTabItemInfo*>(&I);
             Out += RunOpen(T->TextStyleNo);
-            Out += "<w:tab/></w:r>";
+            Out += "<w:tab/></w:r>"sv;
         } else if (auto* G = FInPagePart ? nullptr : dynamic_cast<const TKLGraphicItemInfo*>(&I)) {
             TKLExportPicture P;
             if (!KLPrepareExportPicture(G->Data, P)) return;
@@ -621,10 +644,10 @@ private:
             KLPictureExtentEMU(*G, P, Cx, Cy);
             std::string Name = "img" + std::to_string(++D.ImageCounter) + "." + P.Extension();
             std::string Rel = D.AddGraphic(Name, std::move(P.Bytes));
-            Out += "<w:r>";
+            Out += "<w:r>"sv;
             KL_SaveDocXImage(Out, D, KLXMLEscape(Name), Rel, clNone, 0, KLLengthToEMU(Data, G->HSpacing),
                              KLLengthToEMU(Data, G->VSpacing), G->VAlign, Cx, Cy);
-            Out += "</w:r>";
+            Out += "</w:r>"sv;
         }
         // list markers become the paragraph's numbering; other kinds have no DOCX form
     }
@@ -660,6 +683,182 @@ private:
         }
     }
 
+    // The table's column widths and each column's cell start.
+    struct TGrid {
+        std::vector<int> Widths;
+        std::vector<std::string> ColumnCellStart;
+    };
+    // A cell's start up to its width.
+    static std::string CellStart(int Width) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(Width) + "\" w:type=\"dxa\"/>";
+    }
+
+    // Row r of T. A plain row (see PreparePlainRow) is written reading the writer's state only, so that
+    // it may be written on any thread: it has no background pictures and its cells no tables.
+    void WriteRow(const TKLTableItemInfo& T, int r, const TGrid& G, std::string& Out, int Level, bool Plain) {
+        static const char* VAlign[] = {"top", "center", "bottom"};
+        Out += r < T.HeadingRowCount ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>"sv : "<w:tr>"sv;
+        for (int c = 0; c < T.GetColCount();) {
+            int MR, MC;
+            const TKLTableCellData* Cell = T.GetMainCell(r, c, MR, MC);
+            if (!Cell) break;
+            int Span = std::min(Cell->ColSpan(), T.GetColCount() - MC), Width = 0;
+            for (int k = MC; k < MC + Span; ++k) Width += G.Widths[k];
+            if (Span > 1) {
+                Out += CellStart(Width);
+                Out += Val("w:gridSpan", std::to_string(Span));
+            } else {
+                Out += G.ColumnCellStart[MC];
+            }
+            if (Cell->RowSpan() > 1) Out += MR == r ? Val("w:vMerge", "restart") : std::string("<w:vMerge/>");
+            if (Cell->Color != clNone)
+                Out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Hex(Cell->Color) + "\"/>";
+            if (Cell->VAlign > 0) Out += Val("w:vAlign", VAlign[std::clamp(Cell->VAlign, 0, 2)]);
+            Out += "</w:tcPr>"sv;
+            // The content goes straight into Out, unless a picture is put into it afterwards.
+            TKLCellPicture Picture;
+            const bool HasPicture = !Plain && MR == r && T.GetCellBackgroundPicture(r, c, Picture);
+            std::string Apart;
+            std::string& Content = HasPicture ? Apart : Out;
+            bool NeedPara = true;
+            if (MR == r) {
+                if (Plain) {
+                    WriteDoc(*Cell, Content, Level);  // no table in it: the text's width is not asked
+                } else {
+                    int Room = FRoom;
+                    FRoom = std::max(300, Width);
+                    WriteDoc(*Cell, Content, Level);
+                    FRoom = Room;
+                }
+                int N = Cell->ItemCount();
+                NeedPara = N == 0 || AsTable(*Cell->GetItem(N - 1));
+            }
+            if (NeedPara) Content += "<w:p/>"sv;  // a cell ends with a paragraph
+            if (HasPicture) {
+                PutBehindText(Picture, Cell->Color == clNone, Apart);
+                Out += Apart;
+            }
+            Out += "</w:tc>"sv;
+            c = MC + Span;
+        }
+        Out += "</w:tr>"sv;
+    }
+
+    // Whether row r of T needs nothing that the writer numbers or gathers in document order (pictures
+    // and their relationship ids, links, list numbering) nor any table in a cell: then it is plain, and
+    // the paragraph and run properties its cells use are made here, in document order, so that writing
+    // the row afterwards only reads them. What is made for a row found not plain is made as writing it
+    // would, in the same order.
+    bool PreparePlainRow(const TKLTableItemInfo& T, int r) {
+        for (int c = 0; c < T.GetColCount();) {
+            int MR, MC;
+            const TKLTableCellData* Cell = T.GetMainCell(r, c, MR, MC);
+            if (!Cell) break;
+            if (MR == r) {
+                TKLCellPicture Picture;
+                if (T.GetCellBackgroundPicture(r, c, Picture) || !PreparePlainCell(*Cell)) return false;
+            }
+            c = MC + std::min(Cell->ColSpan(), T.GetColCount() - MC);
+        }
+        return true;
+    }
+
+    // The same for the paragraphs of a cell, split as WriteDoc splits them: plain when they hold only
+    // text (no links), tabs and lines, with properties made once for their style.
+    bool PreparePlainCell(const TCustomKLData& Cell) {
+        bool LineParagraph = false;  // a line's paragraph: the rest of it is not written
+        for (int i = 0, N = Cell.ItemCount(); i < N; ++i) {
+            const TCustomKLItemInfo& I = *Cell.GetItem(i);
+            const bool Tab = I.StyleNo == klsnTab, Line = I.StyleNo == klsnBreak;
+            if (!I.IsText() && !Tab && !Line) return false;
+            if (i == 0 || Cell.IsParaStart(i) || I.GetBoolValue(klbpFullLine)) {
+                LineParagraph = Line;
+                if (Line) continue;
+                if (!IsPlainPara(I, I.PageBreakBefore)) return false;
+                ParaProps(Cell, I, false);
+            }
+            if (LineParagraph || Line) continue;
+            if (Tab) {
+                RunOpen(static_cast<const TKLTabItemInfo&>(I).TextStyleNo);
+            } else {
+                if (IsLink(I)) return false;
+                RunOpen(I.StyleNo);
+            }
+        }
+        return true;
+    }
+
+    // Rows of a long table handed to a thread, and the text they are written to.
+    struct TRowChunk {
+        const TKLTableItemInfo* Table;
+        const TGrid* Grid;
+        int First, End, Level;
+        size_t Expected;  // bytes reserved for the text: those of the longest chunk so far
+        std::string Text;
+        std::exception_ptr Error;
+    };
+    void WriteChunk(TRowChunk& C) noexcept {
+        try {
+            C.Text.reserve(C.Expected);
+            for (int r = C.First; r < C.End; ++r) WriteRow(*C.Table, r, *C.Grid, C.Text, C.Level, true);
+        } catch (...) {  // out of memory
+            C.Error = std::current_exception();
+        }
+    }
+
+    // Writes the rows of a long table of the body on several threads, a chunk of rows each, and hands
+    // their text to the compressor in order, so that the body is the same as written on one thread. A
+    // chunk with a row that is not plain is written here, in its place, once those before it are laid
+    // down. False, with nothing written, for a table that is short, in a page part or in a cell of a
+    // table whose rows are on threads already.
+    bool WriteRowsOnThreads(const TKLTableItemInfo& T, const TGrid& G, std::string& Out, int Level) {
+        const int Rows = T.GetRowCount(), Chunk = std::max(1, D.RowsPerChunk);
+        const int Workers = D.RowWorkers <= 0 ? std::min(TKLDeflateBlocks::CoreCount(), MaxDefaultRowWorkers)
+                                              : std::min(D.RowWorkers, MaxRowWorkers);
+        if (&Out != FBody || FRowsOnThreads || Workers < 2 || Rows / MinRowChunks < Chunk) return false;
+        std::unique_ptr<TKLOrderedWork<TRowChunk>> Pool;
+        try {
+            Pool =
+                std::make_unique<TKLOrderedWork<TRowChunk>>(Workers, [this](TRowChunk& C) { WriteChunk(C); });
+        } catch (const std::system_error&) {
+            return false;  // no threads to be had: the same rows, written here
+        }
+        D.RowThreadsUsed = std::max(D.RowThreadsUsed, Workers);
+        // A long table in a cell of this one is written with its row, here.
+        FRowsOnThreads = true;
+        struct TDone {
+            bool& Flag;
+            ~TDone() { Flag = false; }
+        } Done{FRowsOnThreads};
+        size_t Longest = 0;
+        auto Lay = [&](std::unique_ptr<TRowChunk> C) {
+            if (!C) return;
+            if (C->Error) std::rethrow_exception(C->Error);
+            Longest = std::max(Longest, C->Text.size());
+            if (!Out.empty()) FZip->Write(Out);
+            Out.clear();
+            FZip->Write(C->Text);
+        };
+        for (int First = 0; First < Rows; First += Chunk) {
+            const int End = std::min(Rows, First + Chunk);
+            int Plain = First;
+            while (Plain < End && PreparePlainRow(T, Plain)) ++Plain;
+            if (Plain == End) {
+                auto C = std::make_unique<TRowChunk>(
+                    TRowChunk{&T, &G, First, End, Level, Longest + Longest / 16, {}, {}});
+                Lay(Pool->Submit(std::move(C)));
+                continue;
+            }
+            while (std::unique_ptr<TRowChunk> C = Pool->TakeOldest()) Lay(std::move(C));
+            for (int r = First; r < End; ++r) {
+                WriteRow(T, r, G, Out, Level, r < Plain);
+                Drain(Out);
+            }
+        }
+        while (std::unique_ptr<TRowChunk> C = Pool->TakeOldest()) Lay(std::move(C));
+        return true;
+    }
+
     void WriteTable(const TKLTableItemInfo& T, std::string& Out, int Level) {
         if (Level > MaxDepth || T.GetColCount() == 0 || T.GetRowCount() == 0) return;
         const TCustomKLData* Owner = T.GetOwnerData();
@@ -682,59 +881,14 @@ private:
                "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
         for (int V : W) Out += "<w:gridCol w:w=\"" + std::to_string(V) + "\"/>";
         Out += "</w:tblGrid>";
-        // A cell's start up to its width, made once per column for cells of one column.
-        auto CellStart = [](int Width) {
-            return "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(Width) + "\" w:type=\"dxa\"/>";
-        };
-        std::vector<std::string> ColumnCellStart;
-        ColumnCellStart.reserve(W.size());
-        for (int V : W) ColumnCellStart.push_back(CellStart(V));
-        static const char* VAlign[] = {"top", "center", "bottom"};
-        for (int r = 0; r < T.GetRowCount(); ++r) {
-            Out += r < T.HeadingRowCount ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
-            for (int c = 0; c < T.GetColCount();) {
-                int MR, MC;
-                const TKLTableCellData* Cell = T.GetMainCell(r, c, MR, MC);
-                if (!Cell) break;
-                int Span = std::min(Cell->ColSpan(), T.GetColCount() - MC), Width = 0;
-                for (int k = MC; k < MC + Span; ++k) Width += W[k];
-                if (Span > 1) {
-                    Out += CellStart(Width);
-                    Out += Val("w:gridSpan", std::to_string(Span));
-                } else {
-                    Out += ColumnCellStart[MC];
-                }
-                if (Cell->RowSpan() > 1)
-                    Out += MR == r ? Val("w:vMerge", "restart") : std::string("<w:vMerge/>");
-                if (Cell->Color != clNone)
-                    Out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Hex(Cell->Color) + "\"/>";
-                if (Cell->VAlign > 0) Out += Val("w:vAlign", VAlign[std::clamp(Cell->VAlign, 0, 2)]);
-                Out += "</w:tcPr>";
-                // The content goes straight into Out, unless a picture is put into it afterwards.
-                TKLCellPicture Picture;
-                const bool HasPicture = MR == r && T.GetCellBackgroundPicture(r, c, Picture);
-                std::string Apart;
-                std::string& Content = HasPicture ? Apart : Out;
-                bool NeedPara = true;
-                if (MR == r) {
-                    int Room = FRoom;
-                    FRoom = std::max(300, Width);
-                    WriteDoc(*Cell, Content, Level);
-                    FRoom = Room;
-                    int N = Cell->ItemCount();
-                    NeedPara = N == 0 || AsTable(*Cell->GetItem(N - 1));
-                }
-                if (NeedPara) Content += "<w:p/>";  // a cell ends with a paragraph
-                if (HasPicture) {
-                    PutBehindText(Picture, Cell->Color == clNone, Apart);
-                    Out += Apart;
-                }
-                Out += "</w:tc>";
-                c = MC + Span;
+        TGrid G{std::move(W), {}};
+        G.ColumnCellStart.reserve(G.Widths.size());
+        for (int V : G.Widths) G.ColumnCellStart.push_back(CellStart(V));
+        if (!WriteRowsOnThreads(T, G, Out, Level))
+            for (int r = 0; r < T.GetRowCount(); ++r) {
+                WriteRow(T, r, G, Out, Level, false);
+                Drain(Out);
             }
-            Out += "</w:tr>";
-            Drain(Out);
-        }
         Out += "</w:tbl>";
     }
 };

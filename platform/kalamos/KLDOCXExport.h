@@ -6,7 +6,8 @@
 // section has the page setup; pictures are inline drawings (not in headers and footers). Items of
 // applications write their own content through IKLDocXItemExport. The document part is written in
 // one pass and handed to the compressor in slices, which deflates a long body in blocks on several
-// threads, so a long table costs time in proportion to its size and never lies in memory whole; a
+// threads; the rows of a long table are written on several threads too, a chunk at a time and laid down
+// in order. So a long table costs time in proportion to its size and never lies in memory whole; a
 // package past the plain zip's 4 GiB or 65,535 parts is written with the ZIP64 records.
 #pragma once
 #include <cstdint>
@@ -25,6 +26,13 @@ struct TKLDocXSavingData {
     // Of the package's parts. Level 3 deflates a long report in about a third of level 6's time, for a
     // package about 16 % larger; level 1 is hardly faster and makes it 30 % larger.
     int DeflateLevel = 3;
+    // Threads that write the rows of a long table of the body, a chunk of RowsPerChunk rows each (a
+    // table of fewer than four chunks is written on the calling thread); 0 takes one per core, up to 4.
+    // The package is the same bytes for any number of threads and any chunk.
+    int RowWorkers = 0;
+    int RowsPerChunk = 256;
+    // Answered: the most threads the rows of a table were shared among (0: all on the calling thread).
+    int RowThreadsUsed = 0;
 
     // Adds a picture part (word/media/<Name>) and answers its relationship id, "prId" followed by the
     // number of pictures in the catalog. Raises EKalamosError for a name given twice.

@@ -1,17 +1,14 @@
-// KLDeflateBlocks.cpp — the blocks, a small pool of threads that compresses them, and the writer's side
+// KLDeflateBlocks.cpp — the blocks, the threads that compress them (KLOrderedWork), and the writer's side
 // that hands blocks on, keeps at most a few in flight and lays their outputs down in order.
 #include "KLDeflateBlocks.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <system_error>
 #include <thread>
-#include <vector>
 
+#include "KLOrderedWork.h"
 #include "rtl/KLExceptions.h"
 
 namespace {
@@ -32,7 +29,6 @@ struct TKLDeflateBlock {
     bool Last = false;
     uint64_t InSize = 0;
     uint32_t Crc = 0;
-    bool Done = false;
     bool Failed = false;
 };
 
@@ -79,73 +75,10 @@ void Compress(TKLDeflateBlock& B, int Level) noexcept {
 }
 }  // namespace
 
-// Blocks in order of the stream; workers take the next one not started, the writer the first one done.
-struct TKLDeflateBlocks::TPool {
-    int Level;
-    std::mutex Lock;
-    std::condition_variable Work, Done;
-    std::deque<std::unique_ptr<TKLDeflateBlock>> Blocks;
-    size_t NextToStart = 0;  // index in Blocks
-    bool Stop = false;
-    std::vector<std::thread> Threads;
-
-    // Raises std::system_error when a thread cannot be started; those started are stopped first.
-    TPool(int ALevel, int Count) : Level(ALevel) {
-        try {
-            for (int i = 0; i < Count; ++i) Threads.emplace_back([this] { Serve(); });
-        } catch (...) {
-            StopAll();
-            throw;
-        }
-    }
-    ~TPool() { StopAll(); }
-
-    void StopAll() {
-        {
-            std::lock_guard<std::mutex> G(Lock);
-            Stop = true;
-        }
-        Work.notify_all();
-        for (std::thread& T : Threads) T.join();
-        Threads.clear();
-    }
-
-    void Serve() {
-        std::unique_lock<std::mutex> G(Lock);
-        while (true) {
-            Work.wait(G, [this] { return Stop || NextToStart < Blocks.size(); });
-            if (Stop) return;
-            TKLDeflateBlock* B = Blocks[NextToStart++].get();
-            G.unlock();
-            Compress(*B, Level);
-            G.lock();
-            B->Done = true;
-            Done.notify_all();
-        }
-    }
-
-    // Queues a block; with enough in flight, first waits for the oldest and answers it.
-    std::unique_ptr<TKLDeflateBlock> Submit(std::unique_ptr<TKLDeflateBlock> B) {
-        std::unique_ptr<TKLDeflateBlock> Oldest;
-        if (Blocks.size() > Threads.size()) Oldest = TakeOldest();
-        {
-            std::lock_guard<std::mutex> G(Lock);
-            Blocks.push_back(std::move(B));
-        }
-        Work.notify_one();
-        return Oldest;
-    }
-
-    // Waits for the oldest block in flight to be done and takes it out; null when none is in flight.
-    std::unique_ptr<TKLDeflateBlock> TakeOldest() {
-        std::unique_lock<std::mutex> G(Lock);
-        if (Blocks.empty()) return nullptr;
-        Done.wait(G, [this] { return Blocks.front()->Done; });
-        std::unique_ptr<TKLDeflateBlock> B = std::move(Blocks.front());
-        Blocks.pop_front();
-        --NextToStart;
-        return B;
-    }
+// Blocks in order of the stream, compressed by a few workers.
+struct TKLDeflateBlocks::TPool : TKLOrderedWork<TKLDeflateBlock> {
+    TPool(int Level, int Count)
+        : TKLOrderedWork<TKLDeflateBlock>(Count, [Level](TKLDeflateBlock& B) { Compress(B, Level); }) {}
 };
 
 TKLDeflateBlocks::TKLDeflateBlocks(std::string& Out, int Level, const TKLDeflateBlockOptions& Options)

@@ -8,17 +8,17 @@
 #include "KLTable.h"
 
 namespace {
-// The width column Col needs for the widest best width of its one-column cells (a cell's best width is
-// that of its content; the column adds the cell padding and border on both sides); 0 when no cell has
-// one.
-int WidestBestWidth(const TKLTableItemInfo& T, int Col) {
-    int Widest = 0;
+// The widest best width of the one-column cells of each column that has no width of its own (Widths[c]
+// <= 0), in one pass over the rows; 0 where no cell has one.
+std::vector<int> WidestBestWidths(const TKLTableItemInfo& T, const std::vector<int>& Widths) {
+    const int Cols = T.GetColCount();
+    std::vector<int> Widest(Cols, 0);
     for (int r = 0; r < T.GetRowCount(); ++r)
-        if (const TKLTableCellData* Cell = T.GetCells(r, Col); Cell && Cell->ColSpan() == 1)
-            Widest = std::max(Widest, Cell->BestWidth);
-    if (Widest <= 0) return 0;
-    const int64_t Frame = 2 * (int64_t(std::max(0, T.CellPadding)) + std::max(0, T.CellBorderWidth));
-    return int(std::min<int64_t>(INT32_MAX, Widest + Frame));
+        for (int c = 0; c < Cols; ++c)
+            if (Widths[c] <= 0)
+                if (const TKLTableCellData* Cell = T.GetCells(r, c); Cell && Cell->ColSpan() == 1)
+                    Widest[c] = std::max(Widest[c], Cell->BestWidth);
+    return Widest;
 }
 }  // namespace
 
@@ -26,9 +26,14 @@ std::vector<int> KLTableColumnTwips(const TKLTableItemInfo& T, int AvailableTwip
     const TCustomKLData* Owner = T.GetOwnerData();
     int Cols = T.GetColCount(), Known = 0, Unknown = 0;
     std::vector<int> W(Cols, 0);
+    for (int c = 0; c < Cols && c < int(T.ColWidths.size()); ++c) W[c] = T.ColWidths[c];
+    std::vector<int> Widest;
+    if (std::any_of(W.begin(), W.end(), [](int V) { return V <= 0; })) Widest = WidestBestWidths(T, W);
+    // A column's best width adds the cell padding and border on both sides.
+    const int64_t Frame = 2 * (int64_t(std::max(0, T.CellPadding)) + std::max(0, T.CellBorderWidth));
     for (int c = 0; c < Cols; ++c) {
-        int V = c < int(T.ColWidths.size()) ? T.ColWidths[c] : 0;
-        if (V <= 0) V = WidestBestWidth(T, c);
+        int V = W[c];
+        if (V <= 0 && Widest[c] > 0) V = int(std::min<int64_t>(INT32_MAX, Widest[c] + Frame));
         W[c] = V > 0 && Owner ? KLLengthToTwips(*Owner, V) : 0;
         Known += W[c];
         Unknown += W[c] == 0;
