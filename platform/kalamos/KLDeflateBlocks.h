@@ -16,8 +16,9 @@ struct TKLDeflateBlockOptions {
     // the calling thread, to the same bytes (and so they are when no thread can be started); at most
     // 64. One block more than the threads is held in flight.
     int Workers = 0;
-    // The input of one block. Smaller blocks share work out sooner and cost a little compression.
-    size_t BlockSize = size_t(1) << 20;
+    // The input of one block. Smaller blocks share work out sooner and hold less in flight (a few MB at
+    // most with the default), and cost a little compression.
+    size_t BlockSize = size_t(256) << 10;
 };
 
 struct TKLDeflateBlock;
