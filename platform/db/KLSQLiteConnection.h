@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtl/KLComponent.h"
@@ -59,6 +60,15 @@ public:
     int64_t ColumnInt64(int Index) const;
     double ColumnDouble(int Index) const;
     UnicodeString ColumnText(int Index) const;
+    // The value of a column whose storage is text, read where SQLite keeps it: ASCII text of a UTF-8
+    // database as its bytes (Narrow, one byte a code unit, Wide empty), any other text as UTF-16 (Wide).
+    // Valid until the statement steps or rewinds, or the column is read again.
+    struct TTextView {
+        std::string_view Narrow;
+        std::u16string_view Wide;
+        bool IsNarrow = false;
+    };
+    TTextView ColumnTextView(int Index) const;
     TKLBytes ColumnBlob(int Index) const;
 
     int ParameterCount() const;
