@@ -8,20 +8,39 @@
 
 namespace {
 
-std::unique_ptr<TKLSQLiteConnection> MakeDatabase(int Rows) {
+// A database of one table t, made by Create, filled with Rows rows of the values Select gives for each
+// x from 1.
+std::unique_ptr<TKLSQLiteConnection> MakeTable(const char16_t* Create, const char16_t* Select, int Rows) {
     return TKLSQLiteConnection::CreateFromScript(
-        u"CREATE TABLE t(id INTEGER, name TEXT, price REAL, day DATE);"
-        u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
-        KLIntToStrW(Rows) +
-        u") INSERT INTO t SELECT x, 'item ' || x, x * 0.5, date('2024-01-01', '+' || (x % 365) || ' days') "
-        u"FROM n;");
+        UnicodeString(Create) +
+        u";WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " + KLIntToStrW(Rows) +
+        u") INSERT INTO t SELECT " + Select + u" FROM n;");
 }
 
+std::unique_ptr<TKLSQLiteConnection> MakeDatabase(int Rows) {
+    return MakeTable(u"CREATE TABLE t(id INTEGER, name TEXT, price REAL, day DATE)",
+                     u"x, 'item ' || x, x * 0.5, date('2024-01-01', '+' || (x % 365) || ' days')", Rows);
+}
+
+// The rows of a report's table: a key, two texts, an amount and a day kept as text.
+std::unique_ptr<TKLSQLiteConnection> MakeReportTable(int Rows) {
+    return MakeTable(u"CREATE TABLE t(Id INTEGER PRIMARY KEY, Name TEXT, City TEXT, Amount REAL, Day TEXT)",
+                     u"x, 'Name ' || (x % 97) || ' Surname', 'City ' || (x % 13), x * 1.25, "
+                     u"date('2026-01-01', '+' || (x % 365) || ' days')",
+                     Rows);
+}
+
+// Makes Data show the table t of Db.
+void ShowTable(TKLSQLiteDataSet& Data, TKLSQLiteConnection& Db) {
+    Data.SetConnection(&Db);
+    Data.SetTableName(u"t");
+}
+
+// Opening (every row read and kept) and walking with typed reads.
 void BM_SQLiteOpenAndWalk(benchmark::State& State) {
     auto Db = MakeDatabase(static_cast<int>(State.range(0)));
     TKLSQLiteDataSet Data;
-    Data.SetConnection(Db.get());
-    Data.SetTableName(u"t");
+    ShowTable(Data, *Db);
     for (auto _ : State) {
         Data.Open();
         TField& Name = Data.FieldByName(u"name");
@@ -35,21 +54,11 @@ void BM_SQLiteOpenAndWalk(benchmark::State& State) {
 }
 BENCHMARK(BM_SQLiteOpenAndWalk)->Arg(1000)->Arg(100000);
 
-// The rows of a report's table: a key, two texts, an amount and a day kept as text; opening alone.
-std::unique_ptr<TKLSQLiteConnection> MakeReportTable(int Rows) {
-    return TKLSQLiteConnection::CreateFromScript(
-        u"CREATE TABLE rows(Id INTEGER PRIMARY KEY, Name TEXT, City TEXT, Amount REAL, Day TEXT);"
-        u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
-        KLIntToStrW(Rows) +
-        u") INSERT INTO rows SELECT x, 'Name ' || (x % 97) || ' Surname', 'City ' || (x % 13), x * 1.25, "
-        u"date('2026-01-01', '+' || (x % 365) || ' days') FROM n;");
-}
-
+// Opening the report's table alone.
 void BM_SQLiteOpenReportTable(benchmark::State& State) {
     auto Db = MakeReportTable(static_cast<int>(State.range(0)));
     TKLSQLiteDataSet Data;
-    Data.SetConnection(Db.get());
-    Data.SetTableName(u"rows");
+    ShowTable(Data, *Db);
     for (auto _ : State) {
         Data.Open();
         benchmark::DoNotOptimize(Data.RecordCount());
@@ -64,8 +73,7 @@ BENCHMARK(BM_SQLiteOpenReportTable)->Arg(100000);
 void BM_SQLiteTextWalk(benchmark::State& State) {
     auto Db = MakeReportTable(100000);
     TKLSQLiteDataSet Data;
-    Data.SetConnection(Db.get());
-    Data.SetTableName(u"rows");
+    ShowTable(Data, *Db);
     Data.Open();
     TField* Texts[] = {&Data.FieldByName(u"Name"), &Data.FieldByName(u"City"), &Data.FieldByName(u"Day")};
     const bool Append = State.range(0) != 0;

@@ -34,10 +34,6 @@ T FromBits(uint64_t Payload) {
 // ---------------------------------------------------------------------------------------------------------
 // TKLDataCell
 
-bool TKLDataCell::IsNull() const {
-    return !FRecords || FRecords->FSlots[FSlot].Kind == TKLDataRecords::kNull;
-}
-
 bool TKLDataCell::HasBytes() const {
     return FRecords && FRecords->FSlots[FSlot].Kind == TKLDataRecords::kBytes;
 }
@@ -95,11 +91,6 @@ Variant TKLDataCell::Value() const {
             return Variant(FRecords->FObjects[Slot.Payload]);
     }
     return Null();
-}
-
-bool TKLDataCell::IsText() const {
-    return FRecords && (FRecords->FSlots[FSlot].Kind == TKLDataRecords::kText8 ||
-                        FRecords->FSlots[FSlot].Kind == TKLDataRecords::kText16);
 }
 
 UnicodeString TKLDataCell::Text() const {
@@ -268,12 +259,6 @@ void TKLDataRecords::SetNarrowText(int Record, int Cell, std::string_view Units)
 void TKLDataRecords::SetBytes(int Record, int Cell, std::span<const uint8_t> Bytes) {
     const uint32_t Size = CheckedSize(Bytes.size());
     SetSlot(Record, Cell, kBytes, StoreContent(Bytes.data(), Bytes.size()), Size);
-}
-
-TKLDataCell TKLDataRecords::At(int Record, int Cell) const {
-    if (Record < 0 || static_cast<size_t>(Record) >= FCount || Cell < 0 || Cell >= FCellCount)
-        return TKLDataCell();
-    return TKLDataCell(this, static_cast<size_t>(Record) * FCellCount + Cell);
 }
 
 size_t TKLDataRecords::MemoryBytes() const {

@@ -120,3 +120,20 @@ private:
     std::vector<uint8_t> FContent;
     std::vector<std::shared_ptr<IVariantObject>> FObjects;
 };
+
+// Readers called for every cell read, defined here so that their callers inline them.
+
+inline bool TKLDataCell::IsNull() const {
+    return !FRecords || FRecords->FSlots[FSlot].Kind == TKLDataRecords::kNull;
+}
+
+inline bool TKLDataCell::IsText() const {
+    return FRecords && (FRecords->FSlots[FSlot].Kind == TKLDataRecords::kText8 ||
+                        FRecords->FSlots[FSlot].Kind == TKLDataRecords::kText16);
+}
+
+inline TKLDataCell TKLDataRecords::At(int Record, int Cell) const {
+    if (Record < 0 || static_cast<size_t>(Record) >= FCount || Cell < 0 || Cell >= FCellCount)
+        return TKLDataCell();
+    return TKLDataCell(this, static_cast<size_t>(Record) * FCellCount + Cell);
+}
