@@ -201,8 +201,7 @@ double TKLSQLiteStatement::ColumnDouble(int Index) const {
 
 UnicodeString TKLSQLiteStatement::ColumnText(int Index) const {
     if (sqlite3_column_type(FStmt, Index) != SQLITE_TEXT) return UnicodeString(Utf16Column(FStmt, Index));
-    const TTextView Text = ColumnTextView(Index);
-    return Text.IsNarrow ? UnicodeString(Text.Narrow.begin(), Text.Narrow.end()) : UnicodeString(Text.Wide);
+    return ColumnTextView(Index).ToString();
 }
 
 TKLSQLiteStatement::TTextView TKLSQLiteStatement::ColumnTextView(int Index) const {
@@ -224,9 +223,14 @@ TKLSQLiteStatement::TTextView TKLSQLiteStatement::ColumnTextView(int Index) cons
 }
 
 TKLBytes TKLSQLiteStatement::ColumnBlob(int Index) const {
+    const std::span<const uint8_t> Bytes = ColumnBlobView(Index);
+    return TKLBytes(Bytes.begin(), Bytes.end());
+}
+
+std::span<const uint8_t> TKLSQLiteStatement::ColumnBlobView(int Index) const {
     const auto* Data = static_cast<const uint8_t*>(sqlite3_column_blob(FStmt, Index));
-    int Size = sqlite3_column_bytes(FStmt, Index);
-    return Data ? TKLBytes(Data, Data + Size) : TKLBytes();
+    if (!Data) return {};
+    return {Data, static_cast<size_t>(sqlite3_column_bytes(FStmt, Index))};
 }
 
 int TKLSQLiteStatement::ParameterCount() const {

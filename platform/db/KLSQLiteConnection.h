@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,9 +68,14 @@ public:
         std::string_view Narrow;
         std::u16string_view Wide;
         bool IsNarrow = false;
+        UnicodeString ToString() const {
+            return IsNarrow ? UnicodeString(Narrow.begin(), Narrow.end()) : UnicodeString(Wide);
+        }
     };
     TTextView ColumnTextView(int Index) const;
     TKLBytes ColumnBlob(int Index) const;
+    // A column's bytes where SQLite keeps them; valid as ColumnTextView's text is.
+    std::span<const uint8_t> ColumnBlobView(int Index) const;
 
     int ParameterCount() const;
     // A parameter's name without its prefix (":", "@", "$", "?"); empty for a nameless "?".

@@ -115,12 +115,14 @@ void ReadCell(const TKLSQLiteStatement& Stmt, int Column, TKLSQLiteStorage Stora
             Cell.Value = Stmt.ColumnDouble(Column);
             break;
         case klssText:
-            Cell.Value = Stmt.ColumnText(Column);
+            Cell.Value = Stmt.ColumnTextView(Column).ToString();
             break;
-        case klssBlob:
+        case klssBlob: {
             Cell.Value = Unassigned();
-            Cell.Bytes = Stmt.ColumnBlob(Column);
+            const std::span<const uint8_t> Bytes = Stmt.ColumnBlobView(Column);
+            Cell.Bytes.assign(Bytes.begin(), Bytes.end());
             break;
+        }
         case klssNull:
             Cell.Value = Null();
             break;
@@ -129,10 +131,11 @@ void ReadCell(const TKLSQLiteStatement& Stmt, int Column, TKLSQLiteStorage Stora
 
 // How a column's values are read: the usual pairs of storage class and field type go straight into the
 // records, every other value through ReadCell and ConvertCell.
-enum TColumnRead { crGeneral, crText, crInteger, crFloat };
+enum TColumnRead { crGeneral, crText, crInteger, crFloat, crBytes };
 
 TColumnRead ColumnReadOf(TFieldType Type) {
     if (IsStringFieldType(Type) || IsMemoFieldType(Type)) return crText;
+    if (IsBlobFieldType(Type)) return crBytes;  // the blob kinds that are not memos
     if (IsIntegerFieldType(Type)) return crInteger;
     if (IsFloatFieldType(Type)) return crFloat;
     return crGeneral;
@@ -161,6 +164,10 @@ bool StoreDirect(const TKLSQLiteStatement& Stmt, int Column, TKLSQLiteStorage St
                 Records.SetDouble(Record, Column, static_cast<double>(Stmt.ColumnInt64(Column)));
             else
                 return false;
+            return true;
+        case crBytes:
+            if (Storage != klssBlob) return false;
+            Records.SetBytes(Record, Column, Stmt.ColumnBlobView(Column));
             return true;
         case crGeneral:
             break;

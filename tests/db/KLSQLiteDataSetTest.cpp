@@ -454,6 +454,8 @@ TEST(KLSQLiteDataSet, EveryStoredKindReadsAsItsFieldType) {
         {u"'n/a'", ftFloat, varUString, u"n/a"},
         {u"NULL", ftFloat, varNull, u""},
         {u"x'0102'", ftBlob, varUString, u"\u0001\u0002"},
+        {u"x''", ftBlob, varUString, u""},
+        {u"x'89504E47'", ftGraphic, varUString, u"\u0089PNG"},
         {u"'hi'", ftBlob, varUString, u"hi"},
         {u"1", ftBoolean, varBoolean, VarToUStr(true)},
     };
