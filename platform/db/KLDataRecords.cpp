@@ -34,10 +34,6 @@ T FromBits(uint64_t Payload) {
 // ---------------------------------------------------------------------------------------------------------
 // TKLDataCell
 
-bool TKLDataCell::IsNull() const {
-    return !FRecords || FRecords->FSlots[FSlot].Kind == TKLDataRecords::kNull;
-}
-
 bool TKLDataCell::HasBytes() const {
     return FRecords && FRecords->FSlots[FSlot].Kind == TKLDataRecords::kBytes;
 }
@@ -88,23 +84,35 @@ Variant TKLDataCell::Value() const {
             return FromBits<double>(Slot.Payload);
         case TKLDataRecords::kDate:
             return VarFromDateTime(FromBits<double>(Slot.Payload));
-        case TKLDataRecords::kText8: {
-            const uint8_t* Content = FRecords->FContent.data() + Slot.Payload;
-            UnicodeString Text(Slot.Size, u'\0');
-            std::copy(Content, Content + Slot.Size, Text.begin());
-            return Variant(std::move(Text));
-        }
-        case TKLDataRecords::kText16: {
-            UnicodeString Text(Slot.Size, u'\0');
-            if (Slot.Size)
-                std::memcpy(Text.data(), FRecords->FContent.data() + Slot.Payload,
-                            Slot.Size * sizeof(char16_t));
-            return Variant(std::move(Text));
-        }
+        case TKLDataRecords::kText8:
+        case TKLDataRecords::kText16:
+            return Variant(Text());
         case TKLDataRecords::kObject:
             return Variant(FRecords->FObjects[Slot.Payload]);
     }
     return Null();
+}
+
+UnicodeString TKLDataCell::Text() const {
+    if (!IsText()) return UnicodeString();
+    const TKLDataRecords::TSlot& Slot = FRecords->FSlots[FSlot];
+    const uint8_t* Content = FRecords->FContent.data() + Slot.Payload;
+    if (Slot.Kind == TKLDataRecords::kText8) return UnicodeString(Content, Content + Slot.Size);
+    UnicodeString Result;
+    AppendText(Result);
+    return Result;
+}
+
+void TKLDataCell::AppendText(UnicodeString& To) const {
+    if (!IsText()) return;
+    const TKLDataRecords::TSlot& Slot = FRecords->FSlots[FSlot];
+    const uint8_t* Content = FRecords->FContent.data() + Slot.Payload;
+    const size_t At = To.size();
+    To.resize(At + Slot.Size);
+    if (Slot.Kind == TKLDataRecords::kText8)
+        std::copy(Content, Content + Slot.Size, To.begin() + static_cast<ptrdiff_t>(At));
+    else if (Slot.Size)  // the content is not aligned for char16_t: copied as bytes
+        std::memcpy(To.data() + At, Content, Slot.Size * sizeof(char16_t));
 }
 
 TBytes TKLDataCell::Bytes() const {
@@ -182,74 +190,75 @@ void TKLDataRecords::SetCellCount(int Count) {
 
 uint64_t TKLDataRecords::StoreContent(const void* Data, size_t Size) {
     const uint64_t Offset = FContent.size();
-    FContent.resize(FContent.size() + Size);
-    if (Size) std::memcpy(FContent.data() + Offset, Data, Size);
+    const auto* Bytes = static_cast<const uint8_t*>(Data);
+    if (Size) FContent.insert(FContent.end(), Bytes, Bytes + Size);
     return Offset;
 }
 
 void TKLDataRecords::Set(int Record, int Cell, const Variant& Value) {
-    TSlot Slot;
     switch (Value.VarType()) {
         case varEmpty:
-            Slot.Kind = kEmpty;
+            SetEmpty(Record, Cell);
             break;
         case varBoolean:
-            Slot.Kind = kBool;
-            Slot.Payload = Value.AsBooleanRaw() ? 1 : 0;
+            SetSlot(Record, Cell, kBool, Value.AsBooleanRaw() ? 1 : 0);
             break;
         case varInteger:
-            Slot.Kind = kInt32;
-            Slot.Payload = Bits(Value.AsIntegerRaw());
+            SetSlot(Record, Cell, kInt32, Bits(Value.AsIntegerRaw()));
             break;
         case varInt64:
-            Slot.Kind = kInt64;
-            Slot.Payload = Bits(Value.AsInt64Raw());
+            SetInt64(Record, Cell, Value.AsInt64Raw());
             break;
         case varDouble:
-            Slot.Kind = kDouble;
-            Slot.Payload = Bits(Value.AsDoubleRaw());
+            SetDouble(Record, Cell, Value.AsDoubleRaw());
             break;
         case varDate:
-            Slot.Kind = kDate;
-            Slot.Payload = Bits(Value.AsDateRaw());
+            SetSlot(Record, Cell, kDate, Bits(Value.AsDateRaw()));
             break;
-        case varUString: {
-            const UnicodeString& Text = Value.AsStringRaw();
-            Slot.Size = CheckedSize(Text.size());
-            if (std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C < 0x100; })) {
-                Slot.Kind = kText8;
-                Slot.Payload = FContent.size();
-                FContent.resize(FContent.size() + Text.size());
-                std::copy(Text.begin(), Text.end(), FContent.begin() + static_cast<ptrdiff_t>(Slot.Payload));
-            } else {
-                Slot.Kind = kText16;
-                Slot.Payload = StoreContent(Text.data(), Text.size() * sizeof(char16_t));
-            }
+        case varUString:
+            SetText(Record, Cell, Value.AsStringRaw());
             break;
-        }
         case varUnknown:
-            Slot.Kind = kObject;
-            Slot.Payload = FObjects.size();
+            SetSlot(Record, Cell, kObject, FObjects.size());
             FObjects.push_back(Value.AsObjectRaw());
             break;
         default:  // null
+            SetSlot(Record, Cell, kNull, 0);
             break;
     }
-    SlotAt(Record, Cell) = Slot;
+}
+
+void TKLDataRecords::SetEmpty(int Record, int Cell) {
+    SetSlot(Record, Cell, kEmpty, 0);
+}
+
+void TKLDataRecords::SetInt64(int Record, int Cell, int64_t Value) {
+    SetSlot(Record, Cell, kInt64, Bits(Value));
+}
+
+void TKLDataRecords::SetDouble(int Record, int Cell, double Value) {
+    SetSlot(Record, Cell, kDouble, Bits(Value));
+}
+
+void TKLDataRecords::SetText(int Record, int Cell, std::u16string_view Text) {
+    const uint32_t Size = CheckedSize(Text.size());
+    if (std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C < 0x100; })) {
+        const uint64_t Offset = FContent.size();
+        FContent.insert(FContent.end(), Text.begin(), Text.end());  // each unit narrowed to its byte
+        SetSlot(Record, Cell, kText8, Offset, Size);
+    } else {
+        SetSlot(Record, Cell, kText16, StoreContent(Text.data(), Text.size() * sizeof(char16_t)), Size);
+    }
+}
+
+void TKLDataRecords::SetNarrowText(int Record, int Cell, std::string_view Units) {
+    const uint32_t Size = CheckedSize(Units.size());
+    SetSlot(Record, Cell, kText8, StoreContent(Units.data(), Units.size()), Size);
 }
 
 void TKLDataRecords::SetBytes(int Record, int Cell, std::span<const uint8_t> Bytes) {
-    TSlot Slot;
-    Slot.Kind = kBytes;
-    Slot.Size = CheckedSize(Bytes.size());
-    Slot.Payload = StoreContent(Bytes.data(), Bytes.size());
-    SlotAt(Record, Cell) = Slot;
-}
-
-TKLDataCell TKLDataRecords::At(int Record, int Cell) const {
-    if (Record < 0 || static_cast<size_t>(Record) >= FCount || Cell < 0 || Cell >= FCellCount)
-        return TKLDataCell();
-    return TKLDataCell(this, static_cast<size_t>(Record) * FCellCount + Cell);
+    const uint32_t Size = CheckedSize(Bytes.size());
+    SetSlot(Record, Cell, kBytes, StoreContent(Bytes.data(), Bytes.size()), Size);
 }
 
 size_t TKLDataRecords::MemoryBytes() const {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "rtl/KLStreams.h"
@@ -35,6 +36,11 @@ public:
     TBytes Bytes() const;
     // The storage kind of the value, as the variant it reads as (varEmpty for bytes).
     TVarType VarType() const;
+    // Whether the cell holds a text; Text gives it (empty for any other cell) and AppendText appends it
+    // to To (nothing for any other cell), both without a variant in between.
+    bool IsText() const;
+    UnicodeString Text() const;
+    void AppendText(UnicodeString& To) const;
 
 private:
     friend class TKLDataRecords;
@@ -63,6 +69,14 @@ public:
     // Writers of one cell; Record and Cell must be in range. Unassigned is kept as such.
     void Set(int Record, int Cell, const Variant& Value);
     void SetBytes(int Record, int Cell, std::span<const uint8_t> Bytes);
+    // Writers of one kind of value, storing it as Set stores a variant of that kind: Unassigned, an
+    // Int64, a Double, a text. SetNarrowText takes a text of code units below 256, one byte a unit
+    // (ASCII, or Latin-1).
+    void SetEmpty(int Record, int Cell);
+    void SetInt64(int Record, int Cell, int64_t Value);
+    void SetDouble(int Record, int Cell, double Value);
+    void SetText(int Record, int Cell, std::u16string_view Text);
+    void SetNarrowText(int Record, int Cell, std::string_view Units);
 
     // The cell at (Record, Cell); an empty view when either is out of range.
     TKLDataCell At(int Record, int Cell) const;
@@ -93,6 +107,9 @@ private:
     static_assert(sizeof(TSlot) == 16);
 
     TSlot& SlotAt(int Record, int Cell) { return FSlots[static_cast<size_t>(Record) * FCellCount + Cell]; }
+    void SetSlot(int Record, int Cell, TKind Kind, uint64_t Payload, uint32_t Size = 0) {
+        SlotAt(Record, Cell) = TSlot{Payload, Size, Kind};
+    }
     // Stores Size bytes at the end of the content store and returns their offset.
     uint64_t StoreContent(const void* Data, size_t Size);
     void CopySlot(const TKLDataRecords& From, const TSlot& Source, TSlot& Target);
@@ -103,3 +120,20 @@ private:
     std::vector<uint8_t> FContent;
     std::vector<std::shared_ptr<IVariantObject>> FObjects;
 };
+
+// Readers called for every cell read, defined here so that their callers inline them.
+
+inline bool TKLDataCell::IsNull() const {
+    return !FRecords || FRecords->FSlots[FSlot].Kind == TKLDataRecords::kNull;
+}
+
+inline bool TKLDataCell::IsText() const {
+    return FRecords && (FRecords->FSlots[FSlot].Kind == TKLDataRecords::kText8 ||
+                        FRecords->FSlots[FSlot].Kind == TKLDataRecords::kText16);
+}
+
+inline TKLDataCell TKLDataRecords::At(int Record, int Cell) const {
+    if (Record < 0 || static_cast<size_t>(Record) >= FCount || Cell < 0 || Cell >= FCellCount)
+        return TKLDataCell();
+    return TKLDataCell(this, static_cast<size_t>(Record) * FCellCount + Cell);
+}

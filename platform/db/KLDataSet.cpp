@@ -248,7 +248,9 @@ Variant TField::AsVariant() const {
 }
 
 UnicodeString TField::AsString() const {
-    Variant Value = AsVariant();
+    const TKLDataCell Cell = CurrentCell();
+    if (Cell.IsText()) return Cell.Text();  // the usual case, read without a variant
+    const Variant Value = Cell.Value();
     if (VarIsClear(Value) || VarIsNull(Value)) return UnicodeString();
     try {
         if (Value.VarType() == varDate) {
@@ -259,6 +261,13 @@ UnicodeString TField::AsString() const {
     } catch (const EVariantError&) {
         RaiseConvertError(u"text");
     }
+}
+
+void TField::AppendString(UnicodeString& To) const {
+    if (const TKLDataCell Cell = CurrentCell(); Cell.IsText())
+        Cell.AppendText(To);
+    else
+        To += AsString();
 }
 
 // Reads the value through one of the variant's conversions; a null value reads as Zero.
@@ -305,6 +314,10 @@ UnicodeString TBlobField::AsString() const {
     return UTF8ToUnicode(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
 }
 
+void TBlobField::AppendString(UnicodeString& To) const {
+    To += AsString();
+}
+
 TBytes TBlobField::AsBytes() const {
     const TKLDataCell Cell = CurrentCell();
     if (Cell.IsNull()) return TBytes();
@@ -337,12 +350,21 @@ Variant TMemoField::AsVariant() const {
 }
 
 UnicodeString TMemoField::AsString() const {
+    if (const TKLDataCell Cell = CurrentCell(); Cell.IsText()) return Cell.Text();
     const Variant Value = AsVariant();
     return VarIsNull(Value) ? UnicodeString() : Value.AsStringRaw();
 }
 
+void TMemoField::AppendString(UnicodeString& To) const {
+    TField::AppendString(To);  // a memo's stored text is its text, as for a plain field
+}
+
 Variant TObjectField::AsVariant() const {
     return IsNull() ? Null() : Variant(AsString());
+}
+
+void TObjectField::AppendString(UnicodeString& To) const {
+    To += AsString();
 }
 
 UnicodeString TObjectField::AsString() const {
@@ -489,9 +511,9 @@ void TDataSet::MoveTo(int Index, bool AtBof, bool AtEof, bool Force) {
 
 void TDataSet::RecordChanged() {
     ++FRecordVersion;
-    for (int I = 0; I < FFields.Count(); ++I) {
-        if (FFields[I].DataType() != ftDataSet) continue;  // only dataset fields hold a nested dataset
-        if (auto* Nested = dynamic_cast<TDataSetField*>(&FFields[I]); Nested && Nested->FNested)
+    for (const auto& Field : FFields.FItems) {
+        if (Field->DataType() != ftDataSet) continue;  // only dataset fields hold a nested dataset
+        if (auto* Nested = dynamic_cast<TDataSetField*>(Field.get()); Nested && Nested->FNested)
             Nested->FNested->Close();
     }
     NotifyDataSources();

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,9 +43,25 @@ bool IsDangerousFunction(const char* Name) {
            (sqlite3_stricmp(Name, "load_extension") == 0 || sqlite3_stricmp(Name, "fts3_tokenizer") == 0);
 }
 
-UnicodeString FromUtf16(const void* Text, int Bytes) {
-    if (!Text) return UnicodeString();
-    return UnicodeString(static_cast<const char16_t*>(Text), static_cast<size_t>(Bytes) / 2);
+// Whether every byte is below 0x80, eight at a time.
+bool IsAscii(std::string_view Text) {
+    constexpr uint64_t HighBits = 0x8080808080808080ull;
+    size_t I = 0;
+    for (; I + 8 <= Text.size(); I += 8) {
+        uint64_t Word;
+        std::memcpy(&Word, Text.data() + I, sizeof Word);
+        if (Word & HighBits) return false;
+    }
+    for (; I < Text.size(); ++I)
+        if (static_cast<unsigned char>(Text[I]) >= 0x80) return false;
+    return true;
+}
+
+// A column's value as SQLite's UTF-16 text (converted by SQLite where it is stored otherwise).
+std::u16string_view Utf16Column(sqlite3_stmt* Stmt, int Index) {
+    const auto* Text = static_cast<const char16_t*>(sqlite3_column_text16(Stmt, Index));
+    if (!Text) return std::u16string_view();
+    return std::u16string_view(Text, static_cast<size_t>(sqlite3_column_bytes16(Stmt, Index)) / 2);
 }
 
 // The connection whose own fixed statements (transaction control) the current thread is running.
@@ -185,22 +200,37 @@ double TKLSQLiteStatement::ColumnDouble(int Index) const {
 }
 
 UnicodeString TKLSQLiteStatement::ColumnText(int Index) const {
-    if (FUtf8Text && sqlite3_column_type(FStmt, Index) == SQLITE_TEXT) {
-        // Stored UTF-8 text of ASCII only widens as it stands, without SQLite's conversion to UTF-16.
+    if (sqlite3_column_type(FStmt, Index) != SQLITE_TEXT) return UnicodeString(Utf16Column(FStmt, Index));
+    return ColumnTextView(Index).ToString();
+}
+
+TKLSQLiteStatement::TTextView TKLSQLiteStatement::ColumnTextView(int Index) const {
+    TTextView View;
+    if (FUtf8Text) {
+        // Stored UTF-8 text of ASCII only is its own code units, without SQLite's conversion to UTF-16.
         const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Index));
-        const size_t Bytes = static_cast<size_t>(sqlite3_column_bytes(FStmt, Index));
-        if (Text &&
-            std::all_of(Text, Text + Bytes, [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
-            return UnicodeString(Text, Text + Bytes);
+        const std::string_view Bytes =
+            Text ? std::string_view(Text, static_cast<size_t>(sqlite3_column_bytes(FStmt, Index)))
+                 : std::string_view();
+        if (Text && IsAscii(Bytes)) {
+            View.Narrow = Bytes;
+            View.IsNarrow = true;
+            return View;
+        }
     }
-    const void* Text = sqlite3_column_text16(FStmt, Index);
-    return FromUtf16(Text, sqlite3_column_bytes16(FStmt, Index));
+    View.Wide = Utf16Column(FStmt, Index);
+    return View;
 }
 
 TKLBytes TKLSQLiteStatement::ColumnBlob(int Index) const {
+    const std::span<const uint8_t> Bytes = ColumnBlobView(Index);
+    return TKLBytes(Bytes.begin(), Bytes.end());
+}
+
+std::span<const uint8_t> TKLSQLiteStatement::ColumnBlobView(int Index) const {
     const auto* Data = static_cast<const uint8_t*>(sqlite3_column_blob(FStmt, Index));
-    int Size = sqlite3_column_bytes(FStmt, Index);
-    return Data ? TKLBytes(Data, Data + Size) : TKLBytes();
+    if (!Data) return {};
+    return {Data, static_cast<size_t>(sqlite3_column_bytes(FStmt, Index))};
 }
 
 int TKLSQLiteStatement::ParameterCount() const {

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtl/KLComponent.h"
@@ -59,7 +61,21 @@ public:
     int64_t ColumnInt64(int Index) const;
     double ColumnDouble(int Index) const;
     UnicodeString ColumnText(int Index) const;
+    // The value of a column whose storage is text, read where SQLite keeps it: ASCII text of a UTF-8
+    // database as its bytes (Narrow, one byte a code unit, Wide empty), any other text as UTF-16 (Wide).
+    // Valid until the statement steps or rewinds, or the column is read again.
+    struct TTextView {
+        std::string_view Narrow;
+        std::u16string_view Wide;
+        bool IsNarrow = false;
+        UnicodeString ToString() const {
+            return IsNarrow ? UnicodeString(Narrow.begin(), Narrow.end()) : UnicodeString(Wide);
+        }
+    };
+    TTextView ColumnTextView(int Index) const;
     TKLBytes ColumnBlob(int Index) const;
+    // A column's bytes where SQLite keeps them; valid as ColumnTextView's text is.
+    std::span<const uint8_t> ColumnBlobView(int Index) const;
 
     int ParameterCount() const;
     // A parameter's name without its prefix (":", "@", "$", "?"); empty for a nameless "?".

@@ -115,16 +115,64 @@ void ReadCell(const TKLSQLiteStatement& Stmt, int Column, TKLSQLiteStorage Stora
             Cell.Value = Stmt.ColumnDouble(Column);
             break;
         case klssText:
-            Cell.Value = Stmt.ColumnText(Column);
+            Cell.Value = Stmt.ColumnTextView(Column).ToString();
             break;
-        case klssBlob:
+        case klssBlob: {
             Cell.Value = Unassigned();
-            Cell.Bytes = Stmt.ColumnBlob(Column);
+            const std::span<const uint8_t> Bytes = Stmt.ColumnBlobView(Column);
+            Cell.Bytes.assign(Bytes.begin(), Bytes.end());
             break;
+        }
         case klssNull:
             Cell.Value = Null();
             break;
     }
+}
+
+// How a column's values are read: the usual pairs of storage class and field type go straight into the
+// records, every other value through ReadCell and ConvertCell.
+enum TColumnRead { crGeneral, crText, crInteger, crFloat, crBytes };
+
+TColumnRead ColumnReadOf(TFieldType Type) {
+    if (IsStringFieldType(Type) || IsMemoFieldType(Type)) return crText;
+    if (IsBlobFieldType(Type)) return crBytes;  // the blob kinds that are not memos
+    if (IsIntegerFieldType(Type)) return crInteger;
+    if (IsFloatFieldType(Type)) return crFloat;
+    return crGeneral;
+}
+
+// Stores the value of column Column in Records' cell (Record, Column) as ConvertCell would leave it,
+// when the pair is one of the usual ones; false leaves the cell alone for the general way.
+bool StoreDirect(const TKLSQLiteStatement& Stmt, int Column, TKLSQLiteStorage Storage, TColumnRead Read,
+                 TKLDataRecords& Records, int Record) {
+    switch (Read) {
+        case crText:
+            if (Storage != klssText) return false;
+            if (const TKLSQLiteStatement::TTextView Text = Stmt.ColumnTextView(Column); Text.IsNarrow)
+                Records.SetNarrowText(Record, Column, Text.Narrow);
+            else
+                Records.SetText(Record, Column, Text.Wide);
+            return true;
+        case crInteger:
+            if (Storage != klssInteger) return false;
+            Records.SetInt64(Record, Column, Stmt.ColumnInt64(Column));
+            return true;
+        case crFloat:
+            if (Storage == klssFloat)
+                Records.SetDouble(Record, Column, Stmt.ColumnDouble(Column));
+            else if (Storage == klssInteger)
+                Records.SetDouble(Record, Column, static_cast<double>(Stmt.ColumnInt64(Column)));
+            else
+                return false;
+            return true;
+        case crBytes:
+            if (Storage != klssBlob) return false;
+            Records.SetBytes(Record, Column, Stmt.ColumnBlobView(Column));
+            return true;
+        case crGeneral:
+            break;
+    }
+    return false;
 }
 
 [[noreturn]] void RaiseOverBudget(size_t Budget) {
@@ -373,6 +421,7 @@ void TKLSQLiteDataSet::InternalOpen() {
     const int Columns = Stmt.ColumnCount();
     TFieldDefs& Defs = FieldDefsForUpdate();
     std::vector<bool> Typed(Columns);
+    std::vector<TColumnRead> Reads(Columns, crGeneral);
     for (int C = 0; C < Columns; ++C) {
         TFieldDef Def{Stmt.ColumnName(C), ftUnknown, 0, {}};
         if (auto Override = FTypeOverrides.find(Def.Name); Override != FTypeOverrides.end())
@@ -380,6 +429,7 @@ void TKLSQLiteDataSet::InternalOpen() {
         else if (!Stmt.ColumnDeclType(C).empty() || Stmt.ColumnFromTable(C))
             Def.DataType = KLSQLiteFieldType(Stmt.ColumnDeclType(C), Stmt.ColumnFromTable(C), klssNull);
         Typed[C] = Def.DataType != ftUnknown;
+        Reads[C] = ColumnReadOf(Def.DataType);
         Defs.push_back(std::move(Def));
     }
 
@@ -395,7 +445,9 @@ void TKLSQLiteDataSet::InternalOpen() {
                 if (!Typed[C]) {
                     Defs[C].DataType = KLSQLiteFieldType(UnicodeString(), false, Storage);
                     Typed[C] = true;
+                    Reads[C] = ColumnReadOf(Defs[C].DataType);
                 }
+                if (StoreDirect(Stmt, C, Storage, Reads[C], Read, Record)) continue;
                 ReadCell(Stmt, C, Storage, Cell);
                 ConvertCell(Cell, Defs[C].DataType);
                 if (VarIsClear(Cell.Value))
@@ -403,7 +455,7 @@ void TKLSQLiteDataSet::InternalOpen() {
                 else
                     Read.Set(Record, C, Cell.Value);
             }
-            for (int C = Columns; C < Cells; ++C) Read.Set(Record, C, Unassigned());
+            for (int C = Columns; C < Cells; ++C) Read.SetEmpty(Record, C);
             if (MaxBufferedBytes > 0 && Read.MemoryBytes() > MaxBufferedBytes)
                 RaiseOverBudget(MaxBufferedBytes);
         }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "KLDbTestSupport.h"
 #include "db/KLMemDataSet.h"
 #include "rtl/DateUtils.h"
 #include "rtl/KLExceptions.h"
@@ -169,6 +170,14 @@ TEST(KLMemDataSet, BlobsAndMemosStreamTheirContent) {
     EXPECT_EQ(Orders->CreateBlobStream(Picture, bmRead)->Size(), 0);
     Orders->Next();  // an empty blob is not null
     EXPECT_FALSE(Picture->IsNull());
+}
+
+// AppendString gives what AsString gives for every class of field, also where a blob field holds a text.
+TEST(KLMemDataSet, AppendStringAddsWhatAsStringGives) {
+    auto Orders = MakeOrders();
+    Orders->AppendRecord({4, u"Di", Null(), u"memo", u"a text in a picture field"});
+    Orders->Open();
+    ExpectAppendStringGivesAsString(*Orders);
 }
 
 TEST(KLMemDataSet, StructuredAndNestedFields) {

@@ -416,3 +416,103 @@ TEST(KLSQLiteDataSet, DetailQueryFollowsItsMasterSource) {
     Customers.Prior();
     EXPECT_EQ(Orders->RecordCount(), 1);
 }
+
+// Each pair of stored value and field type reads as the typed conversion leaves it, in a database of
+// every text encoding: texts narrow and wide (the first byte that is not ASCII at the start, inside and
+// after the first eight), empty, with a NUL; numbers in text fields and texts in numeric fields;
+// blobs; nulls.
+TEST(KLSQLiteDataSet, EveryStoredKindReadsAsItsFieldType) {
+    struct Case {
+        const char16_t* Expr;
+        TFieldType Type;
+        TVarType VarType;
+        UnicodeString Text;  // the value as VarToUStr gives it
+    } Cases[] = {
+        {u"'abc'", ftWideString, varUString, u"abc"},
+        {u"''", ftWideString, varUString, u""},
+        {u"char(97, 0, 98)", ftWideString, varUString, UnicodeString(u"a\0b", 3)},
+        {u"'abcdefghijklmnop'", ftWideString, varUString, u"abcdefghijklmnop"},
+        {u"char(233) || 'abcdefghij'", ftWideString, varUString, u"\u00E9abcdefghij"},
+        {u"'abcdefg' || char(233)", ftWideString, varUString, u"abcdefg\u00E9"},
+        {u"'abcdefghijklmno' || char(937)", ftWideString, varUString, u"abcdefghijklmno\u03A9"},
+        {u"char(937, 8364, 128512)", ftWideString, varUString, u"\u03A9\u20AC\U0001F600"},
+        {u"42", ftWideString, varUString, u"42"},
+        {u"2.5", ftWideString, varUString, u"2.5"},
+        {u"x'6869'", ftWideString, varUString, u"hi"},
+        {u"NULL", ftWideString, varNull, u""},
+        {u"'long ' || char(8364)", ftWideMemo, varUString, u"long \u20AC"},
+        {u"12", ftWideMemo, varUString, u"12"},
+        {u"7", ftLargeint, varInt64, u"7"},
+        {u"-9223372036854775808", ftLargeint, varInt64, u"-9223372036854775808"},
+        {u"7.0", ftLargeint, varInt64, u"7"},
+        {u"7.5", ftLargeint, varDouble, u"7.5"},
+        {u"' 12 '", ftLargeint, varInt64, u"12"},
+        {u"'many'", ftLargeint, varUString, u"many"},
+        {u"3", ftFloat, varDouble, u"3"},
+        {u"2.5", ftFloat, varDouble, u"2.5"},
+        {u"'1.5'", ftFloat, varDouble, u"1.5"},
+        {u"'n/a'", ftFloat, varUString, u"n/a"},
+        {u"NULL", ftFloat, varNull, u""},
+        {u"x'0102'", ftBlob, varUString, u"\u0001\u0002"},
+        {u"x''", ftBlob, varUString, u""},
+        {u"x'89504E47'", ftGraphic, varUString, u"\u0089PNG"},
+        {u"'hi'", ftBlob, varUString, u"hi"},
+        {u"1", ftBoolean, varBoolean, VarToUStr(true)},
+    };
+    for (const char16_t* Encoding : {u"", u"PRAGMA encoding = 'UTF-16le';"}) {
+        auto Db = TKLSQLiteConnection::CreateFromScript(UnicodeString(Encoding) + u"CREATE TABLE t(x);");
+        for (const Case& C : Cases) {
+            SCOPED_TRACE(UnicodeToUTF8(UnicodeString(Encoding) + u" " + C.Expr));
+            auto Data = Query(*Db, u"SELECT " + UnicodeString(C.Expr) + u" AS v");
+            Data->SetFieldType(u"v", C.Type);
+            Data->Open();
+            const Variant Value = Data->FieldByName(u"v").AsVariant();
+            EXPECT_EQ(Value.VarType(), C.VarType);
+            EXPECT_EQ(VarToUStr(Value), C.Text);
+        }
+    }
+}
+
+// An expression column takes the kind of its first value that is not null; later values of another
+// storage class convert to it, or stay as they are stored when they cannot.
+TEST(KLSQLiteDataSet, ColumnTypedByItsFirstValueConvertsTheRest) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(
+        u"CREATE TABLE t(id INTEGER);"
+        u"INSERT INTO t VALUES(1), (2), (3);");
+    auto Data = Query(*Db,
+                      u"SELECT CASE id WHEN 1 THEN NULL WHEN 2 THEN 'abc' ELSE 5 END AS a,"
+                      u" CASE id WHEN 1 THEN 7 WHEN 2 THEN 'xyz' ELSE 2.5 END AS b FROM t ORDER BY id");
+    Data->Open();
+    TField& A = Data->FieldByName(u"a");
+    TField& B = Data->FieldByName(u"b");
+    EXPECT_EQ(A.DataType(), ftWideString);
+    EXPECT_EQ(B.DataType(), ftLargeint);
+    struct Row {
+        Variant A, B;
+    } Expected[] = {{Null(), int64_t(7)}, {u"abc", u"xyz"}, {u"5", 2.5}};
+    for (const Row& R : Expected) {
+        EXPECT_EQ(A.AsVariant().VarType(), R.A.VarType()) << Data->RecNo();
+        EXPECT_EQ(A.AsString(), VarToUStr(R.A)) << Data->RecNo();
+        EXPECT_EQ(B.AsVariant().VarType(), R.B.VarType()) << Data->RecNo();
+        EXPECT_EQ(B.AsString(), VarToUStr(R.B)) << Data->RecNo();
+        Data->Next();
+    }
+}
+
+// AppendString adds to a caller's text exactly what AsString gives, for fields of every class (plain,
+// memo, blob, picture, nested dataset) and every value, null included; a closed dataset raises.
+TEST(KLSQLiteDataSet, AppendStringAddsWhatAsStringGives) {
+    auto Db = TKLSQLiteConnection::CreateFromScript(UTF8ToUnicode(Kinds));
+    auto Data = std::make_unique<TKLSQLiteDataSet>();
+    Data->SetConnection(Db.get());
+    Data->SetTableName(u"kinds");
+    Data->SetFieldType(u"picture", ftGraphic);
+    Data->AddDetailTable(u"same", u"kinds", u"id", u"id");
+    Data->Open();
+    ExpectAppendStringGivesAsString(*Data);
+    TField& Name = Data->FieldByName(u"name");
+    Data->Close();
+    UnicodeString Text = u"kept";
+    EXPECT_THROW(Name.AppendString(Text), EDatabaseError);
+    EXPECT_EQ(Text, u"kept");
+}
