@@ -68,33 +68,22 @@ void BM_SQLiteOpenReportTable(benchmark::State& State) {
 }
 BENCHMARK(BM_SQLiteOpenReportTable)->Arg(100000);
 
-// Reading the three texts of every row of the report's table: each as a new string (Append 0), or
-// appended to one reused buffer (Append 1).
+// Reading the three texts of every row of the report's table.
 void BM_SQLiteTextWalk(benchmark::State& State) {
     auto Db = MakeReportTable(100000);
     TKLSQLiteDataSet Data;
     ShowTable(Data, *Db);
     Data.Open();
     TField* Texts[] = {&Data.FieldByName(u"Name"), &Data.FieldByName(u"City"), &Data.FieldByName(u"Day")};
-    const bool Append = State.range(0) != 0;
-    UnicodeString Buffer;
     for (auto _ : State) {
         size_t Units = 0;
         for (Data.First(); !Data.Eof(); Data.Next())
-            for (TField* Field : Texts) {
-                if (Append) {
-                    Buffer.clear();
-                    Field->AppendString(Buffer);
-                    Units += Buffer.size();
-                } else {
-                    Units += Field->AsString().size();
-                }
-            }
+            for (TField* Field : Texts) Units += Field->AsString().size();
         benchmark::DoNotOptimize(Units);
     }
     State.SetItemsProcessed(State.iterations() * 300000);
 }
-BENCHMARK(BM_SQLiteTextWalk)->Arg(0)->Arg(1);
+BENCHMARK(BM_SQLiteTextWalk);
 
 void BM_MemWalk(benchmark::State& State) {
     TKLMemDataSet Data;

@@ -263,13 +263,6 @@ UnicodeString TField::AsString() const {
     }
 }
 
-void TField::AppendString(UnicodeString& To) const {
-    if (const TKLDataCell Cell = CurrentCell(); Cell.IsText())
-        Cell.AppendText(To);
-    else
-        To += AsString();
-}
-
 // Reads the value through one of the variant's conversions; a null value reads as Zero.
 template <class T, class Conv>
 T TField::ReadAs(T Zero, const char16_t* Kind, Conv Convert) const {
@@ -314,10 +307,6 @@ UnicodeString TBlobField::AsString() const {
     return UTF8ToUnicode(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
 }
 
-void TBlobField::AppendString(UnicodeString& To) const {
-    To += AsString();
-}
-
 TBytes TBlobField::AsBytes() const {
     const TKLDataCell Cell = CurrentCell();
     if (Cell.IsNull()) return TBytes();
@@ -355,16 +344,8 @@ UnicodeString TMemoField::AsString() const {
     return VarIsNull(Value) ? UnicodeString() : Value.AsStringRaw();
 }
 
-void TMemoField::AppendString(UnicodeString& To) const {
-    TField::AppendString(To);  // a memo's stored text is its text, as for a plain field
-}
-
 Variant TObjectField::AsVariant() const {
     return IsNull() ? Null() : Variant(AsString());
-}
-
-void TObjectField::AppendString(UnicodeString& To) const {
-    To += AsString();
 }
 
 UnicodeString TObjectField::AsString() const {

@@ -166,8 +166,6 @@ public:
     // such reading raises EConvertError. A null value reads as "", 0, false or the zero date.
     virtual Variant AsVariant() const;
     virtual UnicodeString AsString() const;
-    // Appends the text AsString gives to To; a stored text goes straight from the record into To.
-    virtual void AppendString(UnicodeString& To) const;
     int32_t AsInteger() const;
     int64_t AsLargeInt() const;
     double AsFloat() const;
@@ -207,7 +205,6 @@ public:
     Variant AsVariant() const override;
     // The content read as UTF-8 text.
     UnicodeString AsString() const override;
-    void AppendString(UnicodeString& To) const override;
     // The content as bytes: a memo's text as UTF-16LE (ftWideMemo) or UTF-8 (the 8-bit memo kinds).
     TBytes AsBytes() const;
     void SaveToStream(TStream& Stream) const;
@@ -219,7 +216,6 @@ public:
     using TBlobField::TBlobField;
     Variant AsVariant() const override;
     UnicodeString AsString() const override;
-    void AppendString(UnicodeString& To) const override;
 };
 
 // A blob field holding a picture.
@@ -236,7 +232,6 @@ public:
     const TFields& Fields() const { return FFields; }
     Variant AsVariant() const override;
     UnicodeString AsString() const override;
-    void AppendString(UnicodeString& To) const override;
 
 private:
     friend class TDataSet;

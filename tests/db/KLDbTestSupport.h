@@ -60,16 +60,4 @@ private:
     std::string FPath;
 };
 
-// Walks every record of an open dataset from its first: each top-level field's AppendString adds to a
-// text exactly what its AsString gives.
-inline void ExpectAppendStringGivesAsString(TDataSet& Data) {
-    for (Data.First(); !Data.Eof(); Data.Next())
-        for (int I = 0; I < Data.FieldCount(); ++I) {
-            const TField& Field = Data.Fields()[I];
-            UnicodeString Text = u"> ";
-            Field.AppendString(Text);
-            EXPECT_EQ(Text, u"> " + Field.AsString()) << UnicodeToUTF8(Field.FieldName()) << Data.RecNo();
-        }
-}
-
 }  // namespace

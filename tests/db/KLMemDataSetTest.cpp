@@ -172,14 +172,6 @@ TEST(KLMemDataSet, BlobsAndMemosStreamTheirContent) {
     EXPECT_FALSE(Picture->IsNull());
 }
 
-// AppendString gives what AsString gives for every class of field, also where a blob field holds a text.
-TEST(KLMemDataSet, AppendStringAddsWhatAsStringGives) {
-    auto Orders = MakeOrders();
-    Orders->AppendRecord({4, u"Di", Null(), u"memo", u"a text in a picture field"});
-    Orders->Open();
-    ExpectAppendStringGivesAsString(*Orders);
-}
-
 TEST(KLMemDataSet, StructuredAndNestedFields) {
     auto Orders = MakeOrders();
     Orders->Open();

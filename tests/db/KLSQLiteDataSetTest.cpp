@@ -498,21 +498,3 @@ TEST(KLSQLiteDataSet, ColumnTypedByItsFirstValueConvertsTheRest) {
         Data->Next();
     }
 }
-
-// AppendString adds to a caller's text exactly what AsString gives, for fields of every class (plain,
-// memo, blob, picture, nested dataset) and every value, null included; a closed dataset raises.
-TEST(KLSQLiteDataSet, AppendStringAddsWhatAsStringGives) {
-    auto Db = TKLSQLiteConnection::CreateFromScript(UTF8ToUnicode(Kinds));
-    auto Data = std::make_unique<TKLSQLiteDataSet>();
-    Data->SetConnection(Db.get());
-    Data->SetTableName(u"kinds");
-    Data->SetFieldType(u"picture", ftGraphic);
-    Data->AddDetailTable(u"same", u"kinds", u"id", u"id");
-    Data->Open();
-    ExpectAppendStringGivesAsString(*Data);
-    TField& Name = Data->FieldByName(u"name");
-    Data->Close();
-    UnicodeString Text = u"kept";
-    EXPECT_THROW(Name.AppendString(Text), EDatabaseError);
-    EXPECT_EQ(Text, u"kept");
-}
