@@ -3,6 +3,9 @@
 // errors and events to expect, over the in-memory processors and over SQLite.
 #include "TablesTestSupport.h"
 
+#include <iterator>
+#include <random>
+
 #include "kalamos/KLDump.h"
 #include "KLReportSQLiteDataProvider.h"
 #include "../db/KLDbTestSupport.h"
@@ -28,11 +31,11 @@ struct TOutcome {
     std::vector<std::string> Events;  // errors and field events in their order
 };
 
-// Runs a document holding a table (a heading row, then RowCells generated per record of "t"). StopAt
+// Runs a document holding a table (a heading row, then Cells generated per record of "t"). StopAt
 // > 0: the error handler answers stop at that error. WithHints: the generated cells have a hint with
 // a code, and one item a tag with one (those items take the traversal).
 TOutcome RunTable(TKLReportGenerator& Gen, TKLReportDataProvider& Provider, int StopAt = 0,
-                  bool WithHints = false) {
+                  bool WithHints = false, const std::vector<UnicodeString>& Cells = RowCells) {
     TOutcome Out;
     Gen.SetDataProvider(&Provider);
     Gen.OnError = [&](TCustomKLReportGenerator*, TKLReportGeneratorError Code, const UnicodeString& Text,
@@ -47,14 +50,14 @@ TOutcome RunTable(TKLReportGenerator& Gen, TKLReportDataProvider& Provider, int 
     TCustomKalamos Doc(nullptr);
     TCustomKLData& Data = Doc.GetKLData();
     Data.AddNL(u"before", 0, 0);
-    auto Owned = std::make_unique<TKLReportTableItemInfo>(2, int(RowCells.size()), &Data);
+    auto Owned = std::make_unique<TKLReportTableItemInfo>(2, int(Cells.size()), &Data);
     TKLReportTableItemInfo& Table = *Owned;
     Data.AddItem(u"", std::move(Owned));
-    for (int C = 0; C < int(RowCells.size()); ++C) {
+    for (int C = 0; C < int(Cells.size()); ++C) {
         for (int R = 0; R < 2; ++R) {
             TKLTableCellData* Cell = Table.GetCells(R, C);
             Cell->Clear();
-            Cell->AddNL(R == 0 ? u"h" : RowCells[size_t(C)], 0, 0);
+            Cell->AddNL(R == 0 ? u"h" : Cells[size_t(C)], 0, 0);
         }
         if (WithHints) Table.GetCells(1, C)->SetHint(u"at {Int}");
     }
@@ -63,6 +66,7 @@ TOutcome RunTable(TKLReportGenerator& Gen, TKLReportDataProvider& Provider, int 
     Rule.FirstRow = 1;
     Rule.RowCount = 1;
     Rule.DataQuery = u"t";
+    Rule.Name = u"t";  // so that "{t:Int}" finds its field
     Out.Result = Gen.Execute(Doc, false);
     Out.Document = KLDumpDocument(Data, true);
     for (int R = 0; WithHints && R < Table.GetRowCount(); ++R)
@@ -91,8 +95,8 @@ void ExpectSameAsTraversal(TKLReportDataProvider& Provider) {
     }
 }
 
-TEST(SingleFieldCells, FillAsTheTraversalOverMemoryRecords) {
-    TTestProvider Provider;
+// Records of every kind of value under the fields the cells name.
+void FillMemoryRecords(TTestProvider& Provider) {
     TTestData& D = Provider.Data[u"t"];
     D.Fields = {u"Text",    u"Int",   u"Float", u"Lines", u"Braces",
                 u"Nothing", u"Größe", u"Mixed", u"Date",  u"_u"};
@@ -102,7 +106,50 @@ TEST(SingleFieldCells, FillAsTheTraversalOverMemoryRecords) {
         {u"three\tt", 1234567890123LL, 1e300, u"end\r\n\r\nx", u"{{", Null(), u"ß", 2.5, TDateTime(1.5),
          Null()},
     };
+}
+
+TEST(SingleFieldCells, FillAsTheTraversalOverMemoryRecords) {
+    TTestProvider Provider;
+    FillMemoryRecords(Provider);
     ExpectSameAsTraversal(Provider);
+}
+
+// Cell texts made at random (fixed seed) of the pieces codes are made of, half of them one code of a
+// name: each table gives the same document and events either way.
+TEST(SingleFieldCells, RandomCellTextsFillAsTheTraversal) {
+    TTestProvider Provider;
+    FillMemoryRecords(Provider);
+    const char16_t* const Pieces[] = {u"{",  u"}",  u"Text", u"Int", u":",       u"'",      u" ",
+                                      u"x",  u"{{", u"}}",   u"t:",  u"$if 1=1", u"$endif", u"=1+1",
+                                      u"%v", u"\r", u"\"",   u"#",   u"float",   u"Lines"};
+    const char16_t* const Names[] = {u"Text",  u"Int",  u"Float", u"Lines", u"Braces", u"Nothing",
+                                     u"Größe", u"Date", u"_u",    u"Nope",  u"int",    u"Te xt"};
+    std::mt19937 Random(36);
+    auto Pick = [&](const auto& Choices) { return Choices[Random() % std::size(Choices)]; };
+    for (int Case = 0; Case < 60; ++Case) {
+        std::vector<UnicodeString> Cells;
+        for (int C = 0; C < 6; ++C) {
+            UnicodeString Text;
+            if (Random() % 2) {
+                Text = UnicodeString(u"{") + Pick(Names) + u"}";
+            } else {
+                for (int I = 0, N = 1 + int(Random() % 6); I < N; ++I) Text += Pick(Pieces);
+            }
+            Cells.push_back(Text);
+        }
+        std::string Shown;
+        for (const UnicodeString& C : Cells) Shown += UnicodeToUTF8(C) + " | ";
+        SCOPED_TRACE(Shown);
+        TTraversingGenerator Reference(nullptr);
+        TKLReportGenerator Direct(nullptr);
+        Reference.Variables().Add(u"v=1");
+        Direct.Variables().Add(u"v=1");
+        const TOutcome Expected = RunTable(Reference, Provider, 0, false, Cells);
+        const TOutcome Actual = RunTable(Direct, Provider, 0, false, Cells);
+        EXPECT_EQ(Actual.Result, Expected.Result);
+        EXPECT_EQ(Actual.Document, Expected.Document);
+        EXPECT_EQ(Actual.Events, Expected.Events);
+    }
 }
 
 TEST(SingleFieldCells, FillAsTheTraversalOverSQLite) {
