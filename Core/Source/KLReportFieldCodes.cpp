@@ -404,17 +404,12 @@ private:
     }
 };
 
-// Only the library's own generators keep the rest of an item out of the document: a class of the
-// application's may look at the document in the steps it overrides.
-bool KeepsPendingText(const TCustomKLReportGenerator& Generator) {
-    return typeid(Generator) == typeid(TKLReportGenerator);
-}
-
 }  // namespace
 
 bool KLReportEnumItems(TKLReportRun Run, TCustomKLData& KLData, TKLReportGenerationSession& Session,
                        int StartItemNo) {
-    TKLPendingTextScope Scope(&Run.Generator(), KeepsPendingText(Run.Generator()));
+    // Only the library's own generator keeps the rest of an item out of the document.
+    TKLPendingTextScope Scope(&Run.Generator(), KLIsLibraryGenerator(Run.Generator()));
     TKLWholeTextEvents Events(Run.Generator(), Scope.Installed() && Run.Generator().HandlersReadDocument
                                                    ? Scope.Pending()
                                                    : nullptr);

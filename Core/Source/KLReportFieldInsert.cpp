@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,10 +30,8 @@ int TextStyleAt(const TCustomKLData& KLData, int ItemNo) {
 }  // namespace
 
 TKLTextItemInfo* KLTextItemOf(TCustomKLItemInfo* Item) {
-    if (!Item) return nullptr;
     // The plain text item (nearly every item a run meets) is told by its type alone.
-    if (typeid(*Item) == typeid(TKLTextItemInfo)) return static_cast<TKLTextItemInfo*>(Item);
-    return dynamic_cast<TKLTextItemInfo*>(Item);
+    return KLCastTo<TKLTextItemInfo>(Item);
 }
 
 UnicodeString* KLItemTextForEdit(TCustomKLData& KLData, int ItemNo) {

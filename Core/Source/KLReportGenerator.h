@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 #include "KLReportTypes.h"  // TKLFieldHandle
 #include "graphics/KLColors.h"
@@ -344,6 +345,13 @@ class TKLReportGenerator : public TCustomKLReportGenerator {
 public:
     explicit TKLReportGenerator(TComponent* AOwner) : TCustomKLReportGenerator(AOwner) {}
 };
+
+// Whether Generator is the library's own class, none of whose steps an application overrides: only
+// such a run takes the shortcuts that skip a step (a class of the application's may look at the
+// document in the steps it overrides).
+inline bool KLIsLibraryGenerator(const TCustomKLReportGenerator& Generator) {
+    return typeid(Generator) == typeid(TKLReportGenerator);
+}
 
 // The prefix of data queries that takes a nested processor from a field of an enclosing record.
 extern const char16_t* const KLRS_FieldPrefix;  // "field"

@@ -51,10 +51,10 @@ const UnicodeString NoQueryName;
 }  // namespace
 
 TKLSingleFieldCells::TKLSingleFieldCells(const TCustomKLReportGenerator& Generator)
-    : FEnabled(typeid(Generator) == typeid(TKLReportGenerator)) {}
+    : FEnabled(KLIsLibraryGenerator(Generator)) {}
 
-bool TKLSingleFieldCells::Find(TKLReportRun Run, std::u16string_view Name,
-                               TKLReportGenerationSession& Session, const TFoundField*& Found) {
+const TKLSingleFieldCells::TFoundField* TKLSingleFieldCells::Find(TKLReportRun Run, std::u16string_view Name,
+                                                                  TKLReportGenerationSession& Session) {
     if (Session.LevelsVersion() != FLevelsVersion) {
         FFields.clear();
         FNext = 0;
@@ -64,19 +64,18 @@ bool TKLSingleFieldCells::Find(TKLReportRun Run, std::u16string_view Name,
         const TFoundField& F = FFields[(FNext + I) % N];
         if (F.Name == Name) {
             FNext = (FNext + I + 1) % N;
-            Found = &F;
-            return true;
+            return &F;
         }
     }
     TFoundField F{UnicodeString(Name), nullptr, nullptr};
     UnicodeString QueryName, FieldName;
-    if (!ParseFieldName(Run, F.Name, Session, F.Processor, F.Field, QueryName, FieldName, true)) return false;
+    if (!ParseFieldName(Run, F.Name, Session, F.Processor, F.Field, QueryName, FieldName, true))
+        return nullptr;
     constexpr size_t MaxFields = 64;  // a table with more distinct fields looks the rest up each time
     if (FFields.size() == MaxFields) FFields.erase(FFields.begin());
     FFields.push_back(std::move(F));
     FNext = 0;
-    Found = &FFields.back();
-    return true;
+    return &FFields.back();
 }
 
 bool TKLSingleFieldCells::Fill(TKLReportRun Run, TKLReportTableCellData& Cell,
@@ -89,8 +88,8 @@ bool TKLSingleFieldCells::Fill(TKLReportRun Run, TKLReportTableCellData& Cell,
     if (Name.empty()) return true;
     // A text kept out of another item must go back before anything is filled: the traversal does that.
     if (TKLPendingText* Pending = KLPendingText(); Pending && Pending->Active()) return true;
-    const TFoundField* Found = nullptr;
-    if (!Find(Run, Name, Session, Found)) return true;
+    const TFoundField* Found = Find(Run, Name, Session);
+    if (!Found) return true;
     // Values kept in streams may become pictures or documents: those take the traversal's steps.
     if (KLIsLargeObjectFieldType(Found->Processor->GetFieldType(Found->Field))) return true;
 

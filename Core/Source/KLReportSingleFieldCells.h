@@ -42,7 +42,6 @@ private:
     std::vector<TFoundField> FFields;  // a few: the fields of one table's rows
     size_t FNext = 0;                  // where the next look-up starts: cells come in the same order
 
-    // The processor and field Name finds on the session's current levels; false when it finds none.
-    bool Find(TKLReportRun Run, std::u16string_view Name, TKLReportGenerationSession& Session,
-              const TFoundField*& Found);
+    // The processor and field Name finds on the session's current levels; null when it finds none.
+    const TFoundField* Find(TKLReportRun Run, std::u16string_view Name, TKLReportGenerationSession& Session);
 };
