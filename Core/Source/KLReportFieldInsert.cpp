@@ -396,7 +396,12 @@ void InsertMultilineText(TCustomKLData& KLData, int& ItemNo, int& Pos, const Uni
     size_t Cut = Pos < 1 ? 0 : std::min(size_t(Pos - 1), Item->size());
     // A value of one line without tabs (the usual one) joins the item's text where it stands.
     if (Text.find_first_of(u"\r\n\t") == std::u16string_view::npos) {
-        Item->insert(Cut, Text);
+        // An emptied item (a cell's code taken out) gets the value at its own size: growing in place
+        // would double the capacity, and a report holds one such text per cell.
+        if (Item->empty() && Text.size() > Item->capacity())
+            *Item = UnicodeString(Text);
+        else
+            Item->insert(Cut, Text);
         Pos = int(Cut + Text.size()) + 1;
         return;
     }
