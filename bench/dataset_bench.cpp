@@ -30,6 +30,12 @@ std::unique_ptr<TKLSQLiteConnection> MakeReportTable(int Rows) {
                      Rows);
 }
 
+// A dataset that tells what its buffered records take.
+class TMeasuredDataSet : public TKLSQLiteDataSet {
+public:
+    size_t RecordBytes() const { return Records().MemoryBytes(); }
+};
+
 // Makes Data show the table t of Db.
 void ShowTable(TKLSQLiteDataSet& Data, TKLSQLiteConnection& Db) {
     Data.SetConnection(&Db);
@@ -54,14 +60,15 @@ void BM_SQLiteOpenAndWalk(benchmark::State& State) {
 }
 BENCHMARK(BM_SQLiteOpenAndWalk)->Arg(1000)->Arg(100000);
 
-// Opening the report's table alone.
+// Opening the report's table alone; BytesPerRecord is the memory its buffered records take a record.
 void BM_SQLiteOpenReportTable(benchmark::State& State) {
     auto Db = MakeReportTable(static_cast<int>(State.range(0)));
-    TKLSQLiteDataSet Data;
+    TMeasuredDataSet Data;
     ShowTable(Data, *Db);
     for (auto _ : State) {
         Data.Open();
         benchmark::DoNotOptimize(Data.RecordCount());
+        State.counters["BytesPerRecord"] = static_cast<double>(Data.RecordBytes()) / Data.RecordCount();
         Data.Close();
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));

@@ -35,12 +35,12 @@ T FromBits(uint64_t Payload) {
 // TKLDataCell
 
 bool TKLDataCell::HasBytes() const {
-    return FRecords && FRecords->FSlots[FSlot].Kind == TKLDataRecords::kBytes;
+    return FRecords && FRecords->FKinds[FCell] == TKLDataRecords::kBytes;
 }
 
 TVarType TKLDataCell::VarType() const {
     if (!FRecords) return varNull;
-    switch (FRecords->FSlots[FSlot].Kind) {
+    switch (FRecords->FKinds[FCell]) {
         case TKLDataRecords::kNull:
             return varNull;
         case TKLDataRecords::kEmpty:
@@ -56,6 +56,7 @@ TVarType TKLDataCell::VarType() const {
             return varDouble;
         case TKLDataRecords::kDate:
             return varDate;
+        case TKLDataRecords::kShortText:
         case TKLDataRecords::kText8:
         case TKLDataRecords::kText16:
             return varUString;
@@ -67,37 +68,39 @@ TVarType TKLDataCell::VarType() const {
 
 Variant TKLDataCell::Value() const {
     if (!FRecords) return Null();
-    const TKLDataRecords::TSlot& Slot = FRecords->FSlots[FSlot];
-    switch (Slot.Kind) {
+    const uint64_t Payload = FRecords->FPayloads[FCell];
+    switch (FRecords->FKinds[FCell]) {
         case TKLDataRecords::kNull:
             return Null();
         case TKLDataRecords::kEmpty:
         case TKLDataRecords::kBytes:
             return Unassigned();
         case TKLDataRecords::kBool:
-            return Slot.Payload != 0;
+            return Payload != 0;
         case TKLDataRecords::kInt32:
-            return FromBits<int32_t>(Slot.Payload);
+            return FromBits<int32_t>(Payload);
         case TKLDataRecords::kInt64:
-            return FromBits<int64_t>(Slot.Payload);
+            return FromBits<int64_t>(Payload);
         case TKLDataRecords::kDouble:
-            return FromBits<double>(Slot.Payload);
+            return FromBits<double>(Payload);
         case TKLDataRecords::kDate:
-            return VarFromDateTime(FromBits<double>(Slot.Payload));
+            return VarFromDateTime(FromBits<double>(Payload));
+        case TKLDataRecords::kShortText:
         case TKLDataRecords::kText8:
         case TKLDataRecords::kText16:
             return Variant(Text());
         case TKLDataRecords::kObject:
-            return Variant(FRecords->FObjects[Slot.Payload]);
+            return Variant(FRecords->FObjects[Payload]);
     }
     return Null();
 }
 
 UnicodeString TKLDataCell::Text() const {
     if (!IsText()) return UnicodeString();
-    const TKLDataRecords::TSlot& Slot = FRecords->FSlots[FSlot];
-    const uint8_t* Content = FRecords->FContent.data() + Slot.Payload;
-    if (Slot.Kind == TKLDataRecords::kText8) return UnicodeString(Content, Content + Slot.Size);
+    if (FRecords->FKinds[FCell] != TKLDataRecords::kText16) {
+        const TKLDataRecords::TContent Units = FRecords->ContentOf(FCell);
+        return UnicodeString(Units.Data, Units.Data + Units.Size);
+    }
     UnicodeString Result;
     AppendText(Result);
     return Result;
@@ -105,21 +108,19 @@ UnicodeString TKLDataCell::Text() const {
 
 void TKLDataCell::AppendText(UnicodeString& To) const {
     if (!IsText()) return;
-    const TKLDataRecords::TSlot& Slot = FRecords->FSlots[FSlot];
-    const uint8_t* Content = FRecords->FContent.data() + Slot.Payload;
+    const TKLDataRecords::TContent Units = FRecords->ContentOf(FCell);
     const size_t At = To.size();
-    To.resize(At + Slot.Size);
-    if (Slot.Kind == TKLDataRecords::kText8)
-        std::copy(Content, Content + Slot.Size, To.begin() + static_cast<ptrdiff_t>(At));
-    else if (Slot.Size)  // the content is not aligned for char16_t: copied as bytes
-        std::memcpy(To.data() + At, Content, Slot.Size * sizeof(char16_t));
+    To.resize(At + Units.Size);
+    if (FRecords->FKinds[FCell] != TKLDataRecords::kText16)
+        std::copy(Units.Data, Units.Data + Units.Size, To.begin() + static_cast<ptrdiff_t>(At));
+    else if (Units.Size)  // the content is not aligned for char16_t: copied as bytes
+        std::memcpy(To.data() + At, Units.Data, Units.Size * sizeof(char16_t));
 }
 
 TBytes TKLDataCell::Bytes() const {
     if (!HasBytes()) return TBytes();
-    const TKLDataRecords::TSlot& Slot = FRecords->FSlots[FSlot];
-    const uint8_t* Content = FRecords->FContent.data() + Slot.Payload;
-    return TBytes(Content, Content + Slot.Size);
+    const TKLDataRecords::TContent Content = FRecords->ContentOf(FCell);
+    return TBytes(Content.Data, Content.Data + Content.Size);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -127,52 +128,73 @@ TBytes TKLDataCell::Bytes() const {
 
 TKLDataRecords::TKLDataRecords(int CellCount) : FCellCount(std::max(CellCount, 0)) {}
 
+TKLDataRecords::TContent TKLDataRecords::ContentOf(size_t Cell) const {
+    if (FKinds[Cell] == kShortText) {
+        const auto* Units = reinterpret_cast<const uint8_t*>(&FPayloads[Cell]);
+        return {Units, Units[kShortCountByte]};
+    }
+    const uint64_t Payload = FPayloads[Cell];
+    const uint8_t* At = FContent.data() + (Payload >> kSizeBits);
+    const auto Size = static_cast<uint32_t>(Payload & kLongSize);
+    if (Size != kLongSize) return {At, Size};
+    uint32_t LongSize;
+    std::memcpy(&LongSize, At, sizeof LongSize);
+    return {At + sizeof LongSize, LongSize};
+}
+
 int TKLDataRecords::AddRecord() {
     if (FCount >= static_cast<size_t>(std::numeric_limits<int>::max()))
         throw EArgumentException(u"A dataset cannot hold more than 2,147,483,647 records");
-    FSlots.resize(FSlots.size() + FCellCount);
+    FKinds.resize(FKinds.size() + FCellCount, kNull);
+    FPayloads.resize(FPayloads.size() + FCellCount);
     return static_cast<int>(FCount++);
 }
 
 void TKLDataRecords::AppendCopy(const TKLDataRecords& From, int Record) {
     if (&From == this) {  // the content store may move while the copy is written
-        const TKLDataRecords Source = From;
-        AppendCopy(Source, Record);
+        TKLDataRecords Source(From.FCellCount);
+        Source.AppendCopy(From, Record);
+        AppendCopy(Source, 0);
         return;
     }
-    const int Target = AddRecord();
+    const size_t Source = From.CellAt(Record, 0);
+    const size_t Target = CellAt(AddRecord(), 0);
     const int Cells = std::min(FCellCount, From.FCellCount);
-    const TSlot* Source = From.FSlots.data() + static_cast<size_t>(Record) * From.FCellCount;
-    for (int C = 0; C < Cells; ++C) CopySlot(From, Source[C], SlotAt(Target, C));
+    for (int C = 0; C < Cells; ++C) CopyCell(From, Source + C, Target + C);
 }
 
-void TKLDataRecords::CopySlot(const TKLDataRecords& From, const TSlot& Source, TSlot& Target) {
-    Target = Source;
-    switch (Source.Kind) {
+void TKLDataRecords::CopyCell(const TKLDataRecords& From, size_t Source, size_t Target) {
+    const TKind Kind = From.FKinds[Source];
+    FKinds[Target] = Kind;
+    switch (Kind) {
         case kText8:
-        case kBytes:
-            Target.Payload = StoreContent(From.FContent.data() + Source.Payload, Source.Size);
-            break;
         case kText16:
-            Target.Payload =
-                StoreContent(From.FContent.data() + Source.Payload, Source.Size * sizeof(char16_t));
+        case kBytes: {
+            const TContent Content = From.ContentOf(Source);
+            const size_t Bytes = Kind == kText16 ? Content.Size * sizeof(char16_t) : Content.Size;
+            FPayloads[Target] = AppendContent(Content.Size, Content.Data, Content.Data + Bytes);
             break;
+        }
         case kObject:
-            Target.Payload = FObjects.size();
-            FObjects.push_back(From.FObjects[Source.Payload]);
+            FPayloads[Target] = FObjects.size();
+            FObjects.push_back(From.FObjects[From.FPayloads[Source]]);
             break;
         default:
+            FPayloads[Target] = From.FPayloads[Source];
             break;
     }
 }
 
 void TKLDataRecords::Reserve(int Records) {
-    if (Records > 0) FSlots.reserve(static_cast<size_t>(Records) * FCellCount);
+    if (Records <= 0) return;
+    FKinds.reserve(static_cast<size_t>(Records) * FCellCount);
+    FPayloads.reserve(static_cast<size_t>(Records) * FCellCount);
 }
 
 void TKLDataRecords::Clear() {
     FCount = 0;
-    FSlots.clear();
+    FKinds.clear();
+    FPayloads.clear();
     FContent.clear();
     FObjects.clear();
 }
@@ -180,19 +202,45 @@ void TKLDataRecords::Clear() {
 void TKLDataRecords::SetCellCount(int Count) {
     Count = std::max(Count, 0);
     if (Count == FCellCount) return;
-    std::vector<TSlot> Slots(FCount * static_cast<size_t>(Count));
+    std::vector<TKind> Kinds(FCount * static_cast<size_t>(Count), kNull);
+    std::vector<uint64_t> Payloads(Kinds.size());
     const int Kept = std::min(Count, FCellCount);
-    for (size_t R = 0; R < FCount; ++R)
-        std::copy_n(FSlots.begin() + R * FCellCount, Kept, Slots.begin() + R * Count);
-    FSlots = std::move(Slots);
+    for (size_t R = 0; R < FCount; ++R) {
+        std::copy_n(FKinds.begin() + R * FCellCount, Kept, Kinds.begin() + R * Count);
+        std::copy_n(FPayloads.begin() + R * FCellCount, Kept, Payloads.begin() + R * Count);
+    }
+    FKinds = std::move(Kinds);
+    FPayloads = std::move(Payloads);
     FCellCount = Count;
 }
 
-uint64_t TKLDataRecords::StoreContent(const void* Data, size_t Size) {
+template <class TIt>
+uint64_t TKLDataRecords::AppendContent(size_t Size, TIt First, TIt Last) {
+    const uint32_t Checked = CheckedSize(Size);
     const uint64_t Offset = FContent.size();
-    const auto* Bytes = static_cast<const uint8_t*>(Data);
-    if (Size) FContent.insert(FContent.end(), Bytes, Bytes + Size);
-    return Offset;
+    if (Offset > kMaxOffset)
+        throw EArgumentException(u"The records of a dataset cannot keep more than 1 TB of texts and bytes");
+    if (Checked > MaxPackedSize) {
+        const auto* Prefix = reinterpret_cast<const uint8_t*>(&Checked);
+        FContent.insert(FContent.end(), Prefix, Prefix + sizeof Checked);
+    }
+    FContent.insert(FContent.end(), First, Last);
+    return Offset << kSizeBits | std::min(Checked, kLongSize);
+}
+
+// Each unit is narrowed to its byte.
+template <class TUnit>
+void TKLDataRecords::SetNarrow(int Record, int Cell, const TUnit* Units, size_t Size) {
+    if (Size <= MaxShortText) {
+        uint8_t Short[sizeof(uint64_t)] = {};
+        std::copy(Units, Units + Size, Short);
+        Short[kShortCountByte] = static_cast<uint8_t>(Size);
+        uint64_t Payload;
+        std::memcpy(&Payload, Short, sizeof Payload);
+        SetCell(Record, Cell, kShortText, Payload);
+        return;
+    }
+    SetCell(Record, Cell, kText8, AppendContent(Size, Units, Units + Size));
 }
 
 void TKLDataRecords::Set(int Record, int Cell, const Variant& Value) {
@@ -201,10 +249,10 @@ void TKLDataRecords::Set(int Record, int Cell, const Variant& Value) {
             SetEmpty(Record, Cell);
             break;
         case varBoolean:
-            SetSlot(Record, Cell, kBool, Value.AsBooleanRaw() ? 1 : 0);
+            SetCell(Record, Cell, kBool, Value.AsBooleanRaw() ? 1 : 0);
             break;
         case varInteger:
-            SetSlot(Record, Cell, kInt32, Bits(Value.AsIntegerRaw()));
+            SetCell(Record, Cell, kInt32, Bits(Value.AsIntegerRaw()));
             break;
         case varInt64:
             SetInt64(Record, Cell, Value.AsInt64Raw());
@@ -213,54 +261,50 @@ void TKLDataRecords::Set(int Record, int Cell, const Variant& Value) {
             SetDouble(Record, Cell, Value.AsDoubleRaw());
             break;
         case varDate:
-            SetSlot(Record, Cell, kDate, Bits(Value.AsDateRaw()));
+            SetCell(Record, Cell, kDate, Bits(Value.AsDateRaw()));
             break;
         case varUString:
             SetText(Record, Cell, Value.AsStringRaw());
             break;
         case varUnknown:
-            SetSlot(Record, Cell, kObject, FObjects.size());
+            SetCell(Record, Cell, kObject, FObjects.size());
             FObjects.push_back(Value.AsObjectRaw());
             break;
         default:  // null
-            SetSlot(Record, Cell, kNull, 0);
+            SetCell(Record, Cell, kNull, 0);
             break;
     }
 }
 
 void TKLDataRecords::SetEmpty(int Record, int Cell) {
-    SetSlot(Record, Cell, kEmpty, 0);
+    SetCell(Record, Cell, kEmpty, 0);
 }
 
 void TKLDataRecords::SetInt64(int Record, int Cell, int64_t Value) {
-    SetSlot(Record, Cell, kInt64, Bits(Value));
+    SetCell(Record, Cell, kInt64, Bits(Value));
 }
 
 void TKLDataRecords::SetDouble(int Record, int Cell, double Value) {
-    SetSlot(Record, Cell, kDouble, Bits(Value));
+    SetCell(Record, Cell, kDouble, Bits(Value));
 }
 
 void TKLDataRecords::SetText(int Record, int Cell, std::u16string_view Text) {
-    const uint32_t Size = CheckedSize(Text.size());
     if (std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C < 0x100; })) {
-        const uint64_t Offset = FContent.size();
-        FContent.insert(FContent.end(), Text.begin(), Text.end());  // each unit narrowed to its byte
-        SetSlot(Record, Cell, kText8, Offset, Size);
-    } else {
-        SetSlot(Record, Cell, kText16, StoreContent(Text.data(), Text.size() * sizeof(char16_t)), Size);
+        SetNarrow(Record, Cell, Text.data(), Text.size());
+        return;
     }
+    const auto* Bytes = reinterpret_cast<const uint8_t*>(Text.data());
+    SetCell(Record, Cell, kText16, AppendContent(Text.size(), Bytes, Bytes + Text.size() * sizeof(char16_t)));
 }
 
 void TKLDataRecords::SetNarrowText(int Record, int Cell, std::string_view Units) {
-    const uint32_t Size = CheckedSize(Units.size());
-    SetSlot(Record, Cell, kText8, StoreContent(Units.data(), Units.size()), Size);
+    SetNarrow(Record, Cell, reinterpret_cast<const uint8_t*>(Units.data()), Units.size());
 }
 
 void TKLDataRecords::SetBytes(int Record, int Cell, std::span<const uint8_t> Bytes) {
-    const uint32_t Size = CheckedSize(Bytes.size());
-    SetSlot(Record, Cell, kBytes, StoreContent(Bytes.data(), Bytes.size()), Size);
+    SetCell(Record, Cell, kBytes, AppendContent(Bytes.size(), Bytes.begin(), Bytes.end()));
 }
 
 size_t TKLDataRecords::MemoryBytes() const {
-    return FSlots.size() * sizeof(TSlot) + FContent.size() + FObjects.size() * sizeof(FObjects[0]);
+    return FKinds.size() * kCellBytes + FContent.size() + FObjects.size() * sizeof(FObjects[0]);
 }

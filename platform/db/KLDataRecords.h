@@ -1,10 +1,11 @@
 // KLDataRecords.h — the buffered records of a dataset, kept compactly.
 //
-// All records hold the same number of cells. The cells of all records lie in one array (record r's
-// cells from r * CellCount()), each a 16-byte slot holding its kind and either the value itself
-// (numbers, Booleans, dates) or the place of its content in one shared byte store (texts and bytes).
-// Texts whose code units all fit in 8 bits are kept one byte a unit, other texts as UTF-16. Object
-// values (nested records of a memory dataset) are kept aside. A cell never written is null.
+// All records hold the same number of cells. The cells of all records lie in two parallel arrays
+// (record r's cells from r * CellCount()): a byte of kind and an 8-byte payload each, 9 bytes a cell.
+// The payload holds the value itself (numbers, Booleans, dates), a short text of up to 7 narrow units, or
+// the place and size of the content in one shared byte store (other texts and bytes). Texts whose code
+// units all fit in 8 bits are kept one byte a unit, other texts as UTF-16. Object values (nested records
+// of a memory dataset) are kept aside. A cell never written is null.
 //
 // Cells are meant to be written once, as records are added: a text or bytes cell written again leaves
 // its earlier content in the byte store until the records are cleared.
@@ -44,9 +45,9 @@ public:
 
 private:
     friend class TKLDataRecords;
-    TKLDataCell(const TKLDataRecords* Records, size_t Slot) : FRecords(Records), FSlot(Slot) {}
+    TKLDataCell(const TKLDataRecords* Records, size_t Cell) : FRecords(Records), FCell(Cell) {}
     const TKLDataRecords* FRecords = nullptr;
-    size_t FSlot = 0;
+    size_t FCell = 0;
 };
 
 class TKLDataRecords {
@@ -81,11 +82,17 @@ public:
     // The cell at (Record, Cell); an empty view when either is out of range.
     TKLDataCell At(int Record, int Cell) const;
 
-    // The memory the records take: the slots, the stored texts and bytes, and the object references.
+    // The memory the records take: the cells, the stored texts and bytes, and the object references.
     size_t MemoryBytes() const;
+
+    // Limits of the compact forms: a text of up to MaxShortText units, all below 256, is kept in its
+    // cell; a text or blob of more than MaxPackedSize units (bytes) has its size kept in the byte store.
+    static constexpr size_t MaxShortText = 7;
+    static constexpr size_t MaxPackedSize = (size_t(1) << 24) - 2;
 
 private:
     friend class TKLDataCell;
+    // The content kinds come last, the texts together, so that IsText is one range check.
     enum TKind : uint8_t {
         kNull,
         kEmpty,
@@ -94,29 +101,49 @@ private:
         kInt64,
         kDouble,
         kDate,
-        kText8,
+        kObject,     // the payload is an index in FObjects
+        kShortText,  // the units in the payload's first bytes, their count in its last byte
+        kText8,      // the payload finds the content in FContent, as said below
         kText16,
-        kBytes,
-        kObject
+        kBytes
     };
-    struct TSlot {
-        uint64_t Payload = 0;  // the value, or the offset of the content in FContent, or an index in FObjects
-        uint32_t Size = 0;     // the units of a text, the bytes of a blob
-        TKind Kind = kNull;
-    };
-    static_assert(sizeof(TSlot) == 16);
+    // A content cell's payload: the content's offset in FContent above kSizeBits, its size below. A
+    // size of kLongSize means that the offset is that of a 32-bit size that precedes the content.
+    static constexpr int kSizeBits = 24;
+    static constexpr uint32_t kLongSize = MaxPackedSize + 1;
+    static_assert(kLongSize == (uint32_t(1) << kSizeBits) - 1);
+    static constexpr uint64_t kMaxOffset = (uint64_t(1) << (64 - kSizeBits)) - 1;
+    static constexpr size_t kShortCountByte = MaxShortText;  // the payload's last byte
+    static constexpr size_t kCellBytes = sizeof(TKind) + sizeof(uint64_t);
+    static_assert(kCellBytes == 9);
 
-    TSlot& SlotAt(int Record, int Cell) { return FSlots[static_cast<size_t>(Record) * FCellCount + Cell]; }
-    void SetSlot(int Record, int Cell, TKind Kind, uint64_t Payload, uint32_t Size = 0) {
-        SlotAt(Record, Cell) = TSlot{Payload, Size, Kind};
+    // Where a content cell's units or bytes lie, and how many there are.
+    struct TContent {
+        const uint8_t* Data;
+        size_t Size;
+    };
+    TContent ContentOf(size_t Cell) const;
+
+    size_t CellAt(int Record, int Cell) const { return static_cast<size_t>(Record) * FCellCount + Cell; }
+    void SetCell(int Record, int Cell, TKind Kind, uint64_t Payload) {
+        const size_t At = CellAt(Record, Cell);
+        FKinds[At] = Kind;
+        FPayloads[At] = Payload;
     }
-    // Stores Size bytes at the end of the content store and returns their offset.
-    uint64_t StoreContent(const void* Data, size_t Size);
-    void CopySlot(const TKLDataRecords& From, const TSlot& Source, TSlot& Target);
+    // Appends the bytes [First, Last), a content of Size units (bytes of a blob), to the byte store
+    // and returns the payload that finds them.
+    template <class TIt>
+    uint64_t AppendContent(size_t Size, TIt First, TIt Last);
+    // Stores a text of Size units, all below 256, one byte a unit (in the cell when it is short).
+    template <class TUnit>
+    void SetNarrow(int Record, int Cell, const TUnit* Units, size_t Size);
+    void CopyCell(const TKLDataRecords& From, size_t Source, size_t Target);
 
     int FCellCount = 0;
     size_t FCount = 0;
-    std::vector<TSlot> FSlots;
+    // Kinds and payloads in arrays of their own: 9 bytes a cell, where a struct of both would pad to 16.
+    std::vector<TKind> FKinds;
+    std::vector<uint64_t> FPayloads;
     std::vector<uint8_t> FContent;
     std::vector<std::shared_ptr<IVariantObject>> FObjects;
 };
@@ -124,12 +151,12 @@ private:
 // Readers called for every cell read, defined here so that their callers inline them.
 
 inline bool TKLDataCell::IsNull() const {
-    return !FRecords || FRecords->FSlots[FSlot].Kind == TKLDataRecords::kNull;
+    return !FRecords || FRecords->FKinds[FCell] == TKLDataRecords::kNull;
 }
 
 inline bool TKLDataCell::IsText() const {
-    return FRecords && (FRecords->FSlots[FSlot].Kind == TKLDataRecords::kText8 ||
-                        FRecords->FSlots[FSlot].Kind == TKLDataRecords::kText16);
+    return FRecords && FRecords->FKinds[FCell] >= TKLDataRecords::kShortText &&
+           FRecords->FKinds[FCell] <= TKLDataRecords::kText16;
 }
 
 inline TKLDataCell TKLDataRecords::At(int Record, int Cell) const {
