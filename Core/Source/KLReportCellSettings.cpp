@@ -148,8 +148,8 @@ bool TKLReportCellSettings::Load(TKLReportTableItemInfo& Table) {
     FName = Cell->GetName();
     FHighlightColor = Cell->GetHighlightColor();
     FSet = 0;
-    FColorScales.Load(Table.BackgroundColorChangers(), Cell->ColorChangerId);
-    FDiagrams.Load(Table.BackgroundVisualizers(), Cell->VisualizerId);
+    FColorScales.Load(Table.BackgroundColorChangers(), Cell->GetColorChangerId());
+    FDiagrams.Load(Table.BackgroundVisualizers(), Cell->GetVisualizerId());
     return true;
 }
 
@@ -204,10 +204,10 @@ void TKLReportCellSettings::ApplyToCell(TKLReportTableItemInfo& Table, TKLReport
     }
     if (Target && FDiagrams.Chosen())
         Table.SetCellVisualizer(DiagramId, Row, Col);
-    else if (Visualizers().IsForbiddenId(Cell.VisualizerId))
+    else if (Visualizers().IsForbiddenId(Cell.GetVisualizerId()))
         Table.SetCellVisualizer(-1, Row, Col);
     if (Target && FColorScales.Chosen())
         Table.SetCellColorChanger(ScaleId, Row, Col);
-    else if (ColorChangers().IsForbiddenId(Cell.ColorChangerId))
+    else if (ColorChangers().IsForbiddenId(Cell.GetColorChangerId()))
         Table.SetCellColorChanger(-1, Row, Col);
 }

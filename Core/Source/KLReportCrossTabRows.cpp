@@ -226,7 +226,7 @@ struct TRuleRows {
             Vis->ProcessValue(Variant(0));
         }
         TKLReportColorChangers& Scales = Pass.Table().BackgroundColorChangers();
-        const int ScaleIndex = Scales.FindById(Cell->ColorChangerId);
+        const int ScaleIndex = Scales.FindById(Cell->GetColorChangerId());
         if (ScaleIndex >= 0) {
             Cell->SetColorValue(Variant(0));
             Scales.GetItem(ScaleIndex)->ProcessValue(Variant(0));

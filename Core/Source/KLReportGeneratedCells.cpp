@@ -112,7 +112,7 @@ bool ProcessCellAttributes(TKLReportRun Run, TKLTableCellData& Cell, TKLReportGe
     TKLReportTableItemInfo* Table = ReportCell ? ReportCell->GetReportTable() : nullptr;
     if (!Table) return Result;
     TKLReportValueVisualizers& Visualizers = Table->BackgroundVisualizers();
-    const int VisIndex = Visualizers.FindById(ReportCell->VisualizerId);
+    const int VisIndex = Visualizers.FindById(ReportCell->GetVisualizerId());
     TKLReportCustomValueVisualizer* Vis = VisIndex >= 0 ? Visualizers.Items(VisIndex) : nullptr;
     Variant V = Null();
     bool Ok = false;
@@ -124,7 +124,7 @@ bool ProcessCellAttributes(TKLReportRun Run, TKLTableCellData& Cell, TKLReportGe
     ReportCell->SetValue(V);
     if (!Result) return false;
     TKLReportColorChangers& Scales = Table->BackgroundColorChangers();
-    const int ScaleIndex = Scales.FindById(ReportCell->ColorChangerId);
+    const int ScaleIndex = Scales.FindById(ReportCell->GetColorChangerId());
     if (ScaleIndex >= 0) {
         TKLReportColorChangerItem* Scale = Scales.GetItem(ScaleIndex);
         if (!Vis || Vis->ValueString != Scale->ValueString) {
@@ -146,7 +146,7 @@ void ApplyColorScales(TKLTablePass& Pass) {
         for (int C = 0; C < Table.GetColCount(); ++C) {
             TKLReportTableCellData* Cell = Table.GetReportCells(R, C);
             if (!Cell) continue;
-            const int Index = Scales.FindById(Cell->ColorChangerId);
+            const int Index = Scales.FindById(Cell->GetColorChangerId());
             if (Index < 0) continue;
             TColor Color = clNone;
             TKLOpacity Opacity = 100000;

@@ -219,7 +219,7 @@ void TKLMakeInfoTableData::SetSwatchCell(int Row, std::unique_ptr<TBitmap> Swatc
     TKLTableCellData& C = Cell(Row, 0);
     C.VAlign = 1;
     C.AddPicture(UnicodeString(), std::move(Swatch), FStyles.CenterParaNo, 0, UnicodeString(), 0, 0);
-    C.BestWidth = Pixels(SwatchSize);
+    C.SetBestWidth(Pixels(SwatchSize));
 }
 
 void TKLMakeInfoTableData::SetValidityCell(int Row, bool Valid) const {
@@ -279,7 +279,7 @@ void TKLMakeInfoTableData::MakeHeader() {
     Cell(0, 0).AddNLW(Text(qnm_ri_ReportQueries), FStyles.TitleStyleNo, FStyles.CenterParaNo);
     if (!FWithValidity) return;
     Cell(0, 2).AddNLW(Text(qnm_ri_Valid), FStyles.TitleStyleNo, FStyles.CenterParaNo);
-    Cell(0, 2).BestWidth = Pixels(int(std::lround(FPanel.DialogZoomPercent() * ValidColumnWidth / 100.0)));
+    Cell(0, 2).SetBestWidth(Pixels(int(std::lround(FPanel.DialogZoomPercent() * ValidColumnWidth / 100.0))));
 }
 
 }  // namespace

@@ -522,12 +522,13 @@ KL_IMPLEMENT_CLASS(TKLReportTableCellData, TKLTableCellData) {
     P.Prop("DataQuery", &C::GetDataQuery, &C::SetDataQuery);
     P.Prop("Name", &C::GetName, &C::SetName);
     P.Prop("Value", &C::GetValue, &C::SetValue);
-    P.Prop("VisualizerId", &C::VisualizerId).Default(-1);
-    P.Prop("ColorChangerId", &C::ColorChangerId).Default(-1);
+    P.Prop("VisualizerId", &C::GetVisualizerId, &C::SetVisualizerId).Default(-1);
+    P.Prop("ColorChangerId", &C::GetColorChangerId, &C::SetColorChangerId).Default(-1);
 }
 
-// Reports generate millions of these: the kinds fill the plain cell's last bytes (see TKLTableCellData).
-static_assert(sizeof(TKLReportTableCellData) <= 96, "a report cell outgrew 96 bytes");
+// Reports generate millions of these: the kinds fill the plain cell's last bytes (see TKLTableCellData)
+// and the record pointer follows at 72.
+static_assert(sizeof(TKLReportTableCellData) <= 80, "a report cell outgrew 80 bytes");
 
 TKLReportTableCellData::TKLReportTableCellData(TKLTableItemInfo* Table) : TKLTableCellData(Table) {}
 
@@ -551,7 +552,7 @@ TKLReportTableItemInfo* TKLReportTableCellData::GetReportTable() const {
 
 int TKLReportTableCellData::GetVisualizerIndex() const {
     TKLReportTableItemInfo* T = GetReportTable();
-    return T ? T->BackgroundVisualizers().FindById(VisualizerId) : -1;
+    return T ? T->BackgroundVisualizers().FindById(GetVisualizerId()) : -1;
 }
 
 TKLReportCustomValueVisualizer* TKLReportTableCellData::GetVisualizer(int Index) const {
@@ -564,7 +565,7 @@ TKLReportCustomValueVisualizer* TKLReportTableCellData::GetVisualizer(int Index)
 
 int TKLReportTableCellData::GetColorChangerIndex() const {
     TKLReportTableItemInfo* T = GetReportTable();
-    return T ? T->BackgroundColorChangers().FindById(ColorChangerId) : -1;
+    return T ? T->BackgroundColorChangers().FindById(GetColorChangerId()) : -1;
 }
 
 TKLReportColorChangerItem* TKLReportTableCellData::GetColorChanger() const {
@@ -604,14 +605,14 @@ void TKLReportTableCellData::AssignAttributesFrom(const TKLTableCellData& Source
     TKLTableCellData::AssignAttributesFrom(Source, IncludeSize, DivColSpan, DivRowSpan);
     if (const auto* S = KLCastTo<const TKLReportTableCellData>(&Source)) {
         if (FValueKind != TValueKind::Stored && FColorValueKind != TValueKind::Stored) {
-            FExtras = S->FExtras;  // the query, name and highlight; its values are not read here
+            FExtras = S->FExtras;  // the query, name, highlight and ids; its values are not read here
         } else {
             SetDataQuery(S->GetDataQuery());
             SetName(S->GetName());
             SetHighlightColor(S->GetHighlightColor());
+            SetVisualizerId(S->GetVisualizerId());
+            SetColorChangerId(S->GetColorChangerId());
         }
-        VisualizerId = S->VisualizerId;
-        ColorChangerId = S->ColorChangerId;
     }
 }
 
@@ -619,10 +620,26 @@ void TKLReportTableCellData::SetHighlightColor(TColor Value) {
     if (Value != GetHighlightColor()) FExtras.Edit().HighlightColor = Value;
 }
 
+void TKLReportTableCellData::SetVisualizerId(TKLValueVisualizerId Value) {
+    if (Value != GetVisualizerId()) FExtras.Edit().VisualizerId = Value;
+}
+
+void TKLReportTableCellData::SetColorChangerId(TKLValueVisualizerId Value) {
+    if (Value != GetColorChangerId()) FExtras.Edit().ColorChangerId = Value;
+}
+
 void TKLReportTableCellData::ResetProperties() {
-    VisualizerId = -1;
-    ColorChangerId = -1;
-    SetHighlightColor(DefaultHighlightColor);
+    // A record holding nothing that stays is dropped: pasting a template row over copies of it then
+    // copies no record only to reset it.
+    const TExtras* E = FExtras.Get();
+    if (E && E->DataQuery.empty() && E->Name.empty() && FValueKind != TValueKind::Stored &&
+        FColorValueKind != TValueKind::Stored) {
+        FExtras.Reset();
+    } else {
+        SetVisualizerId(-1);
+        SetColorChangerId(-1);
+        SetHighlightColor(DefaultHighlightColor);
+    }
     TKLTableCellData::ResetProperties();
 }
 
@@ -907,8 +924,8 @@ void TKLReportTableItemInfo::DoAssignCellAttributes(int ItemNo, int Row, int Col
     const auto* S = dynamic_cast<const TKLReportTableCellData*>(&Source);
     if (!S) return;
     SetCellDataQuery(S->GetDataQuery(), Row, Col);
-    SetCellVisualizer_(ItemNo, S->VisualizerId, Row, Col);
-    SetCellColorChanger_(ItemNo, S->ColorChangerId, Row, Col);
+    SetCellVisualizer_(ItemNo, S->GetVisualizerId(), Row, Col);
+    SetCellColorChanger_(ItemNo, S->GetColorChangerId(), Row, Col);
     SetCellHighlightColor(S->GetHighlightColor(), Row, Col);
 }
 

@@ -268,8 +268,13 @@ public:
 
     explicit TKLReportTableCellData(TKLTableItemInfo* Table);
 
-    TKLValueVisualizerId VisualizerId = -1;
-    TKLValueVisualizerId ColorChangerId = -1;
+    // The ids of the cell's visualizer and colour scale in its table (-1: none).
+    TKLValueVisualizerId GetVisualizerId() const { return FExtras.Get() ? FExtras.Get()->VisualizerId : -1; }
+    void SetVisualizerId(TKLValueVisualizerId Value);
+    TKLValueVisualizerId GetColorChangerId() const {
+        return FExtras.Get() ? FExtras.Get()->ColorChangerId : -1;
+    }
+    void SetColorChangerId(TKLValueVisualizerId Value);
 
     // The template highlight of a cell with a data query.
     TColor GetHighlightColor() const {
@@ -318,11 +323,13 @@ public:
 private:
     // What few cells have: a data query and its name, a highlight of their own, and values other
     // than the unassigned and the null one. Every generated cell is given its values, most of them
-    // null: the kinds tell those two without a record.
+    // null: the kinds tell those two without a record. The ids live here too, though many cells have
+    // one: a generated cell shares its template's, so they cost no bytes in each cell.
     struct TExtras {
         UnicodeString DataQuery, Name;
         Variant Value, ColorValue;
         TColor HighlightColor = DefaultHighlightColor;
+        TKLValueVisualizerId VisualizerId = -1, ColorChangerId = -1;
     };
     const Variant& ValueOf(TValueKind Kind, Variant TExtras::*Member) const;
     void SetValueOf(TValueKind& Kind, Variant TExtras::*Member, const Variant& V);

@@ -26,7 +26,7 @@ const TKLStyle* StyleOf(const TKLReportTableItemInfo& Table) {
 int VisualizerIndexAt(const TKLReportTableItemInfo& Table, int Row, int Col) {
     const TKLReportTableCellData* Cell = Table.GetReportCells(Row, Col);
     if (!Cell) return -1;
-    const int I = Table.BackgroundVisualizers().FindById(Cell->VisualizerId);
+    const int I = Table.BackgroundVisualizers().FindById(Cell->GetVisualizerId());
     return I < Table.BackgroundVisualizers().Count() ? I : -1;
 }
 
@@ -185,8 +185,8 @@ void KLRSizeVisualizers(const TKLReportTableItemInfo& Table, TKLReportTableItemF
                 Hh = int64_t(S->Height) + V;
             } else {
                 const TKLTableCellData* Cell = Table.GetCells(r, c);
-                W = Cell->BestWidth;
-                Hh = Cell->BestHeight;
+                W = Cell->GetBestWidth();
+                Hh = Cell->GetBestHeight();
             }
             TSize& E = FI.VizualizerSizes[size_t(I)];
             E.cx = ClampToInt32(std::clamp<int64_t>(std::min<int64_t>(E.cx, W), 0, Unused));

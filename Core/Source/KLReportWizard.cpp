@@ -657,8 +657,8 @@ void SetColumnWidths(TCustomKLData& Data, int Width) {
                 double Covered = 0;
                 for (int K = C; K < C + Span; ++K) Covered += Weights[K];
                 if (Span == 1) {
-                    Cell->BestWidth = RoundHalfEven(double(Width) * Weights[C] / S);
-                    Table->ColWidths[C] = Cell->BestWidth;  // the column keeps its cells' width
+                    Cell->SetBestWidth(RoundHalfEven(double(Width) * Weights[C] / S));
+                    Table->ColWidths[C] = Cell->GetBestWidth();  // the column keeps its cells' width
                 }
                 SetColumnWidths(*Cell, RoundHalfEven(double(Width) * Covered / S));
             }

@@ -17,7 +17,7 @@ std::vector<int> WidestBestWidths(const TKLTableItemInfo& T, const std::vector<i
         for (int c = 0; c < Cols; ++c)
             if (Widths[c] <= 0)
                 if (const TKLTableCellData* Cell = T.GetCells(r, c); Cell && Cell->ColSpan() == 1)
-                    Widest[c] = std::max(Widest[c], Cell->BestWidth);
+                    Widest[c] = std::max(Widest[c], Cell->GetBestWidth());
     return Widest;
 }
 }  // namespace

@@ -19,6 +19,10 @@ constexpr int64_t KLMaxTableCells = int64_t(1) << 28;
 
 // ---------------------------------------------------------------------------------------------- cell
 
+// Tables hold millions of cells: what few cells set, or copies take from one template, stays in the
+// shared record.
+static_assert(sizeof(TKLTableCellData) <= 72, "a table cell outgrew 72 bytes");
+
 TKLTableCellData::TKLTableCellData(TKLTableItemInfo* Table) : TCustomKLData(nullptr), FTable(Table) {}
 TKLTableCellData::~TKLTableCellData() = default;
 
@@ -43,17 +47,17 @@ void TKLTableCellData::AssignAttributesFrom(const TKLTableCellData& Source, bool
     Opacity = Source.Opacity;
     VAlign = Source.VAlign;
     VisibleBorders = Source.VisibleBorders;
+    const int Width = GetBestWidth(), Height = GetBestHeight();
     FExtras = Source.FExtras;
-    if (IncludeSize) {
-        BestWidth = Source.BestWidth;
-        BestHeight = Source.BestHeight;
+    if (!IncludeSize) {  // the cell keeps its sizes: its own record only where they differ
+        SetBestWidth(Width);
+        SetBestHeight(Height);
     }
 }
 
 void TKLTableCellData::ResetProperties() {
     Color = clNone;
     Opacity = 100000;
-    BestWidth = BestHeight = 0;
     VAlign = 0;
     VisibleBorders = klcbAll;
     FExtras.Reset();
@@ -69,8 +73,8 @@ KL_IMPLEMENT_CLASS(TKLTableCellData, TCustomKLData) {
     P.Prop("Color", &TKLTableCellData::Color).Default(clNone);
     P.Prop("Opacity", &TKLTableCellData::Opacity).Default(100000);
     P.Prop("Hint", &TKLTableCellData::GetHint, &TKLTableCellData::SetHint);
-    P.Prop("BestWidth", &TKLTableCellData::BestWidth).Default(0);
-    P.Prop("BestHeight", &TKLTableCellData::BestHeight).Default(0);
+    P.Prop("BestWidth", &TKLTableCellData::GetBestWidth, &TKLTableCellData::SetBestWidth).Default(0);
+    P.Prop("BestHeight", &TKLTableCellData::GetBestHeight, &TKLTableCellData::SetBestHeight).Default(0);
     P.Prop("VAlign", &TKLTableCellData::VAlign).Default(0);
     P.Prop("VisibleBorders", &TKLTableCellData::VisibleBorders).Default(klcbAll);
 }

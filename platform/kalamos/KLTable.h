@@ -86,12 +86,14 @@ class TKLTableCellData : public TCustomKLData {
     KL_DECLARE_CLASS(TKLTableCellData, TCustomKLData)
 
     // The data members stand widest first, with VisibleBorders, a byte, last: a derived cell's small
-    // members then fill the bytes after it (a generated report cell takes 96 bytes, not 104).
+    // members then fill the bytes after it (a generated report cell takes 80 bytes, not 88).
     friend class TKLTableItemInfo;
-    // The attributes few cells have; copies of a cell share them until one changes.
+    // The attributes few cells have; copies of a cell share them until one changes. The sizes live
+    // here too: a generated cell takes its template's, so they cost no bytes in each cell.
     struct TExtras {
         UnicodeString Hint;
         std::string BackgroundImage, BackgroundImageExt;
+        int BestWidth = 0, BestHeight = 0;
     };
     TKLTableItemInfo* FTable;
     TKLSharedRecord<TExtras> FExtras;
@@ -105,10 +107,15 @@ public:
     int ColSpan() const { return FColSpan; }
     TColor Color = clNone;
     TKLOpacity Opacity = 100000;
-    int BestWidth = 0, BestHeight = 0;
     int VAlign = 0;
     uint8_t VisibleBorders = klcbAll;  // TKLCellBorderSide bits
 
+    // The width the cell's content asks where its column has none, and the least height of its box
+    // (0: none).
+    int GetBestWidth() const { return FExtras.Read(&TExtras::BestWidth); }
+    void SetBestWidth(int Value) { FExtras.Write(&TExtras::BestWidth, Value); }
+    int GetBestHeight() const { return FExtras.Read(&TExtras::BestHeight); }
+    void SetBestHeight(int Value) { FExtras.Write(&TExtras::BestHeight, Value); }
     // The cell's text attribute for applications.
     const UnicodeString& GetHint() const { return FExtras.Read(&TExtras::Hint); }
     void SetHint(const UnicodeString& Value) { FExtras.Write(&TExtras::Hint, Value); }

@@ -121,7 +121,7 @@ void TKLTableLayout::Arrange() {
             int RS = std::clamp(Cell->RowSpan(), 1, Rows - r);
             int Need = KLLayoutAdd(Doc->Height(), FrameY);
             // A cell's best height is the least height of its box.
-            if (Cell->BestHeight > 0) Need = std::max(Need, FDevice.Y(Style, Cell->BestHeight));
+            if (Cell->GetBestHeight() > 0) Need = std::max(Need, FDevice.Y(Style, Cell->GetBestHeight()));
             if (RS == 1)
                 Heights[r] = std::max(Heights[r], Need);
             else

@@ -291,12 +291,12 @@ TEST_F(TCrossTab, EmptyCellsTakePartInVisualizerAndColourScaleRangesAsZero) {
     Provider.Tables[u"sales"] = Sales({{u"Ann", u"A", 5}, {u"Bob", u"B", 10}});
     TKLReportColorChangerItem& Scale = *Table->BackgroundColorChangers().Add();
     Scale.ValueString = u"Amount";
-    Table->GetReportCells(1, 1)->ColorChangerId = Scale.GetId();
+    Table->GetReportCells(1, 1)->SetColorChangerId(Scale.GetId());
     auto Owned = std::make_unique<TCrossTabTestVisualizer>(nullptr);
     TCrossTabTestVisualizer& Bar = *Owned;
     Bar.ValueString = u"Amount";
     Table->BackgroundVisualizers().Add(std::move(Owned));
-    Table->GetReportCells(1, 1)->VisualizerId = Bar.GetId();
+    Table->GetReportCells(1, 1)->SetVisualizerId(Bar.GetId());
     ASSERT_TRUE(Run()) << ErrorsText(Rec);
     EXPECT_EQ(VarToUStr(Table->GetReportCells(1, 1)->GetValue()), u"5");
     EXPECT_EQ(VarToUStr(Table->GetReportCells(2, 1)->GetValue()), u"0");

@@ -151,7 +151,7 @@ TEST(CellDialog, CancelledAddsAndACancelledDialogChangeNothing) {
     TCellTestEditor E;
     E.Table->BackgroundColorChangers().Add()->Name = u"one";
     E.Table->BackgroundColorChangers().Add()->Name = u"two";
-    E.Cell(0, 0).ColorChangerId = E.Table->BackgroundColorChangers().GetItem(1)->GetId();
+    E.Cell(0, 0).SetColorChangerId(E.Table->BackgroundColorChangers().GetItem(1)->GetId());
     E.Table->Select(0, 0, 0, 0);
     E.Editor.ClearUndo();
     auto Form = MakeDialog();
@@ -241,7 +241,7 @@ TEST(CellDialog, ADiagramOfAnUnknownKindCannotBeEdited) {
     auto* Foreign = static_cast<TKLReportCustomValueVisualizer*>(
         E.Table->BackgroundVisualizers().Add(std::make_unique<TForeignDiagram>(nullptr)));
     Foreign->Name = u"mine";
-    E.Cell(0, 0).VisualizerId = Foreign->GetId();
+    E.Cell(0, 0).SetVisualizerId(Foreign->GetId());
     E.Table->EditCell(0, 0);
     auto Form = MakeDialog();
     ASSERT_TRUE(Form->Init(&E.Editor, E.Table, nullptr, nullptr));

@@ -63,13 +63,13 @@ struct TCellFixture {
     void UseScale(int Index, std::initializer_list<std::pair<int, int>> Cells) {
         while (E.Table->BackgroundColorChangers().Count() <= Index) E.Table->BackgroundColorChangers().Add();
         for (auto [R, C] : Cells)
-            E.Cell(R, C).ColorChangerId = E.Table->BackgroundColorChangers().GetItem(Index)->GetId();
+            E.Cell(R, C).SetColorChangerId(E.Table->BackgroundColorChangers().GetItem(Index)->GetId());
     }
     void UseDiagram(int Index, std::initializer_list<std::pair<int, int>> Cells) {
         while (E.Table->BackgroundVisualizers().Count() <= Index)
             E.Table->BackgroundVisualizers().Add(TKLReportBarVisualizer::StaticClass());
         for (auto [R, C] : Cells)
-            E.Cell(R, C).VisualizerId = E.Table->BackgroundVisualizers().Items(Index)->GetId();
+            E.Cell(R, C).SetVisualizerId(E.Table->BackgroundVisualizers().Items(Index)->GetId());
     }
 };
 
@@ -134,7 +134,7 @@ TEST(CellSettings, AnItemAddedAfterADeletionNeverTakesTheDeletedId) {
     {
         TCellFixture F;
         F.UseDiagram(0, {{1, 0}, {2, 2}});  // id 7
-        ASSERT_EQ(F.E.Cell(2, 2).VisualizerId, 7);
+        ASSERT_EQ(F.E.Cell(2, 2).GetVisualizerId(), 7);
         ASSERT_TRUE(F.S.Load(*F.E.Table));
         F.S.Diagrams().DeleteChosen();
         TKLReportCustomValueVisualizer& New = F.S.AddVisualizer(klklGauge, *F.E.Table);
@@ -147,9 +147,9 @@ TEST(CellSettings, AnItemAddedAfterADeletionNeverTakesTheDeletedId) {
         EXPECT_EQ(F.E.Table->BackgroundVisualizers().Items(0)->Id(), 9);
         EXPECT_EQ(F.E.Table->BackgroundVisualizers().Items(0)->ClassType(),
                   TKLReportGaugeVisualizer::StaticClass());
-        EXPECT_EQ(F.E.Cell(1, 0).VisualizerId, 9);
-        EXPECT_EQ(F.E.Cell(0, 0).VisualizerId, 9);
-        EXPECT_EQ(F.E.Cell(2, 2).VisualizerId, -1);  // no cell keeps the deleted one
+        EXPECT_EQ(F.E.Cell(1, 0).GetVisualizerId(), 9);
+        EXPECT_EQ(F.E.Cell(0, 0).GetVisualizerId(), 9);
+        EXPECT_EQ(F.E.Cell(2, 2).GetVisualizerId(), -1);  // no cell keeps the deleted one
     }
     KLSetIdRandomFunction(Old);
 }
@@ -178,12 +178,12 @@ TEST(CellSettings, AddingCancelledOrLeftUnchosen) {
 TEST(CellSettings, AnIdThatNamesNoItemShowsNoneAndIsClearedFromTheTargets) {
     TCellFixture F;
     F.UseScale(0, {{0, 0}});
-    F.E.Cell(1, 0).ColorChangerId = 4242;  // the template cell's scale is gone
+    F.E.Cell(1, 0).SetColorChangerId(4242);  // the template cell's scale is gone
     ASSERT_TRUE(F.S.Load(*F.E.Table));
     EXPECT_EQ(F.S.ColorScales().Entry(), 0);
     F.S.Apply(*F.E.Table);
-    EXPECT_EQ(F.E.Cell(1, 0).ColorChangerId, -1);
-    EXPECT_EQ(F.E.Cell(0, 0).ColorChangerId, -1);
+    EXPECT_EQ(F.E.Cell(1, 0).GetColorChangerId(), -1);
+    EXPECT_EQ(F.E.Cell(0, 0).GetColorChangerId(), -1);
 }
 
 TEST(CellSettings, ApplyIsOneUndoStepAndLeavesUnchangedListsAlone) {

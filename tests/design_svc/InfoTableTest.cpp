@@ -129,7 +129,7 @@ TEST(InfoTable, ADocumentWithoutQueriesHasTheHeaderAlone) {
         EXPECT_EQ(T->GetCells(0, 0)->GetItemPara(0), 1);
         if (WithValidity) {
             EXPECT_EQ(Styled(*T->GetCells(0, 2)), "[Valid]2");
-            EXPECT_EQ(T->GetCells(0, 2)->BestWidth, 40);
+            EXPECT_EQ(T->GetCells(0, 2)->GetBestWidth(), 40);
         }
     }
 }
@@ -235,7 +235,7 @@ TEST(InfoTable, RuleSwatchesNestOneSquarePerLevel) {
     // Root (none), cross-tab, three rules, three cells: each filled square comes with its outline.
     std::vector<TKLGraphicCall> Squares = Recorder.Log().CallsOf("Rectangle");
     EXPECT_EQ(Squares.size(), 2u * (1 + (1 + 2 + 3) + 3));
-    EXPECT_EQ(T->GetCells(1, 0)->BestWidth, 32);
+    EXPECT_EQ(T->GetCells(1, 0)->GetBestWidth(), 32);
     EXPECT_EQ(T->GetCells(1, 0)->ItemCount(), 1);  // the empty swatch of the root query is a clear picture
 
     // Deep nesting stops drawing once a square no longer fits.

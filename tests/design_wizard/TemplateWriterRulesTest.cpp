@@ -148,7 +148,7 @@ TEST(TemplateWriter, ColumnWidthsFollowHowManyNestedColumnsACellHolds) {
     SetColumnWidths(Kalamos.GetKLData(), 600);
     EXPECT_EQ(Outer.ColWidths, (std::vector<int>{120, 360, 120}));
     EXPECT_EQ(Inner.ColWidths, (std::vector<int>{120, 120, 120}));
-    EXPECT_EQ(Inner.GetCells(0, 2)->BestWidth, 120);
+    EXPECT_EQ(Inner.GetCells(0, 2)->GetBestWidth(), 120);
 
     // In a card table every column weighs what the first column's cards hold.
     TCustomKalamos Cards(nullptr);

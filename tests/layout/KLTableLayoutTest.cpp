@@ -2,6 +2,7 @@
 // formatting record the table's hooks read.
 #include "LayoutTestSupport.h"
 #include "kalamos/KLExportLayout.h"
+#include "kalamos/KLExportPicture.h"
 #include "kalamos/KLTable.h"
 #include "kalamos/KLTableLayout.h"
 
@@ -38,13 +39,32 @@ TEST(TableLayout, BestHeightIsTheLeastHeightOfTheCell) {
     TLayoutDoc Doc;
     Doc.Style.TextStyles.Add(Font());
     TTellingTable* T = AddTable(Doc.Data, 2, 1);
-    T->GetCells(0, 0)->BestHeight = 60;
-    T->GetCells(1, 0)->BestHeight = 2;
+    T->GetCells(0, 0)->SetBestHeight(60);
+    T->GetCells(1, 0)->SetBestHeight(2);
     TScreenLayout L(Doc.Data, 400);
     const TKLTableItemFormattingInfo& FI = *T->GetFormattingInfo();
     EXPECT_EQ(FI.RowHeights[0], 60);
     const TKLTableLayout& TL = *L.Layout.Blocks()[0].Table;
     EXPECT_EQ(FI.RowHeights[1], TL.Cell(1, 0)->Height() + 2 * (TL.CellBorder() + TL.PaddingY()));
+}
+
+// A column without a width of its own takes the widest best width of its cells, pasted copies of a
+// template cell included; a stated width wins over its cells'.
+TEST(TableLayout, ColumnsWithoutWidthTakeTheirCellsWidestBestWidth) {
+    TLayoutDoc Doc;
+    TTellingTable* T = AddTable(Doc.Data, 3, 3);
+    T->ColWidths = {0, 0, 150};
+    T->GetCells(0, 0)->SetBestWidth(40);
+    T->GetCells(0, 2)->SetBestWidth(500);
+    const std::unique_ptr<TKLTableBlock> Row = T->CopyBlock(0, 0, 1, 3);
+    for (int r : {1, 2}) T->PasteBlock(*Row, r, 0, true);
+    EXPECT_EQ(T->GetCells(2, 0)->GetBestWidth(), 40);
+    T->GetCells(1, 0)->SetBestWidth(90);
+    const int Frame = 2 * (T->CellPadding + T->CellBorderWidth);
+    const int Available = 9000;
+    const std::vector<int> Twips = KLTableColumnTwips(*T, Available);
+    const int First = KLLengthToTwips(Doc.Data, 90 + Frame), Last = KLLengthToTwips(Doc.Data, 150);
+    EXPECT_EQ(Twips, (std::vector<int>{First, Available - First - Last, Last}));
 }
 
 TEST(TableLayout, MergedCellsSpanTheirColumnsAndRows) {

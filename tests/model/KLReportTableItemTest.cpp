@@ -19,8 +19,8 @@ TEST(KLReportTableCell, DefaultsLookupsAndCopies) {
     TTestTable T(2, 2);
     TKLReportTableCellData* C = T->GetReportCells(0, 0);
     ASSERT_NE(C, nullptr);
-    EXPECT_EQ(C->VisualizerId, -1);
-    EXPECT_EQ(C->ColorChangerId, -1);
+    EXPECT_EQ(C->GetVisualizerId(), -1);
+    EXPECT_EQ(C->GetColorChangerId(), -1);
     EXPECT_EQ(C->GetHighlightColor(), 0x41C589);
     EXPECT_TRUE(VarIsEmpty(C->GetValue()));
     EXPECT_FALSE(C->HasExtraBackground());
@@ -29,8 +29,8 @@ TEST(KLReportTableCell, DefaultsLookupsAndCopies) {
     TKLReportCustomValueVisualizer* V =
         T->BackgroundVisualizers().Add(std::make_unique<TKLReportCustomValueVisualizer>(nullptr));
     TKLReportColorChangerItem* S = T->BackgroundColorChangers().Add();
-    C->VisualizerId = V->GetId();
-    C->ColorChangerId = S->GetId();
+    C->SetVisualizerId(V->GetId());
+    C->SetColorChangerId(S->GetId());
     EXPECT_TRUE(C->HasExtraBackground());
     EXPECT_EQ(C->GetVisualizer(), V);
     EXPECT_EQ(C->GetVisualizer(0), V);
@@ -50,18 +50,18 @@ TEST(KLReportTableCell, DefaultsLookupsAndCopies) {
     TKLReportTableCellData* D = T->GetReportCells(1, 1);
     D->AssignAttributesFrom(*Plain.GetCells(0, 0), false, 1, 1);
     EXPECT_EQ(D->Color, clRed);
-    EXPECT_EQ(D->ColorChangerId, -1);
+    EXPECT_EQ(D->GetColorChangerId(), -1);
     D->AssignAttributesFrom(*C, false, 1, 1);
     EXPECT_EQ(D->GetDataQuery(), u"q");
     EXPECT_EQ(D->GetName(), u"n");
-    EXPECT_EQ(D->ColorChangerId, S->Id());
+    EXPECT_EQ(D->GetColorChangerId(), S->Id());
     EXPECT_TRUE(VarIsEmpty(D->GetValue()));
     EXPECT_TRUE(VarIsEmpty(D->ColorValue()));
 
     C->SetHighlightColor(1);
     C->ResetProperties();
-    EXPECT_EQ(C->VisualizerId, -1);
-    EXPECT_EQ(C->ColorChangerId, -1);
+    EXPECT_EQ(C->GetVisualizerId(), -1);
+    EXPECT_EQ(C->GetColorChangerId(), -1);
     EXPECT_EQ(C->GetHighlightColor(), 0x41C589);
     EXPECT_EQ(C->GetDataQuery(), u"q");
     EXPECT_EQ(C->GetName(), u"n");
@@ -133,8 +133,8 @@ struct TFullDocument {
         S->MaxValue = VarFromDateTime(45000.25);
         TKLReportTableCellData* C = Table->GetReportCells(2, 1);
         C->SetDataQuery(u"{amount}");
-        C->VisualizerId = B->GetId();
-        C->ColorChangerId = S->GetId();
+        C->SetVisualizerId(B->GetId());
+        C->SetColorChangerId(S->GetId());
         C->SetValue(3.25);
         Table->Processed = true;
         TKLReportDocObject* Settings = new TKLReportDocObject;
@@ -183,6 +183,68 @@ TEST(KLReportTableCell, ValuesKeepTheirTypeAndCopiesKeepTheirOwnSettings) {
     EXPECT_EQ(C->GetHint(), u"h");
     EXPECT_EQ(D->GetDataQuery(), u"other");
     EXPECT_EQ(D->GetHint(), u"");
+}
+
+// The sizes and the ids live in the cells' shared records: a pasted copy (as generation makes) shares
+// its template's records and shows the template's value; a change on one copy stays with it.
+TEST(KLReportTableCell, CopiesShareSizesAndIdsUntilOneChangesThem) {
+    struct {
+        const char* Name;
+        bool IsSize;  // a size: row copies keep their own, pastes take the template's
+        int Default;
+    } Cases[] = {{"BestWidth", true, 0},
+                 {"BestHeight", true, 0},
+                 {"VisualizerId", false, -1},
+                 {"ColorChangerId", false, -1}};
+    const auto Int = [](const TKLTableCellData& Cell, const char* Name) {
+        int V = INT_MIN;
+        EXPECT_TRUE(Cell.GetIntProperty(Name, V)) << Name;
+        return V;
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTestTable T(5, 1);
+        TKLReportTableCellData* Template = T->GetReportCells(0, 0);
+        Template->SetHint(u"h");
+        Template->SetDataQuery(u"q");
+        ASSERT_TRUE(Template->SetIntProperty(C.Name, 50));
+        const std::unique_ptr<TKLTableBlock> Block = T->CopyBlock(0, 0, 1, 1);
+        for (int Row : {1, 2}) T->PasteBlock(*Block, Row, 0, true);
+        const TKLReportTableCellData* Copies[] = {T->GetReportCells(1, 0), T->GetReportCells(2, 0)};
+        for (const TKLReportTableCellData* Copy : Copies) {
+            EXPECT_EQ(Int(*Copy, C.Name), 50);
+            EXPECT_EQ(&Copy->GetHint(), &Template->GetHint());  // one record each, not one per cell
+            EXPECT_EQ(&Copy->GetDataQuery(), &Template->GetDataQuery());
+        }
+
+        ASSERT_TRUE(T->GetReportCells(1, 0)->SetIntProperty(C.Name, 70));
+        EXPECT_EQ(Int(*Copies[0], C.Name), 70);
+        EXPECT_EQ(Copies[0]->GetHint(), u"h");
+        EXPECT_EQ(Copies[0]->GetDataQuery(), u"q");
+        EXPECT_EQ(Int(*Template, C.Name), 50);
+        EXPECT_EQ(Int(*Copies[1], C.Name), 50);
+
+        // A row copy takes the attributes but keeps its own sizes.
+        T->GetReportCells(3, 0)->SetIntProperty(C.Name, 30);
+        T->InsertRows(4, 1, 0);
+        T->GetReportCells(3, 0)->AssignAttributesFrom(*Template, false, 1, 1);
+        EXPECT_EQ(Int(*T->GetReportCells(3, 0), C.Name), C.IsSize ? 30 : 50);
+        EXPECT_EQ(Int(*T->GetReportCells(4, 0), C.Name), C.IsSize ? C.Default : 50);
+        EXPECT_EQ(T->GetReportCells(4, 0)->GetHint(), u"h");
+
+        // Resetting a sharing copy clears its own settings only.
+        T->GetReportCells(2, 0)->ResetProperties();
+        EXPECT_EQ(Int(*T->GetReportCells(2, 0), C.Name), C.Default);
+        EXPECT_EQ(T->GetReportCells(2, 0)->GetDataQuery(), u"q");
+        EXPECT_EQ(Int(*Template, C.Name), 50);
+        EXPECT_EQ(Template->GetHint(), u"h");
+        TKLReportTableCellData* Valued = T->GetReportCells(5, 0);  // no query: only the value stays
+        Valued->SetIntProperty(C.Name, 9);
+        Valued->SetValue(4);
+        Valued->ResetProperties();
+        EXPECT_EQ(Int(*Valued, C.Name), C.Default);
+        EXPECT_EQ(Valued->GetValue(), Variant(4));
+    }
 }
 
 TEST(KLReportTableItem, SavedAndReloadedByteIdentically) {
@@ -459,7 +521,7 @@ TEST(KLReportTableItem, ColourScaleIdsFollowUndoAndRedo) {
     TKLReportTableItemInfo& T = *E.Table;
     TKLReportColorChangerItem* Mine = T.BackgroundColorChangers().Add();
     const int MyId = Mine->GetId();
-    T.GetReportCells(0, 0)->ColorChangerId = MyId;
+    T.GetReportCells(0, 0)->SetColorChangerId(MyId);
     std::vector<int32_t> Draws = {17, 42};
     size_t Next = 0;
     TKLIdRandomFunction Old = KLSetIdRandomFunction([&](int32_t) { return Draws[Next++ % 2]; });
@@ -502,9 +564,9 @@ TEST(KLReportTableItem, CellSettersAreOneUndoStepEach) {
         std::function<std::string(const TKLReportTableCellData&)> Read;
     } Cases[] = {
         {"visualizer", [](auto& T) { T.SetCellVisualizer(5, 2, 3); },
-         [](const auto& C) { return std::to_string(C.VisualizerId); }},
+         [](const auto& C) { return std::to_string(C.GetVisualizerId()); }},
         {"colour scale", [](auto& T) { T.SetCellColorChanger(8, 2, 3); },
-         [](const auto& C) { return std::to_string(C.ColorChangerId); }},
+         [](const auto& C) { return std::to_string(C.GetColorChangerId()); }},
         {"highlight", [](auto& T) { T.SetCellHighlightColor(0x112233, 2, 3); },
          [](const auto& C) { return std::to_string(C.GetHighlightColor()); }},
         {"data query", [](auto& T) { T.SetCellDataQuery(u"q", 2, 3); },
@@ -556,7 +618,7 @@ TEST(KLReportTableItem, PlainAndReportTablesAreCopiedAsReportTables) {
     TTestVisualizerClasses Classes;
     Copy->RowGenerationRules().Add()->DataQuery = u"q";
     Copy->BackgroundVisualizers().Add(std::make_unique<TTestVisualizerA>(nullptr));
-    Copy->GetReportCells(1, 0)->VisualizerId = Copy->BackgroundVisualizers().Items(0)->GetId();
+    Copy->GetReportCells(1, 0)->SetVisualizerId(Copy->BackgroundVisualizers().Items(0)->GetId());
     std::unique_ptr<TKLReportTableItemInfo> Again = KLRMakeTableCopy(Control, *Copy);
     ASSERT_NE(Again, nullptr);
     EXPECT_EQ(Again->RowGenerationRules().GetItem(0)->DataQuery, u"q");
@@ -593,7 +655,7 @@ TEST(KLReportTableCell, DrawsItsVisualizerInTheBackground) {
     auto* V = static_cast<TRecordingVisualizer*>(
         T->BackgroundVisualizers().Add(std::make_unique<TRecordingVisualizer>(nullptr)));
     TKLReportTableCellData* C = T->GetReportCells(0, 0);
-    C->VisualizerId = V->GetId();
+    C->SetVisualizerId(V->GetId());
     C->SetValue(7);
     TBitmap Bitmap(4, 4);
     const TRect R(0, 0, 30, 20);
@@ -641,8 +703,8 @@ TEST(KLReportTableItem, PastedCellsTakeTheReportSettings) {
     TTestTable Source(1, 2);
     TKLReportTableCellData* C = Source->GetReportCells(0, 1);
     C->SetDataQuery(u"q");
-    C->VisualizerId = 5;
-    C->ColorChangerId = 6;
+    C->SetVisualizerId(5);
+    C->SetColorChangerId(6);
     C->SetHighlightColor(0x123);
     C->SetValue(9);
     const std::string Block = Source->SaveRectangleToString(0, 0, 1, 2);
@@ -650,8 +712,8 @@ TEST(KLReportTableItem, PastedCellsTakeTheReportSettings) {
     Target->LoadFromStringEx(Block, 1, 1, false);
     const TKLReportTableCellData* D = Target->GetReportCells(1, 2);
     EXPECT_EQ(D->GetDataQuery(), u"q");
-    EXPECT_EQ(D->VisualizerId, 5);
-    EXPECT_EQ(D->ColorChangerId, 6);
+    EXPECT_EQ(D->GetVisualizerId(), 5);
+    EXPECT_EQ(D->GetColorChangerId(), 6);
     EXPECT_EQ(D->GetHighlightColor(), 0x123);
     EXPECT_EQ(Target->GetReportCells(1, 1)->GetDataQuery(), u"");
 }

@@ -336,8 +336,8 @@ TEST_F(TTablePaint, EachVisualizerGetsTheSmallestCellThatUsesItAndUnusedOnesMaxI
     Table->ColWidths = {40, 60, 80};
     TCountingVisualizer& Used = AddVisualizer();
     AddVisualizer();  // used by no cell
-    Table->GetReportCells(0, 0)->VisualizerId = Used.GetId();
-    Table->GetReportCells(1, 1)->VisualizerId = Used.GetId();
+    Table->GetReportCells(0, 0)->SetVisualizerId(Used.GetId());
+    Table->GetReportCells(1, 1)->SetVisualizerId(Used.GetId());
     Paint();
     const auto& FI = static_cast<const TKLReportTableItemFormattingInfo&>(*Table->GetFormattingInfo());
     ASSERT_EQ(FI.VizualizerSizes.size(), 2u);
@@ -348,7 +348,7 @@ TEST_F(TTablePaint, EachVisualizerGetsTheSmallestCellThatUsesItAndUnusedOnesMaxI
     EXPECT_EQ(FI.VizualizerSizes[1], TSize(MaxInt, MaxInt));
     // A visualizer added later is sized by the recalculation.
     TCountingVisualizer& Later = AddVisualizer();
-    Table->GetReportCells(0, 2)->VisualizerId = Later.GetId();
+    Table->GetReportCells(0, 2)->SetVisualizerId(Later.GetId());
     Table->RecalcBackgroundVisualizersPositions();
     ASSERT_EQ(FI.VizualizerSizes.size(), 3u);
     EXPECT_EQ(FI.VizualizerSizes[2].cx, FI.CellSize(0, 2)->Width + Pad);
@@ -358,8 +358,8 @@ TEST_F(TTablePaint, PageSplittingLowersHeightsToTheCutPiecesOnly) {
     MakeTable(8, 2);
     TCountingVisualizer& A = AddVisualizer();
     TCountingVisualizer& B = AddVisualizer();
-    Table->GetReportCells(2, 0)->VisualizerId = A.GetId();  // first row of a part, continued
-    Table->GetReportCells(6, 1)->VisualizerId = B.GetId();  // second to last row of a part
+    Table->GetReportCells(2, 0)->SetVisualizerId(A.GetId());  // first row of a part, continued
+    Table->GetReportCells(6, 1)->SetVisualizerId(B.GetId());  // second to last row of a part
     Paint();
     auto& FI = static_cast<TKLReportTableItemFormattingInfo&>(*Table->GetFormattingInfo());
     const TSize A0 = FI.VizualizerSizes[0], B0 = FI.VizualizerSizes[1];
@@ -378,7 +378,7 @@ TEST_F(TTablePaint, PageSplittingLowersHeightsToTheCutPiecesOnly) {
 TEST_F(TTablePaint, EachVisualizerIsPaintedOncePerCellInDesignAndValueLook) {
     MakeTable(3, 2);
     TCountingVisualizer& V = AddVisualizer(clBlue);
-    for (int r = 0; r < 3; ++r) Table->GetReportCells(r, 1)->VisualizerId = V.GetId();
+    for (int r = 0; r < 3; ++r) Table->GetReportCells(r, 1)->SetVisualizerId(V.GetId());
     for (bool Processed : {false, true}) {
         SCOPED_TRACE(Processed);
         Table->Processed = Processed;
@@ -408,7 +408,7 @@ TEST_F(TTablePaint, HTMLGetsTheVisualizerAsASecondBackgroundPictureAtNinetySixPi
     TCountingVisualizer& V = AddVisualizer();
     V.HAlign = klrAlignCenter;
     V.VAlign = klrAlignRightOrBottom;
-    Table->GetReportCells(0, 0)->VisualizerId = V.GetId();
+    Table->GetReportCells(0, 0)->SetVisualizerId(V.GetId());
     auto FI = std::make_unique<TKLReportTableItemFormattingInfo>();
     FI->VizualizerSizes = {TSize(200, 100)};
     Table->SetFormatting(std::move(FI), nullptr, 192);
@@ -447,7 +447,7 @@ protected:
         auto* V = Table->BackgroundVisualizers().Add(std::move(Bar));
         Table->Processed = true;
         for (int r = 0; r < 2; ++r) {
-            Table->GetReportCells(r, 0)->VisualizerId = V->GetId();
+            Table->GetReportCells(r, 0)->SetVisualizerId(V->GetId());
             Table->GetReportCells(r, 0)->SetValue(r == 0 ? 100 : 50);
         }
     }

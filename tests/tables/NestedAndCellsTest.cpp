@@ -170,9 +170,9 @@ TEST_F(TNested, ColourScalesColourTheCellsAfterGeneration) {
         Unused.ValueString = u"";  // gives every cell a null value
         const int Rows = Table->GetRowCount();
         for (int R = 0; R < Rows; ++R) {
-            Table->GetReportCells(R, 0)->ColorChangerId = Scale.GetId();
-            Table->GetReportCells(R, 0)->VisualizerId = Bar.GetId();
-            Table->GetReportCells(R, 1)->ColorChangerId = Unused.GetId();
+            Table->GetReportCells(R, 0)->SetColorChangerId(Scale.GetId());
+            Table->GetReportCells(R, 0)->SetVisualizerId(Bar.GetId());
+            Table->GetReportCells(R, 1)->SetColorChangerId(Unused.GetId());
         }
         if (!WithRules) Scale.ValueString = Bar.ValueString = u"=1";
         ASSERT_TRUE(Run());

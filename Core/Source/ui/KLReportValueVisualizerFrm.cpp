@@ -720,17 +720,17 @@ void TfrmKLValueVisualizer::MakePreview() {
     T.InsertRows(1, PreviewRows - 1, -1);
     T.SetBestWidth(-100);
     T.Processed = true;
-    const int Height = FSampleCell->BestHeight > 0
-                           ? FSampleCell->BestHeight
+    const int Height = FSampleCell->GetBestHeight() > 0
+                           ? FSampleCell->GetBestHeight()
                            : klPreview->Document().GetKLStyle().StandardPixelsToUnits(CellHeightAt96);
     for (int Row = 0; Row < T.GetRowCount(); ++Row) {
         TKLReportTableCellData* C = T.GetReportCells(Row, 0);
         if (!C) continue;
-        C->BestHeight = Height;
+        C->SetBestHeight(Height);
         C->Color = FSampleCell->Color;
         C->Opacity = FSampleCell->Opacity;
         C->SetBackgroundImage(FSampleCell->GetBackgroundImage(), FSampleCell->GetBackgroundImageExt());
-        C->VisualizerId = FVisualizer->GetId();
+        C->SetVisualizerId(FVisualizer->GetId());
     }
     SetSampleValues();
     klPreview->Document().AddItem(UnicodeString(), std::move(FOwnedTable));
