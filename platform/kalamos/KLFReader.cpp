@@ -115,7 +115,6 @@ void KLFNormalizeParagraphs(std::vector<TKLItemPtr>& Items) {
             if (!Followed) {
                 auto Empty = std::make_unique<TKLTextItemInfo>(0, UnicodeString());
                 Empty->SameAsPrev = true;
-                Empty->SetOwnerData(I->GetOwnerData());
                 Items.insert(Items.begin() + i + 1, std::move(Empty));
             }
         }

@@ -167,9 +167,10 @@ public:
     virtual std::unique_ptr<TCustomKLItemInfo> CreateCopy(TCustomKLData* Owner) const = 0;
     virtual bool GetBoolValue(TKLItemBoolProperty Prop) const;
 
-    // The document that holds the item (set when it is inserted).
-    TCustomKLData* GetOwnerData() const { return FOwnerData; }
-    virtual void SetOwnerData(TCustomKLData* Data) { FOwnerData = Data; }
+    // The document that holds the item, set when it is inserted. Only items that are not text keep it
+    // (TKLOwnedItemInfo): a text item answers null, and whoever needs its document has it at hand.
+    virtual TCustomKLData* GetOwnerData() const { return nullptr; }
+    virtual void SetOwnerData(TCustomKLData* Data) { (void)Data; }
 
     // Standard and application-defined properties by id. Answer false for an id the item does not have.
     virtual bool GetExtraIntProperty(TKLExtraItemProperty Prop, int& Value) const;
@@ -248,13 +249,28 @@ private:
         UnicodeString Name, Tag, Hint;
         std::optional<TKLCheckpointData> Checkpoint;
     };
-    TCustomKLData* FOwnerData = nullptr;
     TKLSharedRecord<TExtras> FExtras;  // shared with the copies of the item until one changes
 };
 
 using TKLItemPtr = std::unique_ptr<TCustomKLItemInfo>;
 
-// A run of text in one text style (StyleNo = the style index).
+// An item that keeps the document holding it: every kind but text (tables reach their styles and
+// their place through it, pictures and shapes their units). Items of applications that need their
+// document derive from it. It publishes nothing, so the class information of its kinds names
+// TCustomKLItemInfo as their parent.
+class TKLOwnedItemInfo : public TCustomKLItemInfo {
+public:
+    using TCustomKLItemInfo::TCustomKLItemInfo;
+    // Final, so that a call on a known kind (a table asked per cell) is a plain load.
+    TCustomKLData* GetOwnerData() const final { return FOwnerData; }
+    void SetOwnerData(TCustomKLData* Data) override { FOwnerData = Data; }
+
+private:
+    TCustomKLData* FOwnerData = nullptr;
+};
+
+// A run of text in one text style (StyleNo = the style index). It keeps no owner: text items are the
+// bulk of a document, and without the pointer one takes 64 bytes.
 class TKLTextItemInfo : public TCustomKLItemInfo {
 public:
     TKLTextItemInfo(int AStyleNo, UnicodeString AText)
@@ -265,11 +281,12 @@ public:
     void SaveKLFPayload(std::vector<std::string>& Lines) const override;
     void LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context) override;
 };
+static_assert(sizeof(TKLTextItemInfo) <= 64, "a text item fits the 64-byte allocation size");
 
 // A tab; it keeps the text style it is drawn in.
-class TKLTabItemInfo : public TCustomKLItemInfo {
+class TKLTabItemInfo : public TKLOwnedItemInfo {
 public:
-    explicit TKLTabItemInfo(int ATextStyleNo = 0) : TCustomKLItemInfo(klsnTab), TextStyleNo(ATextStyleNo) {}
+    explicit TKLTabItemInfo(int ATextStyleNo = 0) : TKLOwnedItemInfo(klsnTab), TextStyleNo(ATextStyleNo) {}
     int TextStyleNo;
     TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
     UnicodeString GetAsText() const override { return u"\t"; }
@@ -278,9 +295,9 @@ public:
 };
 
 // A list marker: the first item of a list paragraph.
-class TKLListMarkerItemInfo : public TCustomKLItemInfo {
+class TKLListMarkerItemInfo : public TKLOwnedItemInfo {
 public:
-    TKLListMarkerItemInfo() : TCustomKLItemInfo(klsnListMarker) {}
+    TKLListMarkerItemInfo() : TKLOwnedItemInfo(klsnListMarker) {}
     int ListNo = 0;
     int Level = 0;
     int StartFrom = 1;
@@ -292,9 +309,9 @@ public:
 };
 
 // A horizontal line; a paragraph of its own.
-class TKLBreakItemInfo : public TCustomKLItemInfo {
+class TKLBreakItemInfo : public TKLOwnedItemInfo {
 public:
-    TKLBreakItemInfo() : TCustomKLItemInfo(klsnBreak) {}
+    TKLBreakItemInfo() : TKLOwnedItemInfo(klsnBreak) {}
     int Width = 1;
     int Color = 0x1FFFFFFF;  // TColor; none = the text colour
     TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
@@ -306,10 +323,10 @@ public:
 // A rectangular non-text item: background, border, spacing inside the border and outer spacings,
 // vertical placement and a hidden flag, all reachable as standard integer properties (stored as
 // "#<ordinal>=value" lines when not at their defaults). Lengths are in style units.
-class TKLRectItemInfo : public TCustomKLItemInfo {
+class TKLRectItemInfo : public TKLOwnedItemInfo {
     KL_DECLARE_CLASS(TKLRectItemInfo, TCustomKLItemInfo)
 public:
-    explicit TKLRectItemInfo(int AStyleNo) : TCustomKLItemInfo(AStyleNo) {}
+    explicit TKLRectItemInfo(int AStyleNo) : TKLOwnedItemInfo(AStyleNo) {}
     TColor BackgroundColor = clNone;
     TColor BorderColor = clBlack;
     int BorderWidth = 0;

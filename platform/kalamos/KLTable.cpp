@@ -115,13 +115,13 @@ bool TKLTableCellData::SetKLFProperty(const std::string& Name, const std::string
 
 // --------------------------------------------------------------------------------------------- table
 
-TKLTableItemInfo::TKLTableItemInfo(int Rows, int Cols, TCustomKLData* Data) : TCustomKLItemInfo(klsnTable) {
-    TCustomKLItemInfo::SetOwnerData(Data);
+TKLTableItemInfo::TKLTableItemInfo(int Rows, int Cols, TCustomKLData* Data) : TKLOwnedItemInfo(klsnTable) {
+    TKLOwnedItemInfo::SetOwnerData(Data);
     SetSize(Rows, Cols);
 }
 
-TKLTableItemInfo::TKLTableItemInfo(int AStyleNo, TCustomKLData* Data, bool) : TCustomKLItemInfo(AStyleNo) {
-    TCustomKLItemInfo::SetOwnerData(Data);
+TKLTableItemInfo::TKLTableItemInfo(int AStyleNo, TCustomKLData* Data, bool) : TKLOwnedItemInfo(AStyleNo) {
+    TKLOwnedItemInfo::SetOwnerData(Data);
 }
 
 TKLTableItemInfo::~TKLTableItemInfo() = default;
@@ -921,7 +921,7 @@ bool TKLTableItemInfo::GetBoolValue(TKLItemBoolProperty Prop) const {
 }
 
 void TKLTableItemInfo::SetOwnerData(TCustomKLData* Data) {
-    TCustomKLItemInfo::SetOwnerData(Data);
+    TKLOwnedItemInfo::SetOwnerData(Data);
 }
 
 void TKLTableItemInfo::GetSubDocuments(std::vector<TCustomKLData*>& Docs) const {

@@ -175,7 +175,7 @@ private:
 
 // The table's settings are published properties, stored like the cells' (derived tables add theirs,
 // and keys of their own through DefineProperties).
-class TKLTableItemInfo : public TCustomKLItemInfo {
+class TKLTableItemInfo : public TKLOwnedItemInfo {
     KL_DECLARE_CLASS(TKLTableItemInfo, TCustomKLItemInfo)
 public:
     // A plain table of Rows x Cols empty cells, for the document data Data.

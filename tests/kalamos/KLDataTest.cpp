@@ -1,7 +1,10 @@
 // Document data: paragraphs under deletion, text appending, list numbering, invariants; styles and units.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "KLTestDocs.h"
+#include "kalamos/KLEdit.h"
 #include "rtl/KLExceptions.h"
 
 TEST(KLData, DeletionPassesTheParagraphRoleOn) {
@@ -136,6 +139,71 @@ TEST(KLData, RootLinksOfCells) {
     EXPECT_EQ(Cell->GetFlags() & kldfRootDocument, 0);
     EXPECT_EQ(T.Data.GetFlags() & kldfRootDocument, kldfRootDocument);
     EXPECT_EQ(Table->GetMyItemNo(), 0);
+}
+
+// Every kind but text knows the document holding it, however it came there: inserted, copied for
+// a document, read from the native format (also inside a cell) or put back by undo; taken out, it
+// belongs to none. A text item answers null throughout.
+TEST(KLData, ItemsButTextKnowTheirDocument) {
+    struct TCase {
+        const char* Name;
+        std::function<TKLItemPtr()> Make;
+        bool Owned;
+    } Cases[] = {
+        {"text", [] { return std::make_unique<TKLTextItemInfo>(0, u"t"); }, false},
+        {"tab", [] { return std::make_unique<TKLTabItemInfo>(); }, true},
+        {"list marker", [] { return std::make_unique<TKLListMarkerItemInfo>(); }, true},
+        {"break", [] { return std::make_unique<TKLBreakItemInfo>(); }, true},
+        {"picture", [] { return std::make_unique<TKLGraphicItemInfo>(); }, true},
+        {"table", [] { return std::make_unique<TKLTableItemInfo>(1, 1, nullptr); }, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Expected = [&](const TCustomKLData& Data) { return C.Owned ? &Data : nullptr; };
+        // The item, then a text of its paragraph (or of the next, after an item on a line of its own).
+        auto Fill = [&](TCustomKLData& Data) {
+            TKLItemPtr Item = C.Make();
+            auto After = std::make_unique<TKLTextItemInfo>(0, u"after");
+            After->SameAsPrev = !Item->GetBoolValue(klbpFullLine);
+            Data.InsertItemAt(0, std::move(Item));
+            Data.InsertItemAt(1, std::move(After));
+        };
+        TCustomKalamosEdit E(nullptr);
+        TCustomKLData& D = E.GetKLData();
+        Fill(D);
+        auto* Table =
+            static_cast<TKLTableItemInfo*>(D.InsertItemAt(2, std::make_unique<TKLTableItemInfo>(1, 1, &D)));
+        TKLTableCellData* Cell = Table->GetCells(0, 0);
+        Cell->Clear();
+        Fill(*Cell);
+        EXPECT_EQ(D.GetItem(0)->GetOwnerData(), Expected(D));
+        EXPECT_EQ(Cell->GetItem(0)->GetOwnerData(), Expected(*Cell));
+
+        TTestDoc Back;
+        EXPECT_EQ(D.GetItem(0)->CreateCopy(&Back.Data)->GetOwnerData(), Expected(Back.Data));
+        Back.Data.LoadKLFFromString(D.SaveKLFToString());
+        ASSERT_EQ(Back.Data.GetItem(0)->StyleNo, D.GetItem(0)->StyleNo);
+        EXPECT_EQ(Back.Data.GetItem(0)->GetOwnerData(), Expected(Back.Data));
+        auto* BackTable = dynamic_cast<TKLTableItemInfo*>(Back.Data.GetItem(2));
+        ASSERT_NE(BackTable, nullptr);
+        EXPECT_EQ(BackTable->GetOwnerData(), &Back.Data);
+        TKLTableCellData* BackCell = BackTable->GetCells(0, 0);
+        ASSERT_EQ(BackCell->GetItem(0)->StyleNo, D.GetItem(0)->StyleNo);
+        EXPECT_EQ(BackCell->GetItem(0)->GetOwnerData(), Expected(*BackCell));
+        EXPECT_EQ(Back.Data.ExtractItem(0)->GetOwnerData(), nullptr);
+
+        // Undo puts back a copy taken before the change, in the document and in the cell.
+        for (TCustomKLData* Data : {&D, static_cast<TCustomKLData*>(Cell)}) {
+            int Token = E.BeginItemModify(*Data, 0);
+            Data->GetItem(0)->SetTag(u"changed");
+            E.EndItemModify(Token);
+            ASSERT_TRUE(E.Undo());
+            EXPECT_EQ(Data->GetItem(0)->GetTag(), u"");
+            EXPECT_EQ(Data->GetItem(0)->GetOwnerData(), Expected(*Data));
+            ASSERT_TRUE(E.Redo());
+            EXPECT_EQ(Data->GetItem(0)->GetOwnerData(), Expected(*Data));
+        }
+    }
 }
 
 TEST(KLStyle, ColouredCopiesAreFoundAndUnusedOnesDeleted) {

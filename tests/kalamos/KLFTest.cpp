@@ -8,9 +8,9 @@
 
 namespace {
 // An application item storing its own settings as property lines and a payload line.
-class TTestShapeItem : public TCustomKLItemInfo {
+class TTestShapeItem : public TKLOwnedItemInfo {
 public:
-    TTestShapeItem() : TCustomKLItemInfo(-300) {}
+    TTestShapeItem() : TKLOwnedItemInfo(-300) {}
     int Corners = 5;
     UnicodeString Caption;
     std::string Blob;
