@@ -147,10 +147,10 @@ void TKLTableItemInfo::SetSize(int Rows, int Cols) {
 TKLTableItemInfo::TRow TKLTableItemInfo::NewRow(int CopyRow) {
     TRow Row = std::make_unique<TSlot[]>(FColCount);
     for (int c = 0; c < FColCount; ++c) {
-        Row[c].Cell = NewCell();
+        Row[c].Reset(NewCell());
         if (CopyRow >= 0)
             if (TKLTableCellData* Src = GetCells(CopyRow, c))
-                Row[c].Cell->AssignAttributesFrom(*Src, false, 1, 1);
+                Row[c].Cell()->AssignAttributesFrom(*Src, false, 1, 1);
     }
     return Row;
 }
@@ -165,22 +165,22 @@ TKLTableItemInfo::TRow TKLTableItemInfo::SplicedRow(TRow& Row, int Size, int Ind
 
 TKLTableCellData* TKLTableItemInfo::GetCells(int Row, int Col) const {
     if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return nullptr;
-    return SlotAt(Row, Col).Cell.get();
+    return SlotAt(Row, Col).Cell();
 }
 
 TKLTableCellData* TKLTableItemInfo::GetMainCell(int Row, int Col, int& MainRow, int& MainCol) const {
     MainRow = MainCol = -1;
     if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return nullptr;
     const TSlot& S = SlotAt(Row, Col);
-    MainRow = Row - S.MainDR;
-    MainCol = Col - S.MainDC;
-    return SlotAt(MainRow, MainCol).Cell.get();
+    MainRow = Row - S.MainDR();
+    MainCol = Col - S.MainDC();
+    return SlotAt(MainRow, MainCol).Cell();
 }
 
 bool TKLTableItemInfo::GetCellPosition(const TKLTableCellData* Cell, int& Row, int& Col) const {
     for (int r = 0; r < GetRowCount(); ++r)
         for (int c = 0; c < FColCount; ++c)
-            if (SlotAt(r, c).Cell.get() == Cell) {
+            if (SlotAt(r, c).Cell() == Cell) {
                 Row = r;
                 Col = c;
                 return true;
@@ -193,15 +193,11 @@ int TKLTableItemInfo::GetMyItemNo() const {
 }
 
 void TKLTableItemInfo::StampMerge(int Row, int Col, int FromRow, int FromCol) {
-    TKLTableCellData* Main = SlotAt(Row, Col).Cell.get();
+    TKLTableCellData* Main = SlotAt(Row, Col).Cell();
     int R1 = std::min(Row + Main->FRowSpan, GetRowCount()), C1 = std::min(Col + Main->FColSpan, FColCount);
     for (int r = std::max(Row, FromRow); r < R1; ++r)
         for (int c = std::max(Col, FromCol); c < C1; ++c) {
-            if (r == Row && c == Col) continue;
-            TSlot& S = SlotAt(r, c);
-            S.Cell.reset();
-            S.MainDR = r - Row;
-            S.MainDC = c - Col;
+            if (r != Row || c != Col) SlotAt(r, c).Cover(r - Row, c - Col);
         }
 }
 
@@ -225,8 +221,8 @@ void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIn
         for (int k = 0; k < Cross; ++k) {
             int r = ByCols ? k : Index, c = ByCols ? Index : k;
             const TSlot& S = SlotAt(r, c);
-            int Along = ByCols ? S.MainDC : S.MainDR, Across = ByCols ? S.MainDR : S.MainDC;
-            if (!S.Cell && Along > 0 && Across == 0) Grow.push_back({r - S.MainDR, c - S.MainDC, 0, 0});
+            int Along = ByCols ? S.MainDC() : S.MainDR(), Across = ByCols ? S.MainDR() : S.MainDC();
+            if (Along > 0 && Across == 0) Grow.push_back({r - S.MainDR(), c - S.MainDC(), 0, 0});
         }
     if (CopyIndex >= Size) CopyIndex = -1;
     if (ByCols) {
@@ -234,7 +230,7 @@ void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIn
         ColWidths.insert(ColWidths.begin() + Index, Count, W);
         for (auto& Row : FRows) {
             Row = SplicedRow(Row, FColCount, Index, Count);
-            for (int c = Index; c < Index + Count; ++c) Row[c].Cell = NewCell();
+            for (int c = Index; c < Index + Count; ++c) Row[c].Reset(NewCell());
         }
         FColCount += Count;
     } else {
@@ -247,7 +243,7 @@ void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIn
         RowHeights.insert(RowHeights.begin() + Index, Count, H);
     }
     for (const TMerge& M : Grow) {
-        TKLTableCellData* Main = SlotAt(M.Row, M.Col).Cell.get();
+        TKLTableCellData* Main = SlotAt(M.Row, M.Col).Cell();
         (ByCols ? Main->FColSpan : Main->FRowSpan) += Count;
         StampMerge(M.Row, M.Col, ByCols ? M.Row : Index, ByCols ? Index : M.Col);
     }
@@ -271,15 +267,15 @@ void TKLTableItemInfo::DeleteLines(bool ByCols, int Index, int Count) {
         for (int l = Index; l < End; ++l) {
             int r = ByCols ? k : l, c = ByCols ? l : k;
             const TSlot& S = SlotAt(r, c);
-            int mr = r - S.MainDR, mc = c - S.MainDC;
-            const TKLTableCellData* Main = SlotAt(mr, mc).Cell.get();
+            int mr = r - S.MainDR(), mc = c - S.MainDC();
+            const TKLTableCellData* Main = SlotAt(mr, mc).Cell();
             if ((ByCols ? Main->FColSpan : Main->FRowSpan) < 2) continue;
             bool Known = false;
             for (const auto& A : Affected) Known = Known || (A.Row == mr && A.Col == mc);
             if (!Known) Affected.push_back({mr, mc, mr, mc, false, nullptr});
         }
     for (auto& A : Affected) {
-        TKLTableCellData* Main = SlotAt(A.Row, A.Col).Cell.get();
+        TKLTableCellData* Main = SlotAt(A.Row, A.Col).Cell();
         int Start = ByCols ? A.Col : A.Row;
         int& Span = ByCols ? Main->FColSpan : Main->FRowSpan;
         int NewSpan = Span - (std::min(Start + Span, End) - std::max(Start, Index));
@@ -287,7 +283,7 @@ void TKLTableItemInfo::DeleteLines(bool ByCols, int Index, int Count) {
         if (A.Vanishes) continue;
         Span = NewSpan;
         if (Start >= Index) {
-            A.Moved = std::move(SlotAt(A.Row, A.Col).Cell);
+            A.Moved = SlotAt(A.Row, A.Col).Take();
             (ByCols ? A.NewCol : A.NewRow) = Index;
         }
     }
@@ -301,11 +297,7 @@ void TKLTableItemInfo::DeleteLines(bool ByCols, int Index, int Count) {
     }
     for (auto& A : Affected) {
         if (A.Vanishes) continue;
-        if (A.Moved) {
-            TSlot& Dest = SlotAt(A.NewRow, A.NewCol);
-            Dest.Cell = std::move(A.Moved);
-            Dest.MainDR = Dest.MainDC = 0;
-        }
+        if (A.Moved) SlotAt(A.NewRow, A.NewCol).Reset(std::move(A.Moved));
         StampMerge(A.NewRow, A.NewCol, ByCols ? A.NewRow : Index, ByCols ? Index : A.NewCol);
     }
     Changed();
@@ -346,16 +338,15 @@ bool TKLTableItemInfo::MergeCells(int TopRow, int LeftCol, int ColSpan, int RowS
                 }
             }
     }
-    TKLTableCellData* Main = SlotAt(R0, C0).Cell.get();
+    TKLTableCellData* Main = SlotAt(R0, C0).Cell();
     for (int r = R0; r < R1; ++r)
         for (int c = C0; c < C1; ++c) {
-            TSlot& S = SlotAt(r, c);
-            if (!S.Cell || S.Cell.get() == Main) continue;
+            const TKLTableCellData* Cell = SlotAt(r, c).Cell();
+            if (!Cell || Cell == Main) continue;
             if (AppendContent)
-                for (int i = 0; i < S.Cell->ItemCount(); ++i) {
-                    const TCustomKLItemInfo* Item = S.Cell->GetItem(i);
-                    if (i == 0 && S.Cell->ItemCount() == 1 && Item->IsText() &&
-                        S.Cell->GetItemTextW(0).empty())
+                for (int i = 0; i < Cell->ItemCount(); ++i) {
+                    const TCustomKLItemInfo* Item = Cell->GetItem(i);
+                    if (i == 0 && Cell->ItemCount() == 1 && Item->IsText() && Cell->GetItemTextW(0).empty())
                         break;
                     auto Copy = Item->CreateCopy(Main);
                     if (i == 0) Copy->SameAsPrev = Copy->BR = false;
@@ -377,9 +368,7 @@ void TKLTableItemInfo::UnmergeCell(int Row, int Col) {
     for (int r = Row; r < R1; ++r)
         for (int c = Col; c < C1; ++c) {
             TSlot& S = SlotAt(r, c);
-            if (S.Cell) continue;
-            S.Cell = NewCell();
-            S.MainDR = S.MainDC = 0;
+            if (S.IsCovered()) S.Reset(NewCell());
         }
     Changed();
 }
@@ -388,8 +377,7 @@ bool TKLTableItemInfo::CanSplitAboveRow(int Row, int FirstCol, int LastCol) cons
     if (Row <= 0 || Row >= GetRowCount()) return true;
     if (LastCol < 0 || LastCol >= FColCount) LastCol = FColCount - 1;
     for (int c = std::max(FirstCol, 0); c <= LastCol; ++c) {
-        const TSlot& S = SlotAt(Row, c);
-        if (!S.Cell && S.MainDR > 0) return false;
+        if (SlotAt(Row, c).MainDR() > 0) return false;
     }
     return true;
 }
@@ -400,8 +388,7 @@ bool TKLTableItemInfo::CanSplitToTheLeftFromCol(int Col, int FirstRow, int LastR
     if (Col <= 0 || Col >= FColCount) return true;
     if (LastRow < 0 || LastRow >= GetRowCount()) LastRow = GetRowCount() - 1;
     for (int r = std::max(FirstRow, 0); r <= LastRow; ++r) {
-        const TSlot& S = SlotAt(r, Col);
-        if (!S.Cell && S.MainDC > 0) return false;
+        if (SlotAt(r, Col).MainDC() > 0) return false;
     }
     return true;
 }
@@ -438,19 +425,19 @@ void TKLTableItemInfo::SaveCellRecords(std::vector<std::string>& Lines, int TopR
     for (int r = TopRow; r < TopRow + RowCount; ++r)
         for (int c = LeftCol; c < LeftCol + ColCount; ++c) {
             const TSlot& S = SlotAt(r, c);
-            int mr = r - S.MainDR, mc = c - S.MainDC;
-            if (!S.Cell && mr >= TopRow && mc >= LeftCol) {
+            int mr = r - S.MainDR(), mc = c - S.MainDC();
+            if (S.IsCovered() && mr >= TopRow && mc >= LeftCol) {
                 Lines.push_back("covered");
                 continue;
             }
             Props.clear();
             Body.clear();
             int rs = 1, cs = 1;
-            if (S.Cell) {
-                S.Cell->SaveKLFProperties(Props);
-                KLFWriteBody(*S.Cell, 0, S.Cell->ItemCount() - 1, Body);
-                rs = std::min(S.Cell->FRowSpan, TopRow + RowCount - r);
-                cs = std::min(S.Cell->FColSpan, LeftCol + ColCount - c);
+            if (const TKLTableCellData* Cell = S.Cell()) {
+                Cell->SaveKLFProperties(Props);
+                KLFWriteBody(*Cell, 0, Cell->ItemCount() - 1, Body);
+                rs = std::min(Cell->FRowSpan, TopRow + RowCount - r);
+                cs = std::min(Cell->FColSpan, LeftCol + ColCount - c);
             } else {
                 KLFWriteBody(TKLTableCellData(nullptr), 0, -1, Body);  // covered from outside the block
             }
@@ -577,7 +564,7 @@ void TKLTableItemInfo::PasteBlock(const TKLTableBlock& Block, int Row, int Col, 
         for (int c = 0; c < ColCount; ++c) {
             const TKLCellPtr& Src = Block.FCells[size_t(r) * ColCount + c];
             if (!Src) continue;
-            TKLTableCellData* Dest = SlotAt(Row + r, Col + c).Cell.get();
+            TKLTableCellData* Dest = SlotAt(Row + r, Col + c).Cell();
             Dest->ResetProperties();
             DoAssignCellAttributes(ItemNo, Row + r, Col + c, *Src, true, 1, 1);
             Dest->Clear();
@@ -780,12 +767,12 @@ void TKLTableItemInfo::LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& C
     ColWidths = std::move(Widths);
     for (int r = 0; r < Rows; ++r) {
         TRow Row = std::make_unique<TSlot[]>(Cols);
-        for (int c = 0; c < Cols; ++c) Row[c].Cell = std::move(Cells[size_t(r) * Cols + c]);
+        for (int c = 0; c < Cols; ++c) Row[c].Reset(std::move(Cells[size_t(r) * Cols + c]));
         FRows.push_back(std::move(Row));
     }
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c)
-            if (TKLTableCellData* C = SlotAt(r, c).Cell.get())
+            if (TKLTableCellData* C = SlotAt(r, c).Cell())
                 if (C->FRowSpan > 1 || C->FColSpan > 1) StampMerge(r, c, r, c);
 }
 
@@ -892,15 +879,17 @@ void TKLTableItemInfo::AssignTable(const TKLTableItemInfo& Source) {
         TRow Row = std::make_unique<TSlot[]>(FColCount);
         for (int c = 0; c < FColCount; ++c) {
             const TSlot& S = Source.SlotAt(r, c);
-            TSlot& D = Row[c];
-            D.MainDR = S.MainDR;
-            D.MainDC = S.MainDC;
-            if (!S.Cell) continue;
-            D.Cell = NewCell();
-            D.Cell->AssignAttributesFrom(*S.Cell, true, 1, 1);
-            D.Cell->AssignContent(*S.Cell);
-            D.Cell->FRowSpan = S.Cell->FRowSpan;
-            D.Cell->FColSpan = S.Cell->FColSpan;
+            const TKLTableCellData* From = S.Cell();
+            if (!From) {
+                Row[c].Cover(S.MainDR(), S.MainDC());
+                continue;
+            }
+            Row[c].Reset(NewCell());
+            TKLTableCellData* To = Row[c].Cell();
+            To->AssignAttributesFrom(*From, true, 1, 1);
+            To->AssignContent(*From);
+            To->FRowSpan = From->FRowSpan;
+            To->FColSpan = From->FColSpan;
         }
         FRows.push_back(std::move(Row));
     }
@@ -923,7 +912,7 @@ void TKLTableItemInfo::SetOwnerData(TCustomKLData* Data) {
 void TKLTableItemInfo::GetSubDocuments(std::vector<TCustomKLData*>& Docs) const {
     for (const auto& Row : FRows)
         for (int c = 0; c < FColCount; ++c)
-            if (Row[c].Cell) Docs.push_back(Row[c].Cell.get());
+            if (TKLTableCellData* Cell = Row[c].Cell()) Docs.push_back(Cell);
 }
 
 UnicodeString TKLTableItemInfo::GetAsText() const {
@@ -977,13 +966,13 @@ std::unique_ptr<TKLTableBlock> TKLTableItemInfo::CopyBlock(int TopRow, int LeftC
         for (int c = 0; c < ColCount; ++c) {
             const TSlot& S = SlotAt(TopRow + r, LeftCol + c);
             // Covered by a cell of the block: no cell of its own. Covered from outside: an empty cell.
-            if (!S.Cell && S.MainDR <= r && S.MainDC <= c) continue;
+            if (S.IsCovered() && S.MainDR() <= r && S.MainDC() <= c) continue;
             TKLCellPtr Cell = Self->NewCell();
-            if (S.Cell) {
-                Cell->AssignAttributesFrom(*S.Cell, true, 1, 1);
-                Cell->AssignContent(*S.Cell);
-                Cell->FRowSpan = std::min(S.Cell->FRowSpan, RowCount - r);
-                Cell->FColSpan = std::min(S.Cell->FColSpan, ColCount - c);
+            if (const TKLTableCellData* From = S.Cell()) {
+                Cell->AssignAttributesFrom(*From, true, 1, 1);
+                Cell->AssignContent(*From);
+                Cell->FRowSpan = std::min(From->FRowSpan, RowCount - r);
+                Cell->FColSpan = std::min(From->FColSpan, ColCount - c);
             }
             Result->FCells[size_t(r) * ColCount + c] = std::move(Cell);
         }

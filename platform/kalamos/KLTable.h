@@ -7,8 +7,10 @@
 // hook, and the Assign/Do... hooks let them carry their own settings through copies and pastes.
 #pragma once
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KLData.h"
@@ -151,6 +153,55 @@ public:
 };
 
 using TKLCellPtr = std::unique_ptr<TKLTableCellData>;
+
+// One position of a table's grid in one word: the cell it owns or, where a merged cell covers the
+// position, the offsets back to that cell's main position. A covered word has its low bit set, which a
+// cell's address never has; the row offset fills the high 32 bits and the column offset bits 1-31, so
+// every offset an int can hold fits and no merge is too large to record. A new slot is vacant (no
+// cell, not covered) until the table fills it.
+class TKLTableSlot {
+public:
+    TKLTableSlot() = default;
+    TKLTableSlot(TKLTableSlot&& Other) noexcept : FWord(std::exchange(Other.FWord, 0)) {}
+    TKLTableSlot& operator=(TKLTableSlot&& Other) noexcept {
+        if (this != &Other) {
+            Reset();
+            FWord = std::exchange(Other.FWord, 0);
+        }
+        return *this;
+    }
+    ~TKLTableSlot() { Reset(); }
+
+    // The cell owned here; null where covered or vacant.
+    TKLTableCellData* Cell() const {
+        return IsCovered() ? nullptr : reinterpret_cast<TKLTableCellData*>(FWord);
+    }
+    bool IsCovered() const { return FWord & 1; }
+    // Rows up and columns left to the main cell; 0 where the slot is not covered.
+    int MainDR() const { return IsCovered() ? int(FWord >> 32) : 0; }
+    int MainDC() const { return IsCovered() ? int((FWord >> 1) & 0x7FFFFFFF) : 0; }
+    // Owns Cell from now on (null: vacant), freeing the cell held before.
+    void Reset(TKLCellPtr Cell = nullptr) {
+        delete this->Cell();
+        FWord = reinterpret_cast<std::uintptr_t>(Cell.release());
+    }
+    // Hands the cell over to the caller, leaving the slot vacant; null where covered.
+    TKLCellPtr Take() {
+        TKLCellPtr Cell(this->Cell());
+        FWord = 0;
+        return Cell;
+    }
+    // Covered by the main cell DR rows up and DC columns left (both >= 0, not both 0); frees the cell.
+    void Cover(int DR, int DC) {
+        Reset();
+        FWord = std::uintptr_t(unsigned(DR)) << 32 | std::uintptr_t(unsigned(DC)) << 1 | 1;
+    }
+
+private:
+    static_assert(sizeof(std::uintptr_t) == 8 && alignof(TKLTableCellData) >= 2);
+    std::uintptr_t FWord = 0;
+};
+static_assert(sizeof(TKLTableSlot) == 8);
 
 // A block of cells in the native format, read once by ReadBlock so that it can be pasted many times
 // (PasteBlock) without being read again. It belongs to the table that read it.
@@ -368,10 +419,7 @@ protected:
     void AssignTable(const TKLTableItemInfo& Source);
 
 private:
-    struct TSlot {
-        TKLCellPtr Cell;             // null where covered
-        int MainDR = 0, MainDC = 0;  // offset back to the main cell when covered
-    };
+    using TSlot = TKLTableSlot;
     // A row's slots, one per column (FColCount of them).
     using TRow = std::unique_ptr<TSlot[]>;
     std::vector<TRow> FRows;
