@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "KLEdit.h"
 #include "KLFCommon.h"
@@ -137,16 +138,15 @@ TKLCellPtr TKLTableItemInfo::NewCell() {
 void TKLTableItemInfo::SetSize(int Rows, int Cols) {
     if (Rows < 0 || Cols < 0 || int64_t(Rows) * Cols > KLMaxTableCells)
         throw EKalamosError(u"Bad table size");
-    FRows.clear();
-    FColCount = Cols;
+    FRows.Reset(Cols);
     ColWidths.assign(Cols, 0);
     RowHeights.assign(Rows, 0);
-    for (int r = 0; r < Rows; ++r) FRows.push_back(NewRow(-1));
+    for (int r = 0; r < Rows; ++r) FRows.Append(NewRow(-1));
 }
 
 TKLTableItemInfo::TRow TKLTableItemInfo::NewRow(int CopyRow) {
-    TRow Row = std::make_unique<TSlot[]>(FColCount);
-    for (int c = 0; c < FColCount; ++c) {
+    TRow Row = FRows.VacantRow();
+    for (int c = 0; c < GetColCount(); ++c) {
         Row[c].Reset(NewCell());
         if (CopyRow >= 0)
             if (TKLTableCellData* Src = GetCells(CopyRow, c))
@@ -155,22 +155,59 @@ TKLTableItemInfo::TRow TKLTableItemInfo::NewRow(int CopyRow) {
     return Row;
 }
 
-TKLTableItemInfo::TRow TKLTableItemInfo::SplicedRow(TRow& Row, int Size, int Index, int Count) {
-    TRow New = std::make_unique<TSlot[]>(Size + Count);
-    for (int c = 0; c < Index; ++c) New[c] = std::move(Row[c]);
+void TKLTableItemInfo::TRows::TFree::operator()(TSlot* Row) const {
+    std::destroy_n(Row, Width);
+    ::operator delete(Row);
+}
+
+void TKLTableItemInfo::TRows::Reset(int Width) {
+    Erase(0, Count());
+    FWidth = Width;
+}
+
+TKLTableItemInfo::TRow TKLTableItemInfo::TRows::VacantRow() const {
+    TRow Row(static_cast<TSlot*>(::operator new(sizeof(TSlot) * FWidth)), TFree{FWidth});
+    std::uninitialized_default_construct_n(Row.get(), FWidth);
+    return Row;
+}
+
+void TKLTableItemInfo::TRows::Insert(int Index, std::vector<TRow>& Rows) {
+    FRows.insert(FRows.begin() + Index, Rows.size(), nullptr);
+    for (size_t i = 0; i < Rows.size(); ++i) FRows[Index + i] = Rows[i].release();
+}
+
+void TKLTableItemInfo::TRows::Append(TRow Row) {
+    FRows.push_back(nullptr);
+    FRows.back() = Row.release();
+}
+
+void TKLTableItemInfo::TRows::Erase(int Index, int Count) {
+    for (int r = Index; r < Index + Count; ++r) TFree{FWidth}(FRows[r]);
+    FRows.erase(FRows.begin() + Index, FRows.begin() + Index + Count);
+}
+
+void TKLTableItemInfo::TRows::Splice(int Index, int Count) {
+    TRows New;  // every row allocated first, so that running out of memory leaves the grid as it was
+    New.FWidth = FWidth + Count;
+    New.FRows.reserve(FRows.size());
+    for (size_t r = 0; r < FRows.size(); ++r) New.Append(New.VacantRow());
     const int From = Index + std::max(0, -Count), To = Index + std::max(0, Count);
-    for (int c = From; c < Size; ++c) New[To + c - From] = std::move(Row[c]);
-    return New;
+    for (size_t r = 0; r < FRows.size(); ++r) {
+        std::move(FRows[r], FRows[r] + Index, New.FRows[r]);
+        std::move(FRows[r] + From, FRows[r] + FWidth, New.FRows[r] + To);
+    }
+    std::swap(FRows, New.FRows);
+    std::swap(FWidth, New.FWidth);  // New now frees the old rows and the slots removed
 }
 
 TKLTableCellData* TKLTableItemInfo::GetCells(int Row, int Col) const {
-    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return nullptr;
+    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= GetColCount()) return nullptr;
     return SlotAt(Row, Col).Cell();
 }
 
 TKLTableCellData* TKLTableItemInfo::GetMainCell(int Row, int Col, int& MainRow, int& MainCol) const {
     MainRow = MainCol = -1;
-    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return nullptr;
+    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= GetColCount()) return nullptr;
     const TSlot& S = SlotAt(Row, Col);
     MainRow = Row - S.MainDR();
     MainCol = Col - S.MainDC();
@@ -179,7 +216,7 @@ TKLTableCellData* TKLTableItemInfo::GetMainCell(int Row, int Col, int& MainRow, 
 
 bool TKLTableItemInfo::GetCellPosition(const TKLTableCellData* Cell, int& Row, int& Col) const {
     for (int r = 0; r < GetRowCount(); ++r)
-        for (int c = 0; c < FColCount; ++c)
+        for (int c = 0; c < GetColCount(); ++c)
             if (SlotAt(r, c).Cell() == Cell) {
                 Row = r;
                 Col = c;
@@ -194,7 +231,8 @@ int TKLTableItemInfo::GetMyItemNo() const {
 
 void TKLTableItemInfo::StampMerge(int Row, int Col, int FromRow, int FromCol) {
     TKLTableCellData* Main = SlotAt(Row, Col).Cell();
-    int R1 = std::min(Row + Main->FRowSpan, GetRowCount()), C1 = std::min(Col + Main->FColSpan, FColCount);
+    int R1 = std::min(Row + Main->FRowSpan, GetRowCount()),
+        C1 = std::min(Col + Main->FColSpan, GetColCount());
     for (int r = std::max(Row, FromRow); r < R1; ++r)
         for (int c = std::max(Col, FromCol); c < C1; ++c) {
             if (r != Row || c != Col) SlotAt(r, c).Cover(r - Row, c - Col);
@@ -202,8 +240,8 @@ void TKLTableItemInfo::StampMerge(int Row, int Col, int FromRow, int FromCol) {
 }
 
 void TKLTableItemInfo::CheckRange(bool ByCols, int Index, int Count, bool Insert) const {
-    int Size = ByCols ? FColCount : GetRowCount();
-    int Other = ByCols ? GetRowCount() : FColCount;
+    int Size = ByCols ? GetColCount() : GetRowCount();
+    int Other = ByCols ? GetRowCount() : GetColCount();
     bool Bad = Index < 0 || Count < 0 || Index > Size || (!Insert && int64_t(Index) + Count > Size);
     if (Insert && !Bad) Bad = (int64_t(Size) + Count) * std::max(Other, 1) > KLMaxTableCells;
     if (Bad) throw EKalamosError(ByCols ? u"Column index out of range" : u"Row index out of range");
@@ -212,8 +250,8 @@ void TKLTableItemInfo::CheckRange(bool ByCols, int Index, int Count, bool Insert
 void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIndex) {
     CheckRange(ByCols, Index, Count, true);
     if (Count == 0) return;
-    int Size = ByCols ? FColCount : GetRowCount();
-    int Cross = ByCols ? GetRowCount() : FColCount;
+    int Size = ByCols ? GetColCount() : GetRowCount();
+    int Cross = ByCols ? GetRowCount() : GetColCount();
     // Merged cells covering both Index - 1 and Index grow: found at the covered slots of line Index
     // whose main cell lies before it, once per merged cell.
     std::vector<TMerge> Grow;
@@ -228,18 +266,15 @@ void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIn
     if (ByCols) {
         int W = CopyIndex >= 0 ? ColWidths[CopyIndex] : 0;
         ColWidths.insert(ColWidths.begin() + Index, Count, W);
-        for (auto& Row : FRows) {
-            Row = SplicedRow(Row, FColCount, Index, Count);
-            for (int c = Index; c < Index + Count; ++c) Row[c].Reset(NewCell());
-        }
-        FColCount += Count;
+        FRows.Splice(Index, Count);
+        for (int r = 0; r < GetRowCount(); ++r)
+            for (int c = Index; c < Index + Count; ++c) SlotAt(r, c).Reset(NewCell());
     } else {
         int H = CopyIndex >= 0 ? RowHeights[CopyIndex] : 0;
         std::vector<TRow> New;
         New.reserve(Count);
         for (int i = 0; i < Count; ++i) New.push_back(NewRow(CopyIndex));
-        FRows.insert(FRows.begin() + Index, std::make_move_iterator(New.begin()),
-                     std::make_move_iterator(New.end()));
+        FRows.Insert(Index, New);
         RowHeights.insert(RowHeights.begin() + Index, Count, H);
     }
     for (const TMerge& M : Grow) {
@@ -253,7 +288,7 @@ void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIn
 void TKLTableItemInfo::DeleteLines(bool ByCols, int Index, int Count) {
     CheckRange(ByCols, Index, Count, false);
     if (Count == 0) return;
-    int Cross = ByCols ? GetRowCount() : FColCount;
+    int Cross = ByCols ? GetRowCount() : GetColCount();
     int End = Index + Count;
     // Merged cells spanning along the axis into the deleted lines, once per main position.
     struct TAffected {
@@ -288,11 +323,10 @@ void TKLTableItemInfo::DeleteLines(bool ByCols, int Index, int Count) {
         }
     }
     if (ByCols) {
-        for (auto& Row : FRows) Row = SplicedRow(Row, FColCount, Index, -Count);
+        FRows.Splice(Index, -Count);
         ColWidths.erase(ColWidths.begin() + Index, ColWidths.begin() + End);
-        FColCount -= Count;
     } else {
-        FRows.erase(FRows.begin() + Index, FRows.begin() + End);
+        FRows.Erase(Index, Count);
         RowHeights.erase(RowHeights.begin() + Index, RowHeights.begin() + End);
     }
     for (auto& A : Affected) {
@@ -318,7 +352,7 @@ void TKLTableItemInfo::DeleteCols(int Index, int Count, bool, bool) {
 
 bool TKLTableItemInfo::MergeCells(int TopRow, int LeftCol, int ColSpan, int RowSpan, bool AppendContent) {
     if (TopRow < 0 || LeftCol < 0 || ColSpan < 1 || RowSpan < 1 ||
-        int64_t(TopRow) + RowSpan > GetRowCount() || int64_t(LeftCol) + ColSpan > FColCount)
+        int64_t(TopRow) + RowSpan > GetRowCount() || int64_t(LeftCol) + ColSpan > GetColCount())
         return false;
     int R0 = TopRow, C0 = LeftCol, R1 = TopRow + RowSpan, C1 = LeftCol + ColSpan;
     // Grow the rectangle until no merged cell sticks out of it.
@@ -375,7 +409,7 @@ void TKLTableItemInfo::UnmergeCell(int Row, int Col) {
 
 bool TKLTableItemInfo::CanSplitAboveRow(int Row, int FirstCol, int LastCol) const {
     if (Row <= 0 || Row >= GetRowCount()) return true;
-    if (LastCol < 0 || LastCol >= FColCount) LastCol = FColCount - 1;
+    if (LastCol < 0 || LastCol >= GetColCount()) LastCol = GetColCount() - 1;
     for (int c = std::max(FirstCol, 0); c <= LastCol; ++c) {
         if (SlotAt(Row, c).MainDR() > 0) return false;
     }
@@ -385,7 +419,7 @@ bool TKLTableItemInfo::CanSplitBelowRow(int Row, int FirstCol, int LastCol) cons
     return CanSplitAboveRow(Row + 1, FirstCol, LastCol);
 }
 bool TKLTableItemInfo::CanSplitToTheLeftFromCol(int Col, int FirstRow, int LastRow) const {
-    if (Col <= 0 || Col >= FColCount) return true;
+    if (Col <= 0 || Col >= GetColCount()) return true;
     if (LastRow < 0 || LastRow >= GetRowCount()) LastRow = GetRowCount() - 1;
     for (int r = std::max(FirstRow, 0); r <= LastRow; ++r) {
         if (SlotAt(r, Col).MainDC() > 0) return false;
@@ -501,7 +535,7 @@ void TKLTableItemInfo::ReadCellRecords(const TKLFLines& Lines, size_t& Pos, int 
 std::string TKLTableItemInfo::SaveRectangleToString(int TopRow, int LeftCol, int RowCount,
                                                     int ColCount) const {
     if (TopRow < 0 || LeftCol < 0 || RowCount < 0 || ColCount < 0 ||
-        int64_t(TopRow) + RowCount > GetRowCount() || int64_t(LeftCol) + ColCount > FColCount)
+        int64_t(TopRow) + RowCount > GetRowCount() || int64_t(LeftCol) + ColCount > GetColCount())
         throw EKalamosError(u"Block outside the table");
     std::vector<std::string> Lines;
     Lines.push_back("KLF block " + std::to_string(RowCount) + " " + std::to_string(ColCount));
@@ -513,7 +547,7 @@ std::string TKLTableItemInfo::SaveRectangleToString(int TopRow, int LeftCol, int
 }
 
 std::string TKLTableItemInfo::SaveRowsToString(int Row, int RowCount) const {
-    return SaveRectangleToString(Row, 0, RowCount, FColCount);
+    return SaveRectangleToString(Row, 0, RowCount, GetColCount());
 }
 
 void TKLTableItemInfo::SaveRectangleToStream(TStream& Stream, int TopRow, int LeftCol, int RowCount,
@@ -523,7 +557,7 @@ void TKLTableItemInfo::SaveRectangleToStream(TStream& Stream, int TopRow, int Le
 }
 
 void TKLTableItemInfo::SaveRowsToStream(TStream& Stream, int Row, int RowCount, bool) const {
-    SaveRectangleToStream(Stream, Row, 0, RowCount, FColCount);
+    SaveRectangleToStream(Stream, Row, 0, RowCount, GetColCount());
 }
 
 std::unique_ptr<TKLTableBlock> TKLTableItemInfo::ReadBlock(std::string_view Block) const {
@@ -536,7 +570,7 @@ std::unique_ptr<TKLTableBlock> TKLTableItemInfo::ReadBlock(std::string_view Bloc
     Result->FRowCount = KLFParseInt(T[2]);
     Result->FColCount = KLFParseInt(T[3]);
     const int RowCount = Result->FRowCount, ColCount = Result->FColCount;
-    if (RowCount < 0 || ColCount < 0 || RowCount > GetRowCount() || ColCount > FColCount)
+    if (RowCount < 0 || ColCount < 0 || RowCount > GetRowCount() || ColCount > GetColCount())
         throw EKalamosError(u"The block does not fit the table");
     if (Pos + 2 > Lines.size()) KLFError("truncated block");
     Result->FHeights = ReadNumbersLine(Lines[Pos++], "heights", RowCount);
@@ -550,7 +584,8 @@ std::unique_ptr<TKLTableBlock> TKLTableItemInfo::ReadBlock(std::string_view Bloc
 
 void TKLTableItemInfo::PasteBlock(const TKLTableBlock& Block, int Row, int Col, bool WithRowAttributes) {
     const int RowCount = Block.FRowCount, ColCount = Block.FColCount;
-    if (Row < 0 || Col < 0 || int64_t(Row) + RowCount > GetRowCount() || int64_t(Col) + ColCount > FColCount)
+    if (Row < 0 || Col < 0 || int64_t(Row) + RowCount > GetRowCount() ||
+        int64_t(Col) + ColCount > GetColCount())
         throw EKalamosError(u"The block does not fit the table");
     // Dissolve merged cells reaching into the target rectangle.
     for (int r = Row; r < Row + RowCount; ++r)
@@ -654,11 +689,11 @@ bool TKLTableItemInfo::LoadFromStream(TStream& Stream) {
 }
 
 void TKLTableItemInfo::Select(int Row, int Col, int RowOffs, int ColOffs) {
-    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return Deselect();
+    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= GetColCount()) return Deselect();
     FSelRow = Row;
     FSelCol = Col;
     FSelRowOffs = std::clamp(RowOffs, -Row, GetRowCount() - 1 - Row);
-    FSelColOffs = std::clamp(ColOffs, -Col, FColCount - 1 - Col);
+    FSelColOffs = std::clamp(ColOffs, -Col, GetColCount() - 1 - Col);
 }
 
 void TKLTableItemInfo::Deselect() {
@@ -667,7 +702,7 @@ void TKLTableItemInfo::Deselect() {
 }
 
 bool TKLTableItemInfo::GetSelectionBounds(int& StartRow, int& StartCol, int& RowOffs, int& ColOffs) const {
-    if (FSelRow < 0 || FSelRow >= GetRowCount() || FSelCol >= FColCount) return false;
+    if (FSelRow < 0 || FSelRow >= GetRowCount() || FSelCol >= GetColCount()) return false;
     StartRow = FSelRow;
     StartCol = FSelCol;
     RowOffs = FSelRowOffs;
@@ -683,7 +718,7 @@ bool TKLTableItemInfo::GetNormalizedSelectionBounds(bool IncludeEdited, int& Top
         R1 = std::max(sr, sr + dr) + 1;
         C0 = std::min(sc, sc + dc);
         C1 = std::max(sc, sc + dc) + 1;
-    } else if (IncludeEdited && FEditRow >= 0 && FEditRow < GetRowCount() && FEditCol < FColCount) {
+    } else if (IncludeEdited && FEditRow >= 0 && FEditRow < GetRowCount() && FEditCol < GetColCount()) {
         R0 = FEditRow;
         C0 = FEditCol;
         R1 = R0 + 1;
@@ -734,12 +769,12 @@ TKLTableCellData* TKLTableItemInfo::GetEditedCell(int& Row, int& Col) const {
 void TKLTableItemInfo::SaveKLFPayload(std::vector<std::string>& Lines) const {
     std::vector<std::string> Props;
     SaveKLFTableProperties(Props);
-    Lines.push_back("table " + std::to_string(GetRowCount()) + " " + std::to_string(FColCount) + " " +
+    Lines.push_back("table " + std::to_string(GetRowCount()) + " " + std::to_string(GetColCount()) + " " +
                     std::to_string(Props.size()));
     Lines.insert(Lines.end(), Props.begin(), Props.end());
     Lines.push_back(NumbersLine("heights", RowHeights, 0, RowHeights.size()));
     Lines.push_back(NumbersLine("widths", ColWidths, 0, ColWidths.size()));
-    SaveCellRecords(Lines, 0, 0, GetRowCount(), FColCount);
+    SaveCellRecords(Lines, 0, 0, GetRowCount(), GetColCount());
 }
 
 void TKLTableItemInfo::LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context) {
@@ -761,14 +796,13 @@ void TKLTableItemInfo::LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& C
     std::vector<TKLCellPtr> Cells;
     ReadCellRecords(Lines, Pos, Rows, Cols, Context, Cells);
     if (Pos != Lines.size()) KLFError("extra lines in a table");
-    FRows.clear();
-    FColCount = Cols;
+    FRows.Reset(Cols);
     RowHeights = std::move(Heights);
     ColWidths = std::move(Widths);
     for (int r = 0; r < Rows; ++r) {
-        TRow Row = std::make_unique<TSlot[]>(Cols);
+        TRow Row = FRows.VacantRow();
         for (int c = 0; c < Cols; ++c) Row[c].Reset(std::move(Cells[size_t(r) * Cols + c]));
-        FRows.push_back(std::move(Row));
+        FRows.Append(std::move(Row));
     }
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c)
@@ -871,13 +905,12 @@ void TKLTableItemInfo::DoAssignCellAttributes(int, int Row, int Col, const TKLTa
 void TKLTableItemInfo::AssignTable(const TKLTableItemInfo& Source) {
     AssignBase(Source);
     AssignProperties(Source);
-    FRows.clear();
-    FColCount = Source.FColCount;
+    FRows.Reset(Source.GetColCount());
     RowHeights = Source.RowHeights;
     ColWidths = Source.ColWidths;
     for (int r = 0; r < Source.GetRowCount(); ++r) {
-        TRow Row = std::make_unique<TSlot[]>(FColCount);
-        for (int c = 0; c < FColCount; ++c) {
+        TRow Row = FRows.VacantRow();
+        for (int c = 0; c < GetColCount(); ++c) {
             const TSlot& S = Source.SlotAt(r, c);
             const TKLTableCellData* From = S.Cell();
             if (!From) {
@@ -891,7 +924,7 @@ void TKLTableItemInfo::AssignTable(const TKLTableItemInfo& Source) {
             To->FRowSpan = From->FRowSpan;
             To->FColSpan = From->FColSpan;
         }
-        FRows.push_back(std::move(Row));
+        FRows.Append(std::move(Row));
     }
 }
 
@@ -910,16 +943,16 @@ void TKLTableItemInfo::SetOwnerData(TCustomKLData* Data) {
 }
 
 void TKLTableItemInfo::GetSubDocuments(std::vector<TCustomKLData*>& Docs) const {
-    for (const auto& Row : FRows)
-        for (int c = 0; c < FColCount; ++c)
-            if (TKLTableCellData* Cell = Row[c].Cell()) Docs.push_back(Cell);
+    for (int r = 0; r < GetRowCount(); ++r)
+        for (int c = 0; c < GetColCount(); ++c)
+            if (TKLTableCellData* Cell = SlotAt(r, c).Cell()) Docs.push_back(Cell);
 }
 
 UnicodeString TKLTableItemInfo::GetAsText() const {
     UnicodeString Out;
     for (int r = 0; r < GetRowCount(); ++r) {
         if (r > 0) Out += u"\r\n";
-        for (int c = 0; c < FColCount; ++c) {
+        for (int c = 0; c < GetColCount(); ++c) {
             if (c > 0) Out += u'\t';
             if (const TKLTableCellData* Cell = GetCells(r, c)) Out += Cell->GetAllText();
         }
@@ -954,7 +987,7 @@ void TKLTableItemInfo::SetFormatting(std::unique_ptr<TKLTableItemFormattingInfo>
 std::unique_ptr<TKLTableBlock> TKLTableItemInfo::CopyBlock(int TopRow, int LeftCol, int RowCount,
                                                            int ColCount) const {
     if (TopRow < 0 || LeftCol < 0 || RowCount < 0 || ColCount < 0 ||
-        int64_t(TopRow) + RowCount > GetRowCount() || int64_t(LeftCol) + ColCount > FColCount)
+        int64_t(TopRow) + RowCount > GetRowCount() || int64_t(LeftCol) + ColCount > GetColCount())
         throw EKalamosError(u"Block outside the table");
     auto Result = std::make_unique<TKLTableBlock>();
     Result->FRowCount = RowCount;

@@ -227,8 +227,8 @@ public:
     ~TKLTableItemInfo() override;
 
     // --- size and cells
-    int GetRowCount() const { return int(FRows.size()); }
-    int GetColCount() const { return FColCount; }
+    int GetRowCount() const { return FRows.Count(); }
+    int GetColCount() const { return FRows.Width(); }
     // The cell at a main position; null where a merged cell covers it or outside the table.
     TKLTableCellData* GetCells(int Row, int Col) const;
     // The cell covering (Row, Col) and its main position; null outside the table.
@@ -420,10 +420,42 @@ protected:
 
 private:
     using TSlot = TKLTableSlot;
-    // A row's slots, one per column (FColCount of them).
-    using TRow = std::unique_ptr<TSlot[]>;
-    std::vector<TRow> FRows;
-    int FColCount = 0;
+    // The grid: rows of slots, one a column. The rows are allocated bare rather than by new[], which
+    // would keep each row's length in front of it: all rows have the table's width, kept here once.
+    class TRows {
+        struct TFree {
+            int Width;
+            void operator()(TSlot* Row) const;
+        };
+
+    public:
+        // A row that is not in the grid yet, freed with its width unless the grid takes it.
+        using TRow = std::unique_ptr<TSlot[], TFree>;
+        TRows() = default;
+        TRows(const TRows&) = delete;
+        TRows& operator=(const TRows&) = delete;
+        ~TRows() { Reset(0); }
+        int Count() const { return int(FRows.size()); }
+        int Width() const { return FWidth; }
+        TSlot* operator[](int Row) const { return FRows[Row]; }
+        // No rows; Width slots a row from now on.
+        void Reset(int Width);
+        // A row of vacant slots of the grid's width.
+        TRow VacantRow() const;
+        // Takes the rows over, the first of them at Index.
+        void Insert(int Index, std::vector<TRow>& Rows);
+        void Append(TRow Row);
+        void Erase(int Index, int Count);
+        // Count vacant slots inserted at Index in every row (Count > 0), or -Count slots removed from
+        // Index (Count < 0).
+        void Splice(int Index, int Count);
+
+    private:
+        std::vector<TSlot*> FRows;  // owned, FWidth slots each
+        int FWidth = 0;
+    };
+    using TRow = TRows::TRow;
+    TRows FRows;
     int FSelRow = -1, FSelCol = -1, FSelRowOffs = 0, FSelColOffs = 0;
     int FEditRow = -1, FEditCol = -1;
     std::unique_ptr<TKLTableItemFormattingInfo> FFormattingInfo;
@@ -437,9 +469,6 @@ private:
     TSlot& SlotAt(int Row, int Col) const { return FRows[Row][Col]; }
     TKLCellPtr NewCell();
     TRow NewRow(int CopyRow);
-    // Row, of Size slots, with Count empty slots inserted at Index (Count > 0) or -Count slots removed
-    // from Index (Count < 0).
-    static TRow SplicedRow(TRow& Row, int Size, int Index, int Count);
     // Marks the region of the main cell at (Row, Col) with its spans, from (FromRow, FromCol) on.
     void StampMerge(int Row, int Col, int FromRow, int FromCol);
     // Rows (ByCols false) or columns (true): the shared logic of insertion and deletion.
