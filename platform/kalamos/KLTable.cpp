@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "KLEdit.h"
 #include "KLFCommon.h"
@@ -141,50 +142,86 @@ TKLCellPtr TKLTableItemInfo::NewCell() {
 void TKLTableItemInfo::SetSize(int Rows, int Cols) {
     if (Rows < 0 || Cols < 0 || int64_t(Rows) * Cols > KLMaxTableCells)
         throw EKalamosError(u"Bad table size");
-    FRows.clear();
-    FColCount = Cols;
+    FRows.Reset(Cols);
     ColWidths.assign(Cols, 0);
     RowHeights.assign(Rows, 0);
-    for (int r = 0; r < Rows; ++r) FRows.push_back(NewRow(-1));
+    for (int r = 0; r < Rows; ++r) FRows.Append(NewRow(-1));
 }
 
 TKLTableItemInfo::TRow TKLTableItemInfo::NewRow(int CopyRow) {
-    TRow Row = std::make_unique<TSlot[]>(FColCount);
-    for (int c = 0; c < FColCount; ++c) {
-        Row[c].Cell = NewCell();
+    TRow Row = FRows.VacantRow();
+    for (int c = 0; c < GetColCount(); ++c) {
+        Row[c].Reset(NewCell());
         if (CopyRow >= 0)
             if (TKLTableCellData* Src = GetCells(CopyRow, c))
-                Row[c].Cell->AssignAttributesFrom(*Src, false, 1, 1);
+                Row[c].Cell()->AssignAttributesFrom(*Src, false, 1, 1);
     }
     return Row;
 }
 
-TKLTableItemInfo::TRow TKLTableItemInfo::SplicedRow(TRow& Row, int Size, int Index, int Count) {
-    TRow New = std::make_unique<TSlot[]>(Size + Count);
-    for (int c = 0; c < Index; ++c) New[c] = std::move(Row[c]);
+void TKLTableItemInfo::TRows::TFree::operator()(TSlot* Row) const {
+    std::destroy_n(Row, Width);
+    ::operator delete(Row);
+}
+
+void TKLTableItemInfo::TRows::Reset(int Width) {
+    Erase(0, Count());
+    FWidth = Width;
+}
+
+TKLTableItemInfo::TRow TKLTableItemInfo::TRows::VacantRow() const {
+    TRow Row(static_cast<TSlot*>(::operator new(sizeof(TSlot) * FWidth)), TFree{FWidth});
+    std::uninitialized_default_construct_n(Row.get(), FWidth);
+    return Row;
+}
+
+void TKLTableItemInfo::TRows::Insert(int Index, std::vector<TRow>& Rows) {
+    FRows.insert(FRows.begin() + Index, Rows.size(), nullptr);
+    for (size_t i = 0; i < Rows.size(); ++i) FRows[Index + i] = Rows[i].release();
+}
+
+void TKLTableItemInfo::TRows::Append(TRow Row) {
+    FRows.push_back(nullptr);
+    FRows.back() = Row.release();
+}
+
+void TKLTableItemInfo::TRows::Erase(int Index, int Count) {
+    for (int r = Index; r < Index + Count; ++r) TFree{FWidth}(FRows[r]);
+    FRows.erase(FRows.begin() + Index, FRows.begin() + Index + Count);
+}
+
+void TKLTableItemInfo::TRows::Splice(int Index, int Count) {
+    TRows New;  // every row allocated first, so that running out of memory leaves the grid as it was
+    New.FWidth = FWidth + Count;
+    New.FRows.reserve(FRows.size());
+    for (size_t r = 0; r < FRows.size(); ++r) New.Append(New.VacantRow());
     const int From = Index + std::max(0, -Count), To = Index + std::max(0, Count);
-    for (int c = From; c < Size; ++c) New[To + c - From] = std::move(Row[c]);
-    return New;
+    for (size_t r = 0; r < FRows.size(); ++r) {
+        std::move(FRows[r], FRows[r] + Index, New.FRows[r]);
+        std::move(FRows[r] + From, FRows[r] + FWidth, New.FRows[r] + To);
+    }
+    std::swap(FRows, New.FRows);
+    std::swap(FWidth, New.FWidth);  // New now frees the old rows and the slots removed
 }
 
 TKLTableCellData* TKLTableItemInfo::GetCells(int Row, int Col) const {
-    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return nullptr;
-    return SlotAt(Row, Col).Cell.get();
+    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= GetColCount()) return nullptr;
+    return SlotAt(Row, Col).Cell();
 }
 
 TKLTableCellData* TKLTableItemInfo::GetMainCell(int Row, int Col, int& MainRow, int& MainCol) const {
     MainRow = MainCol = -1;
-    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return nullptr;
+    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= GetColCount()) return nullptr;
     const TSlot& S = SlotAt(Row, Col);
-    MainRow = Row - S.MainDR;
-    MainCol = Col - S.MainDC;
-    return SlotAt(MainRow, MainCol).Cell.get();
+    MainRow = Row - S.MainDR();
+    MainCol = Col - S.MainDC();
+    return SlotAt(MainRow, MainCol).Cell();
 }
 
 bool TKLTableItemInfo::GetCellPosition(const TKLTableCellData* Cell, int& Row, int& Col) const {
     for (int r = 0; r < GetRowCount(); ++r)
-        for (int c = 0; c < FColCount; ++c)
-            if (SlotAt(r, c).Cell.get() == Cell) {
+        for (int c = 0; c < GetColCount(); ++c)
+            if (SlotAt(r, c).Cell() == Cell) {
                 Row = r;
                 Col = c;
                 return true;
@@ -197,21 +234,18 @@ int TKLTableItemInfo::GetMyItemNo() const {
 }
 
 void TKLTableItemInfo::StampMerge(int Row, int Col, int FromRow, int FromCol) {
-    TKLTableCellData* Main = SlotAt(Row, Col).Cell.get();
-    int R1 = std::min(Row + Main->FRowSpan, GetRowCount()), C1 = std::min(Col + Main->FColSpan, FColCount);
+    TKLTableCellData* Main = SlotAt(Row, Col).Cell();
+    int R1 = std::min(Row + Main->FRowSpan, GetRowCount()),
+        C1 = std::min(Col + Main->FColSpan, GetColCount());
     for (int r = std::max(Row, FromRow); r < R1; ++r)
         for (int c = std::max(Col, FromCol); c < C1; ++c) {
-            if (r == Row && c == Col) continue;
-            TSlot& S = SlotAt(r, c);
-            S.Cell.reset();
-            S.MainDR = r - Row;
-            S.MainDC = c - Col;
+            if (r != Row || c != Col) SlotAt(r, c).Cover(r - Row, c - Col);
         }
 }
 
 void TKLTableItemInfo::CheckRange(bool ByCols, int Index, int Count, bool Insert) const {
-    int Size = ByCols ? FColCount : GetRowCount();
-    int Other = ByCols ? GetRowCount() : FColCount;
+    int Size = ByCols ? GetColCount() : GetRowCount();
+    int Other = ByCols ? GetRowCount() : GetColCount();
     bool Bad = Index < 0 || Count < 0 || Index > Size || (!Insert && int64_t(Index) + Count > Size);
     if (Insert && !Bad) Bad = (int64_t(Size) + Count) * std::max(Other, 1) > KLMaxTableCells;
     if (Bad) throw EKalamosError(ByCols ? u"Column index out of range" : u"Row index out of range");
@@ -220,8 +254,8 @@ void TKLTableItemInfo::CheckRange(bool ByCols, int Index, int Count, bool Insert
 void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIndex) {
     CheckRange(ByCols, Index, Count, true);
     if (Count == 0) return;
-    int Size = ByCols ? FColCount : GetRowCount();
-    int Cross = ByCols ? GetRowCount() : FColCount;
+    int Size = ByCols ? GetColCount() : GetRowCount();
+    int Cross = ByCols ? GetRowCount() : GetColCount();
     // Merged cells covering both Index - 1 and Index grow: found at the covered slots of line Index
     // whose main cell lies before it, once per merged cell.
     std::vector<TMerge> Grow;
@@ -229,29 +263,26 @@ void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIn
         for (int k = 0; k < Cross; ++k) {
             int r = ByCols ? k : Index, c = ByCols ? Index : k;
             const TSlot& S = SlotAt(r, c);
-            int Along = ByCols ? S.MainDC : S.MainDR, Across = ByCols ? S.MainDR : S.MainDC;
-            if (!S.Cell && Along > 0 && Across == 0) Grow.push_back({r - S.MainDR, c - S.MainDC, 0, 0});
+            int Along = ByCols ? S.MainDC() : S.MainDR(), Across = ByCols ? S.MainDR() : S.MainDC();
+            if (Along > 0 && Across == 0) Grow.push_back({r - S.MainDR(), c - S.MainDC(), 0, 0});
         }
     if (CopyIndex >= Size) CopyIndex = -1;
     if (ByCols) {
         int W = CopyIndex >= 0 ? ColWidths[CopyIndex] : 0;
         ColWidths.insert(ColWidths.begin() + Index, Count, W);
-        for (auto& Row : FRows) {
-            Row = SplicedRow(Row, FColCount, Index, Count);
-            for (int c = Index; c < Index + Count; ++c) Row[c].Cell = NewCell();
-        }
-        FColCount += Count;
+        FRows.Splice(Index, Count);
+        for (int r = 0; r < GetRowCount(); ++r)
+            for (int c = Index; c < Index + Count; ++c) SlotAt(r, c).Reset(NewCell());
     } else {
         int H = CopyIndex >= 0 ? RowHeights[CopyIndex] : 0;
         std::vector<TRow> New;
         New.reserve(Count);
         for (int i = 0; i < Count; ++i) New.push_back(NewRow(CopyIndex));
-        FRows.insert(FRows.begin() + Index, std::make_move_iterator(New.begin()),
-                     std::make_move_iterator(New.end()));
+        FRows.Insert(Index, New);
         RowHeights.insert(RowHeights.begin() + Index, Count, H);
     }
     for (const TMerge& M : Grow) {
-        TKLTableCellData* Main = SlotAt(M.Row, M.Col).Cell.get();
+        TKLTableCellData* Main = SlotAt(M.Row, M.Col).Cell();
         (ByCols ? Main->FColSpan : Main->FRowSpan) += Count;
         StampMerge(M.Row, M.Col, ByCols ? M.Row : Index, ByCols ? Index : M.Col);
     }
@@ -261,7 +292,7 @@ void TKLTableItemInfo::InsertLines(bool ByCols, int Index, int Count, int CopyIn
 void TKLTableItemInfo::DeleteLines(bool ByCols, int Index, int Count) {
     CheckRange(ByCols, Index, Count, false);
     if (Count == 0) return;
-    int Cross = ByCols ? GetRowCount() : FColCount;
+    int Cross = ByCols ? GetRowCount() : GetColCount();
     int End = Index + Count;
     // Merged cells spanning along the axis into the deleted lines, once per main position.
     struct TAffected {
@@ -275,15 +306,15 @@ void TKLTableItemInfo::DeleteLines(bool ByCols, int Index, int Count) {
         for (int l = Index; l < End; ++l) {
             int r = ByCols ? k : l, c = ByCols ? l : k;
             const TSlot& S = SlotAt(r, c);
-            int mr = r - S.MainDR, mc = c - S.MainDC;
-            const TKLTableCellData* Main = SlotAt(mr, mc).Cell.get();
+            int mr = r - S.MainDR(), mc = c - S.MainDC();
+            const TKLTableCellData* Main = SlotAt(mr, mc).Cell();
             if ((ByCols ? Main->FColSpan : Main->FRowSpan) < 2) continue;
             bool Known = false;
             for (const auto& A : Affected) Known = Known || (A.Row == mr && A.Col == mc);
             if (!Known) Affected.push_back({mr, mc, mr, mc, false, nullptr});
         }
     for (auto& A : Affected) {
-        TKLTableCellData* Main = SlotAt(A.Row, A.Col).Cell.get();
+        TKLTableCellData* Main = SlotAt(A.Row, A.Col).Cell();
         int Start = ByCols ? A.Col : A.Row;
         int& Span = ByCols ? Main->FColSpan : Main->FRowSpan;
         int NewSpan = Span - (std::min(Start + Span, End) - std::max(Start, Index));
@@ -291,25 +322,20 @@ void TKLTableItemInfo::DeleteLines(bool ByCols, int Index, int Count) {
         if (A.Vanishes) continue;
         Span = NewSpan;
         if (Start >= Index) {
-            A.Moved = std::move(SlotAt(A.Row, A.Col).Cell);
+            A.Moved = SlotAt(A.Row, A.Col).Take();
             (ByCols ? A.NewCol : A.NewRow) = Index;
         }
     }
     if (ByCols) {
-        for (auto& Row : FRows) Row = SplicedRow(Row, FColCount, Index, -Count);
+        FRows.Splice(Index, -Count);
         ColWidths.erase(ColWidths.begin() + Index, ColWidths.begin() + End);
-        FColCount -= Count;
     } else {
-        FRows.erase(FRows.begin() + Index, FRows.begin() + End);
+        FRows.Erase(Index, Count);
         RowHeights.erase(RowHeights.begin() + Index, RowHeights.begin() + End);
     }
     for (auto& A : Affected) {
         if (A.Vanishes) continue;
-        if (A.Moved) {
-            TSlot& Dest = SlotAt(A.NewRow, A.NewCol);
-            Dest.Cell = std::move(A.Moved);
-            Dest.MainDR = Dest.MainDC = 0;
-        }
+        if (A.Moved) SlotAt(A.NewRow, A.NewCol).Reset(std::move(A.Moved));
         StampMerge(A.NewRow, A.NewCol, ByCols ? A.NewRow : Index, ByCols ? Index : A.NewCol);
     }
     Changed();
@@ -330,7 +356,7 @@ void TKLTableItemInfo::DeleteCols(int Index, int Count, bool, bool) {
 
 bool TKLTableItemInfo::MergeCells(int TopRow, int LeftCol, int ColSpan, int RowSpan, bool AppendContent) {
     if (TopRow < 0 || LeftCol < 0 || ColSpan < 1 || RowSpan < 1 ||
-        int64_t(TopRow) + RowSpan > GetRowCount() || int64_t(LeftCol) + ColSpan > FColCount)
+        int64_t(TopRow) + RowSpan > GetRowCount() || int64_t(LeftCol) + ColSpan > GetColCount())
         return false;
     int R0 = TopRow, C0 = LeftCol, R1 = TopRow + RowSpan, C1 = LeftCol + ColSpan;
     // Grow the rectangle until no merged cell sticks out of it.
@@ -350,16 +376,15 @@ bool TKLTableItemInfo::MergeCells(int TopRow, int LeftCol, int ColSpan, int RowS
                 }
             }
     }
-    TKLTableCellData* Main = SlotAt(R0, C0).Cell.get();
+    TKLTableCellData* Main = SlotAt(R0, C0).Cell();
     for (int r = R0; r < R1; ++r)
         for (int c = C0; c < C1; ++c) {
-            TSlot& S = SlotAt(r, c);
-            if (!S.Cell || S.Cell.get() == Main) continue;
+            const TKLTableCellData* Cell = SlotAt(r, c).Cell();
+            if (!Cell || Cell == Main) continue;
             if (AppendContent)
-                for (int i = 0; i < S.Cell->ItemCount(); ++i) {
-                    const TCustomKLItemInfo* Item = S.Cell->GetItem(i);
-                    if (i == 0 && S.Cell->ItemCount() == 1 && Item->IsText() &&
-                        S.Cell->GetItemTextW(0).empty())
+                for (int i = 0; i < Cell->ItemCount(); ++i) {
+                    const TCustomKLItemInfo* Item = Cell->GetItem(i);
+                    if (i == 0 && Cell->ItemCount() == 1 && Item->IsText() && Cell->GetItemTextW(0).empty())
                         break;
                     auto Copy = Item->CreateCopy(Main);
                     if (i == 0) Copy->SameAsPrev = Copy->BR = false;
@@ -381,19 +406,16 @@ void TKLTableItemInfo::UnmergeCell(int Row, int Col) {
     for (int r = Row; r < R1; ++r)
         for (int c = Col; c < C1; ++c) {
             TSlot& S = SlotAt(r, c);
-            if (S.Cell) continue;
-            S.Cell = NewCell();
-            S.MainDR = S.MainDC = 0;
+            if (S.IsCovered()) S.Reset(NewCell());
         }
     Changed();
 }
 
 bool TKLTableItemInfo::CanSplitAboveRow(int Row, int FirstCol, int LastCol) const {
     if (Row <= 0 || Row >= GetRowCount()) return true;
-    if (LastCol < 0 || LastCol >= FColCount) LastCol = FColCount - 1;
+    if (LastCol < 0 || LastCol >= GetColCount()) LastCol = GetColCount() - 1;
     for (int c = std::max(FirstCol, 0); c <= LastCol; ++c) {
-        const TSlot& S = SlotAt(Row, c);
-        if (!S.Cell && S.MainDR > 0) return false;
+        if (SlotAt(Row, c).MainDR() > 0) return false;
     }
     return true;
 }
@@ -401,11 +423,10 @@ bool TKLTableItemInfo::CanSplitBelowRow(int Row, int FirstCol, int LastCol) cons
     return CanSplitAboveRow(Row + 1, FirstCol, LastCol);
 }
 bool TKLTableItemInfo::CanSplitToTheLeftFromCol(int Col, int FirstRow, int LastRow) const {
-    if (Col <= 0 || Col >= FColCount) return true;
+    if (Col <= 0 || Col >= GetColCount()) return true;
     if (LastRow < 0 || LastRow >= GetRowCount()) LastRow = GetRowCount() - 1;
     for (int r = std::max(FirstRow, 0); r <= LastRow; ++r) {
-        const TSlot& S = SlotAt(r, Col);
-        if (!S.Cell && S.MainDC > 0) return false;
+        if (SlotAt(r, Col).MainDC() > 0) return false;
     }
     return true;
 }
@@ -442,19 +463,19 @@ void TKLTableItemInfo::SaveCellRecords(std::vector<std::string>& Lines, int TopR
     for (int r = TopRow; r < TopRow + RowCount; ++r)
         for (int c = LeftCol; c < LeftCol + ColCount; ++c) {
             const TSlot& S = SlotAt(r, c);
-            int mr = r - S.MainDR, mc = c - S.MainDC;
-            if (!S.Cell && mr >= TopRow && mc >= LeftCol) {
+            int mr = r - S.MainDR(), mc = c - S.MainDC();
+            if (S.IsCovered() && mr >= TopRow && mc >= LeftCol) {
                 Lines.push_back("covered");
                 continue;
             }
             Props.clear();
             Body.clear();
             int rs = 1, cs = 1;
-            if (S.Cell) {
-                S.Cell->SaveKLFProperties(Props);
-                KLFWriteBody(*S.Cell, 0, S.Cell->ItemCount() - 1, Body);
-                rs = std::min(S.Cell->FRowSpan, TopRow + RowCount - r);
-                cs = std::min(S.Cell->FColSpan, LeftCol + ColCount - c);
+            if (const TKLTableCellData* Cell = S.Cell()) {
+                Cell->SaveKLFProperties(Props);
+                KLFWriteBody(*Cell, 0, Cell->ItemCount() - 1, Body);
+                rs = std::min(Cell->FRowSpan, TopRow + RowCount - r);
+                cs = std::min(Cell->FColSpan, LeftCol + ColCount - c);
             } else {
                 KLFWriteBody(TKLTableCellData(nullptr), 0, -1, Body);  // covered from outside the block
             }
@@ -518,7 +539,7 @@ void TKLTableItemInfo::ReadCellRecords(const TKLFLines& Lines, size_t& Pos, int 
 std::string TKLTableItemInfo::SaveRectangleToString(int TopRow, int LeftCol, int RowCount,
                                                     int ColCount) const {
     if (TopRow < 0 || LeftCol < 0 || RowCount < 0 || ColCount < 0 ||
-        int64_t(TopRow) + RowCount > GetRowCount() || int64_t(LeftCol) + ColCount > FColCount)
+        int64_t(TopRow) + RowCount > GetRowCount() || int64_t(LeftCol) + ColCount > GetColCount())
         throw EKalamosError(u"Block outside the table");
     std::vector<std::string> Lines;
     Lines.push_back("KLF block " + std::to_string(RowCount) + " " + std::to_string(ColCount));
@@ -530,7 +551,7 @@ std::string TKLTableItemInfo::SaveRectangleToString(int TopRow, int LeftCol, int
 }
 
 std::string TKLTableItemInfo::SaveRowsToString(int Row, int RowCount) const {
-    return SaveRectangleToString(Row, 0, RowCount, FColCount);
+    return SaveRectangleToString(Row, 0, RowCount, GetColCount());
 }
 
 void TKLTableItemInfo::SaveRectangleToStream(TStream& Stream, int TopRow, int LeftCol, int RowCount,
@@ -540,7 +561,7 @@ void TKLTableItemInfo::SaveRectangleToStream(TStream& Stream, int TopRow, int Le
 }
 
 void TKLTableItemInfo::SaveRowsToStream(TStream& Stream, int Row, int RowCount, bool) const {
-    SaveRectangleToStream(Stream, Row, 0, RowCount, FColCount);
+    SaveRectangleToStream(Stream, Row, 0, RowCount, GetColCount());
 }
 
 std::unique_ptr<TKLTableBlock> TKLTableItemInfo::ReadBlock(std::string_view Block) const {
@@ -553,7 +574,7 @@ std::unique_ptr<TKLTableBlock> TKLTableItemInfo::ReadBlock(std::string_view Bloc
     Result->FRowCount = KLFParseInt(T[2]);
     Result->FColCount = KLFParseInt(T[3]);
     const int RowCount = Result->FRowCount, ColCount = Result->FColCount;
-    if (RowCount < 0 || ColCount < 0 || RowCount > GetRowCount() || ColCount > FColCount)
+    if (RowCount < 0 || ColCount < 0 || RowCount > GetRowCount() || ColCount > GetColCount())
         throw EKalamosError(u"The block does not fit the table");
     if (Pos + 2 > Lines.size()) KLFError("truncated block");
     Result->FHeights = ReadNumbersLine(Lines[Pos++], "heights", RowCount);
@@ -567,7 +588,8 @@ std::unique_ptr<TKLTableBlock> TKLTableItemInfo::ReadBlock(std::string_view Bloc
 
 void TKLTableItemInfo::PasteBlock(const TKLTableBlock& Block, int Row, int Col, bool WithRowAttributes) {
     const int RowCount = Block.FRowCount, ColCount = Block.FColCount;
-    if (Row < 0 || Col < 0 || int64_t(Row) + RowCount > GetRowCount() || int64_t(Col) + ColCount > FColCount)
+    if (Row < 0 || Col < 0 || int64_t(Row) + RowCount > GetRowCount() ||
+        int64_t(Col) + ColCount > GetColCount())
         throw EKalamosError(u"The block does not fit the table");
     // Dissolve merged cells reaching into the target rectangle.
     for (int r = Row; r < Row + RowCount; ++r)
@@ -581,7 +603,7 @@ void TKLTableItemInfo::PasteBlock(const TKLTableBlock& Block, int Row, int Col, 
         for (int c = 0; c < ColCount; ++c) {
             const TKLCellPtr& Src = Block.FCells[size_t(r) * ColCount + c];
             if (!Src) continue;
-            TKLTableCellData* Dest = SlotAt(Row + r, Col + c).Cell.get();
+            TKLTableCellData* Dest = SlotAt(Row + r, Col + c).Cell();
             Dest->ResetProperties();
             DoAssignCellAttributes(ItemNo, Row + r, Col + c, *Src, true, 1, 1);
             Dest->Clear();
@@ -671,11 +693,11 @@ bool TKLTableItemInfo::LoadFromStream(TStream& Stream) {
 }
 
 void TKLTableItemInfo::Select(int Row, int Col, int RowOffs, int ColOffs) {
-    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= FColCount) return Deselect();
+    if (Row < 0 || Col < 0 || Row >= GetRowCount() || Col >= GetColCount()) return Deselect();
     FSelRow = Row;
     FSelCol = Col;
     FSelRowOffs = std::clamp(RowOffs, -Row, GetRowCount() - 1 - Row);
-    FSelColOffs = std::clamp(ColOffs, -Col, FColCount - 1 - Col);
+    FSelColOffs = std::clamp(ColOffs, -Col, GetColCount() - 1 - Col);
 }
 
 void TKLTableItemInfo::Deselect() {
@@ -684,7 +706,7 @@ void TKLTableItemInfo::Deselect() {
 }
 
 bool TKLTableItemInfo::GetSelectionBounds(int& StartRow, int& StartCol, int& RowOffs, int& ColOffs) const {
-    if (FSelRow < 0 || FSelRow >= GetRowCount() || FSelCol >= FColCount) return false;
+    if (FSelRow < 0 || FSelRow >= GetRowCount() || FSelCol >= GetColCount()) return false;
     StartRow = FSelRow;
     StartCol = FSelCol;
     RowOffs = FSelRowOffs;
@@ -700,7 +722,7 @@ bool TKLTableItemInfo::GetNormalizedSelectionBounds(bool IncludeEdited, int& Top
         R1 = std::max(sr, sr + dr) + 1;
         C0 = std::min(sc, sc + dc);
         C1 = std::max(sc, sc + dc) + 1;
-    } else if (IncludeEdited && FEditRow >= 0 && FEditRow < GetRowCount() && FEditCol < FColCount) {
+    } else if (IncludeEdited && FEditRow >= 0 && FEditRow < GetRowCount() && FEditCol < GetColCount()) {
         R0 = FEditRow;
         C0 = FEditCol;
         R1 = R0 + 1;
@@ -751,12 +773,12 @@ TKLTableCellData* TKLTableItemInfo::GetEditedCell(int& Row, int& Col) const {
 void TKLTableItemInfo::SaveKLFPayload(std::vector<std::string>& Lines) const {
     std::vector<std::string> Props;
     SaveKLFTableProperties(Props);
-    Lines.push_back("table " + std::to_string(GetRowCount()) + " " + std::to_string(FColCount) + " " +
+    Lines.push_back("table " + std::to_string(GetRowCount()) + " " + std::to_string(GetColCount()) + " " +
                     std::to_string(Props.size()));
     Lines.insert(Lines.end(), Props.begin(), Props.end());
     Lines.push_back(NumbersLine("heights", RowHeights, 0, RowHeights.size()));
     Lines.push_back(NumbersLine("widths", ColWidths, 0, ColWidths.size()));
-    SaveCellRecords(Lines, 0, 0, GetRowCount(), FColCount);
+    SaveCellRecords(Lines, 0, 0, GetRowCount(), GetColCount());
 }
 
 void TKLTableItemInfo::LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& Context) {
@@ -778,18 +800,17 @@ void TKLTableItemInfo::LoadKLFPayload(const TKLFLines& Lines, TKLFReadContext& C
     std::vector<TKLCellPtr> Cells;
     ReadCellRecords(Lines, Pos, Rows, Cols, Context, Cells);
     if (Pos != Lines.size()) KLFError("extra lines in a table");
-    FRows.clear();
-    FColCount = Cols;
+    FRows.Reset(Cols);
     RowHeights = std::move(Heights);
     ColWidths = std::move(Widths);
     for (int r = 0; r < Rows; ++r) {
-        TRow Row = std::make_unique<TSlot[]>(Cols);
-        for (int c = 0; c < Cols; ++c) Row[c].Cell = std::move(Cells[size_t(r) * Cols + c]);
-        FRows.push_back(std::move(Row));
+        TRow Row = FRows.VacantRow();
+        for (int c = 0; c < Cols; ++c) Row[c].Reset(std::move(Cells[size_t(r) * Cols + c]));
+        FRows.Append(std::move(Row));
     }
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c)
-            if (TKLTableCellData* C = SlotAt(r, c).Cell.get())
+            if (TKLTableCellData* C = SlotAt(r, c).Cell())
                 if (C->FRowSpan > 1 || C->FColSpan > 1) StampMerge(r, c, r, c);
 }
 
@@ -888,25 +909,26 @@ void TKLTableItemInfo::DoAssignCellAttributes(int, int Row, int Col, const TKLTa
 void TKLTableItemInfo::AssignTable(const TKLTableItemInfo& Source) {
     AssignBase(Source);
     AssignProperties(Source);
-    FRows.clear();
-    FColCount = Source.FColCount;
+    FRows.Reset(Source.GetColCount());
     RowHeights = Source.RowHeights;
     ColWidths = Source.ColWidths;
     for (int r = 0; r < Source.GetRowCount(); ++r) {
-        TRow Row = std::make_unique<TSlot[]>(FColCount);
-        for (int c = 0; c < FColCount; ++c) {
+        TRow Row = FRows.VacantRow();
+        for (int c = 0; c < GetColCount(); ++c) {
             const TSlot& S = Source.SlotAt(r, c);
-            TSlot& D = Row[c];
-            D.MainDR = S.MainDR;
-            D.MainDC = S.MainDC;
-            if (!S.Cell) continue;
-            D.Cell = NewCell();
-            D.Cell->AssignAttributesFrom(*S.Cell, true, 1, 1);
-            D.Cell->AssignContent(*S.Cell);
-            D.Cell->FRowSpan = S.Cell->FRowSpan;
-            D.Cell->FColSpan = S.Cell->FColSpan;
+            const TKLTableCellData* From = S.Cell();
+            if (!From) {
+                Row[c].Cover(S.MainDR(), S.MainDC());
+                continue;
+            }
+            Row[c].Reset(NewCell());
+            TKLTableCellData* To = Row[c].Cell();
+            To->AssignAttributesFrom(*From, true, 1, 1);
+            To->AssignContent(*From);
+            To->FRowSpan = From->FRowSpan;
+            To->FColSpan = From->FColSpan;
         }
-        FRows.push_back(std::move(Row));
+        FRows.Append(std::move(Row));
     }
 }
 
@@ -925,16 +947,16 @@ void TKLTableItemInfo::SetOwnerData(TCustomKLData* Data) {
 }
 
 void TKLTableItemInfo::GetSubDocuments(std::vector<TCustomKLData*>& Docs) const {
-    for (const auto& Row : FRows)
-        for (int c = 0; c < FColCount; ++c)
-            if (Row[c].Cell) Docs.push_back(Row[c].Cell.get());
+    for (int r = 0; r < GetRowCount(); ++r)
+        for (int c = 0; c < GetColCount(); ++c)
+            if (TKLTableCellData* Cell = SlotAt(r, c).Cell()) Docs.push_back(Cell);
 }
 
 UnicodeString TKLTableItemInfo::GetAsText() const {
     UnicodeString Out;
     for (int r = 0; r < GetRowCount(); ++r) {
         if (r > 0) Out += u"\r\n";
-        for (int c = 0; c < FColCount; ++c) {
+        for (int c = 0; c < GetColCount(); ++c) {
             if (c > 0) Out += u'\t';
             if (const TKLTableCellData* Cell = GetCells(r, c)) Out += Cell->GetAllText();
         }
@@ -969,7 +991,7 @@ void TKLTableItemInfo::SetFormatting(std::unique_ptr<TKLTableItemFormattingInfo>
 std::unique_ptr<TKLTableBlock> TKLTableItemInfo::CopyBlock(int TopRow, int LeftCol, int RowCount,
                                                            int ColCount) const {
     if (TopRow < 0 || LeftCol < 0 || RowCount < 0 || ColCount < 0 ||
-        int64_t(TopRow) + RowCount > GetRowCount() || int64_t(LeftCol) + ColCount > FColCount)
+        int64_t(TopRow) + RowCount > GetRowCount() || int64_t(LeftCol) + ColCount > GetColCount())
         throw EKalamosError(u"Block outside the table");
     auto Result = std::make_unique<TKLTableBlock>();
     Result->FRowCount = RowCount;
@@ -981,13 +1003,13 @@ std::unique_ptr<TKLTableBlock> TKLTableItemInfo::CopyBlock(int TopRow, int LeftC
         for (int c = 0; c < ColCount; ++c) {
             const TSlot& S = SlotAt(TopRow + r, LeftCol + c);
             // Covered by a cell of the block: no cell of its own. Covered from outside: an empty cell.
-            if (!S.Cell && S.MainDR <= r && S.MainDC <= c) continue;
+            if (S.IsCovered() && S.MainDR() <= r && S.MainDC() <= c) continue;
             TKLCellPtr Cell = Self->NewCell();
-            if (S.Cell) {
-                Cell->AssignAttributesFrom(*S.Cell, true, 1, 1);
-                Cell->AssignContent(*S.Cell);
-                Cell->FRowSpan = std::min(S.Cell->FRowSpan, RowCount - r);
-                Cell->FColSpan = std::min(S.Cell->FColSpan, ColCount - c);
+            if (const TKLTableCellData* From = S.Cell()) {
+                Cell->AssignAttributesFrom(*From, true, 1, 1);
+                Cell->AssignContent(*From);
+                Cell->FRowSpan = std::min(From->FRowSpan, RowCount - r);
+                Cell->FColSpan = std::min(From->FColSpan, ColCount - c);
             }
             Result->FCells[size_t(r) * ColCount + c] = std::move(Cell);
         }

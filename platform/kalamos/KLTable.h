@@ -7,8 +7,10 @@
 // hook, and the Assign/Do... hooks let them carry their own settings through copies and pastes.
 #pragma once
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KLData.h"
@@ -159,6 +161,55 @@ public:
 
 using TKLCellPtr = std::unique_ptr<TKLTableCellData>;
 
+// One position of a table's grid in one word: the cell it owns or, where a merged cell covers the
+// position, the offsets back to that cell's main position. A covered word has its low bit set, which a
+// cell's address never has; the row offset fills the high 32 bits and the column offset bits 1-31, so
+// every offset an int can hold fits and no merge is too large to record. A new slot is vacant (no
+// cell, not covered) until the table fills it.
+class TKLTableSlot {
+public:
+    TKLTableSlot() = default;
+    TKLTableSlot(TKLTableSlot&& Other) noexcept : FWord(std::exchange(Other.FWord, 0)) {}
+    TKLTableSlot& operator=(TKLTableSlot&& Other) noexcept {
+        if (this != &Other) {
+            Reset();
+            FWord = std::exchange(Other.FWord, 0);
+        }
+        return *this;
+    }
+    ~TKLTableSlot() { Reset(); }
+
+    // The cell owned here; null where covered or vacant.
+    TKLTableCellData* Cell() const {
+        return IsCovered() ? nullptr : reinterpret_cast<TKLTableCellData*>(FWord);
+    }
+    bool IsCovered() const { return FWord & 1; }
+    // Rows up and columns left to the main cell; 0 where the slot is not covered.
+    int MainDR() const { return IsCovered() ? int(FWord >> 32) : 0; }
+    int MainDC() const { return IsCovered() ? int((FWord >> 1) & 0x7FFFFFFF) : 0; }
+    // Owns Cell from now on (null: vacant), freeing the cell held before.
+    void Reset(TKLCellPtr Cell = nullptr) {
+        delete this->Cell();
+        FWord = reinterpret_cast<std::uintptr_t>(Cell.release());
+    }
+    // Hands the cell over to the caller, leaving the slot vacant; null where covered.
+    TKLCellPtr Take() {
+        TKLCellPtr Cell(this->Cell());
+        FWord = 0;
+        return Cell;
+    }
+    // Covered by the main cell DR rows up and DC columns left (both >= 0, not both 0); frees the cell.
+    void Cover(int DR, int DC) {
+        Reset();
+        FWord = std::uintptr_t(unsigned(DR)) << 32 | std::uintptr_t(unsigned(DC)) << 1 | 1;
+    }
+
+private:
+    static_assert(sizeof(std::uintptr_t) == 8 && alignof(TKLTableCellData) >= 2);
+    std::uintptr_t FWord = 0;
+};
+static_assert(sizeof(TKLTableSlot) == 8);
+
 // A block of cells in the native format, read once by ReadBlock so that it can be pasted many times
 // (PasteBlock) without being read again. It belongs to the table that read it.
 class TKLTableBlock {
@@ -183,8 +234,8 @@ public:
     ~TKLTableItemInfo() override;
 
     // --- size and cells
-    int GetRowCount() const { return int(FRows.size()); }
-    int GetColCount() const { return FColCount; }
+    int GetRowCount() const { return FRows.Count(); }
+    int GetColCount() const { return FRows.Width(); }
     // The cell at a main position; null where a merged cell covers it or outside the table.
     TKLTableCellData* GetCells(int Row, int Col) const;
     // The cell covering (Row, Col) and its main position; null outside the table.
@@ -375,14 +426,43 @@ protected:
     void AssignTable(const TKLTableItemInfo& Source);
 
 private:
-    struct TSlot {
-        TKLCellPtr Cell;             // null where covered
-        int MainDR = 0, MainDC = 0;  // offset back to the main cell when covered
+    using TSlot = TKLTableSlot;
+    // The grid: rows of slots, one a column. The rows are allocated bare rather than by new[], which
+    // would keep each row's length in front of it: all rows have the table's width, kept here once.
+    class TRows {
+        struct TFree {
+            int Width;
+            void operator()(TSlot* Row) const;
+        };
+
+    public:
+        // A row that is not in the grid yet, freed with its width unless the grid takes it.
+        using TRow = std::unique_ptr<TSlot[], TFree>;
+        TRows() = default;
+        TRows(const TRows&) = delete;
+        TRows& operator=(const TRows&) = delete;
+        ~TRows() { Reset(0); }
+        int Count() const { return int(FRows.size()); }
+        int Width() const { return FWidth; }
+        TSlot* operator[](int Row) const { return FRows[Row]; }
+        // No rows; Width slots a row from now on.
+        void Reset(int Width);
+        // A row of vacant slots of the grid's width.
+        TRow VacantRow() const;
+        // Takes the rows over, the first of them at Index.
+        void Insert(int Index, std::vector<TRow>& Rows);
+        void Append(TRow Row);
+        void Erase(int Index, int Count);
+        // Count vacant slots inserted at Index in every row (Count > 0), or -Count slots removed from
+        // Index (Count < 0).
+        void Splice(int Index, int Count);
+
+    private:
+        std::vector<TSlot*> FRows;  // owned, FWidth slots each
+        int FWidth = 0;
     };
-    // A row's slots, one per column (FColCount of them).
-    using TRow = std::unique_ptr<TSlot[]>;
-    std::vector<TRow> FRows;
-    int FColCount = 0;
+    using TRow = TRows::TRow;
+    TRows FRows;
     int FSelRow = -1, FSelCol = -1, FSelRowOffs = 0, FSelColOffs = 0;
     int FEditRow = -1, FEditCol = -1;
     std::unique_ptr<TKLTableItemFormattingInfo> FFormattingInfo;
@@ -396,9 +476,6 @@ private:
     TSlot& SlotAt(int Row, int Col) const { return FRows[Row][Col]; }
     TKLCellPtr NewCell();
     TRow NewRow(int CopyRow);
-    // Row, of Size slots, with Count empty slots inserted at Index (Count > 0) or -Count slots removed
-    // from Index (Count < 0).
-    static TRow SplicedRow(TRow& Row, int Size, int Index, int Count);
     // Marks the region of the main cell at (Row, Col) with its spans, from (FromRow, FromCol) on.
     void StampMerge(int Row, int Col, int FromRow, int FromCol);
     // Rows (ByCols false) or columns (true): the shared logic of insertion and deletion.

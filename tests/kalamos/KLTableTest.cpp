@@ -1,7 +1,9 @@
 // Tables: merges under row and column insertion and deletion, split tests, and blocks of cells.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
+#include <utility>
 
 #include "KLTestDocs.h"
 #include "rtl/KLExceptions.h"
@@ -43,9 +45,11 @@ struct TLineCase {
     const char* Expected;  // MainOf the merged cell's first remaining position
     int ProbeRow, ProbeCol;
     const char* Content;  // text of the merged cell afterwards
+    int MergeRow = 1, MergeCol = 1, MergeRows = 3, MergeCols = 3;
 };
 
-// A 5x5 table whose cell (1,1) spans rows 1-3 and columns 1-3, holding "M".
+// A 5x5 table whose cell (1,1) spans rows 1-3 and columns 1-3 (unless the case says otherwise),
+// holding "M".
 const TLineCase LineCases[] = {
     // rows: a line inside the merge grows it, a line at its edges does not
     {false, true, 2, 2, "1,1:5x3", 1, 1, "M"},
@@ -66,6 +70,19 @@ const TLineCase LineCases[] = {
     {true, false, 2, 1, "1,1:3x2", 1, 1, "M"},
     {true, false, 0, 2, "1,0:3x2", 1, 0, "M"},
     {true, false, 1, 3, "1,1:1x1", 1, 1, "14"},
+    // a merge at the bottom-right corner: lines appended after it or inserted inside it, its last row
+    // and its main column deleted
+    {false, true, 5, 2, "3,3:2x2", 3, 3, "M", 3, 3, 2, 2},
+    {true, true, 5, 1, "3,3:2x2", 3, 3, "M", 3, 3, 2, 2},
+    {false, true, 4, 1, "3,3:3x2", 3, 3, "M", 3, 3, 2, 2},
+    {false, false, 4, 1, "3,3:1x2", 3, 3, "M", 3, 3, 2, 2},
+    {true, false, 3, 1, "3,3:2x1", 3, 3, "M", 3, 3, 2, 2},
+    // a merge of the whole table
+    {false, true, 0, 1, "1,0:5x5", 4, 4, "M", 0, 0, 5, 5},
+    {false, true, 4, 3, "0,0:8x5", 7, 4, "M", 0, 0, 5, 5},
+    {true, true, 1, 2, "0,0:5x7", 4, 6, "M", 0, 0, 5, 5},
+    {false, false, 0, 4, "0,0:1x5", 0, 4, "M", 0, 0, 5, 5},
+    {true, false, 0, 1, "0,0:5x4", 4, 3, "M", 0, 0, 5, 5},
 };
 
 class KLTableLines : public ::testing::TestWithParam<TLineCase> {};
@@ -75,9 +92,9 @@ TEST_P(KLTableLines, MergedCellsFollowInsertionAndDeletion) {
     const TLineCase& C = GetParam();
     TTestDoc D;
     TKLTableItemInfo* T = D.Table(5, 5);
-    T->GetCells(1, 1)->Clear();
-    T->GetCells(1, 1)->AddNL(u"M", 0, 0);
-    ASSERT_TRUE(T->MergeCells(1, 1, 3, 3, false));
+    T->GetCells(C.MergeRow, C.MergeCol)->Clear();
+    T->GetCells(C.MergeRow, C.MergeCol)->AddNL(u"M", 0, 0);
+    ASSERT_TRUE(T->MergeCells(C.MergeRow, C.MergeCol, C.MergeCols, C.MergeRows, false));
     if (C.Cols)
         C.Insert ? T->InsertCols(C.Index, C.Count) : T->DeleteCols(C.Index, C.Count);
     else
@@ -89,9 +106,62 @@ TEST_P(KLTableLines, MergedCellsFollowInsertionAndDeletion) {
     int Size = 5 + (C.Insert ? C.Count : -C.Count);
     EXPECT_EQ(C.Cols ? T->GetColCount() : T->GetRowCount(), Size);
     EXPECT_EQ(int((C.Cols ? T->ColWidths : T->RowHeights).size()), Size);
+    // A copy of the table (as undo keeps it) has the same grid.
+    TKLItemPtr Copy = T->CreateCopy(&D.Data);
+    const auto& CopyTable = static_cast<const TKLTableItemInfo&>(*Copy);
+    EXPECT_EQ(GridFault(CopyTable), "");
+    EXPECT_EQ(CopyTable.SaveRowsToString(0, T->GetRowCount()), T->SaveRowsToString(0, T->GetRowCount()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KLTableLines, ::testing::ValuesIn(LineCases));
+
+namespace {
+// A cell that counts its destructions.
+struct TCountedCell : TKLTableCellData {
+    explicit TCountedCell(int& Freed) : TKLTableCellData(nullptr), FFreed(Freed) {}
+    ~TCountedCell() override { ++FFreed; }
+    int& FFreed;
+};
+}  // namespace
+
+// A slot records any offsets an int holds, and owns its cell until it is covered, reset or taken.
+TEST(KLTableSlot, KeepsOffsetsUpToTheLargestAndOwnsItsCell) {
+    const int Max = std::numeric_limits<int>::max();
+    const std::pair<int, int> Offsets[] = {{1, 0},     {0, 1},       {Max, 0},  {0, Max},
+                                           {Max, Max}, {Max - 1, 1}, {70000, 3}};
+    for (auto [DR, DC] : Offsets) {
+        SCOPED_TRACE(std::to_string(DR) + "," + std::to_string(DC));
+        TKLTableSlot S;
+        S.Cover(DR, DC);
+        EXPECT_TRUE(S.IsCovered());
+        EXPECT_EQ(S.Cell(), nullptr);
+        EXPECT_EQ(S.MainDR(), DR);
+        EXPECT_EQ(S.MainDC(), DC);
+    }
+    int Freed = 0;
+    TKLTableSlot S;
+    EXPECT_FALSE(S.IsCovered());
+    auto Owned = std::make_unique<TCountedCell>(Freed);
+    TKLTableCellData* Cell = Owned.get();
+    S.Reset(std::move(Owned));
+    EXPECT_EQ(S.Cell(), Cell);
+    EXPECT_FALSE(S.IsCovered());
+    EXPECT_EQ(S.MainDR() + S.MainDC(), 0);
+    TKLTableSlot Moved(std::move(S));
+    EXPECT_EQ(Moved.Cell(), Cell);
+    EXPECT_EQ(S.Cell(), nullptr);
+    TKLCellPtr Taken = Moved.Take();
+    EXPECT_EQ(Taken.get(), Cell);
+    EXPECT_EQ(Moved.Cell(), nullptr);
+    Moved.Reset(std::move(Taken));
+    Moved.Cover(2, 3);  // frees the cell
+    EXPECT_EQ(Freed, 1);
+    Moved.Reset(std::make_unique<TCountedCell>(Freed));
+    Moved.Reset(std::make_unique<TCountedCell>(Freed));
+    EXPECT_EQ(Freed, 2);
+    Moved = TKLTableSlot();
+    EXPECT_EQ(Freed, 3);
+}
 
 TEST(KLTable, NewLinesAreFreshCellsOfTheTableClassAndCopyTheLayoutAsked) {
     TTestDoc D;
