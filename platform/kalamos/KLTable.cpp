@@ -117,12 +117,12 @@ bool TKLTableCellData::SetKLFProperty(const std::string& Name, const std::string
 // --------------------------------------------------------------------------------------------- table
 
 TKLTableItemInfo::TKLTableItemInfo(int Rows, int Cols, TCustomKLData* Data) : TKLOwnedItemInfo(klsnTable) {
-    TKLOwnedItemInfo::SetOwnerData(Data);
+    SetOwnerData(Data);
     SetSize(Rows, Cols);
 }
 
 TKLTableItemInfo::TKLTableItemInfo(int AStyleNo, TCustomKLData* Data, bool) : TKLOwnedItemInfo(AStyleNo) {
-    TKLOwnedItemInfo::SetOwnerData(Data);
+    SetOwnerData(Data);
 }
 
 TKLTableItemInfo::~TKLTableItemInfo() = default;
@@ -940,10 +940,6 @@ TKLItemPtr TKLTableItemInfo::CreateCopy(TCustomKLData* Owner) const {
 
 bool TKLTableItemInfo::GetBoolValue(TKLItemBoolProperty Prop) const {
     return Prop == klbpFullLine || Prop == klbpCanHaveSubDocuments;
-}
-
-void TKLTableItemInfo::SetOwnerData(TCustomKLData* Data) {
-    TKLOwnedItemInfo::SetOwnerData(Data);
 }
 
 void TKLTableItemInfo::GetSubDocuments(std::vector<TCustomKLData*>& Docs) const {

@@ -340,7 +340,6 @@ public:
     // --- item
     TKLItemPtr CreateCopy(TCustomKLData* Owner) const override;
     bool GetBoolValue(TKLItemBoolProperty Prop) const override;
-    void SetOwnerData(TCustomKLData* Data) override;
     void GetSubDocuments(std::vector<TCustomKLData*>& Docs) const override;
     UnicodeString GetAsText() const override;
     void SaveKLFPayload(std::vector<std::string>& Lines) const override;
